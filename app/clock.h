@@ -1,0 +1,43 @@
+// app/clock.h — game time: SDL's millisecond counter re-based so that pauses never count.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+struct FrameClock {
+    int32_t baseTicks;         // tick value that corresponds to game time 0
+    int32_t nowMs;             // game time in ms, the "now" of every reader this frame
+    int32_t prevNowMs;         // nowMs at the previous tick
+    int32_t lastTicks;         // tick value read at the previous tick or resume
+    int32_t frameDeltaMs;      // game ms between the last two ticks
+    int32_t fpsWindowStartMs;  // game time at which the current one-second window opened
+    int32_t framesInWindow;    // ticks counted in the current window
+    int32_t framesPerSecond;   // ticks counted in the last completed window
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+extern FrameClock frameClock;
+
+// Where the clock reads the millisecond counter: SDL_GetTicks, or a test's own source.
+extern uint32_t (*clockTickSource)();
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// Game time 0 starts now; the first tick after it reports a frame of at least 10 ms.
+void clockStart();
+
+// Removes the time since the last tick from game time (after a menu or a window re-creation).
+void clockResume();
+
+// Samples the counter (step 0) or advances by exactly step ms, and closes the FPS window after 1000 ms
+// of game time. Game time never jumps: a counter that goes backwards holds it for that frame, and the
+// 32-bit wrap is continuous.
+void clockTick(int32_t step);

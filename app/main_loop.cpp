@@ -1,0 +1,92 @@
+// app/main_loop.cpp — the frame loop and the event dispatch of a running game.
+#include "app/main_loop.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/clock.h"
+#include "app/input.h"
+#include "app/video.h"
+#include "app/view.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+int32_t quitRequested = 0;
+int32_t gameStarted = 0;
+int32_t worldMeshDirty = 0;
+int32_t lastMeshBuildMs = 0;
+
+// ---------------------------------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------------------------------
+
+void toggleFullScreen() {
+    fullScreen = ~fullScreen;
+    SDL_Quit();
+    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
+    initVideo();
+}
+
+static void handleKeyDown(const SDL_KeyboardEvent& key) {
+    recordKey(key.keysym.sym, key.keysym.mod, true);
+    switch (key.keysym.sym) {
+    case SDLK_RETURN:
+        if (keyModifiers & altMask) {
+            toggleFullScreen();
+            clockResume();   // re-creating the window is no game time
+        }
+        break;
+    default:
+        break;
+    }
+    viewOrigin = floorOf(viewOrigin);
+}
+
+static void handleKeyUp(const SDL_KeyboardEvent& key) {
+    recordKey(key.keysym.sym, key.keysym.mod, false);
+    viewOrigin = floorOf(viewOrigin);
+    hoveredCell.y = std::floor(hoveredCell.y);
+}
+
+void handleGameEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        handleKeyDown(event.key);
+        break;
+    case SDL_KEYUP:
+        handleKeyUp(event.key);
+        break;
+    case SDL_MOUSEMOTION:
+        mouseX = event.motion.x;
+        mouseY = event.motion.y;
+        break;
+    case SDL_QUIT:
+        quitRequested = -1;
+        break;
+    case SDL_VIDEORESIZE:
+        screenWidth = event.resize.w;
+        screenHeight = event.resize.h;
+        initVideo();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Frame loop
+// ---------------------------------------------------------------------------------------------------
+
+void runFrame() {
+    SDL_GL_SwapBuffers();
+    clockTick(0);
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleGameEvent(event);
+}
+
+void runFrameLoop() {
+    while (!quitRequested) runFrame();
+}

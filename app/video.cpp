@@ -1,0 +1,79 @@
+// app/video.cpp — video mode, fixed GL state and projections.
+#include "app/video.h"
+
+#include <SDL.h>
+#include <GL/glu.h>
+#include <cmath>
+#include <cstdlib>
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+int32_t screenWidth = 800;
+int32_t screenHeight = 600;
+int32_t fullScreen = 0;
+int32_t swapControl = 0;
+int32_t invertColours = 0;
+
+GLuint fontTexture = 0;
+GLuint terrainTexture = 0;
+GLuint faceTexture = 0;
+GLuint minimapTexture = 0;
+
+// ---------------------------------------------------------------------------------------------------
+// Video mode
+// ---------------------------------------------------------------------------------------------------
+
+void initVideo() {
+    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, swapControl);   // before the mode, or it has no effect
+    setVideoMode((float)screenWidth, (float)screenHeight, fullScreen);
+    SDL_WM_SetCaption("~NameHere~", "");
+
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_DEPTH_TEST);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glEnable(GL_CULL_FACE);
+    glClearColor(0.1f, 0.3f, 0.6f, 0.0f);
+
+    setPerspective(1, 2048);
+}
+
+void setVideoMode(float width, float height, int32_t fullScreenFlag) {
+    Uint32 flags = fullScreenFlag ? (SDL_FULLSCREEN | SDL_OPENGL) : (SDL_OPENGL | SDL_RESIZABLE);
+    SDL_Surface* surface =
+        SDL_SetVideoMode((int)std::nearbyint(width), (int)std::nearbyint(height), 0, flags);
+    if (!surface) {
+        SDL_Quit();
+        std::exit(1);
+    }
+    screenWidth = surface->w;
+    screenHeight = surface->h;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Projections
+// ---------------------------------------------------------------------------------------------------
+
+double verticalFieldOfView(int32_t width, int32_t height) {
+    if (width > height) return 45;
+    // tan 22.5 degrees: a window at least as tall as wide keeps a 45-degree horizontal field.
+    return std::atan(0.4142135623730946 * height / width) * 360 / 3.14159265358979;
+}
+
+void setPerspective(float nearPlane, float farPlane) {
+    glViewport(0, 0, screenWidth, screenHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(verticalFieldOfView(screenWidth, screenHeight), (double)screenWidth / screenHeight,
+                   nearPlane, farPlane);
+}
+
+void setOrtho2D() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, screenWidth, 0, screenHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}

@@ -1,0 +1,42 @@
+// app/video.h — the window, its GL context and fixed state, the two projections, the display settings.
+#pragma once
+
+#include <GL/gl.h>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+extern int32_t screenWidth;    // window width in pixels: requested, then what SDL granted
+extern int32_t screenHeight;   // window height in pixels
+extern int32_t fullScreen;     // 0 windowed, -1 full screen
+extern int32_t swapControl;    // 0 or 1, handed to SDL_GL_SWAP_CONTROL; 1 waits for the refresh
+extern int32_t invertColours;  // 0 or -1: every finished screen is XOR-ed with white
+
+// Valid only in the current context; every initVideo replaces all four. 0 means none.
+extern GLuint fontTexture;
+extern GLuint terrainTexture;
+extern GLuint faceTexture;
+extern GLuint minimapTexture;
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// (Re)creates window, context, fixed GL state, projection and textures. A video mode SDL cannot give
+// ends the program with exit status 1.
+void initVideo();
+
+// Sets the SDL video mode (sizes rounded to nearest) and records the granted size in screenWidth and
+// screenHeight. No surface: SDL_Quit and exit status 1.
+void setVideoMode(float width, float height, int32_t fullScreenFlag);
+
+// Viewport over the whole window and a perspective projection; leaves GL_PROJECTION selected.
+void setPerspective(float nearPlane, float farPlane);
+
+// One unit per pixel with the origin at the bottom-left; selects GL_MODELVIEW with the identity.
+void setOrtho2D();
+
+// Vertical field of view in degrees: 45 for a wide window, else the angle that keeps 45 degrees across.
+double verticalFieldOfView(int32_t width, int32_t height);

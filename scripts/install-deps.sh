@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package needed to build, run and test the game headless.
+# Idempotent: when everything is already present it installs nothing and needs no sudo.
+set -euo pipefail
+
+packages=(
+    # build
+    g++ cmake make pkg-config
+    libsdl1.2-compat-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev
+    # run: Mesa's software renderer
+    libgl1-mesa-dri libglx-mesa0
+    # tests and benchmarks
+    googletest libgtest-dev libbenchmark-dev
+    # headless end-to-end tests: X server, input, screenshots, a window manager
+    xvfb xauth xdotool x11-utils imagemagick openbox wmctrl libx11-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+else
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

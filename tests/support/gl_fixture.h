@@ -1,0 +1,21 @@
+// tests/support/gl_fixture.h — a real SDL 1.2 window with an OpenGL context for tests that need GL state.
+//
+// gl_tests runs under an X server (Xvfb with Mesa's software renderer in CI). The window is opened once
+// by the test main; tests may re-open it at another size with openTestWindow.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Opens (or re-opens) the test window at width x height; returns false when SDL gives no surface.
+bool openTestWindow(int width, int height);
+
+// Reads the whole colour buffer back as RGBA rows, bottom row first (GL's order).
+std::vector<uint8_t> readPixels(int width, int height);
+
+// Writes RGBA pixels (bottom row first) as a PNG for a person to look at; returns the path written.
+std::string saveTestImage(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height);
+
+// The folder that holds the generated Terrain.png and Face.png.
+const char* artDirectory();

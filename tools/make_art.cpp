@@ -1,0 +1,2 @@
+// tools/make_art.cpp — placeholder until the art generator lands; writes nothing.
+int main() { return 0; }
