@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 
 #include "app/camera.h"
@@ -130,45 +129,37 @@ void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t seg
 // Normals
 // ---------------------------------------------------------------------------------------------------
 
-static Vector3 faceCross(const Mesh& mesh, int32_t i) {
-    const Vector3& a = mesh.vertices[mesh.indices[i]].position;
-    const Vector3& b = mesh.vertices[mesh.indices[i + 1]].position;
-    const Vector3& c = mesh.vertices[mesh.indices[i + 2]].position;
-    return cross(b - a, c - a);
+static Vector3 triangleNormalAt(const Mesh& mesh, int32_t position) {
+    const uint32_t* corner = mesh.indices + position;
+    return triangleNormal(mesh.vertices[corner[0]].position, mesh.vertices[corner[1]].position,
+                          mesh.vertices[corner[2]].position);
+}
+
+// In a mesh whose index list is 0, 1, 2, 3, ... this is the vertex's own triangle. A tiny but non-zero
+// triangle, usable in the sums, is not used here.
+Vector3 fallbackNormal(const Mesh& mesh, int32_t vertex) {
+    int32_t t = (vertex / 3) * 3;
+    if (t + 2 > mesh.indexHigh) return Vector3();
+    const uint32_t* corner = mesh.indices + t;
+    const Vector3& a = mesh.vertices[corner[0]].position;
+    Vector3 face = cross(mesh.vertices[corner[1]].position - a, mesh.vertices[corner[2]].position - a);
+    float faceLen = length(face);
+    return faceLen >= 0.00001f ? face / faceLen : Vector3();
 }
 
 void computeNormals(Mesh& mesh) {
     if (!mesh.vertices) return;
     for (int32_t i = 0; i <= mesh.vertexHigh; ++i) mesh.vertices[i].normal = Vector3();
-
-    // A triangle with no area has no direction. Its corners get NaN, which no later sum can undo and
-    // which fails the length test below, so they take the fallback whatever else touched them.
-    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A faceless triangle adds NaN, which no later sum undoes: its corners take the fallback whatever
+    // their other triangles added.
     for (int32_t i = 0; i + 2 <= mesh.indexHigh; i += 3) {
-        Vector3 face = faceCross(mesh, i);
-        float len = length(face);
-        if (len == 0) face = Vector3(nan, nan, nan);
-        else face /= len;
+        Vector3 face = triangleNormalAt(mesh, i);
         mesh.vertices[mesh.indices[i]].normal += face;
         mesh.vertices[mesh.indices[i + 1]].normal += face;
         mesh.vertices[mesh.indices[i + 2]].normal += face;
     }
-
-    for (int32_t i = 0; i <= mesh.vertexHigh; ++i) {
-        Vector3& normal = mesh.vertices[i].normal;
-        float len = length(normal);
-        if (len >= 0.00001f) {
-            normal /= len;
-            continue;
-        }
-        // The triangle whose index position is this vertex's number rounded down to a multiple of 3.
-        int32_t t = (i / 3) * 3;
-        normal = Vector3();
-        if (t + 2 > mesh.indexHigh) continue;
-        Vector3 face = faceCross(mesh, t);
-        float faceLen = length(face);
-        if (faceLen >= 0.00001f) normal = face / faceLen;
-    }
+    for (int32_t i = 0; i <= mesh.vertexHigh; ++i)
+        mesh.vertices[i].normal = finishNormal(mesh, i, mesh.vertices[i].normal);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -36,7 +36,7 @@ const FaceShape faceShapes[6] = {
     {{0, 0, 1}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}, true},
 };
 
-// The six lattice neighbours that smoothing averages over.
+// The six lattice neighbours that smoothing averages over, in the order their positions are summed.
 const int latticeSteps[6][3] = {{0, -1, 0}, {0, 0, -1}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
 
 const int32_t firstRecordSlots = 20000;
@@ -46,13 +46,16 @@ struct CellBox {
     int maxX, maxY, maxZ;
 };
 
-// The lattice of vertex positions of one build, shifted by (1, 1, 1) so that the smoothing neighbours
-// of every vertex, one step outside the box's faces, are inside it too. Entry: first non-fog vertex
-// at that point + 1, or 0.
-struct LatticeMap {
-    int32_t* entries;
-    int sizeY;   // entries along y (fastest)
-    int sizeZ;   // entries along z
+// Working arrays of one build. The lattice holds the vertex positions shifted by (1, 1, 1), so that
+// the smoothing neighbours one step outside the box are inside it too; an entry is the first non-fog
+// vertex at that point + 1, or 0.
+struct BuildScratch {
+    int32_t* lattice;
+    ptrdiff_t strideX, strideZ;   // lattice entries from x to x + 1 and from z to z + 1; y is contiguous
+    int32_t* latticeIndex;        // per vertex: its lattice entry
+    int32_t* firstAt;             // per vertex: the first non-fog vertex at the same point, or -1
+    int16_t* depth;               // per vertex: water depth, shared between vertices at one point
+    int16_t deepest;              // largest record water depth of the build
 };
 
 } // namespace
@@ -65,24 +68,7 @@ static int boxCorner(float v, int n) {
     return roundToCell(v);
 }
 
-static int bitCount(uint8_t mask) {
-    int count = 0;
-    for (; mask; mask &= (uint8_t)(mask - 1)) ++count;
-    return count;
-}
-
 static uint8_t knownAt(int x, int y, int z) { return knownGrid.cells[cellOffset(knownGrid, x, y, z)]; }
-
-static int32_t& latticeAt(LatticeMap& map, int x, int y, int z) {
-    return map.entries[((ptrdiff_t)x * map.sizeZ + z) * map.sizeY + y];
-}
-
-// The lattice entry of a whole-numbered position, shifted by (1, 1, 1), plus an optional step.
-static int32_t& latticeAtPosition(LatticeMap& map, const Vector3& p, const int* step = nullptr) {
-    int x = (int)p.x + 1, y = (int)p.y + 1, z = (int)p.z + 1;
-    if (step) x += step[0], y += step[1], z += step[2];
-    return latticeAt(map, x, y, z);
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Construction
@@ -108,7 +94,7 @@ void destroyWorldMesh(WorldMesh& mesh) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Build steps
+// Records
 // ---------------------------------------------------------------------------------------------------
 
 // Grows a full record store: its last usable index doubles (19,999 -> 39,998 -> ...), new slots zeroed.
@@ -120,47 +106,58 @@ static void growRecords(WorldMesh& mesh) {
     mesh.faceRecordSlots = slots;
 }
 
-// Scans the box x outermost, z innermost, and stores a record for every non-air cell with a visible
+// Scans the box x outermost, z innermost, and keeps a record for every non-air cell with a visible
+// face. The scan is branch-free per cell: every cell is written to the next free slot (the store
+// always has one, it grows as soon as it is full) and the count only moves on for a cell that shows a
 // face. Returns the face total.
 static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
+    uint8_t bitCount[64] = {};
+    for (int mask = 1; mask < 64; ++mask) bitCount[mask] = (uint8_t)(bitCount[mask >> 1] + (mask & 1));
+    uint8_t clear[256];   // 1 where a neighbour of another code lets a face show
+    for (int code = 0; code < 256; ++code) clear[code] = blockSolid[code] ? 0 : 1;
+
     const ptrdiff_t sx = knownGrid.strideX, sz = knownGrid.strideZ;
+    FaceRecord* records = mesh.faceRecords;
+    int32_t count = 0, slots = mesh.faceRecordSlots;
     int64_t faceTotal = 0;
     for (int x = box.minX; x <= box.maxX; ++x) {
+        const uint8_t sideX = (uint8_t)((x == box.minX ? FaceMinusX : 0) | (x == box.maxX ? FacePlusX : 0));
+        // The box's bottom layer gets no side face of its own: what shows below it is what the cell
+        // under it allows.
         for (int y = box.minY; y <= box.maxY; ++y) {
-            for (int z = box.minZ; z <= box.maxZ; ++z) {
-                const uint8_t* cell = knownGrid.cells + cellOffset(knownGrid, x, y, z);
-                uint8_t code = *cell;
-                if (code == Air) continue;
-                // The box's bottom layer gets no side face of its own: what shows below it is what
-                // the cell under it allows.
-                uint8_t mask = 0;
-                if (x == box.minX) mask |= FaceMinusX;
-                if (x == box.maxX) mask |= FacePlusX;
-                if (y == box.maxY) mask |= FacePlusY;
-                if (z == box.minZ) mask |= FaceMinusZ;
-                if (z == box.maxZ) mask |= FacePlusZ;
-                auto shows = [code](uint8_t next) { return next != code && !blockSolid[next]; };
-                if (shows(cell[-1])) mask |= FaceMinusY;
-                if (shows(cell[1])) mask |= FacePlusY;
-                if (shows(cell[-sx])) mask |= FaceMinusX;
-                if (shows(cell[sx])) mask |= FacePlusX;
-                if (shows(cell[-sz])) mask |= FaceMinusZ;
-                if (shows(cell[sz])) mask |= FacePlusZ;
-                if (mask == 0) continue;
+            const uint8_t sideXY = (uint8_t)(sideX | (y == box.maxY ? FacePlusY : 0));
+            const uint8_t* cell = knownGrid.cells + cellOffset(knownGrid, x, y, box.minZ);
+            for (int z = box.minZ; z <= box.maxZ; ++z, cell += sz) {
+                const uint8_t code = *cell;
+                auto shows = [&](uint8_t next, int bit) { return ((next != code) & clear[next]) * bit; };
+                int mask = sideXY | (z == box.minZ ? FaceMinusZ : 0) | (z == box.maxZ ? FacePlusZ : 0) |
+                           shows(cell[-1], FaceMinusY) | shows(cell[1], FacePlusY) |
+                           shows(cell[-sx], FaceMinusX) | shows(cell[sx], FacePlusX) |
+                           shows(cell[-sz], FaceMinusZ) | shows(cell[sz], FacePlusZ);
+                mask &= -(int)(code != Air);
 
-                FaceRecord& record = mesh.faceRecords[mesh.faceRecordCount];
+                FaceRecord& record = records[count];
                 record.cellX = x - box.minX;
                 record.cellY = y - box.minY;
                 record.cellZ = z - box.minZ;
                 record.waterDepth = 0;
                 record.code = code;
-                record.faceMask = mask;
-                record.faceCount = (int8_t)bitCount(mask);
-                faceTotal += record.faceCount;
-                if (++mesh.faceRecordCount == mesh.faceRecordSlots) growRecords(mesh);
+                record.faceMask = (uint8_t)mask;
+                record.faceCount = (int8_t)bitCount[mask];
+                faceTotal += bitCount[mask];
+                count += mask != 0;
+                if (count == slots) {
+                    mesh.faceRecordCount = count;
+                    growRecords(mesh);
+                    records = mesh.faceRecords;
+                    slots = mesh.faceRecordSlots;
+                }
             }
         }
     }
+    // The slot after the last record took the rejected cells; it is a free slot again.
+    records[count] = FaceRecord{};
+    mesh.faceRecordCount = count;
     return faceTotal;
 }
 
@@ -177,9 +174,9 @@ static int32_t partitionToBack(FaceRecord* records, int32_t last, int32_t j, uin
     }
 }
 
-static int64_t sumFaces(const WorldMesh& mesh, int32_t from, int32_t to, bool stopAtTranslucent) {
+static int64_t sumFaces(const WorldMesh& mesh, int32_t last, bool stopAtTranslucent) {
     int64_t total = 0;
-    for (int32_t i = from; i <= to; ++i) {
+    for (int32_t i = 0; i <= last; ++i) {
         const FaceRecord& record = mesh.faceRecords[i];
         if (stopAtTranslucent && (record.code == Water || record.code == Fog)) break;
         total += record.faceCount;
@@ -187,19 +184,58 @@ static int64_t sumFaces(const WorldMesh& mesh, int32_t from, int32_t to, bool st
     return total;
 }
 
+static void measureWaterDepth(WorldMesh& mesh, const CellBox& box, BuildScratch& scratch) {
+    scratch.deepest = 0;
+    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
+        FaceRecord& record = mesh.faceRecords[i];
+        const uint8_t* cell =
+            knownGrid.cells + cellOffset(knownGrid, record.cellX + box.minX, record.cellY + box.minY + 1,
+                                         record.cellZ + box.minZ);
+        // Bounded by the grid's top ring, which a test world may fill with water.
+        int16_t depth = 0;
+        for (int y = record.cellY + box.minY + 1; y <= worldHeight + 1 && *cell == Water; ++y, ++cell) ++depth;
+        record.waterDepth = depth;
+        if (depth > scratch.deepest) scratch.deepest = depth;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------------------------------
+
 // Emits four vertices and six indices per face with the atlas tile of the record's code, inset by
-// 1/4096 of the texture on every side so that the neighbouring tiles never bleed in.
-static void emitFaces(WorldMesh& mesh) {
+// 1/4096 of the texture on every side so that the neighbouring tiles never bleed in. Registers every
+// vertex in the lattice as it goes: a vertex is the first at its point exactly when the point is still
+// empty, and because the fog records come last, the lattice is complete by the time the first fog
+// vertex looks its point up. Fog vertices are never registered, so fog neither pulls terrain corners
+// nor lends them its depth.
+static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
     const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
+    ptrdiff_t cornerStep[6][4];
+    for (int bit = 0; bit < 6; ++bit)
+        for (int c = 0; c < 4; ++c) {
+            const int* o = faceShapes[bit].corner[c];
+            cornerStep[bit][c] = o[0] * scratch.strideX + o[2] * scratch.strideZ + o[1];
+        }
+
     MeshVertex* vertex = mesh.mesh.vertices;
     uint32_t* index = mesh.mesh.indices;
+    int32_t* lattice = scratch.lattice;
+    int32_t* latticeIndex = scratch.latticeIndex;
+    int32_t* firstAt = scratch.firstAt;
+    int16_t* depth = scratch.depth;
+    const FaceRecord* records = mesh.faceRecords;
+    const int32_t recordCount = mesh.faceRecordCount;
     uint32_t r = 0;
-    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
-        const FaceRecord& record = mesh.faceRecords[i];
-        float uBase = (float)(record.code % 16) / 16;
-        float vBase = 1.0f - (float)(record.code / 16) / 16 - 1.0f / 16;
+    for (int32_t i = 0; i < recordCount; ++i) {
+        const FaceRecord record = records[i];
+        const bool fog = record.code == Fog;
+        const float uBase = (float)(record.code % 16) / 16;
+        const float vBase = 1.0f - (float)(record.code / 16) / 16 - 1.0f / 16;
         const float us[4] = {uBase + inLow, uBase + inLow, uBase + inHigh, uBase + inHigh};
         const float vs[4] = {vBase + inLow, vBase + inHigh, vBase + inHigh, vBase + inLow};
+        const ptrdiff_t cellEntry =
+            (record.cellX + 1) * scratch.strideX + (record.cellZ + 1) * scratch.strideZ + record.cellY + 1;
         for (int bit = 0; bit < 6; ++bit) {
             if (!(record.faceMask & (1 << bit))) continue;
             const FaceShape& shape = faceShapes[bit];
@@ -209,13 +245,18 @@ static void emitFaces(WorldMesh& mesh) {
                                              (float)(record.cellZ + shape.corner[c][2]));
                 vertex[c].u = us[c];
                 vertex[c].v = vs[c];
+
+                const uint32_t t = r + c;
+                const int32_t entry = (int32_t)(cellEntry + cornerStep[bit][c]);
+                int32_t first = lattice[entry];
+                if (!fog && first == 0) lattice[entry] = first = (int32_t)t + 1;
+                latticeIndex[t] = entry;
+                firstAt[t] = first - 1;
+                depth[t] = record.waterDepth;
             }
-            uint32_t second = shape.cornersForward ? r + 1 : r + 2;
-            uint32_t third = shape.cornersForward ? r + 2 : r + 1;
-            uint32_t fifth = shape.cornersForward ? r + 2 : r + 3;
-            uint32_t sixth = shape.cornersForward ? r + 3 : r + 2;
-            index[0] = r, index[1] = second, index[2] = third;
-            index[3] = r, index[4] = fifth, index[5] = sixth;
+            const bool forward = shape.cornersForward;
+            index[0] = r, index[1] = forward ? r + 1 : r + 2, index[2] = forward ? r + 2 : r + 1;
+            index[3] = r, index[4] = forward ? r + 2 : r + 3, index[5] = forward ? r + 3 : r + 2;
             vertex += 4;
             index += 6;
             r += 4;
@@ -223,62 +264,34 @@ static void emitFaces(WorldMesh& mesh) {
     }
 }
 
-// Registers the first non-fog vertex at every lattice point; fog vertices are counted but never
-// registered, so fog neither pulls terrain corners nor shares their depth as a source.
-static void fillLattice(const WorldMesh& mesh, LatticeMap& map) {
-    int32_t t = 0;
-    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
-        const FaceRecord& record = mesh.faceRecords[i];
-        int32_t vertexCount = 4 * record.faceCount;
-        if (record.code != Fog) {
-            for (int32_t k = 0; k < vertexCount; ++k) {
-                int32_t& entry = latticeAtPosition(map, mesh.mesh.vertices[t + k].position);
-                if (entry == 0) entry = t + k + 1;
-            }
-        }
-        t += vertexCount;
-    }
-}
-
-static void measureWaterDepth(WorldMesh& mesh, const CellBox& box) {
-    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
-        FaceRecord& record = mesh.faceRecords[i];
-        int x = record.cellX + box.minX, z = record.cellZ + box.minZ;
-        int16_t depth = 0;
-        // Bounded by the grid's top ring, which a test world may fill with water.
-        for (int y = record.cellY + box.minY + 1; y <= worldHeight + 1 && knownAt(x, y, z) == Water; ++y)
-            ++depth;
-        record.waterDepth = depth;
-    }
-}
-
 // Per-vertex water depth: the deepest record at each lattice point, but only on faces that are water
 // or that face water; every other face is lit in full.
-static void shareVertexDepth(const WorldMesh& mesh, const CellBox& box, LatticeMap& map, int16_t* depth) {
-    const MeshVertex* vertices = mesh.mesh.vertices;
+static void shareVertexDepth(const WorldMesh& mesh, const CellBox& box, BuildScratch& scratch) {
     const int32_t vertexCount = mesh.mesh.vertexHigh + 1;
+    int16_t* depth = scratch.depth;
+    const int32_t* firstAt = scratch.firstAt;
+    for (int32_t t = 0; t < vertexCount; ++t) {
+        int32_t q = firstAt[t];
+        if (q >= 0 && depth[t] > depth[q]) depth[q] = depth[t];
+    }
+    for (int32_t t = 0; t < vertexCount; ++t) {
+        int32_t q = firstAt[t];
+        if (q >= 0) depth[t] = depth[q];
+    }
     int32_t t = 0;
     for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
         const FaceRecord& record = mesh.faceRecords[i];
-        for (int32_t k = 0; k < 4 * record.faceCount; ++k) depth[t++] = record.waterDepth;
-    }
-    for (int32_t v = 0; v < vertexCount; ++v) {
-        int32_t q = latticeAtPosition(map, vertices[v].position) - 1;
-        if (q >= 0 && depth[v] > depth[q]) depth[q] = depth[v];
-    }
-    for (int32_t v = 0; v < vertexCount; ++v) {
-        int32_t q = latticeAtPosition(map, vertices[v].position) - 1;
-        if (q >= 0) depth[v] = depth[q];
-    }
-    t = 0;
-    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
-        const FaceRecord& record = mesh.faceRecords[i];
+        if (record.code == Water) {
+            t += 4 * record.faceCount;
+            continue;
+        }
         int x = record.cellX + box.minX, y = record.cellY + box.minY, z = record.cellZ + box.minZ;
         for (int bit = 0; bit < 6; ++bit) {
             if (!(record.faceMask & (1 << bit))) continue;
             const int* step = faceShapes[bit].step;
-            if (record.code != Water && knownAt(x + step[0], y + step[1], z + step[2]) != Water)
-                for (int c = 0; c < 4; ++c) depth[t + c] = 0;
+            bool deep = (depth[t] | depth[t + 1] | depth[t + 2] | depth[t + 3]) != 0;
+            if (deep && knownAt(x + step[0], y + step[1], z + step[2]) != Water)
+                depth[t] = depth[t + 1] = depth[t + 2] = depth[t + 3] = 0;
             t += 4;
         }
     }
@@ -287,25 +300,57 @@ static void shareVertexDepth(const WorldMesh& mesh, const CellBox& box, LatticeM
 // Moves every corner half-way towards the mean of the lattice points around it that carry geometry.
 // Only the first vertex at a point computes; the others copy it (it has a lower number, so it is
 // already moved), which keeps the surface closed. A flat surface point has its four in-plane
-// neighbours and stays put.
-static void smoothCorners(WorldMesh& mesh, LatticeMap& map) {
+// neighbours and stays put. A fog vertex alone at its point keeps it.
+static void smoothCorners(WorldMesh& mesh, const BuildScratch& scratch) {
+    ptrdiff_t neighbour[6];
+    for (int k = 0; k < 6; ++k)
+        neighbour[k] = latticeSteps[k][0] * scratch.strideX + latticeSteps[k][2] * scratch.strideZ + latticeSteps[k][1];
     MeshVertex* vertices = mesh.mesh.vertices;
     for (int32_t t = 0; t <= mesh.mesh.vertexHigh; ++t) {
-        Vector3 p = vertices[t].position;   // still whole-numbered: only lower vertices have moved
-        int32_t first = latticeAtPosition(map, p);
-        if (first == t + 1) {
+        int32_t first = scratch.firstAt[t];
+        if (first == t) {
+            Vector3 p = vertices[t].position;   // still whole-numbered: only lower vertices have moved
+            const int32_t* entry = scratch.lattice + scratch.latticeIndex[t];
             Vector3 sum;
             int count = 0;
-            for (const int* step : latticeSteps) {
-                if (latticeAtPosition(map, p, step) > 0) {
-                    sum += p + Vector3((float)step[0], (float)step[1], (float)step[2]);
+            for (int k = 0; k < 6; ++k) {
+                if (entry[neighbour[k]] > 0) {
+                    sum += p + Vector3((float)latticeSteps[k][0], (float)latticeSteps[k][1], (float)latticeSteps[k][2]);
                     ++count;
                 }
             }
             Vector3 mean = count > 0 ? sum / (float)count : p;
             vertices[t].position = (p + mean) / 2.0f;
-        } else if (first > 0) {
-            vertices[t].position = vertices[first - 1].position;
+        } else if (first >= 0) {
+            vertices[t].position = vertices[first].position;
+        }
+    }
+}
+
+// The mesh normal operation, specialised to the face layout: a face's four vertices belong to its two
+// triangles and to nothing else, so their sums are formed per face, in the same order and with the same
+// operations as computeNormals forms them over the whole index list, and the results are identical.
+// Faces go in batches, triangle normals first: each normal is a long chain of dependent square roots
+// and divisions, and a batch gives the processor independent chains to overlap.
+static void computeFaceNormals(Mesh& mesh) {
+    const int32_t batchFaces = 64;
+    MeshVertex* vertices = mesh.vertices;
+    const int32_t faceCount = (mesh.indexHigh + 1) / 6;
+    Vector3 faceNormal[2 * batchFaces];
+    for (int32_t first = 0; first < faceCount; first += batchFaces) {
+        const int32_t count = faceCount - first < batchFaces ? faceCount - first : batchFaces;
+        const uint32_t* index = mesh.indices + 6 * first;
+        for (int32_t t = 0; t < 2 * count; ++t) {
+            const uint32_t* corner = index + 3 * t;
+            faceNormal[t] = triangleNormal(vertices[corner[0]].position, vertices[corner[1]].position,
+                                           vertices[corner[2]].position);
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            const uint32_t* corner = index + 6 * k;
+            const uint32_t r = 4 * (uint32_t)(first + k);
+            Vector3 sum[4];
+            for (int c = 0; c < 6; ++c) sum[corner[c] - r] += faceNormal[2 * k + c / 3];
+            for (int c = 0; c < 4; ++c) vertices[r + c].normal = finishNormal(mesh, (int32_t)(r + c), sum[c]);
         }
     }
 }
@@ -314,6 +359,7 @@ static void smoothCorners(WorldMesh& mesh, LatticeMap& map) {
 // gives the factors 1, 0.75, 0.5, 0.25, 0.
 static void shadeDepth(WorldMesh& mesh, const int16_t* depth) {
     for (int32_t t = 0; t <= mesh.mesh.vertexHigh; ++t) {
+        if (depth[t] == 0) continue;   // a factor of 1 changes nothing
         float factor = depth[t] >= 4 ? 0.0f : (float)(4 - depth[t]) / 4;
         mesh.mesh.vertices[t].normal *= factor;
     }
@@ -349,28 +395,33 @@ void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& box
     if (mesh.hideFog) {
         mesh.faceRecordCount = lastSolidOrWater + 1;
         last = lastSolidOrWater;
-        faceTotal = sumFaces(mesh, 0, last, false);
+        faceTotal = sumFaces(mesh, last, false);
         mesh.mesh.vertexHigh = (int32_t)(4 * faceTotal - 1);
         mesh.mesh.indexHigh = (int32_t)(6 * faceTotal - 1);
     }
     partitionToBack(records, last, lastSolidOrWater, Water);
-    mesh.opaqueFaceCount = (int32_t)sumFaces(mesh, 0, last, true);
+    mesh.opaqueFaceCount = (int32_t)sumFaces(mesh, last, true);
     if (faceTotal == 0) return;
 
-    emitFaces(mesh);
-
     const int spanX = box.maxX - box.minX, spanY = box.maxY - box.minY, spanZ = box.maxZ - box.minZ;
-    LatticeMap map = {nullptr, spanY + 4, spanZ + 4};
-    map.entries = (int32_t*)std::calloc((size_t)(spanX + 4) * map.sizeZ * map.sizeY, sizeof(int32_t));
-    int16_t* depth = (int16_t*)std::calloc((size_t)(mesh.mesh.vertexHigh + 1), sizeof(int16_t));
+    const size_t vertexCount = (size_t)(4 * faceTotal);
+    BuildScratch scratch = {};
+    scratch.strideZ = spanY + 4;
+    scratch.strideX = (spanZ + 4) * scratch.strideZ;
+    scratch.lattice = (int32_t*)std::calloc((size_t)(spanX + 4) * scratch.strideX, sizeof(int32_t));
+    scratch.latticeIndex = (int32_t*)std::malloc(vertexCount * sizeof(int32_t));
+    scratch.firstAt = (int32_t*)std::malloc(vertexCount * sizeof(int32_t));
+    scratch.depth = (int16_t*)std::malloc(vertexCount * sizeof(int16_t));
 
-    fillLattice(mesh, map);
-    measureWaterDepth(mesh, box);
-    shareVertexDepth(mesh, box, map, depth);
-    if (mesh.smoothTerrain) smoothCorners(mesh, map);
-    computeNormals(mesh.mesh);
-    shadeDepth(mesh, depth);
+    measureWaterDepth(mesh, box, scratch);
+    emitFaces(mesh, scratch);
+    if (scratch.deepest > 0) shareVertexDepth(mesh, box, scratch);
+    if (mesh.smoothTerrain) smoothCorners(mesh, scratch);
+    computeFaceNormals(mesh.mesh);
+    if (scratch.deepest > 0) shadeDepth(mesh, scratch.depth);
 
-    std::free(depth);
-    std::free(map.entries);
+    std::free(scratch.depth);
+    std::free(scratch.firstAt);
+    std::free(scratch.latticeIndex);
+    std::free(scratch.lattice);
 }
