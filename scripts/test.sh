@@ -14,16 +14,8 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNAMEHERE_SANITIZE=ON
 cmake --build build-asan -j"$jobs" --target unit_tests
 
-run_all() {
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        ./build-asan/tests/unit_tests --gtest_brief=1
-    ctest --test-dir build --output-on-failure -j"$jobs"
-}
-
 if [ -n "${DISPLAY:-}" ]; then
-    run_all
+    bash scripts/run-tests.sh "$jobs"
 else
-    export -f run_all
-    export jobs
-    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c run_all
+    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash scripts/run-tests.sh "$jobs"
 fi
