@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/video.h"
 #include "app/view.h"
+#include "render/frame.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
@@ -79,12 +80,17 @@ void handleGameEvent(const SDL_Event& event) {
 // Frame loop
 // ---------------------------------------------------------------------------------------------------
 
+bool meshRebuildDue() { return worldMeshDirty && frameClock.nowMs >= lastMeshBuildMs + 30; }
+
 void runFrame() {
+    drawFrame();
     SDL_GL_SwapBuffers();
     clockTick(0);
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleGameEvent(event);
+
+    updateCameraAndView();
 }
 
 void runFrameLoop() {

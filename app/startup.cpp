@@ -9,12 +9,16 @@
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "app/view.h"
+#include "world/grid.h"
 
 void startUp() {
     if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
     screenWidth = 800;
     screenHeight = 600;
     initVideo();
+    worldSizeX = 1024;
+    worldSizeZ = 1024;
+    worldHeight = 40;
 }
 
 void setUpGame() {
