@@ -39,6 +39,12 @@ static void handleKeyDown(const SDL_KeyboardEvent& key) {
             clockResume();   // re-creating the window is no game time
         }
         break;
+    case SDLK_UP:   // during a drag: the cursor layer one up
+        if (dragStart.x != -1) hoveredCell.y = std::floor(hoveredCell.y) + 1;
+        break;
+    case SDLK_DOWN:   // during a drag: a value whose floor is the layer below
+        if (dragStart.x != -1) hoveredCell.y = std::floor(hoveredCell.y) - 0.001f;
+        break;
     default:
         break;
     }
