@@ -1,0 +1,84 @@
+// render/mesh.h — the indexed triangle container: interleaved vertices, 32-bit indices, one draw call.
+//
+// Invariants the operations rely on (and the builders keep): vertexHigh + 1 vertices, indexHigh + 1
+// indices, a multiple of 3, and every index entry within 0..vertexHigh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "geometry/vector3.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+// Handed to GL as one interleaved array with a stride of 32 bytes: the layout is fixed.
+struct MeshVertex {
+    Vector3 position;
+    Vector3 normal;   // unit length after computeNormals (shorter where the world mesh shades depth)
+    float u;          // texture s
+    float v;          // texture t
+};
+
+static_assert(sizeof(MeshVertex) == 32, "MeshVertex is a 32-byte interleaved GL vertex");
+static_assert(offsetof(MeshVertex, position) == 0, "position at byte 0");
+static_assert(offsetof(MeshVertex, normal) == 12, "normal at byte 12");
+static_assert(offsetof(MeshVertex, u) == 24, "u at byte 24");
+static_assert(offsetof(MeshVertex, v) == 28, "v at byte 28");
+static_assert(std::is_trivially_copyable<MeshVertex>::value, "vertex arrays are zero-allocated and memcpy'd");
+
+struct Mesh {
+    MeshVertex* vertices;   // owned; null when empty
+    int32_t vertexHigh;     // vertex count - 1; -1 when empty
+    uint32_t* indices;      // owned; three per triangle, counter-clockwise seen from the front; null when empty
+    int32_t indexHigh;      // index count - 1; -1 when empty
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// Empty mesh: no arrays, both highs -1.
+void constructMesh(Mesh& mesh);
+
+// Frees both arrays and returns the mesh to the empty state.
+void destroyMesh(Mesh& mesh);
+
+// Replaces both arrays by zero-filled ones of vertexCount vertices and indexCount indices (either may be 0).
+void allocateMesh(Mesh& mesh, int32_t vertexCount, int32_t indexCount);
+
+// Replaces the mesh by a closed cylinder about the z axis from zFrom to zTo: `rings` rings of `segments`
+// vertices (ring r at vertices r * segments ..), side walls, a cap facing +z at zTo and one facing -z at
+// zFrom, every triangle counter-clockwise from outside. u runs 0..1 along the rings, v 0..1 round them.
+// Normals are left 0. Needs segments >= 3 and rings >= 2; anything less leaves the mesh empty.
+void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t segments, int32_t rings);
+
+// Writes the 2 * segments wall triangles between the ring at `base` and the next one, starting at index
+// position `position`, and returns the position after them. Writes nothing (and returns `position`)
+// when they would not fit in the index array.
+int32_t addRingStrip(Mesh& mesh, int32_t segments, int32_t base, int32_t position);
+
+// Writes the segments - 2 triangles of a fan over the ring at `base`, counter-clockwise seen from +z, and
+// returns the position after them; writes nothing when they would not fit.
+int32_t addCapFan(Mesh& mesh, int32_t segments, int32_t base, int32_t position);
+
+// Reverses the winding of `count` triangles from index position `start` by swapping their first two
+// entries; count -1 means every triangle to the end. Triangles past the end of the array are ignored.
+void flipTriangles(Mesh& mesh, int32_t start, int32_t count);
+
+// Every vertex normal becomes the normalised sum of the unit normals of its triangles. A vertex whose sum
+// is shorter than 0.00001, that no triangle uses, or that belongs to a triangle with no area takes
+// instead the unit normal of the triangle at index position (vertex div 3) * 3, or (0, 0, 0) when that
+// triangle does not exist or has no area either. Two linear passes, no adjacency.
+void computeNormals(Mesh& mesh);
+
+// Whole-mesh transforms of positions only; normals and texture coordinates are kept.
+void translateMesh(Mesh& mesh, const Vector3& offset);
+void scaleMesh(Mesh& mesh, float factor);
+void rotateMesh(Mesh& mesh, const Vector3& pivot, const Vector3& axis, float cosine, float sine);
+
+// One glDrawElements of all triangles from client-side arrays, with the caller's colour, texture,
+// lighting and matrices. Enables the vertex, normal and texture arrays for the call and disables them after.
+void drawMesh(const Mesh& mesh);

@@ -1,0 +1,176 @@
+// The mesh container: the unit-body cylinder, normals with their fallbacks, transforms.
+#include "render/mesh.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct MeshHolder {
+    Mesh mesh;
+    MeshHolder() { constructMesh(mesh); }
+    ~MeshHolder() { destroyMesh(mesh); }
+};
+
+std::vector<uint32_t> indexRange(const Mesh& mesh, int from, int to) {
+    return std::vector<uint32_t>(mesh.indices + from, mesh.indices + to + 1);
+}
+
+void expectVector(const Vector3& actual, const Vector3& expected, float tolerance = 1e-6f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// Builds a mesh from explicit positions and an index list.
+void setMesh(Mesh& mesh, const std::vector<Vector3>& positions, const std::vector<uint32_t>& indices) {
+    allocateMesh(mesh, (int32_t)positions.size(), (int32_t)indices.size());
+    for (size_t i = 0; i < positions.size(); ++i) mesh.vertices[i].position = positions[i];
+    for (size_t i = 0; i < indices.size(); ++i) mesh.indices[i] = indices[i];
+}
+
+} // namespace
+
+TEST(Cylinder, UnitBodyHasItsVerticesAndIndexList) {
+    MeshHolder body;
+    buildCylinder(body.mesh, 0.4f, 0, 2, 8, 8);
+    const Mesh& m = body.mesh;
+    ASSERT_EQ(m.vertexHigh, 63);
+    ASSERT_EQ(m.indexHigh, 371);
+
+    expectVector(m.vertices[0].position, Vector3(0.4f, 0, 0));
+    EXPECT_EQ(m.vertices[0].u, 0.0f);
+    EXPECT_EQ(m.vertices[0].v, 0.0f);
+    const double angle = 7 * 3.14159265358979 / 4;
+    expectVector(m.vertices[63].position, Vector3((float)(0.4 * std::cos(angle)), (float)(0.4 * std::sin(angle)), 2));
+    EXPECT_EQ(m.vertices[63].u, 1.0f);
+    EXPECT_NEAR(m.vertices[63].v, 0.875f, 1e-6f);
+    expectVector(m.vertices[63].normal, Vector3());
+
+    EXPECT_EQ(indexRange(m, 0, 5), (std::vector<uint32_t>{0, 1, 9, 0, 9, 8}));
+    EXPECT_EQ(indexRange(m, 42, 47), (std::vector<uint32_t>{7, 0, 8, 7, 8, 15}));
+    EXPECT_EQ(indexRange(m, 354, 371),
+              (std::vector<uint32_t>{1, 0, 2, 2, 0, 3, 3, 0, 4, 4, 0, 5, 5, 0, 6, 6, 0, 7}));
+    // The zTo cap, just before it, is not flipped.
+    EXPECT_EQ(indexRange(m, 336, 338), (std::vector<uint32_t>{56, 57, 58}));
+    for (int i = 0; i <= m.indexHigh; ++i) ASSERT_LE(m.indices[i], 63u);
+}
+
+TEST(Cylinder, TooFewSegmentsOrRingsLeaveTheMeshEmpty) {
+    struct Case { int segments, rings; } cases[] = {{2, 8}, {8, 1}, {0, 0}, {-3, 4}};
+    for (auto c : cases) {
+        MeshHolder body;
+        buildCylinder(body.mesh, 0.4f, 0, 2, 8, 8);
+        buildCylinder(body.mesh, 0.4f, 0, 2, c.segments, c.rings);
+        EXPECT_EQ(body.mesh.vertexHigh, -1) << c.segments << " x " << c.rings;
+        EXPECT_EQ(body.mesh.indexHigh, -1);
+        EXPECT_EQ(body.mesh.vertices, nullptr);
+    }
+}
+
+TEST(Cylinder, NormalsAreRadialInsideAndLeanTowardTheCapsAtTheEnds) {
+    MeshHolder body;
+    buildCylinder(body.mesh, 0.4f, 0, 2, 8, 8);
+    computeNormals(body.mesh);
+    for (int ring = 1; ring <= 6; ++ring) {
+        for (int k = 0; k < 8; ++k) {
+            double angle = k * 3.14159265358979 / 4;
+            expectVector(body.mesh.vertices[ring * 8 + k].normal,
+                         Vector3((float)std::cos(angle), (float)std::sin(angle), 0), 1e-5f);
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        const Vector3& first = body.mesh.vertices[k].normal;
+        const Vector3& last = body.mesh.vertices[56 + k].normal;
+        EXPECT_LT(first.z, -0.1f) << k;   // towards the zFrom cap, which faces -z
+        EXPECT_GT(last.z, 0.1f) << k;
+        EXPECT_NEAR(length(first), 1.0f, 1e-5f);
+    }
+}
+
+TEST(ComputeNormals, UnusedVerticesTakeTheTriangleAtTheirNumber) {
+    // Triangles: (0, 1, 2) facing +z, (3, 4, 5) with corners 3 and 4 coinciding, (7, 0, 8) facing +y.
+    // Vertex 6 is used by none, and index position 6 holds the third triangle; vertex 9 is used by none
+    // and no triangle sits at position 9.
+    MeshHolder holder;
+    Mesh& m = holder.mesh;
+    setMesh(m,
+            {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {5, 5, 5}, {6, 5, 5}, {9, 9, 9}, {1, 0, 0}, {0, 0, 1},
+             {3, 3, 3}},
+            {0, 1, 2, 3, 4, 5, 7, 0, 8});
+    computeNormals(m);
+
+    expectVector(m.vertices[1].normal, Vector3(0, 0, 1));
+    expectVector(m.vertices[0].normal, Vector3(0, 0.7071068f, 0.7071068f));   // the normalised sum
+    expectVector(m.vertices[8].normal, Vector3(0, 1, 0));
+    // 3, 4, 5 touch only the degenerate triangle, and their fallback (position 3) is that same triangle.
+    for (int i = 3; i <= 5; ++i) expectVector(m.vertices[i].normal, Vector3());
+    expectVector(m.vertices[6].normal, Vector3(0, 1, 0));
+    expectVector(m.vertices[9].normal, Vector3());
+
+    MeshHolder empty;
+    computeNormals(empty.mesh);
+    EXPECT_EQ(empty.mesh.vertexHigh, -1);
+}
+
+TEST(ComputeNormals, ADegenerateTriangleOverridesItsCornersOtherTriangles) {
+    // Vertex 0 is in (0, 1, 2) facing +z, (0, 2, 3) facing +x and the degenerate (0, 4, 4). Its usable
+    // sum would point between +z and +x; it takes the triangle at position 0 instead. Vertex 4 takes
+    // the one at position 3.
+    MeshHolder holder;
+    Mesh& m = holder.mesh;
+    setMesh(m, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5}}, {0, 1, 2, 0, 2, 3, 0, 4, 4});
+    computeNormals(m);
+    expectVector(m.vertices[0].normal, Vector3(0, 0, 1));
+    expectVector(m.vertices[2].normal, Vector3(0.7071068f, 0, 0.7071068f));
+    expectVector(m.vertices[4].normal, Vector3(1, 0, 0));
+}
+
+TEST(MeshTransforms, MovePositionsOnly) {
+    MeshHolder holder;
+    Mesh& m = holder.mesh;
+    setMesh(m, {{1, 2, 3}, {-4, 0, 0.5f}}, {0, 1, 0});
+    m.vertices[0].normal = Vector3(0, 1, 0);
+    m.vertices[0].u = 0.25f;
+
+    rotateMesh(m, Vector3(), Vector3(1, 0, 0), 0, 1);   // (x, y, z) -> (x, z, -y)
+    expectVector(m.vertices[0].position, Vector3(1, 3, -2));
+    expectVector(m.vertices[1].position, Vector3(-4, 0.5f, 0));
+    scaleMesh(m, 0.0625f);
+    translateMesh(m, Vector3(1, 1, 1));
+    expectVector(m.vertices[0].position, Vector3(1.0625f, 1.1875f, 0.875f));
+    expectVector(m.vertices[0].normal, Vector3(0, 1, 0));
+    EXPECT_EQ(m.vertices[0].u, 0.25f);
+}
+
+TEST(FlipTriangles, AllToTheEndRoundsTheRemainderToNearest) {
+    struct Case { int entries, start; std::vector<uint32_t> expected; } cases[] = {
+        {9, 3, {0, 1, 2, 4, 3, 5, 7, 6, 8}},
+        {8, 3, {0, 1, 2, 4, 3, 5, 7, 6}},   // 5 entries left: two triangles, the last one partial
+        {7, 3, {0, 1, 2, 4, 3, 5, 6}},      // 4 left: one
+        {6, 6, {0, 1, 2, 3, 4, 5}},         // nothing left
+    };
+    for (auto& c : cases) {
+        MeshHolder holder;
+        allocateMesh(holder.mesh, 1, c.entries);
+        for (int i = 0; i < c.entries; ++i) holder.mesh.indices[i] = (uint32_t)i;
+        flipTriangles(holder.mesh, c.start, -1);
+        EXPECT_EQ(indexRange(holder.mesh, 0, c.entries - 1), c.expected) << c.entries;
+    }
+    // An explicit count past the end flips only what is there.
+    MeshHolder holder;
+    allocateMesh(holder.mesh, 1, 6);
+    for (int i = 0; i < 6; ++i) holder.mesh.indices[i] = (uint32_t)i;
+    flipTriangles(holder.mesh, 3, 10);
+    EXPECT_EQ(indexRange(holder.mesh, 0, 5), (std::vector<uint32_t>{0, 1, 2, 4, 3, 5}));
+}
+
+TEST(IndexBuilders, WriteNothingWhenTheyWouldNotFit) {
+    MeshHolder holder;
+    allocateMesh(holder.mesh, 16, 12);
+    EXPECT_EQ(addRingStrip(holder.mesh, 8, 0, 0), 0);   // needs 48 entries
+    EXPECT_EQ(addCapFan(holder.mesh, 8, 0, 0), 0);      // needs 18
+    EXPECT_EQ(addCapFan(holder.mesh, 5, 0, 3), 12);
+    EXPECT_EQ(indexRange(holder.mesh, 0, 11), (std::vector<uint32_t>{0, 0, 0, 0, 1, 2, 0, 2, 3, 0, 3, 4}));
+}

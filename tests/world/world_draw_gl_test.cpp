@@ -1,0 +1,90 @@
+// The world mesh's two passes in a real window: what they draw and the GL state they hand on.
+#include "world/world_draw.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/gl_fixture.h"
+#include "world/grid.h"
+
+namespace {
+
+const int width = 800, height = 600;
+
+const uint8_t* pixelAt(const std::vector<uint8_t>& rgba, int x, int y) { return &rgba[((size_t)y * width + x) * 4]; }
+
+} // namespace
+
+// A grass block and a water block seen from straight above; the opaque pass in red, the translucent
+// one in half-transparent blue over the black clear colour. Back faces are culled, so the top faces
+// must wind counter-clockwise to show at all.
+TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
+    worldSizeX = 16;
+    worldSizeZ = 16;
+    worldHeight = 12;
+    createGrid(knownGrid);
+    blockAt(knownGrid, 3, 2, 3) = Grass;
+    blockAt(knownGrid, 8, 2, 3) = Water;
+    WorldMesh mesh;
+    constructWorldMesh(mesh);
+    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    ASSERT_EQ(mesh.opaqueFaceCount, 6);
+
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 16, -16, 0, -100, 100);   // box x to the right, box z downwards
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(90, 1, 0, 0);   // look down -y: (x, y, z) -> (x, -z, y)
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    glColor4ub(255, 0, 0, 255);
+    drawWorldOpaque(mesh);
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY) && glIsEnabled(GL_NORMAL_ARRAY) && glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    glColor4ub(0, 0, 255, 128);
+    drawWorldTranslucent(mesh);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY) || glIsEnabled(GL_NORMAL_ARRAY) || glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+    std::vector<uint8_t> rgba = readPixels(width, height);
+    saveTestImage("world_draw_passes", rgba, width, height);
+    // Box cell (2, 1, 2) covers pixels x 100..150, rows 487..525; the water cell is five cells right.
+    const uint8_t* grass = pixelAt(rgba, 125, 506);
+    const uint8_t* water = pixelAt(rgba, 375, 506);
+    const uint8_t* empty = pixelAt(rgba, 600, 300);
+    EXPECT_EQ(grass[0], 255);
+    EXPECT_EQ(grass[2], 0);
+    EXPECT_EQ(water[0], 0);
+    EXPECT_NEAR(water[2], 128, 2);   // blended half-way over black
+    EXPECT_EQ(empty[0] | empty[1] | empty[2], 0);
+
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glLoadIdentity();
+    destroyWorldMesh(mesh);
+    freeGrid(knownGrid);
+}
+
+TEST(WorldDrawGl, EmptyMeshDrawsNothing) {
+    WorldMesh mesh;
+    constructWorldMesh(mesh);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawWorldOpaque(mesh);
+    drawWorldTranslucent(mesh);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    std::vector<uint8_t> rgba = readPixels(width, height);
+    for (size_t i = 0; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i] | rgba[i + 1] | rgba[i + 2], 0) << i / 4;
+    destroyWorldMesh(mesh);
+}

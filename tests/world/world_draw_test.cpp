@@ -1,0 +1,97 @@
+// The water animation: which texture coordinates it rewrites, and to what.
+#include "world/world_draw.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/clock.h"
+#include "world/grid.h"
+
+namespace {
+
+// A pond of water next to grass and fog, built into a world mesh.
+class Pond : public testing::Test {
+  protected:
+    WorldMesh mesh;
+
+    void SetUp() override {
+        worldSizeX = 16;
+        worldSizeZ = 16;
+        worldHeight = 12;
+        createGrid(knownGrid);
+        constructWorldMesh(mesh);
+        for (int x = 1; x <= 16; ++x)
+            for (int z = 1; z <= 16; ++z) {
+                blockAt(knownGrid, x, 1, z) = Earth;
+                blockAt(knownGrid, x, 2, z) = (x >= 5 && x <= 8 && z >= 5 && z <= 8) ? Water : Grass;
+                blockAt(knownGrid, x, 3, z) = (x >= 12) ? Fog : Air;
+            }
+    }
+    void TearDown() override {
+        destroyWorldMesh(mesh);
+        freeGrid(knownGrid);
+    }
+
+    std::vector<MeshVertex> vertices() const {
+        return std::vector<MeshVertex>(mesh.mesh.vertices, mesh.mesh.vertices + mesh.mesh.vertexHigh + 1);
+    }
+
+    // Checks every vertex against `before`: water faces carry the tile window at (a, b), all else is equal.
+    void expectWaterWindow(const std::vector<MeshVertex>& before, double a, double b) {
+        const float lo = 1.0f / 4096, hi = 255.0f / 4096;
+        int r = 0, waterFaces = 0;
+        for (int i = 0; i < mesh.faceRecordCount; ++i) {
+            const FaceRecord& record = mesh.faceRecords[i];
+            for (int k = 0; k < record.faceCount; ++k, r += 4) {
+                for (int c = 0; c < 4; ++c) {
+                    const MeshVertex& now = mesh.mesh.vertices[r + c];
+                    const MeshVertex& was = before[r + c];
+                    EXPECT_EQ(std::memcmp(&now, &was, 24), 0) << "position or normal moved at " << r + c;
+                    if (record.code != Water) {
+                        EXPECT_EQ(now.u, was.u);
+                        EXPECT_EQ(now.v, was.v);
+                        continue;
+                    }
+                    float u = (float)((3 + a) / 16), v = (float)(1 - b / 16 - 1.0 / 16);
+                    EXPECT_NEAR(now.u, u + (c < 2 ? lo : hi), 1e-6f) << r + c;
+                    EXPECT_NEAR(now.v, v + (c == 1 || c == 2 ? hi : lo), 1e-6f) << r + c;
+                }
+                if (record.code == Water) ++waterFaces;
+            }
+        }
+        EXPECT_GT(waterFaces, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(Pond, AtTimeZeroWaterShowsTheTileOneToTheRightAndHalfDown) {
+    for (int hide : {0, -1}) {
+        mesh.hideFog = hide;
+        rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+        std::vector<MeshVertex> before = vertices();
+        animateWaterAt(mesh, 0);
+        expectWaterWindow(before, 1.0, 0.5);   // u 0.25 + 1/4096 .. 255/4096, v 0.90625 + 1/4096 ..
+
+        // A quarter turn later the window has slid half a tile back in u and half a tile down in v.
+        animateWaterAt(mesh, 1257);
+        expectWaterWindow(before, (std::cos(1257 / 800.0) + 1) / 2, (std::sin(1257 / 800.0) + 1) / 2);
+    }
+}
+
+TEST_F(Pond, FollowsTheFrameClockAndLeavesEmptyMeshesAlone) {
+    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    std::vector<MeshVertex> before = vertices();
+    frameClock.nowMs = 4000;
+    animateWater(mesh);
+    expectWaterWindow(before, (std::cos(5.0) + 1) / 2, (std::sin(5.0) + 1) / 2);
+    frameClock = FrameClock{};
+
+    WorldMesh empty;
+    constructWorldMesh(empty);
+    animateWaterAt(empty, 123);
+    EXPECT_EQ(empty.mesh.vertices, nullptr);
+    destroyWorldMesh(empty);
+}

@@ -1,0 +1,73 @@
+// world/world_draw.cpp — vertex-array drawing of the world mesh and the water animation.
+#include "world/world_draw.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+#include "app/clock.h"
+#include "world/grid.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------------
+
+void drawWorldOpaque(const WorldMesh& mesh) {
+    const Mesh& geometry = mesh.mesh;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (!geometry.vertices || !geometry.indices) return;
+    glVertexPointer(3, GL_FLOAT, sizeof(MeshVertex), &geometry.vertices[0].position);
+    glNormalPointer(GL_FLOAT, sizeof(MeshVertex), &geometry.vertices[0].normal);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(MeshVertex), &geometry.vertices[0].u);
+    if (mesh.opaqueFaceCount > 0)
+        glDrawElements(GL_TRIANGLES, 6 * mesh.opaqueFaceCount, GL_UNSIGNED_INT, geometry.indices);
+}
+
+void drawWorldTranslucent(const WorldMesh& mesh) {
+    const Mesh& geometry = mesh.mesh;
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    // The count of the mesh as built: with fog hidden only the water faces remain after the opaque ones.
+    int32_t first = 6 * mesh.opaqueFaceCount;
+    int32_t count = (geometry.indexHigh + 1) - first;
+    if (geometry.indices && count > 0)
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, geometry.indices + first);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Water
+// ---------------------------------------------------------------------------------------------------
+
+void animateWaterAt(WorldMesh& mesh, int32_t gameMs) {
+    double a = (std::cos(gameMs / 800.0) + 1) / 2;
+    double b = (std::sin(gameMs / 800.0) + 1) / 2;
+    MeshVertex* vertices = mesh.mesh.vertices;
+    int32_t r = 0;
+    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
+        const FaceRecord& record = mesh.faceRecords[i];
+        if (record.code != Water) {
+            r += 4 * record.faceCount;
+            continue;
+        }
+        double u = ((record.code % 16) + a) / 16;
+        double v = 1 - ((record.code / 16) + b) / 16 - 1.0 / 16;
+        const float us[4] = {(float)(u + 1.0 / 4096), (float)(u + 1.0 / 4096), (float)(u + 255.0 / 4096),
+                             (float)(u + 255.0 / 4096)};
+        const float vs[4] = {(float)(v + 1.0 / 4096), (float)(v + 255.0 / 4096), (float)(v + 255.0 / 4096),
+                             (float)(v + 1.0 / 4096)};
+        for (int32_t k = 0; k < record.faceCount; ++k, r += 4) {
+            for (int c = 0; c < 4; ++c) {
+                vertices[r + c].u = us[c];
+                vertices[r + c].v = vs[c];
+            }
+        }
+    }
+}
+
+void animateWater(WorldMesh& mesh) { animateWaterAt(mesh, frameClock.nowMs); }

@@ -1,0 +1,71 @@
+// world/world_mesh.h — the visible faces of the known world inside the view box, as one mesh.
+//
+// Built from knownGrid and blockSolid only. Layout of a build: the records of every code but Water and
+// Fog, then the Water records, then (unless hideFog) the Fog records; within a record its faces in the
+// order -x, +x, -y, +y, -z, +z. Face k owns vertices 4k..4k+3 and index slots 6k..6k+5, so the first
+// opaqueFaceCount faces can be drawn in one call and the water and fog faces in a second one. Positions
+// are in cells relative to the box's min corner, the frame of the camera and of all 3-D drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/vector3.h"
+#include "render/mesh.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+// Face bits of FaceRecord::faceMask, in emission order.
+enum FaceBit : uint8_t {
+    FaceMinusX = 1,
+    FacePlusX = 2,
+    FaceMinusY = 4,   // below
+    FacePlusY = 8,    // above
+    FaceMinusZ = 16,
+    FacePlusZ = 32,
+};
+
+// One cell of the view box that shows at least one face.
+struct FaceRecord {
+    int32_t cellX;        // cell x minus the box's min x
+    int32_t cellY;        // cell y minus the box's min y
+    int32_t cellZ;        // cell z minus the box's min z
+    int16_t waterDepth;   // Water cells directly above the cell in knownGrid
+    uint8_t code;         // the cell's block code in knownGrid
+    uint8_t faceMask;     // FaceBit set of the visible faces
+    int8_t faceCount;     // bits set in faceMask, 1..6
+};
+
+struct WorldMesh {
+    Mesh mesh;                    // 4 vertices and 6 indices per face, in drawing order
+    FaceRecord* faceRecords;      // the records of the last build, in drawing order; owned
+    int32_t faceRecordCount;      // records in use
+    int32_t faceRecordSlots;      // records allocated (the store only grows during a build)
+    int32_t opaqueFaceCount;      // faces of the leading group that is neither Water nor Fog
+    int32_t smoothTerrain;        // truth value: round off the blocky corners
+    int32_t hideFog;              // truth value: leave the Fog faces out
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+// The view box's mesh; constructed at load (smoothTerrain -1, hideFog 0), lives for the whole program.
+extern WorldMesh worldMesh;
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// Empty mesh, no records, smoothTerrain on and hideFog off.
+void constructWorldMesh(WorldMesh& mesh);
+
+// Frees the records and the geometry; the flags are kept.
+void destroyWorldMesh(WorldMesh& mesh);
+
+// Replaces records, vertices, indices and opaqueFaceCount with the visible faces of the known world in
+// the box boxMin..boxMax (both corners included, rounded to whole cells); keeps the flags. Corners are
+// clamped to 1..n per axis, so every neighbour read stays inside the grid; a box with min above max on
+// any axis, or with no visible face, gives an empty mesh.
+void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax);
