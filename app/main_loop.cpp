@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/video.h"
 #include "app/view.h"
+#include "render/frame.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
@@ -37,6 +38,12 @@ static void handleKeyDown(const SDL_KeyboardEvent& key) {
             toggleFullScreen();
             clockResume();   // re-creating the window is no game time
         }
+        break;
+    case SDLK_UP:   // during a drag: the cursor layer one up
+        if (dragStart.x != -1) hoveredCell.y = std::floor(hoveredCell.y) + 1;
+        break;
+    case SDLK_DOWN:   // during a drag: a value whose floor is the layer below
+        if (dragStart.x != -1) hoveredCell.y = std::floor(hoveredCell.y) - 0.001f;
         break;
     default:
         break;
@@ -79,12 +86,17 @@ void handleGameEvent(const SDL_Event& event) {
 // Frame loop
 // ---------------------------------------------------------------------------------------------------
 
+bool meshRebuildDue() { return worldMeshDirty && frameClock.nowMs >= lastMeshBuildMs + 30; }
+
 void runFrame() {
+    drawFrame();
     SDL_GL_SwapBuffers();
     clockTick(0);
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleGameEvent(event);
+
+    updateCameraAndView();
 }
 
 void runFrameLoop() {

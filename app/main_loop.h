@@ -27,6 +27,10 @@ void handleGameEvent(const SDL_Event& event);
 // SDL failing to start again ends the program with status 1.
 void toggleFullScreen();
 
+// True when the world mesh is dirty and 30 ms of game time have passed since the last rebuild; requests
+// in between merge into the one flag.
+bool meshRebuildDue();
+
 // One iteration of the frame loop: draw, swap, tick, events, camera and view, throttled rebuild.
 void runFrame();
 

@@ -9,16 +9,28 @@
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "app/view.h"
+#include "world/exploration.h"
+#include "world/grid.h"
+#include "world/terrain.h"
+#include "world/vision.h"
 
 void startUp() {
     if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
     screenWidth = 800;
     screenHeight = 600;
     initVideo();
+    buildSightTree();
+    worldSizeX = 1024;
+    worldSizeZ = 1024;
+    worldHeight = 40;
+    generateTerrain(14, 17, 25);
 }
 
 void setUpGame() {
     setCameraStartPose(camera);
+    const Vector3 exploreFrom(512, 24, 512);
+    floodReveal(exploreFrom, 4096);
+    floodToFog(exploreFrom, 4096);
     viewOrigin = Vector3(480, 11, 480);
     viewBox.min = viewOrigin;
     viewBox.max = Vector3(480 + 63, 11 + 20, 480 + 63);

@@ -1,6 +1,16 @@
 // app/view.cpp — the view box, the pointer state and the per-frame camera and view update.
 #include "app/view.h"
 
+#include <SDL.h>
+#include <cmath>
+
+#include "app/camera.h"
+#include "app/clock.h"
+#include "app/input.h"
+#include "app/main_loop.h"
+#include "app/video.h"
+#include "world/grid.h"
+
 // ---------------------------------------------------------------------------------------------------
 // Globals
 // ---------------------------------------------------------------------------------------------------
@@ -11,3 +21,106 @@ Vector3 hoveredCell(0, 0, 0);
 int32_t hoveredUnit = 0;   // names the never-used slot 0 until the first picking
 Vector3 dragStart(-1, -1, -1);
 int32_t panDragActive = 0;
+
+// ---------------------------------------------------------------------------------------------------
+// Camera control
+// ---------------------------------------------------------------------------------------------------
+
+// A rate per second over the last frame, computed in double and used as a float.
+static float frameRate(double perSecond) { return (float)(frameClock.frameDeltaMs * perSecond / 1000); }
+
+void zoomCamera(float distance) {
+    Vector3 step = camera.forward * distance;
+    camera.eye += step;
+    Vector3 offset = camera.eye - camera.target;
+    bool outOfBand = distance > 0 ? dot(offset, offset) < 2448 : length(offset) > 128;
+    if (outOfBand) camera.eye -= step;
+}
+
+static void turnWithCtrl(float turn, float zoom) {
+    if (keyHeld(SDLK_UP)) {   // tilt down, but never past straight down
+        cameraPitch(camera, turn);
+        if (camera.up.y < 0) cameraPitch(camera, -turn);
+    }
+    if (keyHeld(SDLK_DOWN)) {   // tilt up, but never past level
+        cameraPitch(camera, -turn);
+        if (camera.forward.y > 0) cameraPitch(camera, turn);
+    }
+    if (keyHeld(SDLK_LEFT)) cameraTurn(camera, Vector3(0, 1, 0), turn);
+    if (keyHeld(SDLK_RIGHT)) cameraTurn(camera, Vector3(0, 1, 0), -turn);
+    if (keyHeld(SDLK_PAGEUP)) zoomCamera(zoom);
+    if (keyHeld(SDLK_PAGEDOWN)) zoomCamera(-zoom);
+}
+
+// Pans the view origin along the compass direction nearest the camera's right, so the view always
+// slides along whole-cell axes or diagonals whatever the camera's turn.
+static void panViewOrigin(float distance) {
+    Vector3 v(1, 0, 0);
+    // right stays horizontal and of unit length, so one of the eight directions is always within
+    // reach; the bound only guards against a camera that broke that.
+    for (int turns = 0; turns < 8 && length(v - camera.right) > 0.3902806440322561; ++turns)
+        rotatePair(v.x, v.z, 0.70710677f, 0.70710677f);
+    v *= distance;
+    const int keysClockwise[4] = {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP};
+    for (int key : keysClockwise) {
+        if (keyHeld(key)) viewOrigin += v;
+        v = Vector3(-v.z, v.y, v.x);   // a quarter turn
+    }
+}
+
+// During a drag the arrows move the cursor layer instead of the view.
+static void moveCursorLayer(float layers) {
+    float top = viewBox.max.y - viewBox.min.y;
+    if (keyHeld(SDLK_UP)) hoveredCell.y += layers;
+    if (keyHeld(SDLK_DOWN)) hoveredCell.y -= layers;
+    if (keyHeld(SDLK_LEFT)) hoveredCell.y = 0;
+    if (keyHeld(SDLK_RIGHT)) hoveredCell.y = top;
+    if (std::floor(hoveredCell.y) < 0) hoveredCell.y = 0;
+    if (std::floor(hoveredCell.y) > top) hoveredCell.y = top;
+}
+
+void keepViewBoxInWorld() {
+    Vector3& o = viewOrigin;
+    if (o.x < 1) o.x = 1;
+    if (o.y < -19) o.y = -19;
+    if (o.z < 1) o.z = 1;
+    if (o.x > worldSizeX - 63) o.x = (float)(worldSizeX - 63);
+    if (o.y > worldHeight - 20) o.y = (float)(worldHeight - 20);
+    if (o.z > worldSizeZ - 63) o.z = (float)(worldSizeZ - 63);
+
+    Vector3 cell = floorOf(o);
+    // max.y is compared because min.y may have been raised to layer 1.
+    bool moved = viewBox.min.x != cell.x || viewBox.max.y - 20 != cell.y || viewBox.min.z != cell.z;
+    if (!moved) return;
+    viewBox.min = Vector3(cell.x, cell.y < 1 ? 1 : cell.y, cell.z);
+    viewBox.max = Vector3(cell.x + 63, cell.y + 20, cell.z + 63);
+    worldMeshDirty = -1;
+}
+
+void updateCameraAndView() {
+    bool ctrl = (keyModifiers & ctrlMask) != 0;
+    bool shift = (keyModifiers & shiftMask) != 0;
+    float zoom = frameRate(16);
+
+    if (ctrl) {
+        turnWithCtrl(frameRate(2), zoom);
+    } else {
+        if (shift) {
+            if (keyHeld(SDLK_UP)) zoomCamera(zoom);
+            if (keyHeld(SDLK_DOWN)) zoomCamera(-zoom);
+        } else if (dragStart.x == -1) {
+            panViewOrigin(frameRate(32));
+        } else {
+            moveCursorLayer(frameRate(8));
+        }
+        if (keyHeld(SDLK_PAGEUP)) viewOrigin.y += frameRate(16);
+        if (keyHeld(SDLK_PAGEDOWN)) viewOrigin.y -= frameRate(16);
+    }
+    if (keyHeld(SDLK_KP_PLUS) || keyHeld(SDLK_EQUALS)) zoomCamera(zoom);
+    if (keyHeld(SDLK_KP_MINUS) || keyHeld(SDLK_MINUS)) zoomCamera(-zoom);
+
+    setPerspective(1, 2048);
+    applyCamera(camera);
+
+    keepViewBoxInWorld();
+}

@@ -24,3 +24,21 @@ extern Vector3 hoveredCell;    // view-box cell of the block under the mouse; x 
 extern int32_t hoveredUnit;    // roster index of the unit under the mouse; -1 for none
 extern Vector3 dragStart;      // view-box cell where the current drag began; x = -1 for no drag
 extern int32_t panDragActive;  // -1 while the middle button is held
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// Once per frame, after the events: held keys turn, zoom and move the camera and the view origin; the
+// perspective and the camera are loaded into GL; the view box is clamped into the world and, when it
+// has crossed a cell boundary, moved and the world mesh marked dirty. Every motion is its rate per
+// second times the last frame's length.
+void updateCameraAndView();
+
+// Moves the eye along forward by distance, undoing the step when it would leave the 49.477..128 band
+// around the target. A negative distance zooms out.
+void zoomCamera(float distance);
+
+// Clamps viewOrigin into the world and moves the view box when it crossed a cell boundary, marking the
+// world mesh dirty.
+void keepViewBoxInWorld();

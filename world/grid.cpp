@@ -56,3 +56,14 @@ void freeGrid(BlockGrid& grid) {
     std::free(grid.cells);
     grid = BlockGrid{};
 }
+
+bool cellInGrid(const Vector3& p, int& x, int& y, int& z) {
+    // Compared before rounding so that no huge or NaN component reaches the conversion to int.
+    if (!(p.x >= -1.0f && p.x <= worldSizeX + 2.0f && p.y >= -1.0f && p.y <= worldHeight + 2.0f &&
+          p.z >= -1.0f && p.z <= worldSizeZ + 2.0f))
+        return false;
+    x = roundToCell(p.x);
+    y = roundToCell(p.y);
+    z = roundToCell(p.z);
+    return x >= 0 && x <= worldSizeX + 1 && y >= 0 && y <= worldHeight + 1 && z >= 0 && z <= worldSizeZ + 1;
+}

@@ -74,3 +74,7 @@ inline uint8_t& blockAt(BlockGrid& grid, const Vector3& p) {
 }
 
 inline bool isSolid(uint8_t code) { return blockSolid[code] != 0; }
+
+// Finds the cell that p names. False when that cell lies outside the grid and its border ring, or a
+// component is not a number: callers drop such positions instead of reaching outside the grids.
+bool cellInGrid(const Vector3& p, int& x, int& y, int& z);

@@ -1,0 +1,258 @@
+// tests/support/x_session.cpp — private X servers, the game process and X input/output for e2e tests.
+#include "tests/support/x_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+// ---------------------------------------------------------------------------------------------------
+// Processes
+// ---------------------------------------------------------------------------------------------------
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+static long long nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+static pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                   const char* directory, int stdoutFd) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (directory && chdir(directory) != 0) _exit(127);
+    int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, 0);
+    dup2(stdoutFd >= 0 ? stdoutFd : devNull, 1);
+    dup2(devNull, 2);
+    for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+int waitForExit(pid_t pid, int timeoutMs) {
+    long long deadline = nowMs() + timeoutMs;
+    while (nowMs() < deadline) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0) return -1;
+        sleepMs(20);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+bool isRunning(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// X server
+// ---------------------------------------------------------------------------------------------------
+
+bool startXServer(XServer& server) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    // -displayfd picks a free display and writes its number: parallel tests never collide.
+    server.pid = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1024x768x24",
+                        "-noreset", "-nolisten", "tcp"},
+                       {}, nullptr, -1);
+    close(pipeFds[1]);
+    char text[32] = {};
+    size_t used = 0;
+    long long deadline = nowMs() + 10000;
+    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    while (nowMs() < deadline && (used == 0 || text[used - 1] != '\n') && used + 1 < sizeof text) {
+        ssize_t got = read(pipeFds[0], text + used, sizeof text - 1 - used);
+        if (got > 0) used += (size_t)got;
+        else if (got == 0) break;
+        else sleepMs(10);
+    }
+    close(pipeFds[0]);
+    if (used == 0) {
+        stopXServer(server);
+        return false;
+    }
+    server.displayNumber = std::atoi(text);
+    server.display = ":" + std::to_string(server.displayNumber);
+    server.connection = XOpenDisplay(server.display.c_str());
+    if (!server.connection) {
+        stopXServer(server);
+        return false;
+    }
+    return true;
+}
+
+void stopXServer(XServer& server) {
+    if (server.connection) XCloseDisplay(server.connection);
+    server.connection = nullptr;
+    for (pid_t* pid : {&server.windowManagerPid, &server.pid}) {
+        if (*pid > 0) {
+            kill(*pid, SIGTERM);
+            if (waitForExit(*pid, 5000) == -1) kill(*pid, SIGKILL);
+        }
+        *pid = -1;
+    }
+}
+
+bool startWindowManager(XServer& server) {
+    server.windowManagerPid = spawn({"openbox"}, {"DISPLAY=" + server.display}, nullptr, -1);
+    // openbox owns the WM_S0 selection once it manages the screen.
+    Atom selection = XInternAtom(server.connection, "WM_S0", False);
+    long long deadline = nowMs() + 10000;
+    while (nowMs() < deadline) {
+        if (XGetSelectionOwner(server.connection, selection) != None) return true;
+        sleepMs(20);
+    }
+    return false;
+}
+
+pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment) {
+    std::vector<std::string> environment = {"DISPLAY=" + server.display, "SDL_AUDIODRIVER=dummy",
+                                            "SDL_VIDEODRIVER=x11"};
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    return spawn({GAME_EXECUTABLE}, environment, GAME_ART_DIR, -1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Windows and input
+// ---------------------------------------------------------------------------------------------------
+
+static int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+static unsigned long searchTree(Display* display, Window window, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        bool match = title == name;
+        XFree(name);
+        XWindowAttributes attributes;
+        if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+            return window;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) found = searchTree(display, children[i], title);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+unsigned long findWindow(const XServer& server, const std::string& title, int timeoutMs) {
+    XSetErrorHandler(ignoreXErrors);   // windows may vanish while the tree is walked
+    long long deadline = nowMs() + timeoutMs;
+    do {
+        XSync(server.connection, False);
+        unsigned long window = searchTree(server.connection, DefaultRootWindow(server.connection), title);
+        if (window) return window;
+        sleepMs(50);
+    } while (nowMs() < deadline);
+    return 0;
+}
+
+bool sendCloseRequest(const XServer& server, unsigned long window) {
+    Display* display = server.connection;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    return sent != 0;
+}
+
+int xdotool(const XServer& server, const std::string& arguments) {
+    std::string command = "DISPLAY=" + server.display + " timeout 20 xdotool " + arguments + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool windowSize(const XServer& server, unsigned long window, int& width, int& height) {
+    XWindowAttributes attributes;
+    XSync(server.connection, False);
+    if (!XGetWindowAttributes(server.connection, window, &attributes)) return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Pictures
+// ---------------------------------------------------------------------------------------------------
+
+Picture grabWindow(const XServer& server, unsigned long window) {
+    Picture picture;
+    int width = 0, height = 0;
+    if (!windowSize(server, window, width, height)) return picture;
+    XImage* image = XGetImage(server.connection, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image) return picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize((size_t)width * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            uint8_t* out = &picture.rgb[((size_t)y * width + x) * 3];
+            out[0] = (uint8_t)((pixel & image->red_mask) >> 16);
+            out[1] = (uint8_t)((pixel & image->green_mask) >> 8);
+            out[2] = (uint8_t)(pixel & image->blue_mask);
+        }
+    XDestroyImage(image);
+    return picture;
+}
+
+Picture grabSettledWindow(const XServer& server, unsigned long window, int width, int height, int timeoutMs) {
+    long long deadline = nowMs() + timeoutMs;
+    Picture last;
+    while (nowMs() < deadline) {
+        Picture now = grabWindow(server, window);
+        if (now.width == width && now.height == height && now.rgb == last.rgb) return now;
+        last = now;
+        sleepMs(150);
+    }
+    return last;
+}
+
+std::string savePicture(const Picture& picture, const std::string& name) {
+    mkdir(TEST_OUTPUT_DIR, 0755);
+    std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return "";
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return "";
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y) png_write_row(png, picture.rgb.data() + (size_t)y * picture.width * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return path;
+}

@@ -1,0 +1,144 @@
+// render/frame.cpp — the frame renderer: draw order and per-frame GL state.
+#include "render/frame.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "app/camera.h"
+#include "app/video.h"
+#include "app/view.h"
+#include "render/boxes.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Pieces of the frame
+// ---------------------------------------------------------------------------------------------------
+
+// Lights are set after the camera so that their directions stay fixed in the scene.
+static void setLights() {
+    const GLfloat ambient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+    const GLfloat white[4] = {1, 1, 1, 1};
+    const GLfloat grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    const GLfloat keyDirection[4] = {-0.25f, 0.5f, -1.0f, 0.0f};
+    const GLfloat fillDirection[4] = {0.75f, -0.25f, 0.5f, 0.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, grey);
+    glLightfv(GL_LIGHT0, GL_POSITION, keyDirection);
+    glLightfv(GL_LIGHT1, GL_POSITION, fillDirection);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+}
+
+// Two 2 x 2 squares, red at z = 1 and yellow at z = 2, around the view box's min corner.
+static void drawCornerMarker() {
+    const float square[6][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    glBegin(GL_TRIANGLES);
+    glNormal3f(1, 1, -1);
+    glColor4ub(255, 0, 0, 255);
+    for (const auto& v : square) glVertex3f(v[0], v[1], 1);
+    glColor4ub(255, 255, 0, 255);
+    for (const auto& v : square) glVertex3f(v[0], v[1], 2);
+    glEnd();
+}
+
+void applyCursorBoxTransform() {
+    const Vector3& c = hoveredCell;
+    Vector3 cell = floorOf(c);
+    if (dragStart.x == -1) {
+        glTranslatef(c.x - 0.05f, c.y - 0.05f, c.z - 0.05f);
+        glScalef(1.1f, 1.1f, 1.1f);
+        glTranslatef(-c.x, -c.y, -c.z);
+        return;
+    }
+    // S flips each axis on which the drag started below the cursor, so that the stretch grows from
+    // the drag's start cell towards (and over) the cursor's cell.
+    const Vector3& d = dragStart;
+    Vector3 s(d.x < c.x ? -1.0f : 1.0f, d.y < cell.y ? -1.0f : 1.0f, d.z < c.z ? -1.0f : 1.0f);
+    glTranslatef(-(s.x - 1) / 2, -(s.y - 1) / 2, -(s.z - 1) / 2);
+    glTranslatef(-0.05f * s.x, -0.05f * s.y, -0.05f * s.z);
+    Vector3 k = d + s * 1.1f - cell;
+    glTranslatef(c.x, cell.y, c.z);
+    glScalef(k.x, k.y, k.z);
+    glTranslatef(-c.x, -cell.y, -c.z);
+}
+
+// Faint edges through the terrain, full white where visible, and a faint filled volume.
+static void drawCursorBox() {
+    if (hoveredCell.x <= -1) return;
+    Vector3 cell = floorOf(hoveredCell);
+    glPushMatrix();
+    applyCursorBoxTransform();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glColor4ub(255, 255, 255, 32);
+    drawWireBox(cell);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glColor4ub(255, 255, 255, 255);
+    drawWireBox(cell);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glColor4ub(255, 255, 255, 32);
+    drawSolidBox(cell);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+// XOR with white turns every colour channel v of the finished frame into 255 - v.
+static void invertFrame() {
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_XOR);
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GL_QUADS);
+    glVertex3f(0, 0, 0);
+    glVertex3f((float)screenWidth, 0, 0);
+    glVertex3f((float)screenWidth, (float)screenHeight, 0);
+    glVertex3f(0, (float)screenHeight, 0);
+    glEnd();
+    glDisable(GL_COLOR_LOGIC_OP);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The frame
+// ---------------------------------------------------------------------------------------------------
+
+void drawFrame() {
+    glClearColor(0.1f, 0.3f, 0.6f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+
+    setPerspective(1, 2048);
+    applyCamera(camera);
+    setLights();
+    drawCornerMarker();
+
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glEnable(GL_ALPHA_TEST);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, terrainTexture);
+    glColor4ub(255, 255, 255, 255);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+
+    drawCursorBox();
+
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glColor4ub(255, 255, 255, 255);
+    applyCamera(camera);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+
+    // The 2-D part of the frame.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    setOrtho2D();
+    glDisable(GL_DEPTH_TEST);
+    if (invertColours) invertFrame();
+}

@@ -1,0 +1,12 @@
+// render/frame.h — one complete frame of the running game, drawn into the back buffer.
+#pragma once
+
+// Draws the frame in its fixed order: clear, camera, lights, corner marker, the world's opaque pass,
+// the cursor box, the world's translucent pass, and the whole-frame colour inversion when it is set.
+// Leaves the pixel projection loaded, depth test, lighting and texturing off and alpha test on.
+void drawFrame();
+
+// Multiplies the modelview by the cursor box's stretch: the unit cube at the floored hoveredCell becomes
+// the box 0.05 larger on every side than the hovered cell, or, during a drag, than every cell between
+// dragStart and the cursor.
+void applyCursorBoxTransform();

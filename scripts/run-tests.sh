@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs the built tests on the current display; scripts/test.sh builds first and provides a display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${1:-$(nproc)}
+
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ./build-asan/tests/unit_tests --gtest_brief=1
+ctest --test-dir build --output-on-failure -j"$jobs"

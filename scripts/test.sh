@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test. Starts a private X server when no
+# display is set, so it runs the same on a desktop, over ssh and in CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+
+# The pure-logic tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNAMEHERE_SANITIZE=ON
+cmake --build build-asan -j"$jobs" --target unit_tests
+
+if [ -n "${DISPLAY:-}" ]; then
+    bash scripts/run-tests.sh "$jobs"
+else
+    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash scripts/run-tests.sh "$jobs"
+fi

@@ -1,0 +1,91 @@
+// The frame clock driven by a fake millisecond counter: no sleeping, any counter value we like.
+#include "app/clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+uint32_t fakeTicks = 0;
+uint32_t readFakeTicks() { return fakeTicks; }
+
+class FrameClockTest : public testing::Test {
+protected:
+    void SetUp() override {
+        frameClock = FrameClock{};
+        clockTickSource = readFakeTicks;
+    }
+    void startAt(uint32_t ticks) {
+        fakeTicks = ticks;
+        clockStart();
+    }
+    void tickAt(uint32_t ticks) {
+        fakeTicks = ticks;
+        clockTick(0);
+    }
+};
+
+} // namespace
+
+TEST_F(FrameClockTest, FirstTickReportsAtLeastTenMs) {
+    startAt(5000);
+    tickAt(5000);
+    EXPECT_EQ(frameClock.nowMs, 0);
+    EXPECT_EQ(frameClock.frameDeltaMs, 10);
+    tickAt(5016);
+    EXPECT_EQ(frameClock.nowMs, 16);
+    EXPECT_EQ(frameClock.frameDeltaMs, 16);
+}
+
+TEST_F(FrameClockTest, ResumeHidesAPause) {
+    startAt(1000);
+    tickAt(1100);
+    tickAt(1200);
+    fakeTicks = 60000;   // a minute in a menu
+    clockResume();
+    tickAt(60025);
+    EXPECT_EQ(frameClock.nowMs, 225);
+    EXPECT_EQ(frameClock.frameDeltaMs, 25);
+}
+
+TEST_F(FrameClockTest, FpsWindowClosesInGameTime) {
+    startAt(0);
+    for (uint32_t t = 10; t < 1000; t += 10) tickAt(t);   // 99 ticks inside the first window
+    EXPECT_EQ(frameClock.framesPerSecond, 0);
+    fakeTicks = 50000;                                     // a pause inside the window does not count
+    clockResume();
+    tickAt(50000 + 5);
+    EXPECT_EQ(frameClock.nowMs, 995);
+    EXPECT_EQ(frameClock.framesPerSecond, 0);
+    tickAt(50000 + 10);                                    // game time 1000: the window closes
+    EXPECT_EQ(frameClock.framesPerSecond, 100);
+    EXPECT_EQ(frameClock.fpsWindowStartMs, 1000);
+    EXPECT_EQ(frameClock.framesInWindow, 0);
+}
+
+TEST_F(FrameClockTest, SteppedTicksAdvanceExactly) {
+    startAt(777);
+    clockTick(40);
+    clockTick(40);
+    EXPECT_EQ(frameClock.nowMs, 80);
+    EXPECT_EQ(frameClock.frameDeltaMs, 40);
+}
+
+TEST_F(FrameClockTest, GameTimeIsContinuousWhenTheCounterWrapsOrGoesBack) {
+    startAt(0xFFFFFF00u);          // 256 ms before the 32-bit counter wraps
+    tickAt(0xFFFFFFF0u);
+    EXPECT_EQ(frameClock.nowMs, 240);
+    tickAt(0x00000010u);           // wrapped
+    EXPECT_EQ(frameClock.nowMs, 272);
+    EXPECT_EQ(frameClock.frameDeltaMs, 32);
+
+    tickAt(0x00000005u);           // went backwards: game time holds still
+    EXPECT_EQ(frameClock.nowMs, 272);
+    EXPECT_EQ(frameClock.frameDeltaMs, 0);
+    tickAt(0x00000015u);
+    EXPECT_EQ(frameClock.nowMs, 288);
+    EXPECT_EQ(frameClock.frameDeltaMs, 16);
+
+    startAt(0x7FFFFFF0u);          // across the signed 2^31 boundary nothing special happens
+    tickAt(0x80000010u);
+    EXPECT_EQ(frameClock.nowMs, 32);
+}

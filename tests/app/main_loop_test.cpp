@@ -1,0 +1,22 @@
+// The frame loop's rebuild throttle: at most one world-mesh rebuild per 30 ms of game time.
+#include "app/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "app/clock.h"
+
+TEST(MeshRebuildThrottle, WaitsThirtyMsOfGameTimeAndOnlyWhenDirty) {
+    struct Case { int32_t dirty, lastBuild, now; bool due; } cases[] = {
+        {-1, 0, 29, false}, {-1, 0, 30, true}, {0, 0, 500, false},
+        {-1, 1000, 1029, false}, {-1, 1000, 1030, true}, {1, 1000, 5000, true},
+    };
+    for (auto c : cases) {
+        worldMeshDirty = c.dirty;
+        lastMeshBuildMs = c.lastBuild;
+        frameClock.nowMs = c.now;
+        EXPECT_EQ(meshRebuildDue(), c.due) << c.lastBuild << " -> " << c.now;
+    }
+    worldMeshDirty = 0;
+    lastMeshBuildMs = 0;
+    frameClock = FrameClock{};
+}

@@ -1,0 +1,145 @@
+// Held keys moving the camera and the view box, frame by frame, with the game's start-up camera.
+#include "app/view.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <cmath>
+
+#include "app/camera.h"
+#include "app/clock.h"
+#include "app/input.h"
+#include "app/main_loop.h"
+#include "world/grid.h"
+
+namespace {
+
+class ViewControl : public testing::Test {
+protected:
+    void SetUp() override {
+        worldSizeX = 1024;
+        worldSizeZ = 1024;
+        worldHeight = 40;
+        initCamera(camera);
+        setCameraStartPose(camera);
+        viewOrigin = Vector3(480, 11, 480);
+        viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
+        dragStart = Vector3(-1, -1, -1);
+        hoveredCell = Vector3(0, 0, 0);
+        worldMeshDirty = 0;
+        keyModifiers = 0;
+        for (int32_t& key : keyTable) key = 0;
+    }
+    void TearDown() override { SetUp(); }
+
+    // Runs `frames` updates at 60 frames per second: frame lengths of 16 or 17 ms adding up exactly.
+    void runFrames(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            frameClock.frameDeltaMs = (i + 1) * 1000 / 60 - i * 1000 / 60;
+            updateCameraAndView();
+        }
+    }
+    void hold(int symbol) { keyTable[symbol] = -1; }
+    float distanceToTarget() { return length(camera.eye - camera.target); }
+};
+
+} // namespace
+
+TEST_F(ViewControl, HoldingRightPansThirtyTwoCellsASecondAlongTheScreensRight) {
+    hold(SDLK_RIGHT);
+    runFrames(60);
+    Vector3 moved = viewOrigin - Vector3(480, 11, 480);
+    EXPECT_NEAR(moved.x, -32 * 0.70711f, 0.01f);
+    EXPECT_NEAR(moved.y, 0, 1e-6f);
+    EXPECT_NEAR(moved.z, 32 * 0.70711f, 0.01f);
+    EXPECT_EQ(viewBox.min == floorOf(viewOrigin), -1);
+    EXPECT_EQ(viewBox.max == floorOf(viewOrigin) + Vector3(63, 20, 63), -1);
+    EXPECT_NE(worldMeshDirty, 0);
+}
+
+TEST_F(ViewControl, PanningFollowsTheNearestCompassDirectionAfterTurns) {
+    keyModifiers = KMOD_LCTRL;
+    hold(SDLK_LEFT);
+    runFrames(12);   // about 23 degrees of orbit: right now lies nearer (-0.92, 0, 0.38) than the diagonal
+    keyTable[SDLK_LEFT] = 0;
+    keyModifiers = 0;
+    hold(SDLK_UP);
+    Vector3 before = viewOrigin;
+    runFrames(30);
+    Vector3 moved = viewOrigin - before;
+    float norm = length(moved);
+    EXPECT_NEAR(norm, 16, 0.01f);
+    // Up moves away from the viewer along a compass direction: a multiple of 45 degrees.
+    float degrees = std::atan2(moved.z, moved.x) * 180 / 3.14159265f;
+    EXPECT_NEAR(std::fmod(degrees + 360, 45.0f), 0, 1e-3);
+}
+
+TEST_F(ViewControl, CtrlUpAndDownStopAtStraightDownAndLevel) {
+    keyModifiers = KMOD_LCTRL;
+    hold(SDLK_UP);
+    runFrames(300);
+    EXPECT_GE(camera.up.y, 0);
+    EXPECT_LT(camera.forward.y, -0.999f);
+
+    keyTable[SDLK_UP] = 0;
+    hold(SDLK_DOWN);
+    runFrames(300);
+    EXPECT_LE(camera.forward.y, 0);
+    EXPECT_GT(camera.forward.y, -0.04f);   // within one frame's tilt of level
+    EXPECT_FLOAT_EQ(camera.right.y, 0);
+}
+
+TEST_F(ViewControl, ZoomStaysInsideItsBand) {
+    hold(SDLK_EQUALS);
+    runFrames(600);
+    EXPECT_GT(distanceToTarget(), std::sqrt(2448.0f));
+    EXPECT_LT(distanceToTarget(), std::sqrt(2448.0f) + 0.3f);
+    keyTable[SDLK_EQUALS] = 0;
+
+    hold(SDLK_KP_MINUS);
+    runFrames(600);
+    EXPECT_LE(distanceToTarget(), 128);
+    EXPECT_GT(distanceToTarget(), 127.7f);
+}
+
+TEST_F(ViewControl, ViewHeightIsClampedAndTheBoxKeepsItsBottomAtLayerOne) {
+    viewOrigin.y = -100;
+    runFrames(1);
+    EXPECT_EQ(viewOrigin.y, -19);
+    EXPECT_EQ(viewBox.min.y, 1);
+    EXPECT_EQ(viewBox.max.y, 1);
+
+    viewOrigin.y = 100;
+    runFrames(1);
+    EXPECT_EQ(viewOrigin.y, 20);
+    EXPECT_EQ(viewBox.min.y, 20);
+    EXPECT_EQ(viewBox.max.y, 40);
+
+    viewOrigin = Vector3(-5, 0, 5000);
+    runFrames(1);
+    EXPECT_EQ(viewBox.min == Vector3(1, 1, 961), -1);
+    EXPECT_EQ(viewBox.max == Vector3(64, 20, 1024), -1);
+}
+
+TEST_F(ViewControl, SmallMovesInsideACellRequestNoRebuild) {
+    viewOrigin = Vector3(480.2f, 11.5f, 480.9f);
+    runFrames(1);
+    EXPECT_EQ(worldMeshDirty, 0);
+    viewOrigin.x = 481;
+    runFrames(1);
+    EXPECT_NE(worldMeshDirty, 0);
+}
+
+TEST_F(ViewControl, DuringADragTheArrowsMoveTheCursorLayerWithinTheBox) {
+    dragStart = Vector3(3, 2, 3);
+    hoveredCell = Vector3(5, 4, 5);
+    hold(SDLK_UP);
+    runFrames(60);   // 8 layers a second
+    EXPECT_NEAR(hoveredCell.y, 12, 1e-3);
+    EXPECT_EQ(viewOrigin == Vector3(480, 11, 480), -1);   // the view stays
+    runFrames(300);
+    EXPECT_EQ(hoveredCell.y, 20);
+    keyTable[SDLK_UP] = 0;
+    hold(SDLK_LEFT);
+    runFrames(1);
+    EXPECT_EQ(hoveredCell.y, 0);
+}

@@ -1,0 +1,95 @@
+// The frame renderer in a real GL context: the cursor box's stretch and the whole-frame inversion.
+#include "render/frame.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include "app/camera.h"
+#include "app/video.h"
+#include "app/view.h"
+#include "tests/support/gl_fixture.h"
+
+namespace {
+
+// Where the current modelview takes a point.
+Vector3 transformed(const Vector3& p) {
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    return Vector3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                   m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+}
+
+struct BoxSpan { Vector3 low, high; };
+
+// The box the cursor transform makes of the unit cube at the floored hovered cell.
+BoxSpan cursorBoxSpan() {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    applyCursorBoxTransform();
+    Vector3 cell = floorOf(hoveredCell);
+    Vector3 a = transformed(cell), b = transformed(cell + Vector3(1, 1, 1));
+    auto lo = [](float u, float v) { return u < v ? u : v; };
+    auto hi = [](float u, float v) { return u > v ? u : v; };
+    return {Vector3(lo(a.x, b.x), lo(a.y, b.y), lo(a.z, b.z)), Vector3(hi(a.x, b.x), hi(a.y, b.y), hi(a.z, b.z))};
+}
+
+void expectSpan(const BoxSpan& span, Vector3 low, Vector3 high) {
+    const float e = 1e-4f;
+    EXPECT_NEAR(span.low.x, low.x, e);
+    EXPECT_NEAR(span.low.y, low.y, e);
+    EXPECT_NEAR(span.low.z, low.z, e);
+    EXPECT_NEAR(span.high.x, high.x, e);
+    EXPECT_NEAR(span.high.y, high.y, e);
+    EXPECT_NEAR(span.high.z, high.z, e);
+}
+
+} // namespace
+
+TEST(CursorBox, CoversTheHoveredCellOrEveryCellOfTheDrag) {
+    dragStart = Vector3(-1, -1, -1);
+    hoveredCell = Vector3(5, 3, 7);
+    expectSpan(cursorBoxSpan(), Vector3(4.95f, 2.95f, 6.95f), Vector3(6.05f, 4.05f, 8.05f));
+
+    dragStart = Vector3(10, 3, 2);
+    hoveredCell = Vector3(4, 3, 6);
+    expectSpan(cursorBoxSpan(), Vector3(3.95f, 2.95f, 1.95f), Vector3(11.05f, 4.05f, 7.05f));
+
+    dragStart = Vector3(4, 1, 6);   // the reverse drag covers the same cells
+    hoveredCell = Vector3(10, 3.5f, 2);
+    expectSpan(cursorBoxSpan(), Vector3(3.95f, 0.95f, 1.95f), Vector3(11.05f, 4.05f, 7.05f));
+
+    dragStart = Vector3(-1, -1, -1);
+    hoveredCell = Vector3(0, 0, 0);
+}
+
+TEST(Frame, InversionTurnsEveryChannelIntoItsComplement) {
+    initCamera(camera);
+    setCameraStartPose(camera);
+    hoveredCell = Vector3(2, 2, 2);
+
+    invertColours = 0;
+    drawFrame();
+    std::vector<uint8_t> plain = readPixels(screenWidth, screenHeight);
+    invertColours = -1;
+    drawFrame();
+    std::vector<uint8_t> inverted = readPixels(screenWidth, screenHeight);
+    invertColours = 0;
+    saveTestImage("frame-inverted", inverted, screenWidth, screenHeight);
+
+    size_t mismatches = 0;
+    for (size_t i = 0; i < plain.size(); i += 4)
+        for (int channel = 0; channel < 3; ++channel)
+            if (inverted[i + channel] != 255 - plain[i + channel]) ++mismatches;
+    EXPECT_EQ(mismatches, 0u);
+    // The clear colour (0.1, 0.3, 0.6) is what most of the frame shows, and its complement after.
+    EXPECT_NEAR(plain[0], 26, 1);
+    EXPECT_NEAR(inverted[0], 255 - 26, 1);
+
+    GLint mode;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    hoveredCell = Vector3(0, 0, 0);
+}

@@ -1,0 +1,67 @@
+// tests/support/x_session.h — a private X server for end-to-end tests, the game started on it, and real
+// X input and output: xdotool for keys, pointer and window size, Xlib for close requests and pictures.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+struct XServer {
+    pid_t pid = -1;                 // the Xvfb process
+    int displayNumber = -1;
+    std::string display;            // ":N"
+    _XDisplay* connection = nullptr;
+    pid_t windowManagerPid = -1;    // openbox, when started
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;       // top row first, three bytes a pixel
+    const uint8_t* at(int x, int y) const { return &rgb[((size_t)y * width + x) * 3]; }
+};
+
+// Starts Xvfb on a free display (screen 1024 x 768 x 24) and connects to it; false when it cannot.
+bool startXServer(XServer& server);
+void stopXServer(XServer& server);
+
+// Starts openbox on the server, for what only a window manager does right (full screen placement).
+bool startWindowManager(XServer& server);
+
+// Starts the game executable with its art as working directory. extraEnvironment holds "NAME=value"
+// entries added to (or overriding) the test driver's defaults DISPLAY, SDL_AUDIODRIVER=dummy and
+// SDL_VIDEODRIVER=x11.
+pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment = {});
+
+// Waits for the process to end; returns its exit status, or -1 on a signal or when time runs out (the
+// process is then killed).
+int waitForExit(pid_t pid, int timeoutMs);
+
+// True while the process runs.
+bool isRunning(pid_t pid);
+
+// The window titled exactly title, waiting for it up to timeoutMs; 0 when none appears.
+unsigned long findWindow(const XServer& server, const std::string& title, int timeoutMs);
+
+// Asks the window to close as a window manager does: a WM_DELETE_WINDOW client message.
+bool sendCloseRequest(const XServer& server, unsigned long window);
+
+// Runs xdotool with the given arguments on the server; returns its exit status.
+int xdotool(const XServer& server, const std::string& arguments);
+
+// The window's current size; false when the window is gone.
+bool windowSize(const XServer& server, unsigned long window, int& width, int& height);
+
+// What the window shows now.
+Picture grabWindow(const XServer& server, unsigned long window);
+
+// Waits until the window shows a picture of the given size whose content has stopped changing.
+Picture grabSettledWindow(const XServer& server, unsigned long window, int width, int height, int timeoutMs);
+
+// Saves a picture under the test output folder for a person to look at; returns the path.
+std::string savePicture(const Picture& picture, const std::string& name);
+
+void sleepMs(int ms);

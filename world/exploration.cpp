@@ -1,0 +1,92 @@
+// world/exploration.cpp — the two flood passes over the start region.
+#include "world/exploration.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "world/grid.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct FloodCell {
+    int32_t x, y, z;   // cell indices, position order
+};
+
+// The explicit work stack: the region holds hundreds of thousands of cells, far too deep for recursion.
+struct FloodStack {
+    FloodCell* cells;     // upperBound + 1 slots
+    int32_t upperBound;   // starts at 20000, doubled whenever an expansion could overrun it
+    int32_t count;        // cells on the stack
+};
+
+enum class FloodPass { Reveal, ToFog };
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+bool growStack(FloodStack& stack) {
+    int32_t bound = stack.upperBound * 2;
+    FloodCell* cells = (FloodCell*)std::realloc(stack.cells, ((size_t)bound + 1) * sizeof(FloodCell));
+    if (!cells) return false;
+    stack.cells = cells;
+    stack.upperBound = bound;
+    return true;
+}
+
+// One pass of the flood. Both passes pop the most recently pushed cell and push the six neighbours in
+// the order +x, −x, +y, −y, +z, −z, so pass two follows pass one's neighbour rule through the marked
+// cells and visits each of them once. The distance is taken from the start's cell in whole cells, which
+// is exact: positions are whole-numbered. Cells outside the grid are dropped, so even a true world
+// without its solid ring keeps the flood inside the arrays.
+void flood(const Vector3& start, float radiusSquared, FloodPass pass) {
+    FloodCell origin;
+    if (!worldGrid.cells || !cellInGrid(start, origin.x, origin.y, origin.z)) return;
+
+    FloodStack stack = {(FloodCell*)std::malloc(20001 * sizeof(FloodCell)), 20000, 0};
+    if (!stack.cells) return;
+    stack.cells[stack.count++] = origin;
+
+    const uint8_t wanted = pass == FloodPass::Reveal ? 0 : 1;
+    while (stack.count > 0) {
+        FloodCell p = stack.cells[--stack.count];
+        if ((uint32_t)p.x > (uint32_t)worldSizeX + 1 || (uint32_t)p.y > (uint32_t)worldHeight + 1 ||
+            (uint32_t)p.z > (uint32_t)worldSizeZ + 1)
+            continue;
+        ptrdiff_t cell = cellOffset(worldGrid, p.x, p.y, p.z);
+        if (visitGrid.cells[cell] != wanted) continue;
+        int64_t dx = p.x - origin.x, dy = p.y - origin.y, dz = p.z - origin.z;
+        if ((double)(dx * dx + dy * dy + dz * dz) > (double)radiusSquared) continue;
+
+        uint8_t code = worldGrid.cells[cell];
+        if (pass == FloodPass::Reveal) {
+            knownGrid.cells[cell] = code;
+            visitGrid.cells[cell] = 1;
+        } else {
+            if (code == Air) knownGrid.cells[cell] = Fog;
+            visitGrid.cells[cell] = 0;
+        }
+        if (isSolid(code)) continue;
+
+        if (stack.count + 6 > stack.upperBound && !growStack(stack)) break;
+        FloodCell* top = stack.cells + stack.count;
+        top[0] = {p.x + 1, p.y, p.z};
+        top[1] = {p.x - 1, p.y, p.z};
+        top[2] = {p.x, p.y + 1, p.z};
+        top[3] = {p.x, p.y - 1, p.z};
+        top[4] = {p.x, p.y, p.z + 1};
+        top[5] = {p.x, p.y, p.z - 1};
+        stack.count += 6;
+    }
+    std::free(stack.cells);
+}
+
+} // namespace
+
+void floodReveal(const Vector3& start, float radiusSquared) { flood(start, radiusSquared, FloodPass::Reveal); }
+
+void floodToFog(const Vector3& start, float radiusSquared) { flood(start, radiusSquared, FloodPass::ToFog); }
