@@ -126,43 +126,6 @@ void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t seg
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Normals
-// ---------------------------------------------------------------------------------------------------
-
-static Vector3 triangleNormalAt(const Mesh& mesh, int32_t position) {
-    const uint32_t* corner = mesh.indices + position;
-    return triangleNormal(mesh.vertices[corner[0]].position, mesh.vertices[corner[1]].position,
-                          mesh.vertices[corner[2]].position);
-}
-
-// In a mesh whose index list is 0, 1, 2, 3, ... this is the vertex's own triangle. A tiny but non-zero
-// triangle, usable in the sums, is not used here.
-Vector3 fallbackNormal(const Mesh& mesh, int32_t vertex) {
-    int32_t t = (vertex / 3) * 3;
-    if (t + 2 > mesh.indexHigh) return Vector3();
-    const uint32_t* corner = mesh.indices + t;
-    const Vector3& a = mesh.vertices[corner[0]].position;
-    Vector3 face = cross(mesh.vertices[corner[1]].position - a, mesh.vertices[corner[2]].position - a);
-    float faceLen = length(face);
-    return faceLen >= 0.00001f ? face / faceLen : Vector3();
-}
-
-void computeNormals(Mesh& mesh) {
-    if (!mesh.vertices) return;
-    for (int32_t i = 0; i <= mesh.vertexHigh; ++i) mesh.vertices[i].normal = Vector3();
-    // A faceless triangle adds NaN, which no later sum undoes: its corners take the fallback whatever
-    // their other triangles added.
-    for (int32_t i = 0; i + 2 <= mesh.indexHigh; i += 3) {
-        Vector3 face = triangleNormalAt(mesh, i);
-        mesh.vertices[mesh.indices[i]].normal += face;
-        mesh.vertices[mesh.indices[i + 1]].normal += face;
-        mesh.vertices[mesh.indices[i + 2]].normal += face;
-    }
-    for (int32_t i = 0; i <= mesh.vertexHigh; ++i)
-        mesh.vertices[i].normal = finishNormal(mesh, i, mesh.vertices[i].normal);
-}
-
-// ---------------------------------------------------------------------------------------------------
 // Transforms
 // ---------------------------------------------------------------------------------------------------
 

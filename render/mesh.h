@@ -4,10 +4,8 @@
 // indices, a multiple of 3, and every index entry within 0..vertexHigh.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 
 #include "geometry/vector3.h"
@@ -76,17 +74,17 @@ void flipTriangles(Mesh& mesh, int32_t start, int32_t count);
 // triangle does not exist or has no area either. Two linear passes, no adjacency.
 void computeNormals(Mesh& mesh);
 
-// The unit normal of the triangle a, b, c, counter-clockwise seen from its front; NaN in every component
-// when the triangle has no area, so that a vertex it touches fails the length test of finishNormal.
-inline Vector3 triangleNormal(const Vector3& a, const Vector3& b, const Vector3& c);
+// Unit normals of `count` consecutive triangles, the first at index position 3 * firstTriangle: the
+// cross product of the edges from its first corner over its length, NaN in every component for a
+// triangle with no area (so that a vertex it touches fails the test of finishNormals).
+void triangleNormals(const Mesh& mesh, int32_t firstTriangle, int32_t count, Vector3* normals);
 
-// The last step of computeNormals for one vertex: its summed normal divided by its length, or the
-// fallback normal when that length is below 0.00001 or NaN. For builders that sum normals themselves.
-inline Vector3 finishNormal(const Mesh& mesh, int32_t vertex, const Vector3& sum);
-
-// The fallback of finishNormal: the triangle at index position (vertex div 3) * 3, its cross product
-// divided by its length when that is at least 0.00001, else (0, 0, 0), also when there is no such triangle.
-Vector3 fallbackNormal(const Mesh& mesh, int32_t vertex);
+// The last step of computeNormals for `count` vertices from firstVertex, whose summed normals are the
+// float triples at sums + i * stride: the sum divided by its length, or, when that length is below
+// 0.00001 or NaN, the unit normal of the triangle at index position (vertex div 3) * 3 (0 when there is
+// none or it is shorter than 0.00001). For builders that form the sums themselves. sums may be the
+// vertices' own normals.
+void finishNormals(Mesh& mesh, int32_t firstVertex, int32_t count, const float* sums, ptrdiff_t stride);
 
 // Whole-mesh transforms of positions only; normals and texture coordinates are kept.
 void translateMesh(Mesh& mesh, const Vector3& offset);
@@ -97,34 +95,3 @@ void rotateMesh(Mesh& mesh, const Vector3& pivot, const Vector3& axis, float cos
 // lighting and matrices. Enables the vertex, normal and texture arrays for the call and disables them after.
 void drawMesh(const Mesh& mesh);
 
-// ---------------------------------------------------------------------------------------------------
-// Normal arithmetic, inline for the normal loops
-// ---------------------------------------------------------------------------------------------------
-
-// cross() and length() of geometry/vector3.cpp, operation for operation (double products and sums,
-// one rounding to float), repeated here so that the loops that run them a few hundred thousand times
-// per world rebuild can inline them. The mesh tests pin the two versions to the same bits.
-inline Vector3 crossForNormals(const Vector3& a, const Vector3& b) {
-    return Vector3((float)((double)a.y * b.z - (double)a.z * b.y), (float)((double)a.z * b.x - (double)a.x * b.z),
-                   (float)((double)a.x * b.y - (double)a.y * b.x));
-}
-
-inline float lengthForNormals(const Vector3& v) {
-    return (float)std::sqrt((double)v.x * v.x + (double)v.y * v.y + (double)v.z * v.z);
-}
-
-inline Vector3 triangleNormal(const Vector3& a, const Vector3& b, const Vector3& c) {
-    Vector3 face = crossForNormals(b - a, c - a);
-    float len = lengthForNormals(face);
-    if (len == 0) {
-        const float nan = std::numeric_limits<float>::quiet_NaN();
-        return Vector3(nan, nan, nan);
-    }
-    return face / len;
-}
-
-inline Vector3 finishNormal(const Mesh& mesh, int32_t vertex, const Vector3& sum) {
-    float len = lengthForNormals(sum);
-    if (len >= 0.00001f) return sum / len;   // false for NaN as well
-    return fallbackNormal(mesh, vertex);
-}

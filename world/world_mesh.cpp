@@ -52,9 +52,10 @@ struct CellBox {
 struct BuildScratch {
     int32_t* lattice;
     ptrdiff_t strideX, strideZ;   // lattice entries from x to x + 1 and from z to z + 1; y is contiguous
-    int32_t* latticeIndex;        // per vertex: its lattice entry
-    int32_t* firstAt;             // per vertex: the first non-fog vertex at the same point, or -1
-    int16_t* depth;               // per vertex: water depth, shared between vertices at one point
+    int32_t* firstAt;             // per vertex: the first non-fog vertex at its point, or -1
+    int32_t* firstEntries;        // the lattice entries that carry a non-fog vertex, by first vertex
+    int32_t firstCount;
+    int16_t* depth;               // per vertex: water depth; at a first vertex, the deepest at its point
     int16_t deepest;              // largest record water depth of the build
 };
 
@@ -208,7 +209,8 @@ static void measureWaterDepth(WorldMesh& mesh, const CellBox& box, BuildScratch&
 // vertex in the lattice as it goes: a vertex is the first at its point exactly when the point is still
 // empty, and because the fog records come last, the lattice is complete by the time the first fog
 // vertex looks its point up. Fog vertices are never registered, so fog neither pulls terrain corners
-// nor lends them its depth.
+// nor lends them its depth as a first vertex. Each vertex also raises its first vertex's depth to its
+// own, so that the first vertex ends with the deepest record at its point.
 static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
     const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
     ptrdiff_t cornerStep[6][4];
@@ -221,8 +223,9 @@ static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
     MeshVertex* vertex = mesh.mesh.vertices;
     uint32_t* index = mesh.mesh.indices;
     int32_t* lattice = scratch.lattice;
-    int32_t* latticeIndex = scratch.latticeIndex;
     int32_t* firstAt = scratch.firstAt;
+    int32_t* firstEntries = scratch.firstEntries;
+    int32_t firstCount = 0;
     int16_t* depth = scratch.depth;
     const FaceRecord* records = mesh.faceRecords;
     const int32_t recordCount = mesh.faceRecordCount;
@@ -240,19 +243,21 @@ static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
             if (!(record.faceMask & (1 << bit))) continue;
             const FaceShape& shape = faceShapes[bit];
             for (int c = 0; c < 4; ++c) {
-                vertex[c].position = Vector3((float)(record.cellX + shape.corner[c][0]),
-                                             (float)(record.cellY + shape.corner[c][1]),
-                                             (float)(record.cellZ + shape.corner[c][2]));
-                vertex[c].u = us[c];
-                vertex[c].v = vs[c];
-
-                const uint32_t t = r + c;
+                vertex[c] = MeshVertex{Vector3((float)(record.cellX + shape.corner[c][0]),
+                                               (float)(record.cellY + shape.corner[c][1]),
+                                               (float)(record.cellZ + shape.corner[c][2])),
+                                       Vector3(), us[c], vs[c]};
+                const int32_t t = (int32_t)r + c;
                 const int32_t entry = (int32_t)(cellEntry + cornerStep[bit][c]);
                 int32_t first = lattice[entry];
-                if (!fog && first == 0) lattice[entry] = first = (int32_t)t + 1;
-                latticeIndex[t] = entry;
-                firstAt[t] = first - 1;
+                if (!fog && first == 0) {
+                    lattice[entry] = first = t + 1;
+                    firstEntries[firstCount++] = entry;
+                }
+                const int32_t q = first - 1;
+                firstAt[t] = q;
                 depth[t] = record.waterDepth;
+                if (q >= 0 && record.waterDepth > depth[q]) depth[q] = record.waterDepth;
             }
             const bool forward = shape.cornersForward;
             index[0] = r, index[1] = forward ? r + 1 : r + 2, index[2] = forward ? r + 2 : r + 1;
@@ -262,106 +267,93 @@ static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
             r += 4;
         }
     }
-}
-
-// Per-vertex water depth: the deepest record at each lattice point, but only on faces that are water
-// or that face water; every other face is lit in full.
-static void shareVertexDepth(const WorldMesh& mesh, const CellBox& box, BuildScratch& scratch) {
-    const int32_t vertexCount = mesh.mesh.vertexHigh + 1;
-    int16_t* depth = scratch.depth;
-    const int32_t* firstAt = scratch.firstAt;
-    for (int32_t t = 0; t < vertexCount; ++t) {
-        int32_t q = firstAt[t];
-        if (q >= 0 && depth[t] > depth[q]) depth[q] = depth[t];
-    }
-    for (int32_t t = 0; t < vertexCount; ++t) {
-        int32_t q = firstAt[t];
-        if (q >= 0) depth[t] = depth[q];
-    }
-    int32_t t = 0;
-    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
-        const FaceRecord& record = mesh.faceRecords[i];
-        if (record.code == Water) {
-            t += 4 * record.faceCount;
-            continue;
-        }
-        int x = record.cellX + box.minX, y = record.cellY + box.minY, z = record.cellZ + box.minZ;
-        for (int bit = 0; bit < 6; ++bit) {
-            if (!(record.faceMask & (1 << bit))) continue;
-            const int* step = faceShapes[bit].step;
-            bool deep = (depth[t] | depth[t + 1] | depth[t + 2] | depth[t + 3]) != 0;
-            if (deep && knownAt(x + step[0], y + step[1], z + step[2]) != Water)
-                depth[t] = depth[t + 1] = depth[t + 2] = depth[t + 3] = 0;
-            t += 4;
-        }
-    }
+    scratch.firstCount = firstCount;
 }
 
 // Moves every corner half-way towards the mean of the lattice points around it that carry geometry.
-// Only the first vertex at a point computes; the others copy it (it has a lower number, so it is
-// already moved), which keeps the surface closed. A flat surface point has its four in-plane
-// neighbours and stays put. A fog vertex alone at its point keeps it.
+// The first vertex at each point computes the new position; every other vertex at the point copies it,
+// which keeps the surface closed. A flat surface point has its four in-plane neighbours and stays put;
+// a fog vertex alone at its point keeps it.
 static void smoothCorners(WorldMesh& mesh, const BuildScratch& scratch) {
     ptrdiff_t neighbour[6];
-    for (int k = 0; k < 6; ++k)
-        neighbour[k] = latticeSteps[k][0] * scratch.strideX + latticeSteps[k][2] * scratch.strideZ + latticeSteps[k][1];
+    Vector3 stepOf[6];
+    for (int k = 0; k < 6; ++k) {
+        const int* step = latticeSteps[k];
+        neighbour[k] = step[0] * scratch.strideX + step[2] * scratch.strideZ + step[1];
+        stepOf[k] = Vector3((float)step[0], (float)step[1], (float)step[2]);
+    }
     MeshVertex* vertices = mesh.mesh.vertices;
-    for (int32_t t = 0; t <= mesh.mesh.vertexHigh; ++t) {
-        int32_t first = scratch.firstAt[t];
-        if (first == t) {
-            Vector3 p = vertices[t].position;   // still whole-numbered: only lower vertices have moved
-            const int32_t* entry = scratch.lattice + scratch.latticeIndex[t];
-            Vector3 sum;
-            int count = 0;
-            for (int k = 0; k < 6; ++k) {
-                if (entry[neighbour[k]] > 0) {
-                    sum += p + Vector3((float)latticeSteps[k][0], (float)latticeSteps[k][1], (float)latticeSteps[k][2]);
-                    ++count;
-                }
+    for (int32_t n = 0; n < scratch.firstCount; ++n) {
+        const int32_t* entry = scratch.lattice + scratch.firstEntries[n];
+        MeshVertex& first = vertices[*entry - 1];
+        const Vector3 p = first.position;   // still whole-numbered
+        Vector3 sum;
+        int count = 0;
+        for (int k = 0; k < 6; ++k) {
+            if (entry[neighbour[k]] > 0) {
+                sum += p + stepOf[k];
+                ++count;
             }
-            Vector3 mean = count > 0 ? sum / (float)count : p;
-            vertices[t].position = (p + mean) / 2.0f;
-        } else if (first >= 0) {
-            vertices[t].position = vertices[first].position;
         }
+        Vector3 mean = count > 0 ? sum / (float)count : p;
+        first.position = (p + mean) / 2.0f;
+    }
+    for (int32_t t = 0; t <= mesh.mesh.vertexHigh; ++t) {
+        int32_t q = scratch.firstAt[t];
+        if (q >= 0 && q != t) vertices[t].position = vertices[q].position;
     }
 }
 
 // The mesh normal operation, specialised to the face layout: a face's four vertices belong to its two
 // triangles and to nothing else, so their sums are formed per face, in the same order and with the same
 // operations as computeNormals forms them over the whole index list, and the results are identical.
-// Faces go in batches, triangle normals first: each normal is a long chain of dependent square roots
-// and divisions, and a batch gives the processor independent chains to overlap.
 static void computeFaceNormals(Mesh& mesh) {
     const int32_t batchFaces = 64;
-    MeshVertex* vertices = mesh.vertices;
     const int32_t faceCount = (mesh.indexHigh + 1) / 6;
-    Vector3 faceNormal[2 * batchFaces];
+    Vector3 face[2 * batchFaces];
+    Vector3 sum[4 * batchFaces];
     for (int32_t first = 0; first < faceCount; first += batchFaces) {
         const int32_t count = faceCount - first < batchFaces ? faceCount - first : batchFaces;
-        const uint32_t* index = mesh.indices + 6 * first;
-        for (int32_t t = 0; t < 2 * count; ++t) {
-            const uint32_t* corner = index + 3 * t;
-            faceNormal[t] = triangleNormal(vertices[corner[0]].position, vertices[corner[1]].position,
-                                           vertices[corner[2]].position);
-        }
+        triangleNormals(mesh, 2 * first, 2 * count, face);
         for (int32_t k = 0; k < count; ++k) {
-            const uint32_t* corner = index + 6 * k;
-            const uint32_t r = 4 * (uint32_t)(first + k);
-            Vector3 sum[4];
-            for (int c = 0; c < 6; ++c) sum[corner[c] - r] += faceNormal[2 * k + c / 3];
-            for (int c = 0; c < 4; ++c) vertices[r + c].normal = finishNormal(mesh, (int32_t)(r + c), sum[c]);
+            const uint32_t* corner = mesh.indices + 6 * (first + k);
+            Vector3* faceSum = sum + 4 * k - 4 * (first + k);   // indexed by vertex number
+            for (int c = 0; c < 4; ++c) faceSum[4 * (first + k) + c] = Vector3();
+            for (int c = 0; c < 6; ++c) faceSum[corner[c]] += face[2 * k + c / 3];
         }
+        finishNormals(mesh, 4 * first, 4 * count, &sum[0].x, 3);
     }
 }
 
-// With lighting on and normals not renormalised, a shorter normal is a darker surface: depth 0..4
-// gives the factors 1, 0.75, 0.5, 0.25, 0.
-static void shadeDepth(WorldMesh& mesh, const int16_t* depth) {
-    for (int32_t t = 0; t <= mesh.mesh.vertexHigh; ++t) {
-        if (depth[t] == 0) continue;   // a factor of 1 changes nothing
-        float factor = depth[t] >= 4 ? 0.0f : (float)(4 - depth[t]) / 4;
-        mesh.mesh.vertices[t].normal *= factor;
+// Darkens what lies under water by shortening its normals (with lighting on and normals not
+// renormalised, a shorter normal is a darker surface): depth 0..4 gives the factors 1, 0.75, 0.5, 0.25
+// and 0. A vertex takes the deepest record at its point, except that a face that is not water and does
+// not face water keeps depth 0 and is left as it is.
+static void shadeDepth(WorldMesh& mesh, const CellBox& box, const BuildScratch& scratch) {
+    const int16_t* depth = scratch.depth;
+    const int32_t* firstAt = scratch.firstAt;
+    MeshVertex* vertices = mesh.mesh.vertices;
+    int32_t t = 0;
+    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
+        const FaceRecord& record = mesh.faceRecords[i];
+        for (int bit = 0; bit < 6; ++bit) {
+            if (!(record.faceMask & (1 << bit))) continue;
+            int16_t shared[4];
+            for (int c = 0; c < 4; ++c) shared[c] = depth[firstAt[t + c] >= 0 ? firstAt[t + c] : t + c];
+            bool deep = (shared[0] | shared[1] | shared[2] | shared[3]) != 0;
+            if (deep && record.code != Water) {
+                const int* step = faceShapes[bit].step;
+                deep = knownAt(record.cellX + box.minX + step[0], record.cellY + box.minY + step[1],
+                               record.cellZ + box.minZ + step[2]) == Water;
+            }
+            if (deep) {
+                for (int c = 0; c < 4; ++c) {
+                    float factor = shared[c] >= 4 ? 0.0f : (float)(4 - shared[c]) / 4;
+                    vertices[t + c].normal *= factor;
+                }
+            }
+            t += 4;
+        }
     }
 }
 
@@ -409,19 +401,18 @@ void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& box
     scratch.strideZ = spanY + 4;
     scratch.strideX = (spanZ + 4) * scratch.strideZ;
     scratch.lattice = (int32_t*)std::calloc((size_t)(spanX + 4) * scratch.strideX, sizeof(int32_t));
-    scratch.latticeIndex = (int32_t*)std::malloc(vertexCount * sizeof(int32_t));
     scratch.firstAt = (int32_t*)std::malloc(vertexCount * sizeof(int32_t));
+    scratch.firstEntries = (int32_t*)std::malloc(vertexCount * sizeof(int32_t));
     scratch.depth = (int16_t*)std::malloc(vertexCount * sizeof(int16_t));
 
     measureWaterDepth(mesh, box, scratch);
     emitFaces(mesh, scratch);
-    if (scratch.deepest > 0) shareVertexDepth(mesh, box, scratch);
     if (mesh.smoothTerrain) smoothCorners(mesh, scratch);
     computeFaceNormals(mesh.mesh);
-    if (scratch.deepest > 0) shadeDepth(mesh, scratch.depth);
+    if (scratch.deepest > 0) shadeDepth(mesh, box, scratch);
 
     std::free(scratch.depth);
+    std::free(scratch.firstEntries);
     std::free(scratch.firstAt);
-    std::free(scratch.latticeIndex);
     std::free(scratch.lattice);
 }

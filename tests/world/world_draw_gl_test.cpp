@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/gl_fixture.h"
+#include "tests/world/world_fixture.h"
 #include "world/grid.h"
 
 namespace {
@@ -19,6 +20,7 @@ const uint8_t* pixelAt(const std::vector<uint8_t>& rgba, int x, int y) { return 
 // one in half-transparent blue over the black clear colour. Back faces are culled, so the top faces
 // must wind counter-clockwise to show at all.
 TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
+    defaultWorldCurrent() = false;   // the shared default world no longer sits in the globals
     worldSizeX = 16;
     worldSizeZ = 16;
     worldHeight = 12;

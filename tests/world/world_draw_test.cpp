@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/clock.h"
+#include "tests/world/world_fixture.h"
 #include "world/grid.h"
 
 namespace {
@@ -17,6 +18,7 @@ class Pond : public testing::Test {
     WorldMesh mesh;
 
     void SetUp() override {
+        defaultWorldCurrent() = false;   // the shared default world no longer sits in the globals
         worldSizeX = 16;
         worldSizeZ = 16;
         worldHeight = 12;

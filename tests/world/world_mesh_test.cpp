@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/world/world_fixture.h"
 #include "world/grid.h"
 
 namespace {
@@ -16,6 +17,7 @@ class SmallWorld : public testing::Test {
     WorldMesh mesh;
 
     void SetUp() override {
+        defaultWorldCurrent() = false;   // the shared default world no longer sits in the globals
         worldSizeX = 16;
         worldSizeZ = 16;
         worldHeight = 12;
@@ -285,6 +287,7 @@ TEST_F(SmallWorld, EmptyAndOutOfRangeBoxes) {
 
 TEST(WorldMeshRecords, StoreGrowsPastItsFirstSlotsKeepingRecords) {
     // A 3-D checkerboard of water and leaves: every cell shows all six faces, 48 x 12 x 48 records.
+    defaultWorldCurrent() = false;
     worldSizeX = 48;
     worldSizeZ = 48;
     worldHeight = 12;

@@ -1,0 +1,171 @@
+// The world mesh of the start view box: rebuild, normals and the water animation, each beside a
+// baseline that does the memory work of its output and nothing else.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "world/exploration.h"
+#include "world/grid.h"
+#include "world/terrain.h"
+#include "world/vision.h"
+#include "world/world_draw.h"
+#include "world/world_mesh.h"
+
+namespace {
+
+const Vector3 startBoxMin(480, 11, 480), startBoxMax(543, 31, 543);
+
+// The known world of a new game: the explored start region and the sight of the two starting units.
+void useStartWorld() {
+    static bool ready = false;
+    if (ready) return;
+    worldSizeX = 1024;
+    worldSizeZ = 1024;
+    worldHeight = 40;
+    generateTerrain(14, 17, 25);
+    buildSightTree();
+    const Vector3 exploreFrom(512, 24, 512);
+    floodReveal(exploreFrom, 4096);
+    floodToFog(exploreFrom, 4096);
+    visionAdd(sightRoot, Vector3(504, 19, 520), 20);
+    visionAdd(sightRoot, Vector3(520, 25, 504), 20);
+    ready = true;
+}
+
+// A world mesh of the start box with the benchmark's flags: argument 0 smoothing, argument 1 hidden fog.
+struct StartMesh {
+    WorldMesh mesh;
+    explicit StartMesh(const benchmark::State& state) {
+        useStartWorld();
+        constructWorldMesh(mesh);
+        mesh.smoothTerrain = state.range(0) ? -1 : 0;
+        mesh.hideFog = state.range(1) ? -1 : 0;
+        rebuildWorldMesh(mesh, startBoxMin, startBoxMax);
+    }
+    ~StartMesh() { destroyWorldMesh(mesh); }
+};
+
+void meshCounters(benchmark::State& state, const WorldMesh& mesh) {
+    state.counters["vertices"] = mesh.mesh.vertexHigh + 1;
+    state.counters["faces"] = (mesh.mesh.indexHigh + 1) / 6.0;
+}
+
+void flagArguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"smooth", "hideFog"})->Args({1, 0})->Args({1, 1})->Args({0, 0})->Args({0, 1});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Rebuild
+// ---------------------------------------------------------------------------------------------------
+
+static void BM_RebuildWorldMesh(benchmark::State& state) {
+    StartMesh start(state);
+    for (auto _ : state) {
+        rebuildWorldMesh(start.mesh, startBoxMin, startBoxMax);
+        benchmark::DoNotOptimize(start.mesh.mesh.vertices);
+    }
+    meshCounters(state, start.mesh);
+}
+BENCHMARK(BM_RebuildWorldMesh)->Apply(flagArguments);
+
+// Allocates vertex and index arrays of the sizes the rebuild makes and writes every byte of them once:
+// four vertices at their corners and six indices per face, no scan and no arithmetic beyond that.
+static void BM_RebuildWorldMesh_Baseline(benchmark::State& state) {
+    StartMesh start(state);
+    const int32_t vertexCount = start.mesh.mesh.vertexHigh + 1, indexCount = start.mesh.mesh.indexHigh + 1;
+    for (auto _ : state) {
+        MeshVertex* vertices = (MeshVertex*)std::malloc((size_t)vertexCount * sizeof(MeshVertex));
+        uint32_t* indices = (uint32_t*)std::malloc((size_t)indexCount * sizeof(uint32_t));
+        for (int32_t t = 0; t < vertexCount; ++t)
+            vertices[t] = MeshVertex{Vector3((float)(t & 63), (float)(t >> 12), (float)((t >> 6) & 63)), Vector3(),
+                                     0.25f, 0.5f};
+        for (int32_t i = 0, r = 0; i + 5 < indexCount; i += 6, r += 4) {
+            indices[i] = r, indices[i + 1] = r + 1, indices[i + 2] = r + 2;
+            indices[i + 3] = r, indices[i + 4] = r + 2, indices[i + 5] = r + 3;
+        }
+        benchmark::DoNotOptimize(vertices);
+        benchmark::DoNotOptimize(indices);
+        benchmark::ClobberMemory();
+        std::free(indices);
+        std::free(vertices);
+    }
+    meshCounters(state, start.mesh);
+}
+BENCHMARK(BM_RebuildWorldMesh_Baseline)->Apply(flagArguments);
+
+// ---------------------------------------------------------------------------------------------------
+// Normals
+// ---------------------------------------------------------------------------------------------------
+
+static void BM_ComputeNormals(benchmark::State& state) {
+    StartMesh start(state);
+    for (auto _ : state) {
+        computeNormals(start.mesh.mesh);
+        benchmark::ClobberMemory();
+    }
+    meshCounters(state, start.mesh);
+}
+BENCHMARK(BM_ComputeNormals)->Apply(flagArguments);
+
+// The two passes of the normal operation with their memory traffic but no geometry: every triangle
+// adds a constant to its three vertices' normals, then every normal is scaled by a constant.
+static void BM_ComputeNormals_Baseline(benchmark::State& state) {
+    StartMesh start(state);
+    Mesh& mesh = start.mesh.mesh;
+    const Vector3 unit(0, 1, 0);
+    for (auto _ : state) {
+        for (int32_t i = 0; i <= mesh.vertexHigh; ++i) mesh.vertices[i].normal = Vector3();
+        for (int32_t i = 0; i + 2 <= mesh.indexHigh; i += 3) {
+            mesh.vertices[mesh.indices[i]].normal += unit;
+            mesh.vertices[mesh.indices[i + 1]].normal += unit;
+            mesh.vertices[mesh.indices[i + 2]].normal += unit;
+        }
+        for (int32_t i = 0; i <= mesh.vertexHigh; ++i) mesh.vertices[i].normal *= 0.5f;
+        benchmark::ClobberMemory();
+    }
+    meshCounters(state, start.mesh);
+}
+BENCHMARK(BM_ComputeNormals_Baseline)->Apply(flagArguments);
+
+// ---------------------------------------------------------------------------------------------------
+// Water
+// ---------------------------------------------------------------------------------------------------
+
+static void BM_AnimateWater(benchmark::State& state) {
+    StartMesh start(state);
+    int32_t ms = 0;
+    for (auto _ : state) {
+        animateWaterAt(start.mesh, ms += 16);
+        benchmark::ClobberMemory();
+    }
+    meshCounters(state, start.mesh);
+}
+BENCHMARK(BM_AnimateWater)->Apply(flagArguments);
+
+// The same walk over the records with a fixed pair of coordinates written to every water vertex: the
+// animation without its two trigonometric calls and per-record arithmetic.
+static void BM_AnimateWater_Baseline(benchmark::State& state) {
+    StartMesh start(state);
+    WorldMesh& mesh = start.mesh;
+    float shift = 0;
+    for (auto _ : state) {
+        shift += 1.0f / 4096;
+        int32_t r = 0;
+        for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
+            const FaceRecord& record = mesh.faceRecords[i];
+            if (record.code == Water)
+                for (int32_t k = 0; k < 4 * record.faceCount; ++k) {
+                    mesh.mesh.vertices[r + k].u = shift;
+                    mesh.mesh.vertices[r + k].v = shift;
+                }
+            r += 4 * record.faceCount;
+        }
+        benchmark::ClobberMemory();
+    }
+    meshCounters(state, start.mesh);
+}
+BENCHMARK(BM_AnimateWater_Baseline)->Apply(flagArguments);

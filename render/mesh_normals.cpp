@@ -1,0 +1,176 @@
+// render/mesh_normals.cpp — vertex normals from the triangles, four at a time where SSE2 is there.
+//
+// Every value is formed with the operations of cross() and length() (geometry/vector3.cpp): edge
+// differences in float, products and sums in double, one rounding to float, then a float division.
+// IEEE arithmetic rounds each of those the same in a vector lane as in a scalar register, so the
+// vector and the scalar paths give the same bits; the mesh tests hold them to the scalar helpers.
+#include "render/mesh.h"
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// ---------------------------------------------------------------------------------------------------
+// Scalar forms
+// ---------------------------------------------------------------------------------------------------
+
+// In a mesh whose index list is 0, 1, 2, 3, ... this is the vertex's own triangle. A tiny but non-zero
+// triangle, usable in the sums, is not used here.
+static Vector3 fallbackNormal(const Mesh& mesh, int32_t vertex) {
+    int32_t t = (vertex / 3) * 3;
+    if (t + 2 > mesh.indexHigh) return Vector3();
+    const uint32_t* corner = mesh.indices + t;
+    const Vector3& a = mesh.vertices[corner[0]].position;
+    Vector3 face = cross(mesh.vertices[corner[1]].position - a, mesh.vertices[corner[2]].position - a);
+    float faceLen = length(face);
+    return faceLen >= 0.00001f ? face / faceLen : Vector3();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Batches
+// ---------------------------------------------------------------------------------------------------
+
+// Work goes in batches laid out as structures of arrays: a gather loop, an arithmetic loop whose
+// iterations are independent (so that the processor overlaps their long square-root and division
+// chains), and a scatter loop.
+namespace {
+
+const int batchSize = 64;   // a multiple of 4
+
+struct Batch {
+    alignas(16) float x[batchSize], y[batchSize], z[batchSize];
+    alignas(16) float len[batchSize];
+};
+
+} // namespace
+
+#if defined(__SSE2__)
+
+// (float)((double)a * b - (double)c * d) per lane: one component of cross().
+static inline __m128 productDifference(__m128 a, __m128 b, __m128 c, __m128 d) {
+    __m128d low = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(a), _mm_cvtps_pd(b)), _mm_mul_pd(_mm_cvtps_pd(c), _mm_cvtps_pd(d)));
+    a = _mm_movehl_ps(a, a), b = _mm_movehl_ps(b, b), c = _mm_movehl_ps(c, c), d = _mm_movehl_ps(d, d);
+    __m128d high = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(a), _mm_cvtps_pd(b)), _mm_mul_pd(_mm_cvtps_pd(c), _mm_cvtps_pd(d)));
+    return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+}
+
+// (float)sqrt((double)x * x + (double)y * y + (double)z * z) per lane: length(), summed left to right.
+static inline __m128 length4(__m128 x, __m128 y, __m128 z) {
+    auto half = [](__m128 x, __m128 y, __m128 z) {
+        __m128d dx = _mm_cvtps_pd(x), dy = _mm_cvtps_pd(y), dz = _mm_cvtps_pd(z);
+        __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+        return _mm_cvtpd_ps(_mm_sqrt_pd(sum));
+    };
+    __m128 low = half(x, y, z);
+    __m128 high = half(_mm_movehl_ps(x, x), _mm_movehl_ps(y, y), _mm_movehl_ps(z, z));
+    return _mm_movelh_ps(low, high);
+}
+
+#endif
+
+// Replaces the edge pairs (e in x, y, z; f in fx, fy, fz) by cross(e, f) in x, y, z and its length in len.
+static void crossBatch(Batch& b, const float* fx, const float* fy, const float* fz, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        __m128 ex = _mm_load_ps(b.x + i), ey = _mm_load_ps(b.y + i), ez = _mm_load_ps(b.z + i);
+        __m128 gx = _mm_load_ps(fx + i), gy = _mm_load_ps(fy + i), gz = _mm_load_ps(fz + i);
+        __m128 x = productDifference(ey, gz, ez, gy);
+        __m128 y = productDifference(ez, gx, ex, gz);
+        __m128 z = productDifference(ex, gy, ey, gx);
+        _mm_store_ps(b.x + i, x), _mm_store_ps(b.y + i, y), _mm_store_ps(b.z + i, z);
+        _mm_store_ps(b.len + i, length4(x, y, z));
+    }
+#endif
+    for (; i < count; ++i) {
+        Vector3 c = cross(Vector3(b.x[i], b.y[i], b.z[i]), Vector3(fx[i], fy[i], fz[i]));
+        b.x[i] = c.x, b.y[i] = c.y, b.z[i] = c.z;
+        b.len[i] = length(c);
+    }
+}
+
+static void lengthBatch(Batch& b, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4)
+        _mm_store_ps(b.len + i, length4(_mm_load_ps(b.x + i), _mm_load_ps(b.y + i), _mm_load_ps(b.z + i)));
+#endif
+    for (; i < count; ++i) b.len[i] = length(Vector3(b.x[i], b.y[i], b.z[i]));
+}
+
+static void divideBatch(Batch& b, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        __m128 len = _mm_load_ps(b.len + i);
+        _mm_store_ps(b.x + i, _mm_div_ps(_mm_load_ps(b.x + i), len));
+        _mm_store_ps(b.y + i, _mm_div_ps(_mm_load_ps(b.y + i), len));
+        _mm_store_ps(b.z + i, _mm_div_ps(_mm_load_ps(b.z + i), len));
+    }
+#endif
+    for (; i < count; ++i) b.x[i] /= b.len[i], b.y[i] /= b.len[i], b.z[i] /= b.len[i];
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+void triangleNormals(const Mesh& mesh, int32_t firstTriangle, int32_t count, Vector3* normals) {
+    Batch b;
+    alignas(16) float fx[batchSize], fy[batchSize], fz[batchSize];
+    for (int32_t done = 0; done < count; done += batchSize) {
+        const int n = count - done < batchSize ? count - done : batchSize;
+        const uint32_t* corner = mesh.indices + 3 * (firstTriangle + done);
+        for (int i = 0; i < n; ++i, corner += 3) {
+            const Vector3& a = mesh.vertices[corner[0]].position;
+            Vector3 e = mesh.vertices[corner[1]].position - a, f = mesh.vertices[corner[2]].position - a;
+            b.x[i] = e.x, b.y[i] = e.y, b.z[i] = e.z;
+            fx[i] = f.x, fy[i] = f.y, fz[i] = f.z;
+        }
+        crossBatch(b, fx, fy, fz, n);
+        divideBatch(b, n);   // 0 / 0: NaN in every component of a faceless triangle
+        for (int i = 0; i < n; ++i) normals[done + i] = Vector3(b.x[i], b.y[i], b.z[i]);
+    }
+}
+
+void finishNormals(Mesh& mesh, int32_t firstVertex, int32_t count, const float* sums, ptrdiff_t stride) {
+    Batch b;
+    for (int32_t done = 0; done < count; done += batchSize) {
+        const int n = count - done < batchSize ? count - done : batchSize;
+        const float* s = sums + done * stride;
+        for (int i = 0; i < n; ++i, s += stride) b.x[i] = s[0], b.y[i] = s[1], b.z[i] = s[2];
+        lengthBatch(b, n);
+        alignas(16) float len[batchSize];
+        for (int i = 0; i < n; ++i) len[i] = b.len[i];
+        divideBatch(b, n);
+        for (int i = 0; i < n; ++i) {
+            const int32_t vertex = firstVertex + done + i;
+            // The test is false for NaN as well.
+            mesh.vertices[vertex].normal =
+                len[i] >= 0.00001f ? Vector3(b.x[i], b.y[i], b.z[i]) : fallbackNormal(mesh, vertex);
+        }
+    }
+}
+
+// A faceless triangle adds NaN, which no later sum undoes: its corners take the fallback whatever their
+// other triangles added. Triangles go in batches so that the normals of a batch are formed side by side.
+void computeNormals(Mesh& mesh) {
+    if (!mesh.vertices) return;
+    for (int32_t i = 0; i <= mesh.vertexHigh; ++i) mesh.vertices[i].normal = Vector3();
+    const int32_t triangleCount = (mesh.indexHigh + 1) / 3;
+    const int32_t batch = 256;
+    Vector3 face[batch];
+    for (int32_t first = 0; first < triangleCount; first += batch) {
+        int32_t count = triangleCount - first < batch ? triangleCount - first : batch;
+        triangleNormals(mesh, first, count, face);
+        for (int32_t t = 0; t < count; ++t) {
+            const uint32_t* corner = mesh.indices + 3 * (first + t);
+            mesh.vertices[corner[0]].normal += face[t];
+            mesh.vertices[corner[1]].normal += face[t];
+            mesh.vertices[corner[2]].normal += face[t];
+        }
+    }
+    finishNormals(mesh, 0, mesh.vertexHigh + 1, &mesh.vertices[0].normal.x, sizeof(MeshVertex) / sizeof(float));
+}
