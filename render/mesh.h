@@ -86,6 +86,11 @@ void triangleNormals(const Mesh& mesh, int32_t firstTriangle, int32_t count, Vec
 // vertices' own normals.
 void finishNormals(Mesh& mesh, int32_t firstVertex, int32_t count, const float* sums, ptrdiff_t stride);
 
+// computeNormals for the listed quads of a mesh made of quads, where quad k owns vertices 4k..4k+3 and
+// index positions 6k..6k+5, both its triangles hold vertices 4k and 4k + 2, 4k + 1 lies in the first
+// only and 4k + 3 in the second only. Each of their vertices gets what computeNormals would give it.
+void computeQuadNormals(Mesh& mesh, const int32_t* quads, int32_t count);
+
 // Whole-mesh transforms of positions only; normals and texture coordinates are kept.
 void translateMesh(Mesh& mesh, const Vector3& offset);
 void scaleMesh(Mesh& mesh, float factor);

@@ -154,6 +154,93 @@ void finishNormals(Mesh& mesh, int32_t firstVertex, int32_t count, const float* 
     }
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Quads
+// ---------------------------------------------------------------------------------------------------
+
+// One quad, scalar: the sums its four vertices collect from its two triangles, in index-list order.
+static void quadNormal(Mesh& mesh, int32_t quad) {
+    const uint32_t* corner = mesh.indices + 6 * quad;
+    Vector3 face[2];
+    for (int k = 0; k < 2; ++k) {
+        const Vector3& a = mesh.vertices[corner[3 * k]].position;
+        Vector3 c = cross(mesh.vertices[corner[3 * k + 1]].position - a, mesh.vertices[corner[3 * k + 2]].position - a);
+        face[k] = c / length(c);
+    }
+    const Vector3 first = Vector3() + face[0], second = Vector3() + face[1], both = first + face[1];
+    const Vector3 sums[4] = {both, first, both, second};
+    for (int c = 0; c < 4; ++c) {
+        const int32_t vertex = 4 * quad + c;
+        const float len = length(sums[c]);
+        mesh.vertices[vertex].normal = len >= 0.00001f ? sums[c] / len : fallbackNormal(mesh, vertex);
+    }
+}
+
+#if defined(__SSE2__)
+
+// Positions of one triangle corner (index-list offset `corner` within each quad) of four quads.
+static inline void loadCorner(const Mesh& mesh, const int32_t* quads, int corner, __m128& x, __m128& y, __m128& z) {
+    __m128 p[4];
+    for (int lane = 0; lane < 4; ++lane)
+        p[lane] = _mm_loadu_ps(&mesh.vertices[mesh.indices[6 * quads[lane] + corner]].position.x);
+    _MM_TRANSPOSE4_PS(p[0], p[1], p[2], p[3]);
+    x = p[0], y = p[1], z = p[2];
+}
+
+// Unit normal of the triangle at index-list offset 3 * k of four quads.
+static inline void triangleNormal4(const Mesh& mesh, const int32_t* quads, int k, __m128& x, __m128& y, __m128& z) {
+    __m128 ax, ay, az, bx, by, bz, cx, cy, cz;
+    loadCorner(mesh, quads, 3 * k, ax, ay, az);
+    loadCorner(mesh, quads, 3 * k + 1, bx, by, bz);
+    loadCorner(mesh, quads, 3 * k + 2, cx, cy, cz);
+    __m128 ex = _mm_sub_ps(bx, ax), ey = _mm_sub_ps(by, ay), ez = _mm_sub_ps(bz, az);
+    __m128 fx = _mm_sub_ps(cx, ax), fy = _mm_sub_ps(cy, ay), fz = _mm_sub_ps(cz, az);
+    x = productDifference(ey, fz, ez, fy);
+    y = productDifference(ez, fx, ex, fz);
+    z = productDifference(ex, fy, ey, fx);
+    __m128 len = length4(x, y, z);
+    x = _mm_div_ps(x, len), y = _mm_div_ps(y, len), z = _mm_div_ps(z, len);
+}
+
+static void quadNormals4(Mesh& mesh, const int32_t* quads) {
+    const __m128 zero = _mm_setzero_ps();
+    __m128 ax, ay, az, bx, by, bz;
+    triangleNormal4(mesh, quads, 0, ax, ay, az);
+    triangleNormal4(mesh, quads, 1, bx, by, bz);
+    // The sums as the whole-mesh pass forms them, starting from +0: vertex 4k + 1 gets the first
+    // triangle, 4k + 3 the second, 4k and 4k + 2 the first and then the second.
+    __m128 sx[3] = {_mm_add_ps(zero, ax), _mm_add_ps(zero, bx), _mm_add_ps(_mm_add_ps(zero, ax), bx)};
+    __m128 sy[3] = {_mm_add_ps(zero, ay), _mm_add_ps(zero, by), _mm_add_ps(_mm_add_ps(zero, ay), by)};
+    __m128 sz[3] = {_mm_add_ps(zero, az), _mm_add_ps(zero, bz), _mm_add_ps(_mm_add_ps(zero, az), bz)};
+    alignas(16) float nx[3][4], ny[3][4], nz[3][4];
+    int usable[3];
+    for (int k = 0; k < 3; ++k) {
+        __m128 len = length4(sx[k], sy[k], sz[k]);
+        usable[k] = _mm_movemask_ps(_mm_cmpge_ps(len, _mm_set1_ps(0.00001f)));   // false for NaN
+        _mm_store_ps(nx[k], _mm_div_ps(sx[k], len));
+        _mm_store_ps(ny[k], _mm_div_ps(sy[k], len));
+        _mm_store_ps(nz[k], _mm_div_ps(sz[k], len));
+    }
+    const int sumOf[4] = {2, 0, 2, 1};
+    for (int lane = 0; lane < 4; ++lane)
+        for (int c = 0; c < 4; ++c) {
+            const int k = sumOf[c];
+            const int32_t vertex = 4 * quads[lane] + c;
+            mesh.vertices[vertex].normal = (usable[k] >> lane) & 1 ? Vector3(nx[k][lane], ny[k][lane], nz[k][lane])
+                                                                   : fallbackNormal(mesh, vertex);
+        }
+}
+
+#endif
+
+void computeQuadNormals(Mesh& mesh, const int32_t* quads, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) quadNormals4(mesh, quads + i);
+#endif
+    for (; i < count; ++i) quadNormal(mesh, quads[i]);
+}
+
 // A faceless triangle adds NaN, which no later sum undoes: its corners take the fallback whatever their
 // other triangles added. Triangles go in batches so that the normals of a batch are formed side by side.
 void computeNormals(Mesh& mesh) {

@@ -1,9 +1,14 @@
 // world/world_mesh.cpp — visible-face extraction of the view box, corner smoothing and depth shading.
 #include "world/world_mesh.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "world/grid.h"
 
@@ -46,18 +51,19 @@ struct CellBox {
     int maxX, maxY, maxZ;
 };
 
-// Working arrays of one build. The lattice holds the vertex positions shifted by (1, 1, 1), so that
-// the smoothing neighbours one step outside the box are inside it too; an entry is the first non-fog
-// vertex at that point + 1, or 0.
+// Working arrays of one build. The lattice of vertex positions is shifted by (1, 1, 1), so that the
+// smoothing neighbours one step outside the box are inside it too. Which vertex came first at a point
+// matters to nothing: a smoothed position depends on the point alone, and so does its depth.
 struct BuildScratch {
-    int32_t* lattice;
+    uint8_t* points;              // per lattice point: carriesGeometry, and the depth bits
     ptrdiff_t strideX, strideZ;   // lattice entries from x to x + 1 and from z to z + 1; y is contiguous
-    int32_t* firstAt;             // per vertex: the first non-fog vertex at its point, or -1
-    int32_t* firstEntries;        // the lattice entries that carry a non-fog vertex, by first vertex
-    int32_t firstCount;
-    int16_t* depth;               // per vertex: water depth; at a first vertex, the deepest at its point
+    uint8_t* faceMoved;           // per face: 1 when smoothing moved one of its corners; null unsmoothed
+    int32_t* list;                // per face, two entries: the moved faces, then the darkened ones
     int16_t deepest;              // largest record water depth of the build
 };
+
+const uint8_t carriesGeometry = 0x80;   // a non-fog vertex lies at the point
+const uint8_t depthBits = 0x07;         // the deepest record with a vertex there, at most 4
 
 } // namespace
 
@@ -67,6 +73,14 @@ static int boxCorner(float v, int n) {
     if (!(v >= 1.0f)) return 1;
     if (v > (float)n) return n;
     return roundToCell(v);
+}
+
+// The faces of a mask in emission order: for (int bit = firstFace(m); m; bit = nextFace(m)). Walking
+// only the set bits keeps the loops free of a hard-to-predict branch per direction.
+static inline int firstFace(unsigned mask) { return mask ? __builtin_ctz(mask) : 0; }
+static inline int nextFace(unsigned& mask) {
+    mask &= mask - 1;
+    return firstFace(mask);
 }
 
 static uint8_t knownAt(int x, int y, int z) { return knownGrid.cells[cellOffset(knownGrid, x, y, z)]; }
@@ -107,47 +121,98 @@ static void growRecords(WorldMesh& mesh) {
     mesh.faceRecordSlots = slots;
 }
 
-// Scans the box x outermost, z innermost, and keeps a record for every non-air cell with a visible
-// face. The scan is branch-free per cell: every cell is written to the next free slot (the store
-// always has one, it grows as soon as it is full) and the count only moves on for a cell that shows a
-// face. Returns the face total.
-static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
-    uint8_t bitCount[64] = {};
-    for (int mask = 1; mask < 64; ++mask) bitCount[mask] = (uint8_t)(bitCount[mask >> 1] + (mask & 1));
-    uint8_t clear[256];   // 1 where a neighbour of another code lets a face show
-    for (int code = 0; code < 256; ++code) clear[code] = blockSolid[code] ? 0 : 1;
+// Face masks of every cell of the box, without the records: for each cell the visible faces (0 for
+// Air), laid out like the grid, masks[((x - minX) * nz + (z - minZ)) * ny + (y - minY)]. A face shows on
+// the box's sides (except its bottom layer, where only the cell below decides) and towards every
+// neighbour of another code that is not solid; neighbours outside the box are read too.
+static uint8_t cellMask(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, int side) {
+    const uint8_t code = *cell;
+    if (code == Air) return 0;
+    auto shows = [code](uint8_t next, int bit) { return next != code && !blockSolid[next] ? bit : 0; };
+    return (uint8_t)(side | shows(cell[-1], FaceMinusY) | shows(cell[1], FacePlusY) | shows(cell[-sx], FaceMinusX) |
+                     shows(cell[sx], FacePlusX) | shows(cell[-sz], FaceMinusZ) | shows(cell[sz], FacePlusZ));
+}
 
+#if defined(__SSE2__)
+// cellMask for the 16 cells from `cell` up a column, when the solid codes fit in `solid` (count of
+// them in solidCount, at most 8). Byte compares against each solid code replace the table lookups.
+static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, __m128i side, const __m128i* solid,
+                           int solidCount) {
+    const __m128i code = _mm_loadu_si128((const __m128i*)cell);
+    __m128i mask = side;
+    const ptrdiff_t offset[6] = {-sx, sx, -1, 1, -sz, sz};   // in bit order
+    for (int k = 0; k < 6; ++k) {
+        const __m128i next = _mm_loadu_si128((const __m128i*)(cell + offset[k]));
+        __m128i hidden = _mm_cmpeq_epi8(next, code);
+        for (int s = 0; s < solidCount; ++s) hidden = _mm_or_si128(hidden, _mm_cmpeq_epi8(next, solid[s]));
+        mask = _mm_or_si128(mask, _mm_andnot_si128(hidden, _mm_set1_epi8((char)(1 << k))));
+    }
+    return _mm_andnot_si128(_mm_cmpeq_epi8(code, _mm_setzero_si128()), mask);
+}
+#endif
+
+static void maskBox(const CellBox& box, uint8_t* masks) {
     const ptrdiff_t sx = knownGrid.strideX, sz = knownGrid.strideZ;
+    const int ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
+#if defined(__SSE2__)
+    __m128i solid[8];
+    int solidCount = 0;
+    for (int code = 0; code < 256 && solidCount <= 8; ++code)
+        if (blockSolid[code]) {
+            if (solidCount < 8) solid[solidCount] = _mm_set1_epi8((char)code);
+            ++solidCount;
+        }
+    const bool vectors = ny >= 16 && solidCount <= 8;
+#endif
+    for (int x = box.minX; x <= box.maxX; ++x)
+        for (int z = box.minZ; z <= box.maxZ; ++z) {
+            const int side = (x == box.minX ? FaceMinusX : 0) | (x == box.maxX ? FacePlusX : 0) |
+                             (z == box.minZ ? FaceMinusZ : 0) | (z == box.maxZ ? FacePlusZ : 0);
+            const uint8_t* column = knownGrid.cells + cellOffset(knownGrid, x, box.minY, z);
+            uint8_t* out = masks + ((ptrdiff_t)(x - box.minX) * nz + (z - box.minZ)) * ny;
+#if defined(__SSE2__)
+            if (vectors) {
+                // 16 cells at a time; the last block ends at the top layer and may overlap the one before.
+                for (int y = 0; y < ny; y += 16) {
+                    const int from = y + 16 <= ny ? y : ny - 16;
+                    alignas(16) uint8_t sideBytes[16];
+                    for (int k = 0; k < 16; ++k) sideBytes[k] = (uint8_t)(side | (from + k == ny - 1 ? FacePlusY : 0));
+                    const __m128i sides = _mm_load_si128((const __m128i*)sideBytes);
+                    _mm_storeu_si128((__m128i*)(out + from), cellMasks16(column + from, sx, sz, sides, solid, solidCount));
+                }
+                continue;
+            }
+#endif
+            for (int y = 0; y < ny; ++y) out[y] = cellMask(column + y, sx, sz, side | (y == ny - 1 ? FacePlusY : 0));
+        }
+}
+
+// Keeps a record for every cell with a visible face, in scan order: x outermost, z innermost.
+// Returns the face total.
+static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
+    const int nx = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
+    uint8_t* masks = (uint8_t*)std::malloc((size_t)nx * ny * nz + 16);
+    maskBox(box, masks);
+
     FaceRecord* records = mesh.faceRecords;
     int32_t count = 0, slots = mesh.faceRecordSlots;
     int64_t faceTotal = 0;
-    for (int x = box.minX; x <= box.maxX; ++x) {
-        const uint8_t sideX = (uint8_t)((x == box.minX ? FaceMinusX : 0) | (x == box.maxX ? FacePlusX : 0));
-        // The box's bottom layer gets no side face of its own: what shows below it is what the cell
-        // under it allows.
-        for (int y = box.minY; y <= box.maxY; ++y) {
-            const uint8_t sideXY = (uint8_t)(sideX | (y == box.maxY ? FacePlusY : 0));
-            const uint8_t* cell = knownGrid.cells + cellOffset(knownGrid, x, y, box.minZ);
-            for (int z = box.minZ; z <= box.maxZ; ++z, cell += sz) {
-                const uint8_t code = *cell;
-                auto shows = [&](uint8_t next, int bit) { return ((next != code) & clear[next]) * bit; };
-                int mask = sideXY | (z == box.minZ ? FaceMinusZ : 0) | (z == box.maxZ ? FacePlusZ : 0) |
-                           shows(cell[-1], FaceMinusY) | shows(cell[1], FacePlusY) |
-                           shows(cell[-sx], FaceMinusX) | shows(cell[sx], FacePlusX) |
-                           shows(cell[-sz], FaceMinusZ) | shows(cell[sz], FacePlusZ);
-                mask &= -(int)(code != Air);
-
+    for (int x = 0; x < nx; ++x)
+        for (int y = 0; y < ny; ++y) {
+            const uint8_t* mask = masks + (ptrdiff_t)x * nz * ny + y;
+            const uint8_t* cell = knownGrid.cells + cellOffset(knownGrid, x + box.minX, y + box.minY, box.minZ);
+            for (int z = 0; z < nz; ++z, mask += ny, cell += knownGrid.strideZ) {
+                if (*mask == 0) continue;
                 FaceRecord& record = records[count];
-                record.cellX = x - box.minX;
-                record.cellY = y - box.minY;
-                record.cellZ = z - box.minZ;
+                record.cellX = x;
+                record.cellY = y;
+                record.cellZ = z;
                 record.waterDepth = 0;
-                record.code = code;
-                record.faceMask = (uint8_t)mask;
-                record.faceCount = (int8_t)bitCount[mask];
-                faceTotal += bitCount[mask];
-                count += mask != 0;
-                if (count == slots) {
+                record.code = *cell;
+                record.faceMask = *mask;
+                record.faceCount = (int8_t)__builtin_popcount(*mask);
+                faceTotal += record.faceCount;
+                if (++count == slots) {
                     mesh.faceRecordCount = count;
                     growRecords(mesh);
                     records = mesh.faceRecords;
@@ -155,10 +220,8 @@ static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
                 }
             }
         }
-    }
-    // The slot after the last record took the rejected cells; it is a free slot again.
-    records[count] = FaceRecord{};
     mesh.faceRecordCount = count;
+    std::free(masks);
     return faceTotal;
 }
 
@@ -204,60 +267,75 @@ static void measureWaterDepth(WorldMesh& mesh, const CellBox& box, BuildScratch&
 // Geometry
 // ---------------------------------------------------------------------------------------------------
 
-// Emits four vertices and six indices per face with the atlas tile of the record's code, inset by
-// 1/4096 of the texture on every side so that the neighbouring tiles never bleed in. Registers every
-// vertex in the lattice as it goes: a vertex is the first at its point exactly when the point is still
-// empty, and because the fog records come last, the lattice is complete by the time the first fog
-// vertex looks its point up. Fog vertices are never registered, so fog neither pulls terrain corners
-// nor lends them its depth as a first vertex. Each vertex also raises its first vertex's depth to its
-// own, so that the first vertex ends with the deepest record at its point.
-static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
-    const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
-    ptrdiff_t cornerStep[6][4];
+static ptrdiff_t latticeOffset(const BuildScratch& scratch, int x, int y, int z) {
+    return x * scratch.strideX + z * scratch.strideZ + y;
+}
+
+static ptrdiff_t cellPoint(const BuildScratch& scratch, const FaceRecord& record) {
+    return latticeOffset(scratch, record.cellX + 1, record.cellY + 1, record.cellZ + 1);
+}
+
+// Lattice offsets of the four corners of every face from its cell's min corner.
+static void cornerOffsets(const BuildScratch& scratch, ptrdiff_t offsets[6][4]) {
     for (int bit = 0; bit < 6; ++bit)
         for (int c = 0; c < 4; ++c) {
             const int* o = faceShapes[bit].corner[c];
-            cornerStep[bit][c] = o[0] * scratch.strideX + o[2] * scratch.strideZ + o[1];
+            offsets[bit][c] = latticeOffset(scratch, o[0], o[1], o[2]);
         }
+}
+
+// Emits four vertices and six indices per face with the atlas tile of the record's code, inset by
+// 1/4096 of the texture on every side so that the neighbouring tiles never bleed in, and marks the
+// lattice: every point a non-fog vertex lies at carries geometry (fog pulls no terrain corner), and a
+// point's depth is the deepest record with a vertex there.
+static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
+    const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
+    ptrdiff_t corner[6][4];
+    cornerOffsets(scratch, corner);
+#if defined(__SSE2__)
+    __m128 cornerPosition[6][4];
+    for (int bit = 0; bit < 6; ++bit)
+        for (int c = 0; c < 4; ++c) {
+            const int* o = faceShapes[bit].corner[c];
+            cornerPosition[bit][c] = _mm_set_ps(0, (float)o[2], (float)o[1], (float)o[0]);
+        }
+#endif
 
     MeshVertex* vertex = mesh.mesh.vertices;
     uint32_t* index = mesh.mesh.indices;
-    int32_t* lattice = scratch.lattice;
-    int32_t* firstAt = scratch.firstAt;
-    int32_t* firstEntries = scratch.firstEntries;
-    int32_t firstCount = 0;
-    int16_t* depth = scratch.depth;
-    const FaceRecord* records = mesh.faceRecords;
-    const int32_t recordCount = mesh.faceRecordCount;
+    uint8_t* points = scratch.points;
     uint32_t r = 0;
-    for (int32_t i = 0; i < recordCount; ++i) {
-        const FaceRecord record = records[i];
-        const bool fog = record.code == Fog;
+    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
+        const FaceRecord record = mesh.faceRecords[i];
+        const uint8_t mark = (uint8_t)((record.code == Fog ? 0 : carriesGeometry) |
+                                       (record.waterDepth < 4 ? record.waterDepth : 4));
         const float uBase = (float)(record.code % 16) / 16;
         const float vBase = 1.0f - (float)(record.code / 16) / 16 - 1.0f / 16;
         const float us[4] = {uBase + inLow, uBase + inLow, uBase + inHigh, uBase + inHigh};
         const float vs[4] = {vBase + inLow, vBase + inHigh, vBase + inHigh, vBase + inLow};
-        const ptrdiff_t cellEntry =
-            (record.cellX + 1) * scratch.strideX + (record.cellZ + 1) * scratch.strideZ + record.cellY + 1;
-        for (int bit = 0; bit < 6; ++bit) {
-            if (!(record.faceMask & (1 << bit))) continue;
+        const ptrdiff_t cell = cellPoint(scratch, record);
+#if defined(__SSE2__)
+        const __m128 base = _mm_cvtepi32_ps(_mm_set_epi32(0, record.cellZ, record.cellY, record.cellX));
+#endif
+        for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m)) {
             const FaceShape& shape = faceShapes[bit];
             for (int c = 0; c < 4; ++c) {
+#if defined(__SSE2__)
+                // Two 16-byte stores: position and normal x, then normal y, z and u, v. Whole numbers
+                // add exactly, so base + corner is the float of the integer sum.
+                _mm_storeu_ps(&vertex[c].position.x, _mm_add_ps(base, cornerPosition[bit][c]));
+                _mm_storeu_ps(&vertex[c].normal.y, _mm_set_ps(vs[c], us[c], 0, 0));
+#else
                 vertex[c] = MeshVertex{Vector3((float)(record.cellX + shape.corner[c][0]),
                                                (float)(record.cellY + shape.corner[c][1]),
                                                (float)(record.cellZ + shape.corner[c][2])),
                                        Vector3(), us[c], vs[c]};
-                const int32_t t = (int32_t)r + c;
-                const int32_t entry = (int32_t)(cellEntry + cornerStep[bit][c]);
-                int32_t first = lattice[entry];
-                if (!fog && first == 0) {
-                    lattice[entry] = first = t + 1;
-                    firstEntries[firstCount++] = entry;
+#endif
+                if (points) {
+                    uint8_t& point = points[cell + corner[bit][c]];
+                    const uint8_t depth = (point & depthBits) > (mark & depthBits) ? point & depthBits : mark & depthBits;
+                    point = (uint8_t)((point | mark) & carriesGeometry) | depth;
                 }
-                const int32_t q = first - 1;
-                firstAt[t] = q;
-                depth[t] = record.waterDepth;
-                if (q >= 0 && record.waterDepth > depth[q]) depth[q] = record.waterDepth;
             }
             const bool forward = shape.cornersForward;
             index[0] = r, index[1] = forward ? r + 1 : r + 2, index[2] = forward ? r + 2 : r + 1;
@@ -267,93 +345,176 @@ static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
             r += 4;
         }
     }
-    scratch.firstCount = firstCount;
 }
 
-// Moves every corner half-way towards the mean of the lattice points around it that carry geometry.
-// The first vertex at each point computes the new position; every other vertex at the point copies it,
-// which keeps the surface closed. A flat surface point has its four in-plane neighbours and stays put;
-// a fog vertex alone at its point keeps it.
-static void smoothCorners(WorldMesh& mesh, const BuildScratch& scratch) {
-    ptrdiff_t neighbour[6];
-    Vector3 stepOf[6];
-    for (int k = 0; k < 6; ++k) {
-        const int* step = latticeSteps[k];
-        neighbour[k] = step[0] * scratch.strideX + step[2] * scratch.strideZ + step[1];
-        stepOf[k] = Vector3((float)step[0], (float)step[1], (float)step[2]);
-    }
-    MeshVertex* vertices = mesh.mesh.vertices;
-    for (int32_t n = 0; n < scratch.firstCount; ++n) {
-        const int32_t* entry = scratch.lattice + scratch.firstEntries[n];
-        MeshVertex& first = vertices[*entry - 1];
-        const Vector3 p = first.position;   // still whole-numbered
-        Vector3 sum;
-        int count = 0;
-        for (int k = 0; k < 6; ++k) {
-            if (entry[neighbour[k]] > 0) {
-                sum += p + stepOf[k];
-                ++count;
+// Moves every corner that carries geometry half-way towards the mean of the lattice points around it
+// that carry geometry too; a flat surface point has its four in-plane neighbours and stays put, a fog
+// vertex alone at its point keeps it. As the new place depends only on the point, every vertex there
+// ends at the same place and the surface stays closed.
+//
+// On one axis a point p with c occupied neighbours whose steps along the axis add up to s (-1, 0 or 1)
+// moves to (p + (c * p + s) / c) / 2, each operation rounded to float: a table of those values per c,
+// p and s, made by the same operations, replaces the divisions.
+static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox& box) {
+    const int span = 2 + std::max(box.maxX - box.minX, std::max(box.maxY - box.minY, box.maxZ - box.minZ));
+    float* moveTo = (float*)std::malloc(sizeof(float) * 7 * span * 3);   // [c][p][s + 1]
+    for (int c = 0; c <= 6; ++c)
+        for (int p = 0; p < span; ++p)
+            for (int s = -1; s <= 1; ++s) {
+                float mean = c == 0 ? (float)p : (float)(c * p + s) / (float)c;
+                moveTo[(c * span + p) * 3 + s + 1] = ((float)p + mean) / 2.0f;
             }
-        }
-        Vector3 mean = count > 0 ? sum / (float)count : p;
-        first.position = (p + mean) / 2.0f;
-    }
-    for (int32_t t = 0; t <= mesh.mesh.vertexHigh; ++t) {
-        int32_t q = scratch.firstAt[t];
-        if (q >= 0 && q != t) vertices[t].position = vertices[q].position;
-    }
-}
 
-// The mesh normal operation, specialised to the face layout: a face's four vertices belong to its two
-// triangles and to nothing else, so their sums are formed per face, in the same order and with the same
-// operations as computeNormals forms them over the whole index list, and the results are identical.
-static void computeFaceNormals(Mesh& mesh) {
-    const int32_t batchFaces = 64;
-    const int32_t faceCount = (mesh.indexHigh + 1) / 6;
-    Vector3 face[2 * batchFaces];
-    Vector3 sum[4 * batchFaces];
-    for (int32_t first = 0; first < faceCount; first += batchFaces) {
-        const int32_t count = faceCount - first < batchFaces ? faceCount - first : batchFaces;
-        triangleNormals(mesh, 2 * first, 2 * count, face);
-        for (int32_t k = 0; k < count; ++k) {
-            const uint32_t* corner = mesh.indices + 6 * (first + k);
-            Vector3* faceSum = sum + 4 * k - 4 * (first + k);   // indexed by vertex number
-            for (int c = 0; c < 4; ++c) faceSum[4 * (first + k) + c] = Vector3();
-            for (int c = 0; c < 6; ++c) faceSum[corner[c]] += face[2 * k + c / 3];
-        }
-        finishNormals(mesh, 4 * first, 4 * count, &sum[0].x, 3);
+    struct Around {
+        int count;
+        int step[3];   // x, y, z
+    } around[64];      // by which of the six neighbours carry geometry, bit k for latticeSteps[k]
+    for (int occupied = 0; occupied < 64; ++occupied) {
+        around[occupied] = Around{0, {0, 0, 0}};
+        for (int k = 0; k < 6; ++k)
+            if (occupied & (1 << k)) {
+                ++around[occupied].count;
+                for (int axis = 0; axis < 3; ++axis) around[occupied].step[axis] += latticeSteps[k][axis];
+            }
     }
-}
 
-// Darkens what lies under water by shortening its normals (with lighting on and normals not
-// renormalised, a shorter normal is a darker surface): depth 0..4 gives the factors 1, 0.75, 0.5, 0.25
-// and 0. A vertex takes the deepest record at its point, except that a face that is not water and does
-// not face water keeps depth 0 and is left as it is.
-static void shadeDepth(WorldMesh& mesh, const CellBox& box, const BuildScratch& scratch) {
-    const int16_t* depth = scratch.depth;
-    const int32_t* firstAt = scratch.firstAt;
-    MeshVertex* vertices = mesh.mesh.vertices;
-    int32_t t = 0;
+    // Which neighbours of each point carry geometry, for all points at once in one pass over the
+    // lattice in memory order. The pass runs over the points one step inside the lattice's x and z
+    // ends, so every neighbour read stays inside; points on a y end get meaningless masks, but no
+    // vertex lies there.
+    const ptrdiff_t sx = scratch.strideX, sz = scratch.strideZ;
+    const ptrdiff_t latticeSize = (ptrdiff_t)(box.maxX - box.minX + 4) * sx;
+    const uint8_t* points = scratch.points;
+    uint8_t* neighbours = (uint8_t*)std::malloc((size_t)latticeSize);
+    ptrdiff_t at = sx + sz;
+    const ptrdiff_t end = latticeSize - sx - sz;
+#if defined(__SSE2__)
+    // carriesGeometry is the sign bit, which byte vectors can test where they cannot shift.
+    const __m128i zero = _mm_setzero_si128();
+    auto has = [&](ptrdiff_t offset, int bit) {
+        __m128i v = _mm_loadu_si128((const __m128i*)(points + at + offset));
+        return _mm_and_si128(_mm_cmplt_epi8(v, zero), _mm_set1_epi8((char)bit));
+    };
+    for (; at + 16 <= end; at += 16) {
+        __m128i mask = _mm_or_si128(_mm_or_si128(has(-1, 1), has(-sz, 2)), _mm_or_si128(has(-sx, 4), has(1, 8)));
+        _mm_storeu_si128((__m128i*)(neighbours + at), _mm_or_si128(mask, _mm_or_si128(has(sz, 16), has(sx, 32))));
+    }
+#endif
+    for (; at < end; ++at) {
+        const uint8_t* c = points + at;
+        neighbours[at] = (uint8_t)((c[-1] >> 7) | (c[-sz] >> 7) << 1 | (c[-sx] >> 7) << 2 | (c[1] >> 7) << 3 |
+                                   (c[sz] >> 7) << 4 | (c[sx] >> 7) << 5);
+    }
+
+    ptrdiff_t corner[6][4];
+    cornerOffsets(scratch, corner);
+    MeshVertex* vertex = mesh.mesh.vertices;
+    int32_t face = 0;
     for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
         const FaceRecord& record = mesh.faceRecords[i];
-        for (int bit = 0; bit < 6; ++bit) {
-            if (!(record.faceMask & (1 << bit))) continue;
-            int16_t shared[4];
-            for (int c = 0; c < 4; ++c) shared[c] = depth[firstAt[t + c] >= 0 ? firstAt[t + c] : t + c];
-            bool deep = (shared[0] | shared[1] | shared[2] | shared[3]) != 0;
-            if (deep && record.code != Water) {
-                const int* step = faceShapes[bit].step;
-                deep = knownAt(record.cellX + box.minX + step[0], record.cellY + box.minY + step[1],
-                               record.cellZ + box.minZ + step[2]) == Water;
+        const ptrdiff_t cell = cellPoint(scratch, record);
+        for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m), ++face, vertex += 4) {
+            const FaceShape& shape = faceShapes[bit];
+            uint8_t moved = 0;
+            for (int c = 0; c < 4; ++c) {
+                const ptrdiff_t point = cell + corner[bit][c];
+                if (!(points[point] & carriesGeometry)) continue;
+                const Around& a = around[neighbours[point]];
+                const float* row = moveTo + a.count * span * 3;
+                const int p[3] = {record.cellX + shape.corner[c][0], record.cellY + shape.corner[c][1],
+                                  record.cellZ + shape.corner[c][2]};
+                const Vector3 to(row[p[0] * 3 + a.step[0] + 1], row[p[1] * 3 + a.step[1] + 1],
+                                 row[p[2] * 3 + a.step[2] + 1]);
+                moved |= !(to == vertex[c].position);
+                vertex[c].position = to;
             }
-            if (deep) {
-                for (int c = 0; c < 4; ++c) {
-                    float factor = shared[c] >= 4 ? 0.0f : (float)(4 - shared[c]) / 4;
-                    vertices[t + c].normal *= factor;
-                }
-            }
-            t += 4;
+            scratch.faceMoved[face] = moved;
         }
+    }
+    std::free(neighbours);
+    std::free(moveTo);
+}
+
+// The normals of an unmoved face: the mesh normal operation on one unit face per direction. A face's
+// normals depend only on its edges, and the edges of every unmoved face are the same whole numbers,
+// so these are exactly what the operation gives any unmoved face.
+static const Vector3 (&unmovedFaceNormals())[6][4] {
+    static Vector3 normals[6][4];
+    static bool ready = false;
+    if (!ready) {
+        Mesh unit;
+        constructMesh(unit);
+        allocateMesh(unit, 24, 36);
+        for (int bit = 0; bit < 6; ++bit) {
+            const FaceShape& shape = faceShapes[bit];
+            for (int c = 0; c < 4; ++c)
+                unit.vertices[4 * bit + c].position =
+                    Vector3((float)shape.corner[c][0], (float)shape.corner[c][1], (float)shape.corner[c][2]);
+            const uint32_t q = 4 * (uint32_t)bit;
+            const bool forward = shape.cornersForward;
+            const uint32_t face[6] = {q, forward ? q + 1 : q + 2, forward ? q + 2 : q + 1,
+                                      q, forward ? q + 2 : q + 3, forward ? q + 3 : q + 2};
+            for (int k = 0; k < 6; ++k) unit.indices[6 * bit + k] = face[k];
+        }
+        computeNormals(unit);
+        for (int bit = 0; bit < 6; ++bit)
+            for (int c = 0; c < 4; ++c) normals[bit][c] = unit.vertices[4 * bit + c].normal;
+        destroyMesh(unit);
+        ready = true;
+    }
+    return normals;
+}
+
+// Depths of the four corners of a face that darken it, or false when the face keeps depth 0: a corner
+// takes the deepest record at its point where a non-fog vertex lies, or its own record's depth where
+// none does, and a face that is neither water nor faces water is left at depth 0.
+static bool faceDepth(const FaceRecord& record, int bit, ptrdiff_t cellPoint, const ptrdiff_t corner[4],
+                      const CellBox& box, const BuildScratch& scratch, int depth[4]) {
+    const int own = record.waterDepth < 4 ? record.waterDepth : 4;
+    for (int c = 0; c < 4; ++c) {
+        const uint8_t point = scratch.points[cellPoint + corner[c]];
+        depth[c] = point & carriesGeometry ? point & depthBits : own;
+    }
+    if ((depth[0] | depth[1] | depth[2] | depth[3]) == 0) return false;
+    if (record.code == Water) return true;
+    const int* step = faceShapes[bit].step;
+    return knownAt(record.cellX + box.minX + step[0], record.cellY + box.minY + step[1],
+                   record.cellZ + box.minZ + step[2]) == Water;
+}
+
+// The mesh normal operation, specialised to the face layout, and then the darkening under water.
+// A face's vertices belong to its own two triangles only, so an unmoved face takes the unit face's
+// normals and a moved one goes through the quad normal operation, which forms per face exactly what
+// the whole-mesh operation forms. Darkening shortens the normals (with lighting on and normals not
+// renormalised a shorter normal is a darker surface): depth 0..4 gives the factors 1, 0.75, 0.5, 0.25, 0.
+static void computeFaceNormals(WorldMesh& mesh, const CellBox& box, const BuildScratch& scratch) {
+    const Vector3(&unmoved)[6][4] = unmovedFaceNormals();
+    ptrdiff_t corner[6][4];
+    cornerOffsets(scratch, corner);
+    MeshVertex* vertices = mesh.mesh.vertices;
+    const int32_t faceCount = (mesh.mesh.indexHigh + 1) / 6;
+    int32_t* movedFaces = scratch.list;
+    int32_t* darkFaces = scratch.list + faceCount;   // two entries each, growing towards the moved ones
+    int32_t movedCount = 0, darkCount = 0;
+    int32_t face = 0;
+    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
+        const FaceRecord& record = mesh.faceRecords[i];
+        const ptrdiff_t cell = cellPoint(scratch, record);
+        for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m), ++face) {
+            if (scratch.faceMoved && scratch.faceMoved[face]) movedFaces[movedCount++] = face;
+            else
+                for (int c = 0; c < 4; ++c) vertices[4 * face + c].normal = unmoved[bit][c];
+            int depth[4];
+            if (scratch.deepest > 0 && faceDepth(record, (int)bit, cell, corner[bit], box, scratch, depth)) {
+                darkFaces[darkCount++] = face;
+                darkFaces[darkCount++] = depth[0] | depth[1] << 4 | depth[2] << 8 | depth[3] << 12;
+            }
+        }
+    }
+    computeQuadNormals(mesh.mesh, movedFaces, movedCount);
+    for (int32_t k = 0; k < darkCount; k += 2) {
+        const int32_t r = 4 * darkFaces[k];
+        for (int c = 0; c < 4; ++c) vertices[r + c].normal *= (float)(4 - ((darkFaces[k + 1] >> 4 * c) & 15)) / 4;
     }
 }
 
@@ -396,23 +557,23 @@ void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& box
     if (faceTotal == 0) return;
 
     const int spanX = box.maxX - box.minX, spanY = box.maxY - box.minY, spanZ = box.maxZ - box.minZ;
-    const size_t vertexCount = (size_t)(4 * faceTotal);
+    const int32_t faceCount = (int32_t)faceTotal;
     BuildScratch scratch = {};
     scratch.strideZ = spanY + 4;
     scratch.strideX = (spanZ + 4) * scratch.strideZ;
-    scratch.lattice = (int32_t*)std::calloc((size_t)(spanX + 4) * scratch.strideX, sizeof(int32_t));
-    scratch.firstAt = (int32_t*)std::malloc(vertexCount * sizeof(int32_t));
-    scratch.firstEntries = (int32_t*)std::malloc(vertexCount * sizeof(int32_t));
-    scratch.depth = (int16_t*)std::malloc(vertexCount * sizeof(int16_t));
-
     measureWaterDepth(mesh, box, scratch);
-    emitFaces(mesh, scratch);
-    if (mesh.smoothTerrain) smoothCorners(mesh, scratch);
-    computeFaceNormals(mesh.mesh);
-    if (scratch.deepest > 0) shadeDepth(mesh, box, scratch);
+    if (mesh.smoothTerrain || scratch.deepest > 0)
+        scratch.points = (uint8_t*)std::calloc((size_t)(spanX + 4) * scratch.strideX, 1);
+    scratch.list = (int32_t*)std::malloc((size_t)faceCount * 3 * sizeof(int32_t));
 
-    std::free(scratch.depth);
-    std::free(scratch.firstEntries);
-    std::free(scratch.firstAt);
-    std::free(scratch.lattice);
+    emitFaces(mesh, scratch);
+    if (mesh.smoothTerrain) {
+        scratch.faceMoved = (uint8_t*)std::malloc((size_t)faceCount);
+        smoothCorners(mesh, scratch, box);
+    }
+    computeFaceNormals(mesh, box, scratch);
+
+    std::free(scratch.faceMoved);
+    std::free(scratch.list);
+    std::free(scratch.points);
 }
