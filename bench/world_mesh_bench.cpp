@@ -81,8 +81,8 @@ static void BM_RebuildWorldMesh_Baseline(benchmark::State& state) {
         MeshVertex* vertices = (MeshVertex*)std::malloc((size_t)vertexCount * sizeof(MeshVertex));
         uint32_t* indices = (uint32_t*)std::malloc((size_t)indexCount * sizeof(uint32_t));
         for (int32_t t = 0; t < vertexCount; ++t)
-            vertices[t] = MeshVertex{Vector3((float)(t & 63), (float)(t >> 12), (float)((t >> 6) & 63)), Vector3(),
-                                     0.25f, 0.5f};
+            vertices[t] = MeshVertex{Vector3((float)(t & 63), (float)(t >> 12), (float)((t >> 6) & 63)),
+                                     Vector3(), 0.25f, 0.5f};
         for (int32_t i = 0, r = 0; i + 5 < indexCount; i += 6, r += 4) {
             indices[i] = r, indices[i + 1] = r + 1, indices[i + 2] = r + 2;
             indices[i + 3] = r, indices[i + 4] = r + 2, indices[i + 5] = r + 3;

@@ -109,9 +109,9 @@ void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t seg
         float along = ring / lastRing;
         for (float angle = 0.0f; angle <= limit && j < vertexCount; angle += step) {
             MeshVertex& vertex = mesh.vertices[j++];
-            vertex.position = Vector3((float)(std::cos((double)angle) * radius),
-                                      (float)(std::sin((double)angle) * radius),
-                                      (float)(zFrom + (double)(zTo - zFrom) * along));
+            vertex.position =
+                Vector3((float)(std::cos((double)angle) * radius), (float)(std::sin((double)angle) * radius),
+                        (float)(zFrom + (double)(zTo - zFrom) * along));
             vertex.u = along;
             vertex.v = (float)(angle / twoPi);
         }
@@ -122,7 +122,7 @@ void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t seg
     position = addCapFan(mesh, s, (n - 1) * s, position);
     int32_t start = position;
     addCapFan(mesh, s, 0, start);
-    flipTriangles(mesh, start, s - 2);   // the zFrom cap must face -z
+    flipTriangles(mesh, start, s - 2); // the zFrom cap must face -z
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -17,9 +17,9 @@
 // Handed to GL as one interleaved array with a stride of 32 bytes: the layout is fixed.
 struct MeshVertex {
     Vector3 position;
-    Vector3 normal;   // unit length after computeNormals (shorter where the world mesh shades depth)
-    float u;          // texture s
-    float v;          // texture t
+    Vector3 normal; // unit length after computeNormals (shorter where the world mesh shades depth)
+    float u;        // texture s
+    float v;        // texture t
 };
 
 static_assert(sizeof(MeshVertex) == 32, "MeshVertex is a 32-byte interleaved GL vertex");
@@ -30,10 +30,10 @@ static_assert(offsetof(MeshVertex, v) == 28, "v at byte 28");
 static_assert(std::is_trivially_copyable<MeshVertex>::value, "vertex arrays are zero-allocated and memcpy'd");
 
 struct Mesh {
-    MeshVertex* vertices;   // owned; null when empty
-    int32_t vertexHigh;     // vertex count - 1; -1 when empty
-    uint32_t* indices;      // owned; three per triangle, counter-clockwise seen from the front; null when empty
-    int32_t indexHigh;      // index count - 1; -1 when empty
+    MeshVertex* vertices; // owned; null when empty
+    int32_t vertexHigh;   // vertex count - 1; -1 when empty
+    uint32_t* indices;    // owned; three per triangle, counter-clockwise seen from the front; null when empty
+    int32_t indexHigh;    // index count - 1; -1 when empty
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -74,18 +74,6 @@ void flipTriangles(Mesh& mesh, int32_t start, int32_t count);
 // triangle does not exist or has no area either. Two linear passes, no adjacency.
 void computeNormals(Mesh& mesh);
 
-// Unit normals of `count` consecutive triangles, the first at index position 3 * firstTriangle: the
-// cross product of the edges from its first corner over its length, NaN in every component for a
-// triangle with no area (so that a vertex it touches fails the test of finishNormals).
-void triangleNormals(const Mesh& mesh, int32_t firstTriangle, int32_t count, Vector3* normals);
-
-// The last step of computeNormals for `count` vertices from firstVertex, whose summed normals are the
-// float triples at sums + i * stride: the sum divided by its length, or, when that length is below
-// 0.00001 or NaN, the unit normal of the triangle at index position (vertex div 3) * 3 (0 when there is
-// none or it is shorter than 0.00001). For builders that form the sums themselves. sums may be the
-// vertices' own normals.
-void finishNormals(Mesh& mesh, int32_t firstVertex, int32_t count, const float* sums, ptrdiff_t stride);
-
 // computeNormals for the listed quads of a mesh made of quads, where quad k owns vertices 4k..4k+3 and
 // index positions 6k..6k+5, both its triangles hold vertices 4k and 4k + 2, 4k + 1 lies in the first
 // only and 4k + 3 in the second only. Each of their vertices gets what computeNormals would give it.
@@ -99,4 +87,3 @@ void rotateMesh(Mesh& mesh, const Vector3& pivot, const Vector3& axis, float cos
 // One glDrawElements of all triangles from client-side arrays, with the caller's colour, texture,
 // lighting and matrices. Enables the vertex, normal and texture arrays for the call and disables them after.
 void drawMesh(const Mesh& mesh);
-

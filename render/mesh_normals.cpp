@@ -37,7 +37,7 @@ static Vector3 fallbackNormal(const Mesh& mesh, int32_t vertex) {
 // chains), and a scatter loop.
 namespace {
 
-const int batchSize = 64;   // a multiple of 4
+const int batchSize = 64; // a multiple of 4
 
 struct Batch {
     alignas(16) float x[batchSize], y[batchSize], z[batchSize];
@@ -50,9 +50,11 @@ struct Batch {
 
 // (float)((double)a * b - (double)c * d) per lane: one component of cross().
 static inline __m128 productDifference(__m128 a, __m128 b, __m128 c, __m128 d) {
-    __m128d low = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(a), _mm_cvtps_pd(b)), _mm_mul_pd(_mm_cvtps_pd(c), _mm_cvtps_pd(d)));
+    __m128d low = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(a), _mm_cvtps_pd(b)),
+                             _mm_mul_pd(_mm_cvtps_pd(c), _mm_cvtps_pd(d)));
     a = _mm_movehl_ps(a, a), b = _mm_movehl_ps(b, b), c = _mm_movehl_ps(c, c), d = _mm_movehl_ps(d, d);
-    __m128d high = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(a), _mm_cvtps_pd(b)), _mm_mul_pd(_mm_cvtps_pd(c), _mm_cvtps_pd(d)));
+    __m128d high = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(a), _mm_cvtps_pd(b)),
+                              _mm_mul_pd(_mm_cvtps_pd(c), _mm_cvtps_pd(d)));
     return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
 }
 
@@ -117,7 +119,10 @@ static void divideBatch(Batch& b, int count) {
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-void triangleNormals(const Mesh& mesh, int32_t firstTriangle, int32_t count, Vector3* normals) {
+// Unit normals of `count` consecutive triangles, the first at index position 3 * firstTriangle; NaN in
+// every component of a triangle with no area (0 / 0), so that the vertices it touches fail the length
+// test of finishNormals.
+static void triangleNormals(const Mesh& mesh, int32_t firstTriangle, int32_t count, Vector3* normals) {
     Batch b;
     alignas(16) float fx[batchSize], fy[batchSize], fz[batchSize];
     for (int32_t done = 0; done < count; done += batchSize) {
@@ -130,12 +135,16 @@ void triangleNormals(const Mesh& mesh, int32_t firstTriangle, int32_t count, Vec
             fx[i] = f.x, fy[i] = f.y, fz[i] = f.z;
         }
         crossBatch(b, fx, fy, fz, n);
-        divideBatch(b, n);   // 0 / 0: NaN in every component of a faceless triangle
+        divideBatch(b, n); // 0 / 0: NaN in every component of a faceless triangle
         for (int i = 0; i < n; ++i) normals[done + i] = Vector3(b.x[i], b.y[i], b.z[i]);
     }
 }
 
-void finishNormals(Mesh& mesh, int32_t firstVertex, int32_t count, const float* sums, ptrdiff_t stride) {
+// The last step of computeNormals for `count` vertices from firstVertex, whose summed normals are the
+// float triples at sums + i * stride (possibly the vertices' own normals): each sum over its length, or
+// the fallback normal when that length is below 0.00001 or NaN.
+static void finishNormals(Mesh& mesh, int32_t firstVertex, int32_t count, const float* sums,
+                          ptrdiff_t stride) {
     Batch b;
     for (int32_t done = 0; done < count; done += batchSize) {
         const int n = count - done < batchSize ? count - done : batchSize;
@@ -164,7 +173,8 @@ static void quadNormal(Mesh& mesh, int32_t quad) {
     Vector3 face[2];
     for (int k = 0; k < 2; ++k) {
         const Vector3& a = mesh.vertices[corner[3 * k]].position;
-        Vector3 c = cross(mesh.vertices[corner[3 * k + 1]].position - a, mesh.vertices[corner[3 * k + 2]].position - a);
+        Vector3 c = cross(mesh.vertices[corner[3 * k + 1]].position - a,
+                          mesh.vertices[corner[3 * k + 2]].position - a);
         face[k] = c / length(c);
     }
     const Vector3 first = Vector3() + face[0], second = Vector3() + face[1], both = first + face[1];
@@ -179,7 +189,8 @@ static void quadNormal(Mesh& mesh, int32_t quad) {
 #if defined(__SSE2__)
 
 // Positions of one triangle corner (index-list offset `corner` within each quad) of four quads.
-static inline void loadCorner(const Mesh& mesh, const int32_t* quads, int corner, __m128& x, __m128& y, __m128& z) {
+static inline void loadCorner(const Mesh& mesh, const int32_t* quads, int corner, __m128& x, __m128& y,
+                              __m128& z) {
     __m128 p[4];
     for (int lane = 0; lane < 4; ++lane)
         p[lane] = _mm_loadu_ps(&mesh.vertices[mesh.indices[6 * quads[lane] + corner]].position.x);
@@ -188,7 +199,8 @@ static inline void loadCorner(const Mesh& mesh, const int32_t* quads, int corner
 }
 
 // Unit normal of the triangle at index-list offset 3 * k of four quads.
-static inline void triangleNormal4(const Mesh& mesh, const int32_t* quads, int k, __m128& x, __m128& y, __m128& z) {
+static inline void triangleNormal4(const Mesh& mesh, const int32_t* quads, int k, __m128& x, __m128& y,
+                                   __m128& z) {
     __m128 ax, ay, az, bx, by, bz, cx, cy, cz;
     loadCorner(mesh, quads, 3 * k, ax, ay, az);
     loadCorner(mesh, quads, 3 * k + 1, bx, by, bz);
@@ -216,7 +228,7 @@ static void quadNormals4(Mesh& mesh, const int32_t* quads) {
     int usable[3];
     for (int k = 0; k < 3; ++k) {
         __m128 len = length4(sx[k], sy[k], sz[k]);
-        usable[k] = _mm_movemask_ps(_mm_cmpge_ps(len, _mm_set1_ps(0.00001f)));   // false for NaN
+        usable[k] = _mm_movemask_ps(_mm_cmpge_ps(len, _mm_set1_ps(0.00001f))); // false for NaN
         _mm_store_ps(nx[k], _mm_div_ps(sx[k], len));
         _mm_store_ps(ny[k], _mm_div_ps(sy[k], len));
         _mm_store_ps(nz[k], _mm_div_ps(sz[k], len));
@@ -226,8 +238,9 @@ static void quadNormals4(Mesh& mesh, const int32_t* quads) {
         for (int c = 0; c < 4; ++c) {
             const int k = sumOf[c];
             const int32_t vertex = 4 * quads[lane] + c;
-            mesh.vertices[vertex].normal = (usable[k] >> lane) & 1 ? Vector3(nx[k][lane], ny[k][lane], nz[k][lane])
-                                                                   : fallbackNormal(mesh, vertex);
+            mesh.vertices[vertex].normal = (usable[k] >> lane) & 1
+                                               ? Vector3(nx[k][lane], ny[k][lane], nz[k][lane])
+                                               : fallbackNormal(mesh, vertex);
         }
 }
 
@@ -240,6 +253,10 @@ void computeQuadNormals(Mesh& mesh, const int32_t* quads, int32_t count) {
 #endif
     for (; i < count; ++i) quadNormal(mesh, quads[i]);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
 
 // A faceless triangle adds NaN, which no later sum undoes: its corners take the fallback whatever their
 // other triangles added. Triangles go in batches so that the normals of a batch are formed side by side.
@@ -259,5 +276,6 @@ void computeNormals(Mesh& mesh) {
             mesh.vertices[corner[2]].normal += face[t];
         }
     }
-    finishNormals(mesh, 0, mesh.vertexHigh + 1, &mesh.vertices[0].normal.x, sizeof(MeshVertex) / sizeof(float));
+    finishNormals(mesh, 0, mesh.vertexHigh + 1, &mesh.vertices[0].normal.x,
+                  sizeof(MeshVertex) / sizeof(float));
 }

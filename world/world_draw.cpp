@@ -70,4 +70,6 @@ void animateWaterAt(WorldMesh& mesh, int32_t gameMs) {
     }
 }
 
-void animateWater(WorldMesh& mesh) { animateWaterAt(mesh, frameClock.nowMs); }
+void animateWater(WorldMesh& mesh) {
+    animateWaterAt(mesh, frameClock.nowMs);
+}

@@ -25,9 +25,9 @@ WorldMesh worldMesh = {{nullptr, -1, nullptr, -1}, nullptr, 0, 0, 0, -1, 0};
 namespace {
 
 struct FaceShape {
-    int step[3];          // x, y, z of the neighbour across the face
-    int corner[4][3];     // x, y, z offsets of vertices r..r+3 from the cell's min corner
-    bool cornersForward;  // true: r, r+1, r+2, r, r+2, r+3; false: r, r+2, r+1, r, r+3, r+2
+    int step[3];         // x, y, z of the neighbour across the face
+    int corner[4][3];    // x, y, z offsets of vertices r..r+3 from the cell's min corner
+    bool cornersForward; // true: r, r+1, r+2, r, r+2, r+3; false: r, r+2, r+1, r, r+3, r+2
 };
 
 // Indexed by bit number (faceMask bit 1 << k). Both windings make every triangle counter-clockwise
@@ -55,15 +55,15 @@ struct CellBox {
 // smoothing neighbours one step outside the box are inside it too. Which vertex came first at a point
 // matters to nothing: a smoothed position depends on the point alone, and so does its depth.
 struct BuildScratch {
-    uint8_t* points;              // per lattice point: carriesGeometry, and the depth bits
-    ptrdiff_t strideX, strideZ;   // lattice entries from x to x + 1 and from z to z + 1; y is contiguous
-    uint8_t* faceMoved;           // per face: 1 when smoothing moved one of its corners; null unsmoothed
-    int32_t* list;                // per face, two entries: the moved faces, then the darkened ones
-    int16_t deepest;              // largest record water depth of the build
+    uint8_t* points;            // per lattice point: carriesGeometry, and the depth bits
+    ptrdiff_t strideX, strideZ; // lattice entries from x to x + 1 and from z to z + 1; y is contiguous
+    uint8_t* faceMoved;         // per face: 1 when smoothing moved one of its corners; null unsmoothed
+    int32_t* list;              // per face, two entries: the moved faces, then the darkened ones
+    int16_t deepest;            // largest record water depth of the build
 };
 
-const uint8_t carriesGeometry = 0x80;   // a non-fog vertex lies at the point
-const uint8_t depthBits = 0x07;         // the deepest record with a vertex there, at most 4
+const uint8_t carriesGeometry = 0x80; // a non-fog vertex lies at the point
+const uint8_t depthBits = 0x07;       // the deepest record with a vertex there, at most 4
 
 } // namespace
 
@@ -77,13 +77,17 @@ static int boxCorner(float v, int n) {
 
 // The faces of a mask in emission order: for (int bit = firstFace(m); m; bit = nextFace(m)). Walking
 // only the set bits keeps the loops free of a hard-to-predict branch per direction.
-static inline int firstFace(unsigned mask) { return mask ? __builtin_ctz(mask) : 0; }
+static inline int firstFace(unsigned mask) {
+    return mask ? __builtin_ctz(mask) : 0;
+}
 static inline int nextFace(unsigned& mask) {
     mask &= mask - 1;
     return firstFace(mask);
 }
 
-static uint8_t knownAt(int x, int y, int z) { return knownGrid.cells[cellOffset(knownGrid, x, y, z)]; }
+static uint8_t knownAt(int x, int y, int z) {
+    return knownGrid.cells[cellOffset(knownGrid, x, y, z)];
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Construction
@@ -121,26 +125,25 @@ static void growRecords(WorldMesh& mesh) {
     mesh.faceRecordSlots = slots;
 }
 
-// Face masks of every cell of the box, without the records: for each cell the visible faces (0 for
-// Air), laid out like the grid, masks[((x - minX) * nz + (z - minZ)) * ny + (y - minY)]. A face shows on
-// the box's sides (except its bottom layer, where only the cell below decides) and towards every
-// neighbour of another code that is not solid; neighbours outside the box are read too.
+// The visible faces of one cell (0 for Air), `side` holding those of the box's sides: a face shows
+// towards every neighbour of another code that is not solid, also outside the box.
 static uint8_t cellMask(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, int side) {
     const uint8_t code = *cell;
     if (code == Air) return 0;
     auto shows = [code](uint8_t next, int bit) { return next != code && !blockSolid[next] ? bit : 0; };
-    return (uint8_t)(side | shows(cell[-1], FaceMinusY) | shows(cell[1], FacePlusY) | shows(cell[-sx], FaceMinusX) |
-                     shows(cell[sx], FacePlusX) | shows(cell[-sz], FaceMinusZ) | shows(cell[sz], FacePlusZ));
+    return (uint8_t)(side | shows(cell[-1], FaceMinusY) | shows(cell[1], FacePlusY) |
+                     shows(cell[-sx], FaceMinusX) | shows(cell[sx], FacePlusX) |
+                     shows(cell[-sz], FaceMinusZ) | shows(cell[sz], FacePlusZ));
 }
 
 #if defined(__SSE2__)
 // cellMask for the 16 cells from `cell` up a column, when the solid codes fit in `solid` (count of
 // them in solidCount, at most 8). Byte compares against each solid code replace the table lookups.
-static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, __m128i side, const __m128i* solid,
-                           int solidCount) {
+static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, __m128i side,
+                           const __m128i* solid, int solidCount) {
     const __m128i code = _mm_loadu_si128((const __m128i*)cell);
     __m128i mask = side;
-    const ptrdiff_t offset[6] = {-sx, sx, -1, 1, -sz, sz};   // in bit order
+    const ptrdiff_t offset[6] = {-sx, sx, -1, 1, -sz, sz}; // in bit order
     for (int k = 0; k < 6; ++k) {
         const __m128i next = _mm_loadu_si128((const __m128i*)(cell + offset[k]));
         __m128i hidden = _mm_cmpeq_epi8(next, code);
@@ -151,6 +154,9 @@ static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, __m1
 }
 #endif
 
+// The face masks of every cell of the box, laid out like the grid:
+// masks[((x - minX) * nz + (z - minZ)) * ny + (y - minY)]. The box's sides show faces, except its
+// bottom layer, where only the cell below decides.
 static void maskBox(const CellBox& box, uint8_t* masks) {
     const ptrdiff_t sx = knownGrid.strideX, sz = knownGrid.strideZ;
     const int ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
@@ -176,14 +182,17 @@ static void maskBox(const CellBox& box, uint8_t* masks) {
                 for (int y = 0; y < ny; y += 16) {
                     const int from = y + 16 <= ny ? y : ny - 16;
                     alignas(16) uint8_t sideBytes[16];
-                    for (int k = 0; k < 16; ++k) sideBytes[k] = (uint8_t)(side | (from + k == ny - 1 ? FacePlusY : 0));
+                    for (int k = 0; k < 16; ++k)
+                        sideBytes[k] = (uint8_t)(side | (from + k == ny - 1 ? FacePlusY : 0));
                     const __m128i sides = _mm_load_si128((const __m128i*)sideBytes);
-                    _mm_storeu_si128((__m128i*)(out + from), cellMasks16(column + from, sx, sz, sides, solid, solidCount));
+                    _mm_storeu_si128((__m128i*)(out + from),
+                                     cellMasks16(column + from, sx, sz, sides, solid, solidCount));
                 }
                 continue;
             }
 #endif
-            for (int y = 0; y < ny; ++y) out[y] = cellMask(column + y, sx, sz, side | (y == ny - 1 ? FacePlusY : 0));
+            for (int y = 0; y < ny; ++y)
+                out[y] = cellMask(column + y, sx, sz, side | (y == ny - 1 ? FacePlusY : 0));
         }
 }
 
@@ -191,7 +200,7 @@ static void maskBox(const CellBox& box, uint8_t* masks) {
 // Returns the face total.
 static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
     const int nx = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
-    uint8_t* masks = (uint8_t*)std::malloc((size_t)nx * ny * nz + 16);
+    uint8_t* masks = (uint8_t*)std::malloc((size_t)nx * ny * nz);
     maskBox(box, masks);
 
     FaceRecord* records = mesh.faceRecords;
@@ -200,7 +209,8 @@ static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
     for (int x = 0; x < nx; ++x)
         for (int y = 0; y < ny; ++y) {
             const uint8_t* mask = masks + (ptrdiff_t)x * nz * ny + y;
-            const uint8_t* cell = knownGrid.cells + cellOffset(knownGrid, x + box.minX, y + box.minY, box.minZ);
+            const uint8_t* cell =
+                knownGrid.cells + cellOffset(knownGrid, x + box.minX, y + box.minY, box.minZ);
             for (int z = 0; z < nz; ++z, mask += ny, cell += knownGrid.strideZ) {
                 if (*mask == 0) continue;
                 FaceRecord& record = records[count];
@@ -257,7 +267,8 @@ static void measureWaterDepth(WorldMesh& mesh, const CellBox& box, BuildScratch&
                                          record.cellZ + box.minZ);
         // Bounded by the grid's top ring, which a test world may fill with water.
         int16_t depth = 0;
-        for (int y = record.cellY + box.minY + 1; y <= worldHeight + 1 && *cell == Water; ++y, ++cell) ++depth;
+        for (int y = record.cellY + box.minY + 1; y <= worldHeight + 1 && *cell == Water; ++y, ++cell)
+            ++depth;
         record.waterDepth = depth;
         if (depth > scratch.deepest) scratch.deepest = depth;
     }
@@ -333,7 +344,8 @@ static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
 #endif
                 if (points) {
                     uint8_t& point = points[cell + corner[bit][c]];
-                    const uint8_t depth = (point & depthBits) > (mark & depthBits) ? point & depthBits : mark & depthBits;
+                    const uint8_t depth =
+                        (point & depthBits) > (mark & depthBits) ? point & depthBits : mark & depthBits;
                     point = (uint8_t)((point | mark) & carriesGeometry) | depth;
                 }
             }
@@ -357,7 +369,7 @@ static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
 // p and s, made by the same operations, replaces the divisions.
 static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox& box) {
     const int span = 2 + std::max(box.maxX - box.minX, std::max(box.maxY - box.minY, box.maxZ - box.minZ));
-    float* moveTo = (float*)std::malloc(sizeof(float) * 7 * span * 3);   // [c][p][s + 1]
+    float* moveTo = (float*)std::malloc(sizeof(float) * 7 * span * 3); // [c][p][s + 1]
     for (int c = 0; c <= 6; ++c)
         for (int p = 0; p < span; ++p)
             for (int s = -1; s <= 1; ++s) {
@@ -365,23 +377,28 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
                 moveTo[(c * span + p) * 3 + s + 1] = ((float)p + mean) / 2.0f;
             }
 
+    // By which of the six neighbours carry geometry (bit k for latticeSteps[k]): how many, and the sum
+    // of their steps per axis. A point moves exactly when some axis has a non-zero sum: with s = 0 the
+    // mean is c * p / c = p, exactly.
     struct Around {
         int count;
-        int step[3];   // x, y, z
-    } around[64];      // by which of the six neighbours carry geometry, bit k for latticeSteps[k]
+        int step[3]; // x, y, z
+        bool moves;
+    } around[64];
     for (int occupied = 0; occupied < 64; ++occupied) {
-        around[occupied] = Around{0, {0, 0, 0}};
+        Around& a = around[occupied];
+        a = Around{0, {0, 0, 0}, false};
         for (int k = 0; k < 6; ++k)
             if (occupied & (1 << k)) {
-                ++around[occupied].count;
-                for (int axis = 0; axis < 3; ++axis) around[occupied].step[axis] += latticeSteps[k][axis];
+                ++a.count;
+                for (int axis = 0; axis < 3; ++axis) a.step[axis] += latticeSteps[k][axis];
             }
+        a.moves = a.step[0] != 0 || a.step[1] != 0 || a.step[2] != 0;
     }
 
-    // Which neighbours of each point carry geometry, for all points at once in one pass over the
-    // lattice in memory order. The pass runs over the points one step inside the lattice's x and z
-    // ends, so every neighbour read stays inside; points on a y end get meaningless masks, but no
-    // vertex lies there.
+    // Which neighbours of each point carry geometry, for all points at once: one pass over the lattice
+    // as a flat array that leaves out an x slab and a z column at either end, so that every neighbour
+    // read stays inside. Points on the lattice's outer layer get meaningless masks; no vertex lies there.
     const ptrdiff_t sx = scratch.strideX, sz = scratch.strideZ;
     const ptrdiff_t latticeSize = (ptrdiff_t)(box.maxX - box.minX + 4) * sx;
     const uint8_t* points = scratch.points;
@@ -396,8 +413,10 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
         return _mm_and_si128(_mm_cmplt_epi8(v, zero), _mm_set1_epi8((char)bit));
     };
     for (; at + 16 <= end; at += 16) {
-        __m128i mask = _mm_or_si128(_mm_or_si128(has(-1, 1), has(-sz, 2)), _mm_or_si128(has(-sx, 4), has(1, 8)));
-        _mm_storeu_si128((__m128i*)(neighbours + at), _mm_or_si128(mask, _mm_or_si128(has(sz, 16), has(sx, 32))));
+        __m128i mask =
+            _mm_or_si128(_mm_or_si128(has(-1, 1), has(-sz, 2)), _mm_or_si128(has(-sx, 4), has(1, 8)));
+        _mm_storeu_si128((__m128i*)(neighbours + at),
+                         _mm_or_si128(mask, _mm_or_si128(has(sz, 16), has(sx, 32))));
     }
 #endif
     for (; at < end; ++at) {
@@ -420,13 +439,13 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
                 const ptrdiff_t point = cell + corner[bit][c];
                 if (!(points[point] & carriesGeometry)) continue;
                 const Around& a = around[neighbours[point]];
+                if (!a.moves) continue;
                 const float* row = moveTo + a.count * span * 3;
                 const int p[3] = {record.cellX + shape.corner[c][0], record.cellY + shape.corner[c][1],
                                   record.cellZ + shape.corner[c][2]};
-                const Vector3 to(row[p[0] * 3 + a.step[0] + 1], row[p[1] * 3 + a.step[1] + 1],
-                                 row[p[2] * 3 + a.step[2] + 1]);
-                moved |= !(to == vertex[c].position);
-                vertex[c].position = to;
+                vertex[c].position = Vector3(row[p[0] * 3 + a.step[0] + 1], row[p[1] * 3 + a.step[1] + 1],
+                                             row[p[2] * 3 + a.step[2] + 1]);
+                moved = 1;
             }
             scratch.faceMoved[face] = moved;
         }
@@ -438,30 +457,30 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
 // The normals of an unmoved face: the mesh normal operation on one unit face per direction. A face's
 // normals depend only on its edges, and the edges of every unmoved face are the same whole numbers,
 // so these are exactly what the operation gives any unmoved face.
-static const Vector3 (&unmovedFaceNormals())[6][4] {
-    static Vector3 normals[6][4];
-    static bool ready = false;
-    if (!ready) {
-        Mesh unit;
-        constructMesh(unit);
-        allocateMesh(unit, 24, 36);
-        for (int bit = 0; bit < 6; ++bit) {
-            const FaceShape& shape = faceShapes[bit];
-            for (int c = 0; c < 4; ++c)
-                unit.vertices[4 * bit + c].position =
-                    Vector3((float)shape.corner[c][0], (float)shape.corner[c][1], (float)shape.corner[c][2]);
-            const uint32_t q = 4 * (uint32_t)bit;
-            const bool forward = shape.cornersForward;
-            const uint32_t face[6] = {q, forward ? q + 1 : q + 2, forward ? q + 2 : q + 1,
-                                      q, forward ? q + 2 : q + 3, forward ? q + 3 : q + 2};
-            for (int k = 0; k < 6; ++k) unit.indices[6 * bit + k] = face[k];
-        }
-        computeNormals(unit);
-        for (int bit = 0; bit < 6; ++bit)
-            for (int c = 0; c < 4; ++c) normals[bit][c] = unit.vertices[4 * bit + c].normal;
-        destroyMesh(unit);
-        ready = true;
+struct UnmovedNormals {
+    Vector3 normal[6][4]; // by face bit number and corner
+};
+
+static UnmovedNormals makeUnmovedNormals() {
+    Mesh unit;
+    constructMesh(unit);
+    allocateMesh(unit, 24, 36);
+    for (int bit = 0; bit < 6; ++bit) {
+        const FaceShape& shape = faceShapes[bit];
+        for (int c = 0; c < 4; ++c)
+            unit.vertices[4 * bit + c].position =
+                Vector3((float)shape.corner[c][0], (float)shape.corner[c][1], (float)shape.corner[c][2]);
+        const uint32_t q = 4 * (uint32_t)bit;
+        const bool forward = shape.cornersForward;
+        const uint32_t face[6] = {q, forward ? q + 1 : q + 2, forward ? q + 2 : q + 1,
+                                  q, forward ? q + 2 : q + 3, forward ? q + 3 : q + 2};
+        for (int k = 0; k < 6; ++k) unit.indices[6 * bit + k] = face[k];
     }
+    computeNormals(unit);
+    UnmovedNormals normals;
+    for (int bit = 0; bit < 6; ++bit)
+        for (int c = 0; c < 4; ++c) normals.normal[bit][c] = unit.vertices[4 * bit + c].normal;
+    destroyMesh(unit);
     return normals;
 }
 
@@ -488,22 +507,23 @@ static bool faceDepth(const FaceRecord& record, int bit, ptrdiff_t cellPoint, co
 // the whole-mesh operation forms. Darkening shortens the normals (with lighting on and normals not
 // renormalised a shorter normal is a darker surface): depth 0..4 gives the factors 1, 0.75, 0.5, 0.25, 0.
 static void computeFaceNormals(WorldMesh& mesh, const CellBox& box, const BuildScratch& scratch) {
-    const Vector3(&unmoved)[6][4] = unmovedFaceNormals();
+    static const UnmovedNormals unmoved = makeUnmovedNormals();
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
     MeshVertex* vertices = mesh.mesh.vertices;
     const int32_t faceCount = (mesh.mesh.indexHigh + 1) / 6;
     int32_t* movedFaces = scratch.list;
-    int32_t* darkFaces = scratch.list + faceCount;   // two entries each, growing towards the moved ones
+    int32_t* darkFaces = scratch.list + faceCount; // two entries each: face, then four 4-bit depths
     int32_t movedCount = 0, darkCount = 0;
     int32_t face = 0;
     for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
         const FaceRecord& record = mesh.faceRecords[i];
         const ptrdiff_t cell = cellPoint(scratch, record);
         for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m), ++face) {
-            if (scratch.faceMoved && scratch.faceMoved[face]) movedFaces[movedCount++] = face;
+            if (scratch.faceMoved && scratch.faceMoved[face])
+                movedFaces[movedCount++] = face;
             else
-                for (int c = 0; c < 4; ++c) vertices[4 * face + c].normal = unmoved[bit][c];
+                for (int c = 0; c < 4; ++c) vertices[4 * face + c].normal = unmoved.normal[bit][c];
             int depth[4];
             if (scratch.deepest > 0 && faceDepth(record, (int)bit, cell, corner[bit], box, scratch, depth)) {
                 darkFaces[darkCount++] = face;
@@ -514,7 +534,8 @@ static void computeFaceNormals(WorldMesh& mesh, const CellBox& box, const BuildS
     computeQuadNormals(mesh.mesh, movedFaces, movedCount);
     for (int32_t k = 0; k < darkCount; k += 2) {
         const int32_t r = 4 * darkFaces[k];
-        for (int c = 0; c < 4; ++c) vertices[r + c].normal *= (float)(4 - ((darkFaces[k + 1] >> 4 * c) & 15)) / 4;
+        for (int c = 0; c < 4; ++c)
+            vertices[r + c].normal *= (float)(4 - ((darkFaces[k + 1] >> 4 * c) & 15)) / 4;
     }
 }
 
@@ -523,8 +544,8 @@ static void computeFaceNormals(WorldMesh& mesh, const CellBox& box, const BuildS
 // ---------------------------------------------------------------------------------------------------
 
 void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax) {
-    CellBox box = {boxCorner(boxMin.x, worldSizeX), boxCorner(boxMin.y, worldHeight),
-                   boxCorner(boxMin.z, worldSizeZ), boxCorner(boxMax.x, worldSizeX),
+    CellBox box = {boxCorner(boxMin.x, worldSizeX),  boxCorner(boxMin.y, worldHeight),
+                   boxCorner(boxMin.z, worldSizeZ),  boxCorner(boxMax.x, worldSizeX),
                    boxCorner(boxMax.y, worldHeight), boxCorner(boxMax.z, worldSizeZ)};
 
     std::free(mesh.faceRecords);
@@ -540,7 +561,6 @@ void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& box
         mesh.faceRecordCount = 0;
         faceTotal = 0;
     }
-    allocateMesh(mesh.mesh, (int32_t)(4 * faceTotal), (int32_t)(6 * faceTotal));
 
     FaceRecord* records = mesh.faceRecords;
     int32_t last = mesh.faceRecordCount - 1;
@@ -549,12 +569,17 @@ void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& box
         mesh.faceRecordCount = lastSolidOrWater + 1;
         last = lastSolidOrWater;
         faceTotal = sumFaces(mesh, last, false);
-        mesh.mesh.vertexHigh = (int32_t)(4 * faceTotal - 1);
-        mesh.mesh.indexHigh = (int32_t)(6 * faceTotal - 1);
     }
     partitionToBack(records, last, lastSolidOrWater, Water);
     mesh.opaqueFaceCount = (int32_t)sumFaces(mesh, last, true);
+
+    // Sized for the faces that are drawn, and not zeroed: emitFaces writes every byte of both arrays.
+    destroyMesh(mesh.mesh);
     if (faceTotal == 0) return;
+    mesh.mesh.vertices = (MeshVertex*)std::malloc((size_t)(4 * faceTotal) * sizeof(MeshVertex));
+    mesh.mesh.vertexHigh = (int32_t)(4 * faceTotal - 1);
+    mesh.mesh.indices = (uint32_t*)std::malloc((size_t)(6 * faceTotal) * sizeof(uint32_t));
+    mesh.mesh.indexHigh = (int32_t)(6 * faceTotal - 1);
 
     const int spanX = box.maxX - box.minX, spanY = box.maxY - box.minY, spanZ = box.maxZ - box.minZ;
     const int32_t faceCount = (int32_t)faceTotal;

@@ -20,31 +20,31 @@
 enum FaceBit : uint8_t {
     FaceMinusX = 1,
     FacePlusX = 2,
-    FaceMinusY = 4,   // below
-    FacePlusY = 8,    // above
+    FaceMinusY = 4, // below
+    FacePlusY = 8,  // above
     FaceMinusZ = 16,
     FacePlusZ = 32,
 };
 
 // One cell of the view box that shows at least one face.
 struct FaceRecord {
-    int32_t cellX;        // cell x minus the box's min x
-    int32_t cellY;        // cell y minus the box's min y
-    int32_t cellZ;        // cell z minus the box's min z
-    int16_t waterDepth;   // Water cells directly above the cell in knownGrid
-    uint8_t code;         // the cell's block code in knownGrid
-    uint8_t faceMask;     // FaceBit set of the visible faces
-    int8_t faceCount;     // bits set in faceMask, 1..6
+    int32_t cellX;      // cell x minus the box's min x
+    int32_t cellY;      // cell y minus the box's min y
+    int32_t cellZ;      // cell z minus the box's min z
+    int16_t waterDepth; // Water cells directly above the cell in knownGrid
+    uint8_t code;       // the cell's block code in knownGrid
+    uint8_t faceMask;   // FaceBit set of the visible faces
+    int8_t faceCount;   // bits set in faceMask, 1..6
 };
 
 struct WorldMesh {
-    Mesh mesh;                    // 4 vertices and 6 indices per face, in drawing order
-    FaceRecord* faceRecords;      // the records of the last build, in drawing order; owned
-    int32_t faceRecordCount;      // records in use
-    int32_t faceRecordSlots;      // records allocated (the store only grows during a build)
-    int32_t opaqueFaceCount;      // faces of the leading group that is neither Water nor Fog
-    int32_t smoothTerrain;        // truth value: round off the blocky corners
-    int32_t hideFog;              // truth value: leave the Fog faces out
+    Mesh mesh;               // 4 vertices and 6 indices per face, in drawing order
+    FaceRecord* faceRecords; // the records of the last build, in drawing order; owned
+    int32_t faceRecordCount; // records in use
+    int32_t faceRecordSlots; // records allocated (the store only grows during a build)
+    int32_t opaqueFaceCount; // faces of the leading group that is neither Water nor Fog
+    int32_t smoothTerrain;   // truth value: round off the blocky corners
+    int32_t hideFog;         // truth value: leave the Fog faces out
 };
 
 // ---------------------------------------------------------------------------------------------------

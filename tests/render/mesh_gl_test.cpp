@@ -26,7 +26,8 @@ TEST(MeshGl, DrawsTheCylinderCapTowardsTheViewer) {
     glColor4ub(0, 255, 0, 255);
     drawMesh(body);
     glDisable(GL_CULL_FACE);
-    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY) || glIsEnabled(GL_NORMAL_ARRAY) || glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY) || glIsEnabled(GL_NORMAL_ARRAY) ||
+                 glIsEnabled(GL_TEXTURE_COORD_ARRAY));
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 
     std::vector<uint8_t> rgba = readPixels(width, height);

@@ -2,7 +2,9 @@
 #include "render/mesh.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -43,7 +45,8 @@ TEST(Cylinder, UnitBodyHasItsVerticesAndIndexList) {
     EXPECT_EQ(m.vertices[0].u, 0.0f);
     EXPECT_EQ(m.vertices[0].v, 0.0f);
     const double angle = 7 * 3.14159265358979 / 4;
-    expectVector(m.vertices[63].position, Vector3((float)(0.4 * std::cos(angle)), (float)(0.4 * std::sin(angle)), 2));
+    expectVector(m.vertices[63].position,
+                 Vector3((float)(0.4 * std::cos(angle)), (float)(0.4 * std::sin(angle)), 2));
     EXPECT_EQ(m.vertices[63].u, 1.0f);
     EXPECT_NEAR(m.vertices[63].v, 0.875f, 1e-6f);
     expectVector(m.vertices[63].normal, Vector3());
@@ -58,7 +61,9 @@ TEST(Cylinder, UnitBodyHasItsVerticesAndIndexList) {
 }
 
 TEST(Cylinder, TooFewSegmentsOrRingsLeaveTheMeshEmpty) {
-    struct Case { int segments, rings; } cases[] = {{2, 8}, {8, 1}, {0, 0}, {-3, 4}};
+    struct Case {
+        int segments, rings;
+    } cases[] = {{2, 8}, {8, 1}, {0, 0}, {-3, 4}};
     for (auto c : cases) {
         MeshHolder body;
         buildCylinder(body.mesh, 0.4f, 0, 2, 8, 8);
@@ -83,7 +88,7 @@ TEST(Cylinder, NormalsAreRadialInsideAndLeanTowardTheCapsAtTheEnds) {
     for (int k = 0; k < 8; ++k) {
         const Vector3& first = body.mesh.vertices[k].normal;
         const Vector3& last = body.mesh.vertices[56 + k].normal;
-        EXPECT_LT(first.z, -0.1f) << k;   // towards the zFrom cap, which faces -z
+        EXPECT_LT(first.z, -0.1f) << k; // towards the zFrom cap, which faces -z
         EXPECT_GT(last.z, 0.1f) << k;
         EXPECT_NEAR(length(first), 1.0f, 1e-5f);
     }
@@ -96,13 +101,21 @@ TEST(ComputeNormals, UnusedVerticesTakeTheTriangleAtTheirNumber) {
     MeshHolder holder;
     Mesh& m = holder.mesh;
     setMesh(m,
-            {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {5, 5, 5}, {6, 5, 5}, {9, 9, 9}, {1, 0, 0}, {0, 0, 1},
+            {{0, 0, 0},
+             {1, 0, 0},
+             {0, 1, 0},
+             {5, 5, 5},
+             {5, 5, 5},
+             {6, 5, 5},
+             {9, 9, 9},
+             {1, 0, 0},
+             {0, 0, 1},
              {3, 3, 3}},
             {0, 1, 2, 3, 4, 5, 7, 0, 8});
     computeNormals(m);
 
     expectVector(m.vertices[1].normal, Vector3(0, 0, 1));
-    expectVector(m.vertices[0].normal, Vector3(0, 0.7071068f, 0.7071068f));   // the normalised sum
+    expectVector(m.vertices[0].normal, Vector3(0, 0.7071068f, 0.7071068f)); // the normalised sum
     expectVector(m.vertices[8].normal, Vector3(0, 1, 0));
     // 3, 4, 5 touch only the degenerate triangle, and their fallback (position 3) is that same triangle.
     for (int i = 3; i <= 5; ++i) expectVector(m.vertices[i].normal, Vector3());
@@ -134,7 +147,7 @@ TEST(MeshTransforms, MovePositionsOnly) {
     m.vertices[0].normal = Vector3(0, 1, 0);
     m.vertices[0].u = 0.25f;
 
-    rotateMesh(m, Vector3(), Vector3(1, 0, 0), 0, 1);   // (x, y, z) -> (x, z, -y)
+    rotateMesh(m, Vector3(), Vector3(1, 0, 0), 0, 1); // (x, y, z) -> (x, z, -y)
     expectVector(m.vertices[0].position, Vector3(1, 3, -2));
     expectVector(m.vertices[1].position, Vector3(-4, 0.5f, 0));
     scaleMesh(m, 0.0625f);
@@ -145,11 +158,14 @@ TEST(MeshTransforms, MovePositionsOnly) {
 }
 
 TEST(FlipTriangles, AllToTheEndRoundsTheRemainderToNearest) {
-    struct Case { int entries, start; std::vector<uint32_t> expected; } cases[] = {
+    struct Case {
+        int entries, start;
+        std::vector<uint32_t> expected;
+    } cases[] = {
         {9, 3, {0, 1, 2, 4, 3, 5, 7, 6, 8}},
-        {8, 3, {0, 1, 2, 4, 3, 5, 7, 6}},   // 5 entries left: two triangles, the last one partial
-        {7, 3, {0, 1, 2, 4, 3, 5, 6}},      // 4 left: one
-        {6, 6, {0, 1, 2, 3, 4, 5}},         // nothing left
+        {8, 3, {0, 1, 2, 4, 3, 5, 7, 6}}, // 5 entries left: two triangles, the last one partial
+        {7, 3, {0, 1, 2, 4, 3, 5, 6}},    // 4 left: one
+        {6, 6, {0, 1, 2, 3, 4, 5}},       // nothing left
     };
     for (auto& c : cases) {
         MeshHolder holder;
@@ -169,8 +185,120 @@ TEST(FlipTriangles, AllToTheEndRoundsTheRemainderToNearest) {
 TEST(IndexBuilders, WriteNothingWhenTheyWouldNotFit) {
     MeshHolder holder;
     allocateMesh(holder.mesh, 16, 12);
-    EXPECT_EQ(addRingStrip(holder.mesh, 8, 0, 0), 0);   // needs 48 entries
-    EXPECT_EQ(addCapFan(holder.mesh, 8, 0, 0), 0);      // needs 18
+    EXPECT_EQ(addRingStrip(holder.mesh, 8, 0, 0), 0); // needs 48 entries
+    EXPECT_EQ(addCapFan(holder.mesh, 8, 0, 0), 0);    // needs 18
     EXPECT_EQ(addCapFan(holder.mesh, 5, 0, 3), 12);
     EXPECT_EQ(indexRange(holder.mesh, 0, 11), (std::vector<uint32_t>{0, 0, 0, 0, 1, 2, 0, 2, 3, 0, 3, 4}));
+}
+
+namespace {
+
+uint32_t nextRandom(uint32_t& seed) {
+    return seed = seed * 1664525u + 1013904223u;
+}
+
+// Coordinates from a small pool, so that corners coincide and triangles collapse now and then; the
+// pool mixes values whose products do not add up exactly and both signs of zero.
+Vector3 randomPosition(uint32_t& seed) {
+    static const float pool[8] = {-0.0f, 0.0f, 1.0f, -2.5f, 0.3141593f, -1.7320508f, 12.345678f, 0.1f};
+    auto coordinate = [&] { return pool[(nextRandom(seed) >> 20) % 8]; };
+    return Vector3(coordinate(), coordinate(), coordinate());
+}
+
+// computeNormals written out plainly with the scalar helpers, faceless triangles flagged explicitly.
+std::vector<Vector3> plainNormals(const Mesh& m) {
+    std::vector<Vector3> sum(m.vertexHigh + 1);
+    std::vector<bool> faceless(m.vertexHigh + 1, false);
+    auto faceOf = [&](int i) {
+        const Vector3& a = m.vertices[m.indices[i]].position;
+        return cross(m.vertices[m.indices[i + 1]].position - a, m.vertices[m.indices[i + 2]].position - a);
+    };
+    for (int i = 0; i + 2 <= m.indexHigh; i += 3) {
+        Vector3 face = faceOf(i);
+        float len = length(face);
+        for (int c = 0; c < 3; ++c) {
+            if (len == 0)
+                faceless[m.indices[i + c]] = true;
+            else
+                sum[m.indices[i + c]] += face / len;
+        }
+    }
+    std::vector<Vector3> normal(m.vertexHigh + 1);
+    for (int v = 0; v <= m.vertexHigh; ++v) {
+        float len = length(sum[v]);
+        if (!faceless[v] && len >= 0.00001f) {
+            normal[v] = sum[v] / len;
+        } else if ((v / 3) * 3 + 2 <= m.indexHigh) {
+            Vector3 face = faceOf((v / 3) * 3);
+            float faceLen = length(face);
+            if (faceLen >= 0.00001f) normal[v] = face / faceLen;
+        }
+    }
+    return normal;
+}
+
+void expectNormalsBitwise(const Mesh& m, const std::vector<Vector3>& expected, const char* what) {
+    for (int v = 0; v <= m.vertexHigh; ++v)
+        ASSERT_EQ(std::memcmp(&m.vertices[v].normal, &expected[v], sizeof(Vector3)), 0)
+            << what << " vertex " << v << ": " << toText(m.vertices[v].normal) << " vs "
+            << toText(expected[v]);
+}
+
+} // namespace
+
+// The batched, four-lane normal arithmetic against the plain scalar form, on meshes full of coinciding
+// corners, faceless triangles and unused vertices, sized so that batches end part-way.
+TEST(ComputeNormals, MatchesThePlainArithmeticToTheBit) {
+    uint32_t seed = 99;
+    for (int vertexCount : {5, 67, 1000}) {
+        MeshHolder holder;
+        Mesh& m = holder.mesh;
+        const int triangles = vertexCount / 2 + 3;
+        allocateMesh(m, vertexCount, 3 * triangles);
+        for (int v = 0; v < vertexCount; ++v) m.vertices[v].position = randomPosition(seed);
+        for (int i = 0; i <= m.indexHigh; ++i)
+            m.indices[i] = nextRandom(seed) % (uint32_t)(vertexCount - vertexCount / 10);
+        std::vector<Vector3> expected = plainNormals(m);
+        computeNormals(m);
+        expectNormalsBitwise(m, expected, "mesh");
+    }
+}
+
+// Quads in both windings the world mesh uses, some bent, folded flat or collapsed: computeQuadNormals
+// over a list of them gives the listed quads exactly what computeNormals gives the whole mesh.
+TEST(ComputeQuadNormals, AgreeWithTheWholeMeshOperation) {
+    uint32_t seed = 7;
+    const int quads = 41;
+    MeshHolder holder;
+    Mesh& m = holder.mesh;
+    allocateMesh(m, 4 * quads, 6 * quads);
+    for (int k = 0; k < quads; ++k) {
+        for (int c = 0; c < 4; ++c) m.vertices[4 * k + c].position = randomPosition(seed);
+        const uint32_t r = 4 * k;
+        const bool forward = nextRandom(seed) & 1;
+        const uint32_t face[6] = {r, forward ? r + 1 : r + 2, forward ? r + 2 : r + 1,
+                                  r, forward ? r + 2 : r + 3, forward ? r + 3 : r + 2};
+        std::memcpy(m.indices + 6 * k, face, sizeof face);
+    }
+    m.vertices[9].position = m.vertices[8].position; // quad 2 collapses a triangle
+    m.vertices[14].position = m.vertices[12].position + (m.vertices[12].position - m.vertices[13].position);
+    computeNormals(m);
+    std::vector<Vector3> whole(quads * 4);
+    for (int v = 0; v < 4 * quads; ++v)
+        whole[v] = m.vertices[v].normal, m.vertices[v].normal = Vector3(9, 9, 9);
+
+    std::vector<int32_t> list;
+    for (int k = quads - 1; k >= 0; k -= 1 + (k % 3 == 0)) list.push_back(k); // not all, not in order
+    computeQuadNormals(m, list.data(), (int32_t)list.size());
+    for (int k = 0; k < quads; ++k) {
+        bool listed = std::find(list.begin(), list.end(), k) != list.end();
+        for (int c = 0; c < 4; ++c) {
+            const Vector3& n = m.vertices[4 * k + c].normal;
+            if (listed) {
+                ASSERT_EQ(std::memcmp(&n, &whole[4 * k + c], sizeof n), 0) << "quad " << k << " corner " << c;
+            } else {
+                ASSERT_EQ(n == Vector3(9, 9, 9), -1) << "unlisted quad " << k;
+            }
+        }
+    }
 }

@@ -12,7 +12,9 @@ namespace {
 
 const int width = 800, height = 600;
 
-const uint8_t* pixelAt(const std::vector<uint8_t>& rgba, int x, int y) { return &rgba[((size_t)y * width + x) * 4]; }
+const uint8_t* pixelAt(const std::vector<uint8_t>& rgba, int x, int y) {
+    return &rgba[((size_t)y * width + x) * 4];
+}
 
 } // namespace
 
@@ -20,7 +22,7 @@ const uint8_t* pixelAt(const std::vector<uint8_t>& rgba, int x, int y) { return 
 // one in half-transparent blue over the black clear colour. Back faces are culled, so the top faces
 // must wind counter-clockwise to show at all.
 TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
-    defaultWorldCurrent() = false;   // the shared default world no longer sits in the globals
+    defaultWorldCurrent() = false; // the shared default world no longer sits in the globals
     worldSizeX = 16;
     worldSizeZ = 16;
     worldHeight = 12;
@@ -35,10 +37,10 @@ TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 16, -16, 0, -100, 100);   // box x to the right, box z downwards
+    glOrtho(0, 16, -16, 0, -100, 100); // box x to the right, box z downwards
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glRotatef(90, 1, 0, 0);   // look down -y: (x, y, z) -> (x, -z, y)
+    glRotatef(90, 1, 0, 0); // look down -y: (x, y, z) -> (x, -z, y)
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -48,10 +50,12 @@ TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
 
     glColor4ub(255, 0, 0, 255);
     drawWorldOpaque(mesh);
-    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY) && glIsEnabled(GL_NORMAL_ARRAY) && glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY) && glIsEnabled(GL_NORMAL_ARRAY) &&
+                glIsEnabled(GL_TEXTURE_COORD_ARRAY));
     glColor4ub(0, 0, 255, 128);
     drawWorldTranslucent(mesh);
-    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY) || glIsEnabled(GL_NORMAL_ARRAY) || glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY) || glIsEnabled(GL_NORMAL_ARRAY) ||
+                 glIsEnabled(GL_TEXTURE_COORD_ARRAY));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     GLboolean depthWrites = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
@@ -67,7 +71,7 @@ TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
     EXPECT_EQ(grass[0], 255);
     EXPECT_EQ(grass[2], 0);
     EXPECT_EQ(water[0], 0);
-    EXPECT_NEAR(water[2], 128, 2);   // blended half-way over black
+    EXPECT_NEAR(water[2], 128, 2); // blended half-way over black
     EXPECT_EQ(empty[0] | empty[1] | empty[2], 0);
 
     glDisable(GL_CULL_FACE);

@@ -18,7 +18,7 @@ class Pond : public testing::Test {
     WorldMesh mesh;
 
     void SetUp() override {
-        defaultWorldCurrent() = false;   // the shared default world no longer sits in the globals
+        defaultWorldCurrent() = false; // the shared default world no longer sits in the globals
         worldSizeX = 16;
         worldSizeZ = 16;
         worldHeight = 12;
@@ -75,7 +75,7 @@ TEST_F(Pond, AtTimeZeroWaterShowsTheTileOneToTheRightAndHalfDown) {
         rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
         std::vector<MeshVertex> before = vertices();
         animateWaterAt(mesh, 0);
-        expectWaterWindow(before, 1.0, 0.5);   // u 0.25 + 1/4096 .. 255/4096, v 0.90625 + 1/4096 ..
+        expectWaterWindow(before, 1.0, 0.5); // u 0.25 + 1/4096 .. 255/4096, v 0.90625 + 1/4096 ..
 
         // A quarter turn later the window has slid half a tile back in u and half a tile down in v.
         animateWaterAt(mesh, 1257);

@@ -30,7 +30,9 @@ const int faceCorner[6][4][3] = {
     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
 };
 
-uint8_t known(int x, int y, int z) { return blockAt(knownGrid, x, y, z); }
+uint8_t known(int x, int y, int z) {
+    return blockAt(knownGrid, x, y, z);
+}
 
 void partition(std::vector<FaceRecord>& r, int last, int j, uint8_t c) {
     int i = 0;
@@ -46,7 +48,8 @@ Vector3 plainFallback(const PlainMesh& m, int vertex) {
     int t = (vertex / 3) * 3;
     if (t + 2 >= (int)m.indices.size()) return Vector3();
     const Vector3& a = m.vertices[m.indices[t]].position;
-    Vector3 face = cross(m.vertices[m.indices[t + 1]].position - a, m.vertices[m.indices[t + 2]].position - a);
+    Vector3 face =
+        cross(m.vertices[m.indices[t + 1]].position - a, m.vertices[m.indices[t + 2]].position - a);
     float len = length(face);
     return len >= 0.00001f ? face / len : Vector3();
 }
@@ -56,11 +59,14 @@ void plainNormals(PlainMesh& m) {
     for (MeshVertex& v : m.vertices) v.normal = Vector3();
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
         const Vector3& a = m.vertices[m.indices[i]].position;
-        Vector3 face = cross(m.vertices[m.indices[i + 1]].position - a, m.vertices[m.indices[i + 2]].position - a);
+        Vector3 face =
+            cross(m.vertices[m.indices[i + 1]].position - a, m.vertices[m.indices[i + 2]].position - a);
         float len = length(face);
         for (int c = 0; c < 3; ++c) {
-            if (len == 0) faceless[m.indices[i + c]] = true;
-            else m.vertices[m.indices[i + c]].normal += face / len;
+            if (len == 0)
+                faceless[m.indices[i + c]] = true;
+            else
+                m.vertices[m.indices[i + c]].normal += face / len;
         }
     }
     for (size_t i = 0; i < m.vertices.size(); ++i) {
@@ -77,8 +83,8 @@ PlainMesh plainBuild(int minX, int minY, int minZ, int maxX, int maxY, int maxZ,
             for (int z = minZ; z <= maxZ; ++z) {
                 uint8_t code = known(x, y, z);
                 if (code == 0) continue;
-                int mask = (x == minX ? 1 : 0) | (x == maxX ? 2 : 0) | (y == maxY ? 8 : 0) | (z == minZ ? 16 : 0) |
-                           (z == maxZ ? 32 : 0);
+                int mask = (x == minX ? 1 : 0) | (x == maxX ? 2 : 0) | (y == maxY ? 8 : 0) |
+                           (z == minZ ? 16 : 0) | (z == maxZ ? 32 : 0);
                 for (int b = 0; b < 6; ++b) {
                     uint8_t n = known(x + faceStep[b][0], y + faceStep[b][1], z + faceStep[b][2]);
                     if (n != code && !blockSolid[n]) mask |= 1 << b;
@@ -104,15 +110,18 @@ PlainMesh plainBuild(int minX, int minY, int minZ, int maxX, int maxY, int maxZ,
 
     for (const FaceRecord& r : m.records) {
         float uBase = (float)(r.code % 16) / 16, vBase = 1.0f - (float)(r.code / 16) / 16 - 1.0f / 16;
-        float us[4] = {uBase + 1.0f / 4096, uBase + 1.0f / 4096, uBase + 255.0f / 4096, uBase + 255.0f / 4096};
-        float vs[4] = {vBase + 1.0f / 4096, vBase + 255.0f / 4096, vBase + 255.0f / 4096, vBase + 1.0f / 4096};
+        float us[4] = {uBase + 1.0f / 4096, uBase + 1.0f / 4096, uBase + 255.0f / 4096,
+                       uBase + 255.0f / 4096};
+        float vs[4] = {vBase + 1.0f / 4096, vBase + 255.0f / 4096, vBase + 255.0f / 4096,
+                       vBase + 1.0f / 4096};
         for (int b = 0; b < 6; ++b) {
             if (!(r.faceMask & (1 << b))) continue;
             uint32_t k = (uint32_t)m.vertices.size();
             for (int c = 0; c < 4; ++c) {
                 MeshVertex v = {};
-                v.position = Vector3((float)(r.cellX + faceCorner[b][c][0]), (float)(r.cellY + faceCorner[b][c][1]),
-                                     (float)(r.cellZ + faceCorner[b][c][2]));
+                v.position =
+                    Vector3((float)(r.cellX + faceCorner[b][c][0]), (float)(r.cellY + faceCorner[b][c][1]),
+                            (float)(r.cellZ + faceCorner[b][c][2]));
                 v.u = us[c], v.v = vs[c];
                 m.vertices.push_back(v);
             }
@@ -130,11 +139,12 @@ PlainMesh plainBuild(int minX, int minY, int minZ, int maxX, int maxY, int maxZ,
         int x = (int)p.x + 1 + dx, y = (int)p.y + 1 + dy, z = (int)p.z + 1 + dz;
         return map[((size_t)x * sz + z) * sy + y];
     };
-    std::vector<int> owner;   // record of each vertex
+    std::vector<int> owner; // record of each vertex
     for (size_t i = 0; i < m.records.size(); ++i)
         for (int k = 0; k < 4 * m.records[i].faceCount; ++k) owner.push_back((int)i);
     for (size_t t = 0; t < m.vertices.size(); ++t)
-        if (m.records[owner[t]].code != Fog && at(m.vertices[t].position) == 0) at(m.vertices[t].position) = (int)t + 1;
+        if (m.records[owner[t]].code != Fog && at(m.vertices[t].position) == 0)
+            at(m.vertices[t].position) = (int)t + 1;
 
     for (FaceRecord& r : m.records) {
         int x = r.cellX + minX, z = r.cellZ + minZ;
@@ -170,7 +180,8 @@ PlainMesh plainBuild(int minX, int minY, int minZ, int maxX, int maxY, int maxZ,
                 Vector3 sum;
                 int count = 0;
                 for (auto& d : steps)
-                    if (at(p, d[0], d[1], d[2]) > 0) sum += p + Vector3((float)d[0], (float)d[1], (float)d[2]), ++count;
+                    if (at(p, d[0], d[1], d[2]) > 0)
+                        sum += p + Vector3((float)d[0], (float)d[1], (float)d[2]), ++count;
                 Vector3 mean = count ? sum / (float)count : p;
                 m.vertices[v].position = (p + mean) / 2.0f;
             } else if (first > 0) {
@@ -192,8 +203,10 @@ void expectSameMesh(const Vector3& lo, const Vector3& hi, bool smooth, bool hide
     fast.smoothTerrain = smooth ? -1 : 0;
     fast.hideFog = hideFog ? -1 : 0;
     rebuildWorldMesh(fast, lo, hi);
-    PlainMesh plain = plainBuild((int)lo.x, (int)lo.y, (int)lo.z, (int)hi.x, (int)hi.y, (int)hi.z, smooth, hideFog);
-    std::string where = toText(lo) + " " + toText(hi) + (smooth ? " smooth" : " blocky") + (hideFog ? " no fog" : " fog");
+    PlainMesh plain =
+        plainBuild((int)lo.x, (int)lo.y, (int)lo.z, (int)hi.x, (int)hi.y, (int)hi.z, smooth, hideFog);
+    std::string where =
+        toText(lo) + " " + toText(hi) + (smooth ? " smooth" : " blocky") + (hideFog ? " no fog" : " fog");
 
     ASSERT_EQ(fast.faceRecordCount, (int)plain.records.size()) << where;
     EXPECT_EQ(fast.opaqueFaceCount, plain.opaqueFaceCount) << where;
@@ -232,7 +245,9 @@ TEST(WorldMeshReference, ExploredStartWorld) {
     ensureSightTree();
     visionAdd(sightRoot, Vector3(504, 19, 520), 20);
     visionAdd(sightRoot, Vector3(520, 25, 504), 20);
-    struct Box { Vector3 lo, hi; } boxes[] = {
+    struct Box {
+        Vector3 lo, hi;
+    } boxes[] = {
         {{480, 11, 480}, {543, 31, 543}},
         {{470, 15, 495}, {533, 35, 558}},
         {{500, 1, 500}, {520, 40, 503}},
@@ -250,7 +265,8 @@ TEST(WorldMeshReference, RandomWorld) {
     worldHeight = 14;
     createGrid(knownGrid);
     uint32_t seed = 12345;
-    const uint8_t codes[] = {Air, Air, Air, Earth, Grass, Water, Water, Trunk, Leaves, Border, Fog, Fog, Stone, 4, 10, 200};
+    const uint8_t codes[] = {Air,    Air,    Air, Earth, Grass, Water, Water, Trunk,
+                             Leaves, Border, Fog, Fog,   Stone, 4,     10,    200};
     for (size_t i = 0; i < knownGrid.byteCount; ++i) {
         seed = seed * 1664525u + 1013904223u;
         knownGrid.cells[i] = codes[(seed >> 24) % 16];

@@ -17,7 +17,7 @@ class SmallWorld : public testing::Test {
     WorldMesh mesh;
 
     void SetUp() override {
-        defaultWorldCurrent() = false;   // the shared default world no longer sits in the globals
+        defaultWorldCurrent() = false; // the shared default world no longer sits in the globals
         worldSizeX = 16;
         worldSizeZ = 16;
         worldHeight = 12;
@@ -91,7 +91,8 @@ TEST_F(SmallWorld, GrassInAFlatFieldShowsItsTopFaceOnly) {
             expectVector(vertex.normal, Vector3(0, 1, 0));
         }
         const uint32_t* index = mesh.mesh.indices + 6 * (r / 4);
-        EXPECT_EQ(std::vector<uint32_t>(index, index + 6), (std::vector<uint32_t>{r, r + 1, r + 2, r, r + 2, r + 3}));
+        EXPECT_EQ(std::vector<uint32_t>(index, index + 6),
+                  (std::vector<uint32_t>{r, r + 1, r + 2, r, r + 2, r + 3}));
     }
 }
 
@@ -115,30 +116,34 @@ TEST_F(SmallWorld, EqualNeighboursHideTheirSharedFace) {
 TEST_F(SmallWorld, UnseenCellsShowTowardsSeenAirOnly) {
     fill(1, 1, 1, 16, 12, 16, Border);
     fill(6, 6, 6, 6, 6, 6, Air);
-    fill(6, 5, 6, 6, 5, 6, Grass);   // under the air, and next to unseen cells on its other sides
-    fill(8, 6, 6, 8, 6, 6, Grass);   // wholly among unseen cells
+    fill(6, 5, 6, 6, 5, 6, Grass); // under the air, and next to unseen cells on its other sides
+    fill(8, 6, 6, 8, 6, 6, Grass); // wholly among unseen cells
     fill(10, 6, 10, 10, 6, 10, Fog);
     rebuild(Vector3(2, 2, 2), Vector3(12, 10, 12));
     // Box cell = world cell - (2, 2, 2).
-    EXPECT_EQ(maskAt(5, 4, 4), FaceMinusX);   // the unseen cell at x + 1 of the air
+    EXPECT_EQ(maskAt(5, 4, 4), FaceMinusX); // the unseen cell at x + 1 of the air
     EXPECT_EQ(maskAt(3, 4, 4), FacePlusX);
     EXPECT_EQ(maskAt(4, 5, 4), FaceMinusY);
-    EXPECT_EQ(maskAt(4, 3, 4), FacePlusY);    // the grass below the air
-    EXPECT_EQ(recordAt(6, 4, 4), -1);         // grass among unseen cells
+    EXPECT_EQ(maskAt(4, 3, 4), FacePlusY); // the grass below the air
+    EXPECT_EQ(recordAt(6, 4, 4), -1);      // grass among unseen cells
     EXPECT_EQ(maskAt(4, 4, 5), FaceMinusZ);
     EXPECT_EQ(maskAt(4, 4, 3), FacePlusZ);
-    EXPECT_EQ(recordAt(8, 4, 8), -1);         // fog among unseen cells: they show towards it instead
+    EXPECT_EQ(recordAt(8, 4, 8), -1); // fog among unseen cells: they show towards it instead
     EXPECT_EQ(maskAt(9, 4, 8), FaceMinusX);
 }
 
 TEST_F(SmallWorld, BoxSidesShowFacesExceptOnTheBottomLayer) {
     // Box (3, 3, 3)..(9, 7, 9); every case is one cell in an otherwise Stone world.
-    struct Case { int x, y, z; uint8_t code, below; int mask; } cases[] = {
-        {5, 7, 5, Stone, Stone, FacePlusY},                     // top layer: +y whatever lies above
-        {5, 3, 5, Water, Stone, 0},                             // bottom layer over a solid cell
-        {5, 3, 5, Water, Water, 0},                             // bottom layer over the same code
-        {5, 3, 5, Water, Air, FaceMinusY},                      // bottom layer over air
-        {3, 5, 5, Stone, Stone, FaceMinusX},                    // box sides
+    struct Case {
+        int x, y, z;
+        uint8_t code, below;
+        int mask;
+    } cases[] = {
+        {5, 7, 5, Stone, Stone, FacePlusY},  // top layer: +y whatever lies above
+        {5, 3, 5, Water, Stone, 0},          // bottom layer over a solid cell
+        {5, 3, 5, Water, Water, 0},          // bottom layer over the same code
+        {5, 3, 5, Water, Air, FaceMinusY},   // bottom layer over air
+        {3, 5, 5, Stone, Stone, FaceMinusX}, // box sides
         {9, 5, 9, Stone, Stone, FacePlusX | FacePlusZ},
         {5, 5, 3, Stone, Stone, FaceMinusZ},
         {3, 3, 3, Water, Leaves, FaceMinusX | FaceMinusZ | FaceMinusY},
@@ -200,12 +205,16 @@ TEST_F(SmallWorld, HiddenFogDropsFogFacesOnly) {
     EXPECT_EQ(mesh.mesh.indexHigh, 6 * (faces - fogFaces) - 1);
     EXPECT_EQ(mesh.opaqueFaceCount, opaque);
     for (int i = 0; i < mesh.faceRecordCount; ++i) EXPECT_NE(mesh.faceRecords[i].code, Fog);
-    for (int i = 0; i <= mesh.mesh.indexHigh; ++i) ASSERT_LE(mesh.mesh.indices[i], (uint32_t)mesh.mesh.vertexHigh);
+    for (int i = 0; i <= mesh.mesh.indexHigh; ++i)
+        ASSERT_LE(mesh.mesh.indices[i], (uint32_t)mesh.mesh.vertexHigh);
 }
 
 TEST_F(SmallWorld, DepthShadingDarkensLakeFloors) {
     // A 3 x 3 pool in grass over an earth floor; the floor cell in its middle has `depth` water cells above.
-    struct Case { int depth; float normalLength; } cases[] = {{1, 0.75f}, {3, 0.25f}, {4, 0.0f}, {6, 0.0f}};
+    struct Case {
+        int depth;
+        float normalLength;
+    } cases[] = {{1, 0.75f}, {3, 0.25f}, {4, 0.0f}, {6, 0.0f}};
     for (auto c : cases) {
         fill(1, 1, 1, 16, 12, 16, Air);
         fill(1, 1, 1, 16, 2, 16, Earth);
