@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/gl_fixture.h"
-#include "tests/world/world_fixture.h"
+#include "tests/world/known_world_fixture.h"
 #include "world/grid.h"
 
 namespace {
@@ -22,11 +22,7 @@ const uint8_t* pixelAt(const std::vector<uint8_t>& rgba, int x, int y) {
 // one in half-transparent blue over the black clear colour. Back faces are culled, so the top faces
 // must wind counter-clockwise to show at all.
 TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
-    defaultWorldCurrent() = false; // the shared default world no longer sits in the globals
-    worldSizeX = 16;
-    worldSizeZ = 16;
-    worldHeight = 12;
-    createGrid(knownGrid);
+    useKnownWorld(16, 16, 12);
     blockAt(knownGrid, 3, 2, 3) = Grass;
     blockAt(knownGrid, 8, 2, 3) = Water;
     WorldMesh mesh;
@@ -76,6 +72,7 @@ TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
 
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_ONE, GL_ZERO);
     glLoadIdentity();
     destroyWorldMesh(mesh);
     freeGrid(knownGrid);

@@ -7,23 +7,16 @@
 #include <vector>
 
 #include "app/clock.h"
-#include "tests/world/world_fixture.h"
+#include "tests/world/known_world_fixture.h"
 #include "world/grid.h"
 
 namespace {
 
 // A pond of water next to grass and fog, built into a world mesh.
-class Pond : public testing::Test {
+class Pond : public SmallKnownWorld {
   protected:
-    WorldMesh mesh;
-
     void SetUp() override {
-        defaultWorldCurrent() = false; // the shared default world no longer sits in the globals
-        worldSizeX = 16;
-        worldSizeZ = 16;
-        worldHeight = 12;
-        createGrid(knownGrid);
-        constructWorldMesh(mesh);
+        SmallKnownWorld::SetUp();
         for (int x = 1; x <= 16; ++x)
             for (int z = 1; z <= 16; ++z) {
                 blockAt(knownGrid, x, 1, z) = Earth;
@@ -31,11 +24,6 @@ class Pond : public testing::Test {
                 blockAt(knownGrid, x, 3, z) = (x >= 12) ? Fog : Air;
             }
     }
-    void TearDown() override {
-        destroyWorldMesh(mesh);
-        freeGrid(knownGrid);
-    }
-
     std::vector<MeshVertex> vertices() const {
         return std::vector<MeshVertex>(mesh.mesh.vertices, mesh.mesh.vertices + mesh.mesh.vertexHigh + 1);
     }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/world/world_fixture.h"
+#include "tests/world/known_world_fixture.h"
 #include "world/exploration.h"
 #include "world/grid.h"
 
@@ -259,11 +259,7 @@ TEST(WorldMeshReference, ExploredStartWorld) {
 // Random codes among all the meaningful ones: every pair of neighbours, lone cells, thin walls and
 // lattice points where fog meets terrain.
 TEST(WorldMeshReference, RandomWorld) {
-    defaultWorldCurrent() = false;
-    worldSizeX = 24;
-    worldSizeZ = 24;
-    worldHeight = 14;
-    createGrid(knownGrid);
+    useKnownWorld(24, 24, 14);
     uint32_t seed = 12345;
     const uint8_t codes[] = {Air,    Air,    Air, Earth, Grass, Water, Water, Trunk,
                              Leaves, Border, Fog, Fog,   Stone, 4,     10,    200};

@@ -6,33 +6,15 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/world/world_fixture.h"
+#include "tests/world/known_world_fixture.h"
 #include "world/grid.h"
 
 namespace {
 
-// A 16 x 16 x 12 known world, all air, and a world mesh with the start-up flags.
-class SmallWorld : public testing::Test {
+class SmallWorld : public SmallKnownWorld {
   protected:
-    WorldMesh mesh;
-
-    void SetUp() override {
-        defaultWorldCurrent() = false; // the shared default world no longer sits in the globals
-        worldSizeX = 16;
-        worldSizeZ = 16;
-        worldHeight = 12;
-        createGrid(knownGrid);
-        constructWorldMesh(mesh);
-    }
-    void TearDown() override {
-        destroyWorldMesh(mesh);
-        freeGrid(knownGrid);
-    }
-
     void fill(int x0, int y0, int z0, int x1, int y1, int z1, uint8_t code) {
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y)
-                for (int z = z0; z <= z1; ++z) blockAt(knownGrid, x, y, z) = code;
+        fillKnown(x0, y0, z0, x1, y1, z1, code);
     }
     void rebuild(Vector3 lo, Vector3 hi) { rebuildWorldMesh(mesh, lo, hi); }
 
@@ -296,11 +278,7 @@ TEST_F(SmallWorld, EmptyAndOutOfRangeBoxes) {
 
 TEST(WorldMeshRecords, StoreGrowsPastItsFirstSlotsKeepingRecords) {
     // A 3-D checkerboard of water and leaves: every cell shows all six faces, 48 x 12 x 48 records.
-    defaultWorldCurrent() = false;
-    worldSizeX = 48;
-    worldSizeZ = 48;
-    worldHeight = 12;
-    createGrid(knownGrid);
+    useKnownWorld(48, 48, 12);
     for (int x = 1; x <= 48; ++x)
         for (int y = 1; y <= 12; ++y)
             for (int z = 1; z <= 48; ++z) blockAt(knownGrid, x, y, z) = (x + y + z) % 2 ? Water : Leaves;
