@@ -137,20 +137,83 @@ static uint8_t cellMask(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, int sid
 }
 
 #if defined(__SSE2__)
-// cellMask for the 16 cells from `cell` up a column, when the solid codes fit in `solid` (count of
-// them in solidCount, at most 8). Byte compares against each solid code replace the table lookups.
-static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, __m128i side,
-                           const __m128i* solid, int solidCount) {
+// 0xFF for the solid ones of 16 codes; `solid` holds the solidCount solid codes (at most 8) as byte
+// vectors. Compares against each code stand in for the table lookup, which byte vectors cannot do.
+static __m128i solid16(__m128i codes, const __m128i* solid, int solidCount) {
+    __m128i any = _mm_setzero_si128();
+    for (int s = 0; s < solidCount; ++s) any = _mm_or_si128(any, _mm_cmpeq_epi8(codes, solid[s]));
+    return any;
+}
+
+// cellMask for the 16 cells from `cell` up a column; `solidFlags` points at the same cell in a grid of
+// solid16 results laid out with the strides fx and fz.
+static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, const uint8_t* solidFlags,
+                           ptrdiff_t fx, ptrdiff_t fz, __m128i side) {
     const __m128i code = _mm_loadu_si128((const __m128i*)cell);
-    __m128i mask = side;
     const ptrdiff_t offset[6] = {-sx, sx, -1, 1, -sz, sz}; // in bit order
+    const ptrdiff_t flagOffset[6] = {-fx, fx, -1, 1, -fz, fz};
+    __m128i mask = side;
     for (int k = 0; k < 6; ++k) {
         const __m128i next = _mm_loadu_si128((const __m128i*)(cell + offset[k]));
-        __m128i hidden = _mm_cmpeq_epi8(next, code);
-        for (int s = 0; s < solidCount; ++s) hidden = _mm_or_si128(hidden, _mm_cmpeq_epi8(next, solid[s]));
+        const __m128i nextSolid = _mm_loadu_si128((const __m128i*)(solidFlags + flagOffset[k]));
+        const __m128i hidden = _mm_or_si128(_mm_cmpeq_epi8(next, code), nextSolid);
         mask = _mm_or_si128(mask, _mm_andnot_si128(hidden, _mm_set1_epi8((char)(1 << k))));
     }
     return _mm_andnot_si128(_mm_cmpeq_epi8(code, _mm_setzero_si128()), mask);
+}
+
+// The box's masks 16 cells at a time, for boxes at least 16 cells high whose world has at most 8
+// solid codes; false (nothing written) otherwise. The solid flags of the box and its neighbour layer
+// are worked out once, and each column's last block ends at the top layer, overlapping the one before.
+static bool maskBoxVectors(const CellBox& box, uint8_t* masks) {
+    __m128i solid[8];
+    int solidCount = 0;
+    for (int code = 0; code < 256; ++code)
+        if (blockSolid[code]) {
+            if (solidCount == 8) return false;
+            solid[solidCount++] = _mm_set1_epi8((char)code);
+        }
+    const int nx = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
+    if (ny < 16) return false;
+
+    // Flags of x = minX - 1 .. maxX + 1, z and y likewise; y runs fastest, and each column's blocks
+    // again end at its top.
+    const ptrdiff_t fz = ny + 2, fx = (nz + 2) * fz;
+    uint8_t* flags = (uint8_t*)std::malloc((size_t)(nx + 2) * fx);
+    for (int x = 0; x < nx + 2; ++x)
+        for (int z = 0; z < nz + 2; ++z) {
+            const uint8_t* column =
+                knownGrid.cells + cellOffset(knownGrid, box.minX - 1 + x, box.minY - 1, box.minZ - 1 + z);
+            uint8_t* out = flags + x * fx + z * fz;
+            for (int y = 0; y < ny + 2; y += 16) {
+                const int from = y + 16 <= ny + 2 ? y : ny + 2 - 16;
+                const __m128i codes = _mm_loadu_si128((const __m128i*)(column + from));
+                _mm_storeu_si128((__m128i*)(out + from), solid16(codes, solid, solidCount));
+            }
+        }
+
+    const ptrdiff_t sx = knownGrid.strideX, sz = knownGrid.strideZ;
+    alignas(16) uint8_t topLane[16] = {};
+    topLane[15] = FacePlusY;
+    const __m128i top = _mm_load_si128((const __m128i*)topLane);
+    for (int x = 0; x < nx; ++x)
+        for (int z = 0; z < nz; ++z) {
+            const int side = (x == 0 ? FaceMinusX : 0) | (x == nx - 1 ? FacePlusX : 0) |
+                             (z == 0 ? FaceMinusZ : 0) | (z == nz - 1 ? FacePlusZ : 0);
+            const __m128i sides = _mm_set1_epi8((char)side);
+            const uint8_t* column =
+                knownGrid.cells + cellOffset(knownGrid, box.minX + x, box.minY, box.minZ + z);
+            const uint8_t* columnFlags = flags + (x + 1) * fx + (z + 1) * fz + 1;
+            uint8_t* out = masks + ((ptrdiff_t)x * nz + z) * ny;
+            for (int y = 0; y < ny; y += 16) {
+                const int from = y + 16 <= ny ? y : ny - 16;
+                const __m128i blockSides = from + 16 == ny ? _mm_or_si128(sides, top) : sides;
+                _mm_storeu_si128((__m128i*)(out + from),
+                                 cellMasks16(column + from, sx, sz, columnFlags + from, fx, fz, blockSides));
+            }
+        }
+    std::free(flags);
+    return true;
 }
 #endif
 
@@ -158,39 +221,17 @@ static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, __m1
 // masks[((x - minX) * nz + (z - minZ)) * ny + (y - minY)]. The box's sides show faces, except its
 // bottom layer, where only the cell below decides.
 static void maskBox(const CellBox& box, uint8_t* masks) {
+#if defined(__SSE2__)
+    if (maskBoxVectors(box, masks)) return;
+#endif
     const ptrdiff_t sx = knownGrid.strideX, sz = knownGrid.strideZ;
     const int ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
-#if defined(__SSE2__)
-    __m128i solid[8];
-    int solidCount = 0;
-    for (int code = 0; code < 256 && solidCount <= 8; ++code)
-        if (blockSolid[code]) {
-            if (solidCount < 8) solid[solidCount] = _mm_set1_epi8((char)code);
-            ++solidCount;
-        }
-    const bool vectors = ny >= 16 && solidCount <= 8;
-#endif
     for (int x = box.minX; x <= box.maxX; ++x)
         for (int z = box.minZ; z <= box.maxZ; ++z) {
             const int side = (x == box.minX ? FaceMinusX : 0) | (x == box.maxX ? FacePlusX : 0) |
                              (z == box.minZ ? FaceMinusZ : 0) | (z == box.maxZ ? FacePlusZ : 0);
             const uint8_t* column = knownGrid.cells + cellOffset(knownGrid, x, box.minY, z);
             uint8_t* out = masks + ((ptrdiff_t)(x - box.minX) * nz + (z - box.minZ)) * ny;
-#if defined(__SSE2__)
-            if (vectors) {
-                // 16 cells at a time; the last block ends at the top layer and may overlap the one before.
-                for (int y = 0; y < ny; y += 16) {
-                    const int from = y + 16 <= ny ? y : ny - 16;
-                    alignas(16) uint8_t sideBytes[16];
-                    for (int k = 0; k < 16; ++k)
-                        sideBytes[k] = (uint8_t)(side | (from + k == ny - 1 ? FacePlusY : 0));
-                    const __m128i sides = _mm_load_si128((const __m128i*)sideBytes);
-                    _mm_storeu_si128((__m128i*)(out + from),
-                                     cellMasks16(column + from, sx, sz, sides, solid, solidCount));
-                }
-                continue;
-            }
-#endif
             for (int y = 0; y < ny; ++y)
                 out[y] = cellMask(column + y, sx, sz, side | (y == ny - 1 ? FacePlusY : 0));
         }
