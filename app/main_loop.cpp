@@ -9,6 +9,8 @@
 #include "app/video.h"
 #include "app/view.h"
 #include "render/frame.h"
+#include "world/world_draw.h"
+#include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
@@ -92,11 +94,18 @@ void runFrame() {
     drawFrame();
     SDL_GL_SwapBuffers();
     clockTick(0);
+    animateWater(worldMesh);
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleGameEvent(event);
 
     updateCameraAndView();
+
+    if (meshRebuildDue()) {
+        rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
+        lastMeshBuildMs = frameClock.nowMs;
+        worldMeshDirty = 0;
+    }
 }
 
 void runFrameLoop() {

@@ -222,12 +222,18 @@ Picture grabWindow(const XServer& server, unsigned long window) {
     return picture;
 }
 
+static bool isUniform(const Picture& picture) {
+    for (size_t i = 3; i < picture.rgb.size(); ++i)
+        if (picture.rgb[i] != picture.rgb[i % 3]) return false;
+    return true;
+}
+
 Picture grabSettledWindow(const XServer& server, unsigned long window, int width, int height, int timeoutMs) {
     long long deadline = nowMs() + timeoutMs;
     Picture last;
     while (nowMs() < deadline) {
         Picture now = grabWindow(server, window);
-        if (now.width == width && now.height == height && now.rgb == last.rgb) return now;
+        if (now.width == width && now.height == height && now.rgb == last.rgb && !isUniform(now)) return now;
         last = now;
         sleepMs(150);
     }

@@ -58,7 +58,8 @@ bool windowSize(const XServer& server, unsigned long window, int& width, int& he
 // What the window shows now.
 Picture grabWindow(const XServer& server, unsigned long window);
 
-// Waits until the window shows a picture of the given size whose content has stopped changing.
+// Waits until the window shows a picture of the given size, not of one colour, whose content has
+// stopped changing.
 Picture grabSettledWindow(const XServer& server, unsigned long window, int width, int height, int timeoutMs);
 
 // Saves a picture under the test output folder for a person to look at; returns the path.
