@@ -28,6 +28,7 @@ int32_t lastMeshBuildMs = 0;
 void toggleFullScreen() {
     fullScreen = ~fullScreen;
     SDL_Quit();
+    forgetVideoTextures();   // they went with the context
     if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
     initVideo();
 }

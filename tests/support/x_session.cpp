@@ -228,12 +228,21 @@ static bool isUniform(const Picture& picture) {
     return true;
 }
 
+double changedShare(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 1;
+    size_t changed = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3)
+        changed += std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+                       std::abs(a.rgb[i + 2] - b.rgb[i + 2]) > 30;
+    return (double)changed / (double)(a.rgb.size() / 3);
+}
+
 Picture grabSettledWindow(const XServer& server, unsigned long window, int width, int height, int timeoutMs) {
     long long deadline = nowMs() + timeoutMs;
     Picture last;
     while (nowMs() < deadline) {
         Picture now = grabWindow(server, window);
-        if (now.width == width && now.height == height && now.rgb == last.rgb && !isUniform(now)) return now;
+        if (now.width == width && now.height == height && changedShare(now, last) < 0.1 && !isUniform(now)) return now;
         last = now;
         sleepMs(150);
     }
