@@ -83,8 +83,8 @@ TEST(GameEvents, MotionQuitAndResize) {
 }
 
 TEST(GameEvents, KeySymbolsBeyondTheTableAreIgnored) {
-    handleGameEvent(keyEvent(SDL_KEYDOWN, (SDLKey)5000, 0));
-    handleGameEvent(keyEvent(SDL_KEYUP, (SDLKey)-1, 0));
+    handleGameEvent(keyEvent(SDL_KEYDOWN, (SDLKey)400, 0));   // representable, but past the last symbol
+    handleGameEvent(keyEvent(SDL_KEYUP, (SDLKey)511, 0));
     EXPECT_EQ(keyModifiers, 0);
 }
 
