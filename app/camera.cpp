@@ -51,23 +51,24 @@ static void turnCosSin(float angle, float& c, float& s) {
 
 static Vector3 unitOf(const Vector3& v) { return v / length(v); }
 
-void cameraYaw(Camera& cam, float angle) {
+// Swings the eye and the point one unit ahead of it about the axis through the target, and takes the new
+// forward from the two; the caller rebuilds the one frame vector the turn changed.
+static void swingForward(Camera& cam, Vector3 axis, float angle) {
     float c, s;
     turnCosSin(angle, c, s);
     Vector3 ahead = cam.eye + cam.forward;
-    rotateAboutAxis(ahead, cam.target, cam.up, c, s);
-    rotateAboutAxis(cam.eye, cam.target, cam.up, c, s);
+    rotateAboutAxis(ahead, cam.target, axis, c, s);
+    rotateAboutAxis(cam.eye, cam.target, axis, c, s);
     cam.forward = unitOf(ahead - cam.eye);
+}
+
+void cameraYaw(Camera& cam, float angle) {
+    swingForward(cam, cam.up, angle);
     cam.right = cross(cam.forward, cam.up);
 }
 
 void cameraPitch(Camera& cam, float angle) {
-    float c, s;
-    turnCosSin(angle, c, s);
-    Vector3 ahead = cam.eye + cam.forward;
-    rotateAboutAxis(ahead, cam.target, cam.right, c, s);
-    rotateAboutAxis(cam.eye, cam.target, cam.right, c, s);
-    cam.forward = unitOf(ahead - cam.eye);
+    swingForward(cam, cam.right, angle);
     cam.up = cross(cam.right, cam.forward);
 }
 

@@ -9,6 +9,8 @@
 #include "app/video.h"
 #include "app/view.h"
 #include "render/frame.h"
+#include "world/world_draw.h"
+#include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
@@ -26,6 +28,7 @@ int32_t lastMeshBuildMs = 0;
 void toggleFullScreen() {
     fullScreen = ~fullScreen;
     SDL_Quit();
+    forgetVideoTextures();   // they went with the context
     if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
     initVideo();
 }
@@ -92,11 +95,18 @@ void runFrame() {
     drawFrame();
     SDL_GL_SwapBuffers();
     clockTick(0);
+    animateWater(worldMesh);
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleGameEvent(event);
 
     updateCameraAndView();
+
+    if (meshRebuildDue()) {
+        rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
+        lastMeshBuildMs = frameClock.nowMs;
+        worldMeshDirty = 0;
+    }
 }
 
 void runFrameLoop() {

@@ -13,6 +13,7 @@
 #include "world/grid.h"
 #include "world/terrain.h"
 #include "world/vision.h"
+#include "world/world_mesh.h"
 
 void startUp() {
     if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
@@ -34,6 +35,7 @@ void setUpGame() {
     viewOrigin = Vector3(480, 11, 480);
     viewBox.min = viewOrigin;
     viewBox.max = Vector3(480 + 63, 11 + 20, 480 + 63);
+    rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
     clockStart();
     gameStarted = -1;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "render/texture.h"
+
 // ---------------------------------------------------------------------------------------------------
 // Globals
 // ---------------------------------------------------------------------------------------------------
@@ -21,11 +23,26 @@ GLuint terrainTexture = 0;
 GLuint faceTexture = 0;
 GLuint minimapTexture = 0;
 
+namespace {
+
+// Needs the textures' own context current. No GL call at all while every name is 0, which also
+// covers the very first initVideo, before any context exists.
+void deleteVideoTextures() {
+    GLuint names[4] = {fontTexture, terrainTexture, faceTexture, minimapTexture};
+    if (names[0] || names[1] || names[2] || names[3]) glDeleteTextures(4, names);   // GL skips the 0s
+    forgetVideoTextures();
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------------
 // Video mode
 // ---------------------------------------------------------------------------------------------------
 
+// The old textures are deleted first, while the context that owns them is still current: a new mode
+// may bring a new context, and a window resized again and again must not pile up texture memory.
 void initVideo() {
+    deleteVideoTextures();
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, swapControl);   // before the mode, or it has no effect
     setVideoMode((float)screenWidth, (float)screenHeight, fullScreen);
     SDL_WM_SetCaption("~NameHere~", "");
@@ -38,6 +55,17 @@ void initVideo() {
     glClearColor(0.1f, 0.3f, 0.6f, 0.0f);
 
     setPerspective(1, 2048);
+
+    terrainTexture = textureFromFile("Terrain.png");
+    faceTexture = textureFromFile("Face.png");
+    minimapTexture = textureFromPixels(nullptr, 256, 256);   // no minimap yet: the game set-up makes it again
+}
+
+void forgetVideoTextures() {
+    fontTexture = 0;
+    terrainTexture = 0;
+    faceTexture = 0;
+    minimapTexture = 0;
 }
 
 void setVideoMode(float width, float height, int32_t fullScreenFlag) {

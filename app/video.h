@@ -24,9 +24,13 @@ extern GLuint minimapTexture;
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// (Re)creates window, context, fixed GL state, projection and textures. A video mode SDL cannot give
-// ends the program with exit status 1.
+// (Re)creates window, context, fixed GL state, projection and textures, deleting the four textures of
+// the previous call first. A video mode SDL cannot give ends the program with exit status 1.
 void initVideo();
+
+// Zeroes the four texture names without any GL call, for when their context is already gone (after
+// SDL_Quit): the next initVideo then has nothing stale to delete.
+void forgetVideoTextures();
 
 // Sets the SDL video mode (sizes rounded to nearest) and records the granted size in screenWidth and
 // screenHeight. No surface: SDL_Quit and exit status 1.

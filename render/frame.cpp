@@ -8,6 +8,8 @@
 #include "app/video.h"
 #include "app/view.h"
 #include "render/boxes.h"
+#include "world/world_draw.h"
+#include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Pieces of the frame
@@ -123,6 +125,7 @@ void drawFrame() {
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, terrainTexture);
     glColor4ub(255, 255, 255, 255);
+    drawWorldOpaque(worldMesh);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
 
@@ -132,6 +135,8 @@ void drawFrame() {
     glEnable(GL_LIGHTING);
     glColor4ub(255, 255, 255, 255);
     applyCamera(camera);
+    // The vertex arrays are still the world mesh's: nothing else drew from arrays since the first pass.
+    drawWorldTranslucent(worldMesh);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 

@@ -10,9 +10,9 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 
-# The pure-logic tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The unit and GL tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNAMEHERE_SANITIZE=ON
-cmake --build build-asan -j"$jobs" --target unit_tests
+cmake --build build-asan -j"$jobs" --target unit_tests gl_tests
 
 if [ -n "${DISPLAY:-}" ]; then
     bash scripts/run-tests.sh "$jobs"

@@ -13,14 +13,14 @@
 namespace {
 
 struct FloodCell {
-    int32_t x, y, z;   // cell indices, position order
+    int32_t x, y, z; // cell indices, position order
 };
 
 // The explicit work stack: the region holds hundreds of thousands of cells, far too deep for recursion.
 struct FloodStack {
-    FloodCell* cells;     // upperBound + 1 slots
-    int32_t upperBound;   // starts at 20000, doubled whenever an expansion could overrun it
-    int32_t count;        // cells on the stack
+    FloodCell* cells;   // upperBound + 1 slots
+    int32_t upperBound; // starts at 20000, doubled whenever an expansion could overrun it
+    int32_t count;      // cells on the stack
 };
 
 enum class FloodPass { Reveal, ToFog };
@@ -87,6 +87,10 @@ void flood(const Vector3& start, float radiusSquared, FloodPass pass) {
 
 } // namespace
 
-void floodReveal(const Vector3& start, float radiusSquared) { flood(start, radiusSquared, FloodPass::Reveal); }
+void floodReveal(const Vector3& start, float radiusSquared) {
+    flood(start, radiusSquared, FloodPass::Reveal);
+}
 
-void floodToFog(const Vector3& start, float radiusSquared) { flood(start, radiusSquared, FloodPass::ToFog); }
+void floodToFog(const Vector3& start, float radiusSquared) {
+    flood(start, radiusSquared, FloodPass::ToFog);
+}

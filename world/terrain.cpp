@@ -17,12 +17,12 @@ namespace {
 // The trigonometric terms of one axis, indexed by the column coordinate 0..size+1. Every entry is the
 // very double that the column formula would compute inline, so the tables change no bit of the world.
 struct AxisTerms {
-    std::vector<double> sin16;   // sin(c / 16): the x hill term
-    std::vector<double> sin6;    // sin(c / 6): the z hill term and a pocket factor
+    std::vector<double> sin16; // sin(c / 16): the x hill term
+    std::vector<double> sin6;  // sin(c / 6): the z hill term and a pocket factor
     std::vector<double> cos6;
     std::vector<double> sin12;
     std::vector<double> cos12;
-    std::vector<double> cos4;    // cos(c / 4): the tree wave
+    std::vector<double> cos4; // cos(c / 4): the tree wave
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -119,7 +119,7 @@ void generateTerrain(int32_t low, int32_t waterLevel, int32_t high) {
 
     const int sizeX = worldSizeX, sizeZ = worldSizeZ, height = worldHeight;
     const AxisTerms ax = axisTerms(sizeX), az = axisTerms(sizeZ);
-    const double span = (double)high - low;   // in double: no int overflow for any arguments
+    const double span = (double)high - low; // in double: no int overflow for any arguments
 
     for (int x = 1; x <= sizeX; ++x) {
         for (int z = 1; z <= sizeZ; ++z) {
@@ -129,8 +129,8 @@ void generateTerrain(int32_t low, int32_t waterLevel, int32_t high) {
             int h = (int)std::clamp(level, -8.0, height + 8.0);
             bool tree = x % 3 == 0 && z % 3 == 0 && std::fabs(ax.cos4[x] + az.cos4[z]) > 1.25;
 
-            double sinU = ax.sin12[x] * az.cos6[z] - ax.cos12[x] * az.sin6[z];   // sin(x/12 − z/6)
-            double sinW = az.sin12[z] * ax.cos6[x] - az.cos12[z] * ax.sin6[x];   // sin(z/12 − x/6)
+            double sinU = ax.sin12[x] * az.cos6[z] - ax.cos12[x] * az.sin6[z]; // sin(x/12 − z/6)
+            double sinW = az.sin12[z] * ax.cos6[x] - az.cos12[z] * ax.sin6[x]; // sin(z/12 − x/6)
             double q = 1.5 - sinU * sinU - sinW * sinW;
             int pocket = q >= 0 ? (int)std::nearbyint(3 * std::sqrt(q)) : 0;
 

@@ -17,4 +17,4 @@
 // floods and the vision walks then do nothing.
 void generateTerrain(int32_t low, int32_t waterLevel, int32_t high);
 
-constexpr int32_t maxWorldSize = 65534;   // per axis, so that size + 2 and the strides stay in range
+constexpr int32_t maxWorldSize = 65534; // per axis, so that size + 2 and the strides stay in range

@@ -5,7 +5,6 @@
 // lays the tree over the world at the eye and follows it until an opaque cell or the radius ends a line.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "geometry/vector3.h"
@@ -15,20 +14,20 @@
 // ---------------------------------------------------------------------------------------------------
 
 struct SightCell {
-    SightCell* firstChild;    // head of the cells one step further out along their sight lines
-    SightCell* nextSibling;   // next cell in the parent's child list
-    SightCell* parent;        // one step closer to the eye; null for the root
-    Vector3 step;             // offset from the parent, each component -1, 0 or 1
-    float distance;           // length of this cell's offset from the eye, in cells
-    ptrdiff_t gridStep;       // cached: `step` as a byte offset in a grid of the current world size
+    SightCell* firstChild;  // head of the cells one step further out along their sight lines
+    SightCell* nextSibling; // next cell in the parent's child list
+    SightCell* parent;      // one step closer to the eye; null for the root
+    Vector3 step;           // offset from the parent, each component -1, 0 or 1
+    float distance;         // length of this cell's offset from the eye, in cells
+    int32_t walkIndex;      // cached: place in the flattened walk order; -1 for shell 31 (in no list)
 };
 
-constexpr int sightReach = 31;                    // largest offset component of the cube
-constexpr int sightSpan = 2 * sightReach + 1;     // 63 cells per axis
-constexpr int sightLinkedReach = sightReach - 1;  // the outermost shell in the child lists
+constexpr int sightReach = 31;                   // largest offset component of the cube
+constexpr int sightSpan = 2 * sightReach + 1;    // 63 cells per axis
+constexpr int sightLinkedReach = sightReach - 1; // the outermost shell in the child lists
 
 struct SightTree {
-    SightCell cells[sightSpan * sightSpan * sightSpan];   // by offset, see sightCellAt
+    SightCell cells[sightSpan * sightSpan * sightSpan]; // by offset, see sightCellAt
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -36,7 +35,7 @@ struct SightTree {
 // ---------------------------------------------------------------------------------------------------
 
 extern SightTree sightTree;
-extern SightCell* sightRoot;   // the centre, offset (0, 0, 0); null until buildSightTree
+extern SightCell* sightRoot; // the centre, offset (0, 0, 0); null until buildSightTree
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -60,4 +59,6 @@ void visionAdd(const SightCell* node, const Vector3& position, float radius);
 
 // The inverse walk with the same node, position and radius as a matching visionAdd: one viewer less on
 // each cell, opacity read from the known world, and an Air cell that nobody sees any more becomes Fog.
+// It also ends its lines on the true world's ring (whose known cells are Air until seen), so a remove
+// without its add stays inside the grids; the counts it leaves are then simply wrong.
 void visionRemove(const SightCell* node, const Vector3& position, float radius);

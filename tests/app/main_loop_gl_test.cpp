@@ -83,7 +83,22 @@ TEST(GameEvents, MotionQuitAndResize) {
 }
 
 TEST(GameEvents, KeySymbolsBeyondTheTableAreIgnored) {
-    handleGameEvent(keyEvent(SDL_KEYDOWN, (SDLKey)5000, 0));
-    handleGameEvent(keyEvent(SDL_KEYUP, (SDLKey)-1, 0));
+    handleGameEvent(keyEvent(SDL_KEYDOWN, (SDLKey)400, 0));   // representable, but past the last symbol
+    handleGameEvent(keyEvent(SDL_KEYUP, (SDLKey)511, 0));
     EXPECT_EQ(keyModifiers, 0);
+}
+
+TEST(GameEvents, DegenerateResizesAreSurvived) {
+    struct Size { int w, h; } sizes[] = {{1, 1}, {0, 0}, {1, 700}, {800, 600}};
+    for (Size size : sizes) {
+        SDL_Event resize = {};
+        resize.type = SDL_VIDEORESIZE;
+        resize.resize.w = size.w;
+        resize.resize.h = size.h;
+        handleGameEvent(resize);
+        EXPECT_GT(screenWidth, 0) << size.w << "x" << size.h;   // what SDL granted, never zero
+        EXPECT_GT(screenHeight, 0);
+    }
+    EXPECT_EQ(screenWidth, 800);
+    EXPECT_EQ(screenHeight, 600);
 }

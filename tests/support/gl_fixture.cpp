@@ -3,10 +3,11 @@
 
 #include <SDL.h>
 #include <GL/gl.h>
-#include <png.h>
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <cstring>
+
+#include "render/png_image.h"
 
 bool openTestWindow(int width, int height) {
     return SDL_SetVideoMode(width, height, 0, SDL_OPENGL | SDL_RESIZABLE) != nullptr;
@@ -22,25 +23,12 @@ std::vector<uint8_t> readPixels(int width, int height) {
 std::string saveTestImage(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height) {
     mkdir(TEST_OUTPUT_DIR, 0755);
     std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return "";
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return "";
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int row = height - 1; row >= 0; --row)   // GL rows are bottom first, PNG rows top first
-        png_write_row(png, rgba.data() + (size_t)row * width * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return path;
+    ImageBuffer* image = createImage(width, height);   // bottom row first, as GL reads them
+    if (!image) return "";
+    std::memcpy(image->pixels, rgba.data(), (size_t)width * height * 4);
+    bool written = writePngFile(path.c_str(), *image);
+    freeImage(image);
+    return written ? path : "";
 }
 
 const char* artDirectory() { return GAME_ART_DIR; }

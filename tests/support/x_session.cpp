@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "render/png_image.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Processes
@@ -222,12 +223,27 @@ Picture grabWindow(const XServer& server, unsigned long window) {
     return picture;
 }
 
+static bool isUniform(const Picture& picture) {
+    for (size_t i = 3; i < picture.rgb.size(); ++i)
+        if (picture.rgb[i] != picture.rgb[i % 3]) return false;
+    return true;
+}
+
+double changedShare(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 1;
+    size_t changed = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3)
+        changed += std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+                       std::abs(a.rgb[i + 2] - b.rgb[i + 2]) > 30;
+    return (double)changed / (double)(a.rgb.size() / 3);
+}
+
 Picture grabSettledWindow(const XServer& server, unsigned long window, int width, int height, int timeoutMs) {
     long long deadline = nowMs() + timeoutMs;
     Picture last;
     while (nowMs() < deadline) {
         Picture now = grabWindow(server, window);
-        if (now.width == width && now.height == height && now.rgb == last.rgb) return now;
+        if (now.width == width && now.height == height && changedShare(now, last) < 0.1 && !isUniform(now)) return now;
         last = now;
         sleepMs(150);
     }
@@ -237,22 +253,18 @@ Picture grabSettledWindow(const XServer& server, unsigned long window, int width
 std::string savePicture(const Picture& picture, const std::string& name) {
     mkdir(TEST_OUTPUT_DIR, 0755);
     std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return "";
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return "";
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y) png_write_row(png, picture.rgb.data() + (size_t)y * picture.width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return path;
+    ImageBuffer* image = createImage(picture.width, picture.height);
+    if (!image) return "";
+    for (int y = 0; y < picture.height; ++y)   // X rows come top first, image rows bottom first
+        for (int x = 0; x < picture.width; ++x) {
+            uint8_t* out = image->pixels + ((size_t)(picture.height - 1 - y) * picture.width + x) * 4;
+            const uint8_t* in = picture.at(x, y);
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
+        }
+    bool written = writePngFile(path.c_str(), *image);
+    freeImage(image);
+    return written ? path : "";
 }

@@ -58,8 +58,13 @@ bool windowSize(const XServer& server, unsigned long window, int& width, int& he
 // What the window shows now.
 Picture grabWindow(const XServer& server, unsigned long window);
 
-// Waits until the window shows a picture of the given size whose content has stopped changing.
+// Waits until the window shows a picture of the given size, not of one colour, whose content has
+// stopped changing but for a tenth of its pixels at most (the water flows).
 Picture grabSettledWindow(const XServer& server, unsigned long window, int width, int height, int timeoutMs);
+
+// The share of pixels, 0..1, whose colours differ noticeably (by more than 30 summed over the channels);
+// 1 for pictures of different sizes.
+double changedShare(const Picture& a, const Picture& b);
 
 // Saves a picture under the test output folder for a person to look at; returns the path.
 std::string savePicture(const Picture& picture, const std::string& name);

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::vector<uint8_t> snapshot(const BlockGrid& grid) { return {grid.cells, grid.cells + grid.byteCount}; }
+std::vector<uint8_t> snapshot(const BlockGrid& grid) {
+    return {grid.cells, grid.cells + grid.byteCount};
+}
 
 bool unchanged(const BlockGrid& grid, const std::vector<uint8_t>& before) {
     return std::equal(before.begin(), before.end(), grid.cells);
@@ -26,7 +28,7 @@ TEST(ExplorationDefaultWorld, BothPassesLeaveFogOverTrueCodesAndClearMarks) {
     EXPECT_EQ(blockAt(knownGrid, 512, 24, 512), Air);
     EXPECT_EQ(blockAt(visitGrid, 512, 24, 512), 1);
     size_t marked = nonZeroCount(visitGrid);
-    EXPECT_GT(marked, 200000u);   // far beyond the stack's first 20000 slots
+    EXPECT_GT(marked, 200000u); // far beyond the stack's first 20000 slots
 
     floodToFog(start, 4096);
     EXPECT_EQ(blockAt(knownGrid, 512, 24, 512), Fog);
@@ -63,9 +65,9 @@ TEST(ExplorationDefaultWorld, BothPassesLeaveFogOverTrueCodesAndClearMarks) {
 TEST(Exploration, RegionIsTheBallAroundTheStart) {
     useOpenWorld(140, 140, 50);
     floodReveal(Vector3(70, 25, 70), 4096);
-    EXPECT_EQ(blockAt(knownGrid, 134, 25, 70), Air);      // (64, 0, 0): 4096
-    EXPECT_EQ(blockAt(knownGrid, 134, 26, 70), Border);   // (64, 1, 0): 4097
-    EXPECT_EQ(blockAt(knownGrid, 70, 25, 6), Air);        // (0, 0, -64)
+    EXPECT_EQ(blockAt(knownGrid, 134, 25, 70), Air);    // (64, 0, 0): 4096
+    EXPECT_EQ(blockAt(knownGrid, 134, 26, 70), Border); // (64, 1, 0): 4097
+    EXPECT_EQ(blockAt(knownGrid, 70, 25, 6), Air);      // (0, 0, -64)
     size_t wrong = 0;
     for (int x = 1; x <= 140; ++x)
         for (int z = 1; z <= 140; ++z)

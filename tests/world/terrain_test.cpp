@@ -27,7 +27,7 @@ std::vector<size_t> codeHistogram(const BlockGrid& grid) {
 }
 
 uint64_t checksum(const BlockGrid& grid) {
-    uint64_t h = 1469598103934665603ull;   // 64-bit FNV-1a
+    uint64_t h = 1469598103934665603ull; // 64-bit FNV-1a
     for (size_t i = 0; i < grid.byteCount; ++i) h = (h ^ grid.cells[i]) * 1099511628211ull;
     return h;
 }
@@ -36,11 +36,25 @@ uint64_t checksum(const BlockGrid& grid) {
 
 TEST(TerrainDefaultWorld, ColumnsHoldTheirLayers) {
     useDefaultWorld();
-    struct Span { int from, to; uint8_t code; };
-    struct Case { int x, z; std::vector<Span> spans; } cases[] = {
+    struct Span {
+        int from, to;
+        uint8_t code;
+    };
+    struct Case {
+        int x, z;
+        std::vector<Span> spans;
+    } cases[] = {
         // h = 20, pocket r = 4
-        {1, 1, {{0, 0, Border}, {1, 1, Stone}, {2, 9, Air}, {10, 16, Stone}, {17, 19, Earth}, {20, 20, Grass},
-                {21, 40, Air}, {41, 41, Border}}},
+        {1,
+         1,
+         {{0, 0, Border},
+          {1, 1, Stone},
+          {2, 9, Air},
+          {10, 16, Stone},
+          {17, 19, Earth},
+          {20, 20, Grass},
+          {21, 40, Air},
+          {41, 41, Border}}},
         // h = 21 and a tree, its leaves in the four side columns at 23 and 24
         {3, 3, {{18, 21, Earth}, {22, 24, Trunk}, {25, 25, Leaves}, {26, 40, Air}}},
         {3, 4, {{23, 24, Leaves}}},
@@ -57,7 +71,8 @@ TEST(TerrainDefaultWorld, ColumnsHoldTheirLayers) {
     for (const Case& c : cases)
         for (const Span& s : c.spans)
             for (int y = s.from; y <= s.to; ++y)
-                EXPECT_EQ(blockAt(worldGrid, c.x, y, c.z), s.code) << "column " << c.x << ", " << c.z << " level " << y;
+                EXPECT_EQ(blockAt(worldGrid, c.x, y, c.z), s.code)
+                    << "column " << c.x << ", " << c.z << " level " << y;
 }
 
 TEST(TerrainDefaultWorld, RingIsSolidAndUnusedCodesNeverOccur) {
@@ -66,7 +81,8 @@ TEST(TerrainDefaultWorld, RingIsSolidAndUnusedCodesNeverOccur) {
     std::vector<size_t> counts = codeHistogram(worldGrid);
     for (int code : {4, 8, 10}) EXPECT_EQ(counts[code], 0u) << code;
     for (int code = 11; code < 256; ++code) EXPECT_EQ(counts[code], 0u) << code;
-    for (int code : {Air, Earth, Grass, Water, Trunk, Leaves, Border, Stone}) EXPECT_GT(counts[code], 0u) << code;
+    for (int code : {Air, Earth, Grass, Water, Trunk, Leaves, Border, Stone})
+        EXPECT_GT(counts[code], 0u) << code;
 }
 
 TEST(TerrainDefaultWorld, KnownWorldStartsUnseenAndVisitGridClear) {
@@ -105,8 +121,10 @@ TEST(Terrain, SmallWorldInteriorMatchesTheDefaultWorld) {
 
 // Arguments that put trees, surfaces or water outside the column keep the ring whole and end.
 TEST(Terrain, OddArgumentsKeepTheRingSolid) {
-    struct Case { int height, low, waterLevel, high; } cases[] = {
-        {14, 12, 1, 12},    // flat ground at 12: the tree at (3, 3) would put leaves into the top ring
+    struct Case {
+        int height, low, waterLevel, high;
+    } cases[] = {
+        {14, 12, 1, 12}, // flat ground at 12: the tree at (3, 3) would put leaves into the top ring
         {10, -50, 1000000000, 100},
         {10, 100, 17, 200},
         {10, INT_MIN, INT_MAX, INT_MAX},

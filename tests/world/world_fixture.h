@@ -34,7 +34,8 @@ inline void useDefaultWorld() {
     std::memset(visitGrid.cells, 0, visitGrid.byteCount);
 }
 
-inline void useSmallWorld(int sizeX, int sizeZ, int height, int low = 14, int waterLevel = 17, int high = 25) {
+inline void useSmallWorld(int sizeX, int sizeZ, int height, int low = 14, int waterLevel = 17,
+                          int high = 25) {
     defaultWorldCurrent() = false;
     worldSizeX = sizeX;
     worldSizeZ = sizeZ;

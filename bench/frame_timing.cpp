@@ -1,0 +1,94 @@
+// bench/frame_timing.cpp — frames per second of the real frame at 800 x 600 and the CPU time of our own
+// per-frame work, in a real window (run under Xvfb with Mesa's llvmpipe):
+//   xvfb-run -a -s '-screen 0 1024x768x24 -noreset' ./build/bench/frame_benchmarks
+#include <SDL.h>
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/clock.h"
+#include "app/input.h"
+#include "app/main_loop.h"
+#include "app/startup.h"
+#include "app/video.h"
+#include "app/view.h"
+#include "render/frame.h"
+#include "world/world_draw.h"
+#include "world/world_mesh.h"
+
+// A whole frame as the loop draws it: the renderer, the swap, and waiting for the rasteriser to finish.
+static void BM_DrawFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        drawFrame();
+        SDL_GL_SwapBuffers();
+        glFinish();
+    }
+    state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An empty frame: clear and swap only.
+static void BM_DrawFrame_Baseline(benchmark::State& state) {
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapBuffers();
+        glFinish();
+    }
+    state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrawFrame_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Our own work per frame while panning at full speed, 60 frames a second of game time: the water
+// animation, the camera and view update, and the world-mesh rebuild whenever one is due (every other
+// frame at this speed, the worst case of the 30 ms throttle).
+static void BM_FrameLogic(benchmark::State& state) {
+    keyTable[SDLK_RIGHT] = -1;
+    int rebuilds = 0;
+    for (auto _ : state) {
+        frameClock.frameDeltaMs = 16;
+        frameClock.nowMs += 16;
+        animateWater(worldMesh);
+        updateCameraAndView();
+        if (meshRebuildDue()) {
+            rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
+            lastMeshBuildMs = frameClock.nowMs;
+            worldMeshDirty = 0;
+            ++rebuilds;
+        }
+        if (viewOrigin.x < 420) viewOrigin = Vector3(480, 11, 480);   // stay in the explored region
+    }
+    keyTable[SDLK_RIGHT] = 0;
+    state.counters["rebuilds/frame"] = (double)rebuilds / (double)state.iterations();
+}
+BENCHMARK(BM_FrameLogic)->Unit(benchmark::kMicrosecond);
+
+// Touching the world mesh's output once per frame: a copy of its vertex and index bytes.
+static void BM_FrameLogic_Baseline(benchmark::State& state) {
+    const Mesh& mesh = worldMesh.mesh;
+    size_t vertexBytes = (size_t)(mesh.vertexHigh + 1) * sizeof(MeshVertex);
+    size_t indexBytes = (size_t)(mesh.indexHigh + 1) * sizeof(uint32_t);
+    std::vector<uint8_t> copy(vertexBytes + indexBytes);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), mesh.vertices, vertexBytes);
+        std::memcpy(copy.data() + vertexBytes, mesh.indices, indexBytes);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FrameLogic_Baseline)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (chdir(GAME_ART_DIR) != 0) return 1;   // where Terrain.png and Face.png are
+    startUp();                                // swap control stays 0: frames are not throttled
+    setUpGame();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,188 @@
+// World generation, the start flood and the vision walks, each beside a plain pass over the same memory.
+//   ./bench/benchmarks --benchmark_filter='BM_GenerateTerrain|BM_Flood|BM_VisionAddRemove|BM_BuildSightTree'
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "world/exploration.h"
+#include "world/grid.h"
+#include "world/terrain.h"
+#include "world/vision.h"
+
+namespace {
+
+enum class BenchWorld { None, Explored, OpenAir };
+BenchWorld currentWorld = BenchWorld::None;
+
+void setWorldSize(int sizeX, int sizeZ, int height) {
+    worldSizeX = sizeX;
+    worldSizeZ = sizeZ;
+    worldHeight = height;
+}
+
+// The default world after the game set-up's two flood passes, or a 64-cube of open air; the sight tree
+// is built as start-up builds it.
+void prepare(BenchWorld wanted) {
+    if (!sightRoot) buildSightTree();
+    if (currentWorld == wanted) return;
+    if (wanted == BenchWorld::Explored) {
+        setWorldSize(1024, 1024, 40);
+        generateTerrain(14, 17, 25);
+        floodReveal(Vector3(512, 24, 512), 4096);
+        floodToFog(Vector3(512, 24, 512), 4096);
+    } else {
+        setWorldSize(64, 64, 64);
+        generateTerrain(14, 17, 25);
+        for (int x = 1; x <= 64; ++x)
+            for (int z = 1; z <= 64; ++z) std::memset(&blockAt(worldGrid, x, 1, z), Air, 64);
+    }
+    currentWorld = wanted;
+}
+
+// Offsets of the cells that hold a non-zero mark or count, in memory order.
+std::vector<ptrdiff_t> markedCells() {
+    std::vector<ptrdiff_t> cells;
+    for (size_t i = 0; i < visitGrid.byteCount; ++i)
+        if (visitGrid.cells[i]) cells.push_back((ptrdiff_t)i);
+    return cells;
+}
+
+// Two plain passes over the cells, one read and two writes per cell each: the memory traffic of a
+// reveal or add followed by a fog pass or remove, without any of their search.
+void plainPasses(const std::vector<ptrdiff_t>& cells) {
+    for (ptrdiff_t c : cells) {
+        uint8_t code = worldGrid.cells[c];
+        knownGrid.cells[c] = code;
+        visitGrid.cells[c] = 1;
+    }
+    for (ptrdiff_t c : cells) {
+        uint8_t code = knownGrid.cells[c];
+        visitGrid.cells[c] = 0;
+        knownGrid.cells[c] = code == Air ? (uint8_t)Fog : code;
+    }
+    benchmark::ClobberMemory();
+}
+
+void reportCells(benchmark::State& state, size_t cellsPerIteration) {
+    state.SetItemsProcessed((int64_t)(state.iterations() * cellsPerIteration));
+    // Seconds per cell visit, shown with an SI prefix ("3.1n" is 3.1 ns).
+    state.counters["time_per_cell"] =
+        benchmark::Counter((double)cellsPerIteration,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Terrain
+// ---------------------------------------------------------------------------------------------------
+
+void BM_GenerateTerrain(benchmark::State& state) {
+    currentWorld = BenchWorld::None;
+    setWorldSize(1024, 1024, 40);
+    for (auto _ : state) {
+        generateTerrain(14, 17, 25);
+        benchmark::DoNotOptimize(worldGrid.cells);
+    }
+}
+BENCHMARK(BM_GenerateTerrain)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateTerrain_Baseline(benchmark::State& state) {
+    currentWorld = BenchWorld::None;
+    setWorldSize(1024, 1024, 40);
+    for (auto _ : state) {
+        for (BlockGrid* grid : {&worldGrid, &knownGrid, &visitGrid}) {
+            createGrid(*grid);
+            std::memset(grid->cells, grid == &visitGrid ? 0 : Border, grid->byteCount);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_GenerateTerrain_Baseline)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------------
+// Exploration
+// ---------------------------------------------------------------------------------------------------
+
+void BM_Flood(benchmark::State& state) {
+    prepare(BenchWorld::Explored);
+    floodReveal(Vector3(512, 24, 512), 4096);
+    size_t cells = markedCells().size();
+    floodToFog(Vector3(512, 24, 512), 4096);
+    for (auto _ : state) {
+        floodReveal(Vector3(512, 24, 512), 4096);
+        floodToFog(Vector3(512, 24, 512), 4096);
+    }
+    reportCells(state, 2 * cells);
+}
+BENCHMARK(BM_Flood)->Unit(benchmark::kMillisecond);
+
+void BM_Flood_Baseline(benchmark::State& state) {
+    prepare(BenchWorld::Explored);
+    floodReveal(Vector3(512, 24, 512), 4096);
+    std::vector<ptrdiff_t> cells = markedCells();
+    floodToFog(Vector3(512, 24, 512), 4096);
+    for (auto _ : state) plainPasses(cells);
+    reportCells(state, 2 * cells.size());
+}
+BENCHMARK(BM_Flood_Baseline)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------------
+// Vision: a radius-20 viewer in open air, and unit 1 at its start cell on the explored world. Each
+// node is one cell visit; an add and its remove visit every reached cell once each.
+// ---------------------------------------------------------------------------------------------------
+
+void BM_VisionAddRemove(benchmark::State& state, BenchWorld world, Vector3 eye) {
+    prepare(world);
+    visionAdd(sightRoot, eye, 20);
+    size_t nodes = markedCells().size();
+    visionRemove(sightRoot, eye, 20);
+    for (auto _ : state) {
+        visionAdd(sightRoot, eye, 20);
+        visionRemove(sightRoot, eye, 20);
+        benchmark::ClobberMemory();
+    }
+    reportCells(state, 2 * nodes);
+    state.counters["nodes"] = (double)nodes;
+}
+BENCHMARK_CAPTURE(BM_VisionAddRemove, OpenAir, BenchWorld::OpenAir, Vector3(32, 32, 32));
+BENCHMARK_CAPTURE(BM_VisionAddRemove, StartEye, BenchWorld::Explored, Vector3(504, 19, 520));
+
+void BM_VisionAddRemove_Baseline(benchmark::State& state, BenchWorld world, Vector3 eye) {
+    prepare(world);
+    visionAdd(sightRoot, eye, 20);
+    std::vector<ptrdiff_t> cells = markedCells();
+    visionRemove(sightRoot, eye, 20);
+    for (auto _ : state) plainPasses(cells);
+    reportCells(state, 2 * cells.size());
+    state.counters["nodes"] = (double)cells.size();
+}
+BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, OpenAir, BenchWorld::OpenAir, Vector3(32, 32, 32));
+BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, StartEye, BenchWorld::Explored, Vector3(504, 19, 520));
+
+// ---------------------------------------------------------------------------------------------------
+// Sight tree
+// ---------------------------------------------------------------------------------------------------
+
+void BM_BuildSightTree(benchmark::State& state) {
+    for (auto _ : state) {
+        buildSightTree();
+        benchmark::DoNotOptimize(sightRoot);
+    }
+}
+BENCHMARK(BM_BuildSightTree)->Unit(benchmark::kMillisecond);
+
+// One pass that writes every cell of a tree-sized array once, with its distance.
+void BM_BuildSightTree_Baseline(benchmark::State& state) {
+    std::vector<SightCell> cells(sizeof(SightTree) / sizeof(SightCell));
+    for (auto _ : state) {
+        for (size_t i = 0; i < cells.size(); ++i) {
+            cells[i] = SightCell{};
+            cells[i].distance = std::sqrt((float)i);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BuildSightTree_Baseline)->Unit(benchmark::kMillisecond);
+
+} // namespace

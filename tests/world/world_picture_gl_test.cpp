@@ -1,0 +1,54 @@
+// The start view box of the generated, explored world drawn with the real atlas, both passes, read back.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/camera.h"
+#include "app/video.h"
+#include "app/view.h"
+#include "render/frame.h"
+#include "tests/support/gl_fixture.h"
+#include "world/exploration.h"
+#include "world/grid.h"
+#include "world/terrain.h"
+#include "world/world_mesh.h"
+
+TEST(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(artDirectory()), 0);
+    initVideo();   // loads Terrain.png from the working directory
+    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_NE(terrainTexture, 0u);
+
+    worldSizeX = 1024;
+    worldSizeZ = 1024;
+    worldHeight = 40;
+    generateTerrain(14, 17, 25);
+    floodReveal(Vector3(512, 24, 512), 4096);
+    floodToFog(Vector3(512, 24, 512), 4096);
+    viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
+    rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
+    ASSERT_GT(worldMesh.opaqueFaceCount, 0);
+    initCamera(camera);
+    setCameraStartPose(camera);
+    hoveredCell = Vector3(-1, -1, -1);
+
+    drawFrame();
+    std::vector<uint8_t> pixels = readPixels(screenWidth, screenHeight);
+    saveTestImage("world-start-view", pixels, screenWidth, screenHeight);
+
+    int grass = 0, water = 0, sky = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+        grass += g > r + 10 && g > b + 10;
+        water += b > r + 40 && b > g + 20 && !(r == 26 && g == 77 && b == 153);
+        sky += std::abs(r - 26) <= 1 && std::abs(g - 77) <= 1 && std::abs(b - 153) <= 1;
+    }
+    int total = screenWidth * screenHeight;
+    EXPECT_GT(grass, total / 5);    // the explored hills
+    EXPECT_GT(water, total / 50);   // the two lakes of the start box
+    EXPECT_GT(sky, total / 20);     // the clear colour around the box
+    destroyWorldMesh(worldMesh);
+    constructWorldMesh(worldMesh);
+}
