@@ -10,18 +10,18 @@
 // ---------------------------------------------------------------------------------------------------
 
 struct Camera {
-    Vector3 eye;       // position of the viewer
-    Vector3 target;    // orbit centre of every turn; zoom keeps the eye within a distance band of it
-    Vector3 forward;   // unit viewing direction; need not point at target
-    Vector3 right;     // unit direction to the viewer's right
-    Vector3 up;        // unit direction up the screen
+    Vector3 eye;     // position of the viewer
+    Vector3 target;  // orbit centre of every turn; zoom keeps the eye within a distance band of it
+    Vector3 forward; // unit viewing direction; need not point at target
+    Vector3 right;   // unit direction to the viewer's right
+    Vector3 up;      // unit direction up the screen
 };
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-extern Camera camera;   // initialised as by initCamera when the program loads
+extern Camera camera; // initialised as by initCamera when the program loads
 
 // ---------------------------------------------------------------------------------------------------
 // Functions

@@ -43,7 +43,7 @@ void clockTick(int32_t step) {
     if (step == 0) {
         uint32_t t = clockTickSource();
         int32_t elapsed = ticksBetween((uint32_t)c.lastTicks, t);
-        if (elapsed < 0)   // the counter went backwards: shift the base so game time holds still
+        if (elapsed < 0) // the counter went backwards: shift the base so game time holds still
             c.baseTicks = (int32_t)((uint32_t)c.baseTicks + (uint32_t)elapsed);
         c.lastTicks = (int32_t)t;
         c.nowMs = ticksBetween((uint32_t)c.baseTicks, t);

@@ -8,14 +8,14 @@
 // ---------------------------------------------------------------------------------------------------
 
 struct FrameClock {
-    int32_t baseTicks;         // tick value that corresponds to game time 0
-    int32_t nowMs;             // game time in ms, the "now" of every reader this frame
-    int32_t prevNowMs;         // nowMs at the previous tick
-    int32_t lastTicks;         // tick value read at the previous tick or resume
-    int32_t frameDeltaMs;      // game ms between the last two ticks
-    int32_t fpsWindowStartMs;  // game time at which the current one-second window opened
-    int32_t framesInWindow;    // ticks counted in the current window
-    int32_t framesPerSecond;   // ticks counted in the last completed window
+    int32_t baseTicks;        // tick value that corresponds to game time 0
+    int32_t nowMs;            // game time in ms, the "now" of every reader this frame
+    int32_t prevNowMs;        // nowMs at the previous tick
+    int32_t lastTicks;        // tick value read at the previous tick or resume
+    int32_t frameDeltaMs;     // game ms between the last two ticks
+    int32_t fpsWindowStartMs; // game time at which the current one-second window opened
+    int32_t framesInWindow;   // ticks counted in the current window
+    int32_t framesPerSecond;  // ticks counted in the last completed window
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -7,11 +7,11 @@
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-constexpr int keyTableSize = 324;            // every SDL 1.2 key symbol, 0..323
+constexpr int keyTableSize = 324; // every SDL 1.2 key symbol, 0..323
 
-extern int32_t keyTable[keyTableSize];       // -1 while the key with that symbol is held, else 0
-extern int32_t keyModifiers;                 // SDLMod bits of the latest key event, lock bits included
-extern uint32_t mouseX;                      // latest motion position, window pixels from the top-left
+extern int32_t keyTable[keyTableSize]; // -1 while the key with that symbol is held, else 0
+extern int32_t keyModifiers;           // SDLMod bits of the latest key event, lock bits included
+extern uint32_t mouseX;                // latest motion position, window pixels from the top-left
 extern uint32_t mouseY;
 
 // Modifier masks read from keyModifiers.

@@ -28,7 +28,7 @@ int32_t lastMeshBuildMs = 0;
 void toggleFullScreen() {
     fullScreen = ~fullScreen;
     SDL_Quit();
-    forgetVideoTextures();   // they went with the context
+    forgetVideoTextures(); // they went with the context
     if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
     initVideo();
 }
@@ -39,13 +39,13 @@ static void handleKeyDown(const SDL_KeyboardEvent& key) {
     case SDLK_RETURN:
         if (keyModifiers & altMask) {
             toggleFullScreen();
-            clockResume();   // re-creating the window is no game time
+            clockResume(); // re-creating the window is no game time
         }
         break;
-    case SDLK_UP:   // during a drag: the cursor layer one up
+    case SDLK_UP: // during a drag: the cursor layer one up
         if (dragStart.x != -1) hoveredCell.y = std::floor(hoveredCell.y) + 1;
         break;
-    case SDLK_DOWN:   // during a drag: a value whose floor is the layer below
+    case SDLK_DOWN: // during a drag: a value whose floor is the layer below
         if (dragStart.x != -1) hoveredCell.y = std::floor(hoveredCell.y) - 0.001f;
         break;
     default:

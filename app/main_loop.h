@@ -8,10 +8,10 @@
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-extern int32_t quitRequested;    // -1 once the program is to end
-extern int32_t gameStarted;      // -1 once the game set-up is complete
-extern int32_t worldMeshDirty;   // non-zero while the view box's mesh must be rebuilt
-extern int32_t lastMeshBuildMs;  // game time of the frame loop's last rebuild
+extern int32_t quitRequested;   // -1 once the program is to end
+extern int32_t gameStarted;     // -1 once the game set-up is complete
+extern int32_t worldMeshDirty;  // non-zero while the view box's mesh must be rebuilt
+extern int32_t lastMeshBuildMs; // game time of the frame loop's last rebuild
 
 // SDL_Init's subsystems: timer, audio and video.
 constexpr Uint32 sdlInitFlags = 0x31;

@@ -29,7 +29,7 @@ namespace {
 // covers the very first initVideo, before any context exists.
 void deleteVideoTextures() {
     GLuint names[4] = {fontTexture, terrainTexture, faceTexture, minimapTexture};
-    if (names[0] || names[1] || names[2] || names[3]) glDeleteTextures(4, names);   // GL skips the 0s
+    if (names[0] || names[1] || names[2] || names[3]) glDeleteTextures(4, names); // GL skips the 0s
     forgetVideoTextures();
 }
 
@@ -43,7 +43,7 @@ void deleteVideoTextures() {
 // may bring a new context, and a window resized again and again must not pile up texture memory.
 void initVideo() {
     deleteVideoTextures();
-    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, swapControl);   // before the mode, or it has no effect
+    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, swapControl); // before the mode, or it has no effect
     setVideoMode((float)screenWidth, (float)screenHeight, fullScreen);
     SDL_WM_SetCaption("~NameHere~", "");
 
@@ -58,7 +58,7 @@ void initVideo() {
 
     terrainTexture = textureFromFile("Terrain.png");
     faceTexture = textureFromFile("Face.png");
-    minimapTexture = textureFromPixels(nullptr, 256, 256);   // no minimap yet: the game set-up makes it again
+    minimapTexture = textureFromPixels(nullptr, 256, 256); // no minimap yet: the game set-up makes it again
 }
 
 void forgetVideoTextures() {

@@ -18,7 +18,7 @@
 ViewBox viewBox = {};
 Vector3 viewOrigin(0, 0, 0);
 Vector3 hoveredCell(0, 0, 0);
-int32_t hoveredUnit = 0;   // names the never-used slot 0 until the first picking
+int32_t hoveredUnit = 0; // names the never-used slot 0 until the first picking
 Vector3 dragStart(-1, -1, -1);
 int32_t panDragActive = 0;
 
@@ -38,11 +38,11 @@ void zoomCamera(float distance) {
 }
 
 static void turnWithCtrl(float turn, float zoom) {
-    if (keyHeld(SDLK_UP)) {   // tilt down, but never past straight down
+    if (keyHeld(SDLK_UP)) { // tilt down, but never past straight down
         cameraPitch(camera, turn);
         if (camera.up.y < 0) cameraPitch(camera, -turn);
     }
-    if (keyHeld(SDLK_DOWN)) {   // tilt up, but never past level
+    if (keyHeld(SDLK_DOWN)) { // tilt up, but never past level
         cameraPitch(camera, -turn);
         if (camera.forward.y > 0) cameraPitch(camera, turn);
     }
@@ -64,7 +64,7 @@ static void panViewOrigin(float distance) {
     const int keysClockwise[4] = {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP};
     for (int key : keysClockwise) {
         if (keyHeld(key)) viewOrigin += v;
-        v = Vector3(-v.z, v.y, v.x);   // a quarter turn
+        v = Vector3(-v.z, v.y, v.x); // a quarter turn
     }
 }
 

@@ -59,7 +59,7 @@ static void BM_FrameLogic(benchmark::State& state) {
             worldMeshDirty = 0;
             ++rebuilds;
         }
-        if (viewOrigin.x < 420) viewOrigin = Vector3(480, 11, 480);   // stay in the explored region
+        if (viewOrigin.x < 420) viewOrigin = Vector3(480, 11, 480); // stay in the explored region
     }
     keyTable[SDLK_RIGHT] = 0;
     state.counters["rebuilds/frame"] = (double)rebuilds / (double)state.iterations();
@@ -84,8 +84,8 @@ BENCHMARK(BM_FrameLogic_Baseline)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (chdir(GAME_ART_DIR) != 0) return 1;   // where Terrain.png and Face.png are
-    startUp();                                // swap control stays 0: frames are not throttled
+    if (chdir(GAME_ART_DIR) != 0) return 1; // where Terrain.png and Face.png are
+    startUp();                              // swap control stays 0: frames are not throttled
     setUpGame();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -37,11 +37,11 @@ std::string toText(const Vector3& v) {
 float floorMod(float a, float b) { return (float)(a - (double)b * std::floor((double)a / b)); }
 
 float wrapAngle(float x) {
-    const double pi = 3.14159265358979;             // this 15-digit decimal, not M_PI
-    float s = (float)(x + pi);                      // rounded to float before the modulus
-    float m = floorMod(s, 6.2831855f);              // the float nearest 2*pi
+    const double pi = 3.14159265358979; // this 15-digit decimal, not M_PI
+    float s = (float)(x + pi);          // rounded to float before the modulus
+    float m = floorMod(s, 6.2831855f);  // the float nearest 2*pi
     float t = (float)(m - pi);
-    if ((double)t >= -pi) return t;                 // compared in double: -pi's float image falls below
+    if ((double)t >= -pi) return t; // compared in double: -pi's float image falls below
     return (float)(t + 6.28318530717958);
 }
 

@@ -13,10 +13,30 @@ struct Vector3 {
     Vector3() : x(0), y(0), z(0) {}
     Vector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
 
-    Vector3& operator+=(const Vector3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    Vector3& operator-=(const Vector3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3& operator+=(const Vector3& v) {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& v) {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vector3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -39,8 +59,8 @@ inline void clear(Vector3& v) { v = Vector3(); }
 // a x b, with each difference of products taken in double before it is stored.
 Vector3 cross(const Vector3& a, const Vector3& b);
 float dot(const Vector3& a, const Vector3& b);
-float length(const Vector3& v);           // 0 for the zero vector
-Vector3 floorOf(const Vector3& v);        // each component towards minus infinity
+float length(const Vector3& v);    // 0 for the zero vector
+Vector3 floorOf(const Vector3& v); // each component towards minus infinity
 
 // "(x, y, z)", each component as printf's "%.7g" writes the float widened to double.
 std::string toText(const Vector3& v);

@@ -10,14 +10,20 @@ void drawWireBox(const Vector3& corner) {
     glEnable(GL_BLEND);
     const float edges[12][6] = {
         // along z
-        {x, y, z, x, y, z + 1}, {x + 1, y, z, x + 1, y, z + 1},
-        {x, y + 1, z, x, y + 1, z + 1}, {x + 1, y + 1, z, x + 1, y + 1, z + 1},
+        {x, y, z, x, y, z + 1},
+        {x + 1, y, z, x + 1, y, z + 1},
+        {x, y + 1, z, x, y + 1, z + 1},
+        {x + 1, y + 1, z, x + 1, y + 1, z + 1},
         // along y
-        {x, y, z, x, y + 1, z}, {x + 1, y, z, x + 1, y + 1, z},
-        {x, y, z + 1, x, y + 1, z + 1}, {x + 1, y, z + 1, x + 1, y + 1, z + 1},
+        {x, y, z, x, y + 1, z},
+        {x + 1, y, z, x + 1, y + 1, z},
+        {x, y, z + 1, x, y + 1, z + 1},
+        {x + 1, y, z + 1, x + 1, y + 1, z + 1},
         // along x
-        {x, y, z, x + 1, y, z}, {x, y + 1, z, x + 1, y + 1, z},
-        {x, y, z + 1, x + 1, y, z + 1}, {x, y + 1, z + 1, x + 1, y + 1, z + 1},
+        {x, y, z, x + 1, y, z},
+        {x, y + 1, z, x + 1, y + 1, z},
+        {x, y, z + 1, x + 1, y, z + 1},
+        {x, y + 1, z + 1, x + 1, y + 1, z + 1},
     };
     glBegin(GL_LINES);
     for (const auto& e : edges) {
@@ -31,7 +37,7 @@ void drawWireBox(const Vector3& corner) {
 
 void drawSolidBox(const Vector3& corner) {
     float x = corner.x, y = corner.y, z = corner.z;
-    glDisable(GL_CULL_FACE);   // seen from inside, the far faces must show too
+    glDisable(GL_CULL_FACE); // seen from inside, the far faces must show too
     glBegin(GL_QUADS);
     for (float zz : {z, z + 1}) {
         glVertex3f(x, y, zz);

@@ -27,9 +27,7 @@ const uint8_t pngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}
 
 // libpng's own handlers print; failures here are silent. An error handler must not return, so it jumps
 // back to the setjmp of the decode or encode call that is running.
-void silentError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
+void silentError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void silentWarning(png_structp, png_const_charp) {}
 
 // A short read is an error: libpng must never see a partly filled buffer as data.

@@ -24,26 +24,18 @@ struct Colour {
 // Colours and pixels
 // ---------------------------------------------------------------------------------------------------
 
-inline Colour rgb(float r, float g, float b, float a = 255) {
-    return Colour{r, g, b, a};
-}
+inline Colour rgb(float r, float g, float b, float a = 255) { return Colour{r, g, b, a}; }
 
 inline Colour mix(Colour p, Colour q, float t) {
     return Colour{p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
 }
 
 // Multiplies the colour channels, not the opacity.
-inline Colour shade(Colour c, float factor) {
-    return Colour{c.r * factor, c.g * factor, c.b * factor, c.a};
-}
+inline Colour shade(Colour c, float factor) { return Colour{c.r * factor, c.g * factor, c.b * factor, c.a}; }
 
-inline Colour withAlpha(Colour c, float a) {
-    return Colour{c.r, c.g, c.b, a};
-}
+inline Colour withAlpha(Colour c, float a) { return Colour{c.r, c.g, c.b, a}; }
 
-inline uint8_t toByte(float v) {
-    return (uint8_t)std::lround(std::clamp(v, 0.0f, 255.0f));
-}
+inline uint8_t toByte(float v) { return (uint8_t)std::lround(std::clamp(v, 0.0f, 255.0f)); }
 
 inline uint8_t* pixelAt(ImageBuffer& image, int x, int y) {
     return image.pixels + ((size_t)(image.height - 1 - y) * image.width + x) * 4;
@@ -100,9 +92,7 @@ inline float hashUnit(int32_t x, int32_t y, uint32_t seed) {
     return (float)(hash3(x, y, seed) >> 8) / 16777215.0f;
 }
 
-inline int wrapIndex(int v, int period) {
-    return ((v % period) + period) % period;
-}
+inline int wrapIndex(int v, int period) { return ((v % period) + period) % period; }
 
 // Smooth value noise in 0..1 with lattice cells `cell` pixels wide that repeats every `period` pixels
 // in x and y (period a multiple of cell), so a tile cut at the period joins itself without a seam.
@@ -188,9 +178,7 @@ inline float arcDistance(float px, float py, float cx, float cy, float radius, f
 }
 
 // Coverage of a pixel by a shape from the signed distance at its centre: a one-pixel ramp.
-inline float coverage(float distance) {
-    return std::clamp(0.5f - distance, 0.0f, 1.0f);
-}
+inline float coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
 // Blends colour over every pixel of the box x0..x1, y0..y1 (inclusive) by the coverage of the shape
 // whose signed distance `distanceAt(px, py)` gives at pixel centres.

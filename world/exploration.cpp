@@ -91,6 +91,4 @@ void floodReveal(const Vector3& start, float radiusSquared) {
     flood(start, radiusSquared, FloodPass::Reveal);
 }
 
-void floodToFog(const Vector3& start, float radiusSquared) {
-    flood(start, radiusSquared, FloodPass::ToFog);
-}
+void floodToFog(const Vector3& start, float radiusSquared) { flood(start, radiusSquared, FloodPass::ToFog); }

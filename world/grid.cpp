@@ -27,17 +27,17 @@ constexpr uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
 const int32_t blockSolid[256] = {0, -1, -1, 0, 0, -1, 0, -1, 0, -1, -1};
 
 const uint32_t blockColour[256] = {
-    rgba(0, 0, 0, 0),       // Air
-    rgba(84, 59, 26, 255),  // Earth
-    rgba(39, 131, 33, 255), // Grass
-    rgba(9, 84, 237, 255),  // Water
-    rgba(9, 84, 237, 255),  // 4: unused, coloured like water
-    rgba(58, 48, 16, 255),  // Trunk
-    rgba(29, 85, 34, 255),  // Leaves
-    rgba(0, 0, 0, 255),     // Border
-    rgba(0, 0, 0, 4),       // Fog
+    rgba(0, 0, 0, 0),         // Air
+    rgba(84, 59, 26, 255),    // Earth
+    rgba(39, 131, 33, 255),   // Grass
+    rgba(9, 84, 237, 255),    // Water
+    rgba(9, 84, 237, 255),    // 4: unused, coloured like water
+    rgba(58, 48, 16, 255),    // Trunk
+    rgba(29, 85, 34, 255),    // Leaves
+    rgba(0, 0, 0, 255),       // Border
+    rgba(0, 0, 0, 4),         // Fog
     rgba(105, 105, 105, 255), // Stone
-    rgba(0, 255, 255, 255), // 10: unused, solid
+    rgba(0, 255, 255, 255),   // 10: unused, solid
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -22,15 +22,15 @@ enum BlockCode : uint8_t {
     Water = 3,
     Trunk = 5,
     Leaves = 6,
-    Border = 7,   // the true world's solid ring; in the known world, every cell not yet seen
-    Fog = 8,      // known world only: seen air that nobody sees now
+    Border = 7, // the true world's solid ring; in the known world, every cell not yet seen
+    Fog = 8,    // known world only: seen air that nobody sees now
     Stone = 9,
 };
 
 struct BlockGrid {
-    uint8_t* cells;      // (sizeX + 2) * (sizeZ + 2) * (height + 2) bytes, zero-filled at creation
-    ptrdiff_t strideX;   // bytes from [x][z][y] to [x + 1][z][y]
-    ptrdiff_t strideZ;   // bytes from [x][z][y] to [x][z + 1][y]; y is contiguous
+    uint8_t* cells;    // (sizeX + 2) * (sizeZ + 2) * (height + 2) bytes, zero-filled at creation
+    ptrdiff_t strideX; // bytes from [x][z][y] to [x + 1][z][y]
+    ptrdiff_t strideZ; // bytes from [x][z][y] to [x][z + 1][y]; y is contiguous
     size_t byteCount;
 };
 
@@ -38,16 +38,16 @@ struct BlockGrid {
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-extern int32_t worldSizeX;    // cells along x, set before generation (1024 in the game)
-extern int32_t worldSizeZ;    // cells along z (1024)
-extern int32_t worldHeight;   // cells along y, y up (40)
+extern int32_t worldSizeX;  // cells along x, set before generation (1024 in the game)
+extern int32_t worldSizeZ;  // cells along z (1024)
+extern int32_t worldHeight; // cells along y, y up (40)
 
-extern BlockGrid worldGrid;   // the true world, fixed after generation
-extern BlockGrid knownGrid;   // what the player has seen: the fog of war
-extern BlockGrid visitGrid;   // flood marks, then per-cell viewer counts (8-bit, wrapping)
+extern BlockGrid worldGrid; // the true world, fixed after generation
+extern BlockGrid knownGrid; // what the player has seen: the fog of war
+extern BlockGrid visitGrid; // flood marks, then per-cell viewer counts (8-bit, wrapping)
 
-extern const int32_t blockSolid[256];    // -1 for codes 1, 2, 5, 7, 9, 10; 0 for the rest
-extern const uint32_t blockColour[256];  // R, G, B, A in memory order (A in the top byte)
+extern const int32_t blockSolid[256];   // -1 for codes 1, 2, 5, 7, 9, 10; 0 for the rest
+extern const uint32_t blockColour[256]; // R, G, B, A in memory order (A in the top byte)
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -63,7 +63,9 @@ inline ptrdiff_t cellOffset(const BlockGrid& grid, int x, int y, int z) {
 }
 
 // The cell at (x, y, z), position order (stored as [x][z][y]).
-inline uint8_t& blockAt(BlockGrid& grid, int x, int y, int z) { return grid.cells[cellOffset(grid, x, y, z)]; }
+inline uint8_t& blockAt(BlockGrid& grid, int x, int y, int z) {
+    return grid.cells[cellOffset(grid, x, y, z)];
+}
 
 // Rounds to the nearest integer, halves to even (the current FPU mode), as positions name cells.
 inline int roundToCell(float v) { return (int)std::nearbyint(v); }

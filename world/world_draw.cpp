@@ -70,6 +70,4 @@ void animateWaterAt(WorldMesh& mesh, int32_t gameMs) {
     }
 }
 
-void animateWater(WorldMesh& mesh) {
-    animateWaterAt(mesh, frameClock.nowMs);
-}
+void animateWater(WorldMesh& mesh) { animateWaterAt(mesh, frameClock.nowMs); }

@@ -77,17 +77,13 @@ static int boxCorner(float v, int n) {
 
 // The faces of a mask in emission order: for (int bit = firstFace(m); m; bit = nextFace(m)). Walking
 // only the set bits keeps the loops free of a hard-to-predict branch per direction.
-static inline int firstFace(unsigned mask) {
-    return mask ? __builtin_ctz(mask) : 0;
-}
+static inline int firstFace(unsigned mask) { return mask ? __builtin_ctz(mask) : 0; }
 static inline int nextFace(unsigned& mask) {
     mask &= mask - 1;
     return firstFace(mask);
 }
 
-static uint8_t knownAt(int x, int y, int z) {
-    return knownGrid.cells[cellOffset(knownGrid, x, y, z)];
-}
+static uint8_t knownAt(int x, int y, int z) { return knownGrid.cells[cellOffset(knownGrid, x, y, z)]; }
 
 // ---------------------------------------------------------------------------------------------------
 // Construction

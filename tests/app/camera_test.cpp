@@ -21,7 +21,7 @@ TEST(RotateAboutAxis, TurnsPlusXTowardsPlusZAndKeepsDistances) {
     rotateAboutAxis(p, Vector3(), Vector3(0, 1, 0), 0, 1);
     expectNear(p, 0, 0, 1);
 
-    Vector3 q(1, 2, 3);   // quarter turn about x: (x, y, z) -> (x, z, -y)
+    Vector3 q(1, 2, 3); // quarter turn about x: (x, y, z) -> (x, z, -y)
     rotateAboutAxis(q, Vector3(), Vector3(1, 0, 0), 0, 1);
     expectNear(q, 1, 3, -2);
 
@@ -29,7 +29,7 @@ TEST(RotateAboutAxis, TurnsPlusXTowardsPlusZAndKeepsDistances) {
     rotateAboutAxis(onAxis, pivot, Vector3(0, 1, 0), 0.6f, 0.8f);
     expectNear(onAxis, 5, 7, 5);
 
-    Vector3 r(8, 1, 5);   // 3 from the vertical axis through the pivot
+    Vector3 r(8, 1, 5); // 3 from the vertical axis through the pivot
     rotateAboutAxis(r, pivot, Vector3(0, 1, 0), 0.6f, 0.8f);
     EXPECT_NEAR(length(r - Vector3(5, r.y, 5)), 3, 1e-5);
     EXPECT_FLOAT_EQ(r.y, 1);
@@ -49,7 +49,7 @@ TEST(Camera, PitchTiltsForwardDown) {
     Camera c = startPose();
     cameraPitch(c, 0.1f);
     EXPECT_NEAR(c.forward.y, -0.584f, 1e-3);
-    EXPECT_FLOAT_EQ(c.right.x, startPose().right.x);   // pitch never changes right
+    EXPECT_FLOAT_EQ(c.right.x, startPose().right.x); // pitch never changes right
     EXPECT_FLOAT_EQ(c.right.y, 0);
 }
 

@@ -9,7 +9,7 @@ uint32_t fakeTicks = 0;
 uint32_t readFakeTicks() { return fakeTicks; }
 
 class FrameClockTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         frameClock = FrameClock{};
         clockTickSource = readFakeTicks;
@@ -40,7 +40,7 @@ TEST_F(FrameClockTest, ResumeHidesAPause) {
     startAt(1000);
     tickAt(1100);
     tickAt(1200);
-    fakeTicks = 60000;   // a minute in a menu
+    fakeTicks = 60000; // a minute in a menu
     clockResume();
     tickAt(60025);
     EXPECT_EQ(frameClock.nowMs, 225);
@@ -49,14 +49,14 @@ TEST_F(FrameClockTest, ResumeHidesAPause) {
 
 TEST_F(FrameClockTest, FpsWindowClosesInGameTime) {
     startAt(0);
-    for (uint32_t t = 10; t < 1000; t += 10) tickAt(t);   // 99 ticks inside the first window
+    for (uint32_t t = 10; t < 1000; t += 10) tickAt(t); // 99 ticks inside the first window
     EXPECT_EQ(frameClock.framesPerSecond, 0);
-    fakeTicks = 50000;                                     // a pause inside the window does not count
+    fakeTicks = 50000; // a pause inside the window does not count
     clockResume();
     tickAt(50000 + 5);
     EXPECT_EQ(frameClock.nowMs, 995);
     EXPECT_EQ(frameClock.framesPerSecond, 0);
-    tickAt(50000 + 10);                                    // game time 1000: the window closes
+    tickAt(50000 + 10); // game time 1000: the window closes
     EXPECT_EQ(frameClock.framesPerSecond, 100);
     EXPECT_EQ(frameClock.fpsWindowStartMs, 1000);
     EXPECT_EQ(frameClock.framesInWindow, 0);
@@ -71,21 +71,21 @@ TEST_F(FrameClockTest, SteppedTicksAdvanceExactly) {
 }
 
 TEST_F(FrameClockTest, GameTimeIsContinuousWhenTheCounterWrapsOrGoesBack) {
-    startAt(0xFFFFFF00u);          // 256 ms before the 32-bit counter wraps
+    startAt(0xFFFFFF00u); // 256 ms before the 32-bit counter wraps
     tickAt(0xFFFFFFF0u);
     EXPECT_EQ(frameClock.nowMs, 240);
-    tickAt(0x00000010u);           // wrapped
+    tickAt(0x00000010u); // wrapped
     EXPECT_EQ(frameClock.nowMs, 272);
     EXPECT_EQ(frameClock.frameDeltaMs, 32);
 
-    tickAt(0x00000005u);           // went backwards: game time holds still
+    tickAt(0x00000005u); // went backwards: game time holds still
     EXPECT_EQ(frameClock.nowMs, 272);
     EXPECT_EQ(frameClock.frameDeltaMs, 0);
     tickAt(0x00000015u);
     EXPECT_EQ(frameClock.nowMs, 288);
     EXPECT_EQ(frameClock.frameDeltaMs, 16);
 
-    startAt(0x7FFFFFF0u);          // across the signed 2^31 boundary nothing special happens
+    startAt(0x7FFFFFF0u); // across the signed 2^31 boundary nothing special happens
     tickAt(0x80000010u);
     EXPECT_EQ(frameClock.nowMs, 32);
 }

@@ -45,7 +45,7 @@ TEST(GameEvents, ArrowsMoveTheCursorLayerOnlyDuringADrag) {
     handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_UP, 0));
     EXPECT_EQ(hoveredCell.y, 5);
     handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_DOWN, 0));
-    EXPECT_EQ(std::floor(hoveredCell.y), 4);   // the layer below 5
+    EXPECT_EQ(std::floor(hoveredCell.y), 4); // the layer below 5
     dragStart = Vector3(-1, -1, -1);
     hoveredCell = Vector3(0, 0, 0);
     keyTable[SDLK_UP] = keyTable[SDLK_DOWN] = 0;
@@ -83,20 +83,22 @@ TEST(GameEvents, MotionQuitAndResize) {
 }
 
 TEST(GameEvents, KeySymbolsBeyondTheTableAreIgnored) {
-    handleGameEvent(keyEvent(SDL_KEYDOWN, (SDLKey)400, 0));   // representable, but past the last symbol
+    handleGameEvent(keyEvent(SDL_KEYDOWN, (SDLKey)400, 0)); // representable, but past the last symbol
     handleGameEvent(keyEvent(SDL_KEYUP, (SDLKey)511, 0));
     EXPECT_EQ(keyModifiers, 0);
 }
 
 TEST(GameEvents, DegenerateResizesAreSurvived) {
-    struct Size { int w, h; } sizes[] = {{1, 1}, {0, 0}, {1, 700}, {800, 600}};
+    struct Size {
+        int w, h;
+    } sizes[] = {{1, 1}, {0, 0}, {1, 700}, {800, 600}};
     for (Size size : sizes) {
         SDL_Event resize = {};
         resize.type = SDL_VIDEORESIZE;
         resize.resize.w = size.w;
         resize.resize.h = size.h;
         handleGameEvent(resize);
-        EXPECT_GT(screenWidth, 0) << size.w << "x" << size.h;   // what SDL granted, never zero
+        EXPECT_GT(screenWidth, 0) << size.w << "x" << size.h; // what SDL granted, never zero
         EXPECT_GT(screenHeight, 0);
     }
     EXPECT_EQ(screenWidth, 800);

@@ -6,8 +6,11 @@
 #include "app/clock.h"
 
 TEST(MeshRebuildThrottle, WaitsThirtyMsOfGameTimeAndOnlyWhenDirty) {
-    struct Case { int32_t dirty, lastBuild, now; bool due; } cases[] = {
-        {-1, 0, 29, false}, {-1, 0, 30, true}, {0, 0, 500, false},
+    struct Case {
+        int32_t dirty, lastBuild, now;
+        bool due;
+    } cases[] = {
+        {-1, 0, 29, false},      {-1, 0, 30, true},      {0, 0, 500, false},
         {-1, 1000, 1029, false}, {-1, 1000, 1030, true}, {1, 1000, 5000, true},
     };
     for (auto c : cases) {

@@ -18,7 +18,7 @@ double projectionFieldOfView() {
 }
 
 class VideoTest : public testing::Test {
-protected:
+  protected:
     void TearDown() override {
         screenWidth = 800;
         screenHeight = 600;
@@ -29,7 +29,10 @@ protected:
 } // namespace
 
 TEST_F(VideoTest, InitVideoOpensTheCaptionedWindowAtTheGrantedSize) {
-    struct Case { int width, height; double degrees; } cases[] = {{600, 800, 57.8224}, {800, 600, 45}, {800, 800, 45}};
+    struct Case {
+        int width, height;
+        double degrees;
+    } cases[] = {{600, 800, 57.8224}, {800, 600, 45}, {800, 800, 45}};
     for (auto c : cases) {
         screenWidth = c.width;
         screenHeight = c.height;
@@ -68,7 +71,7 @@ TEST_F(VideoTest, Ortho2DMapsPixelsWithTheOriginBottomLeft) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glColor4ub(255, 0, 0, 255);
-    glBegin(GL_QUADS);   // the bottom-left 10 x 20 pixels
+    glBegin(GL_QUADS); // the bottom-left 10 x 20 pixels
     glVertex2i(0, 0);
     glVertex2i(10, 0);
     glVertex2i(10, 20);

@@ -14,7 +14,7 @@
 namespace {
 
 class ViewControl : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         worldSizeX = 1024;
         worldSizeZ = 1024;
@@ -59,7 +59,7 @@ TEST_F(ViewControl, HoldingRightPansThirtyTwoCellsASecondAlongTheScreensRight) {
 TEST_F(ViewControl, PanningFollowsTheNearestCompassDirectionAfterTurns) {
     keyModifiers = KMOD_LCTRL;
     hold(SDLK_LEFT);
-    runFrames(12);   // about 23 degrees of orbit: right now lies nearer (-0.92, 0, 0.38) than the diagonal
+    runFrames(12); // about 23 degrees of orbit: right now lies nearer (-0.92, 0, 0.38) than the diagonal
     keyTable[SDLK_LEFT] = 0;
     keyModifiers = 0;
     hold(SDLK_UP);
@@ -84,7 +84,7 @@ TEST_F(ViewControl, CtrlUpAndDownStopAtStraightDownAndLevel) {
     hold(SDLK_DOWN);
     runFrames(300);
     EXPECT_LE(camera.forward.y, 0);
-    EXPECT_GT(camera.forward.y, -0.04f);   // within one frame's tilt of level
+    EXPECT_GT(camera.forward.y, -0.04f); // within one frame's tilt of level
     EXPECT_FLOAT_EQ(camera.right.y, 0);
 }
 
@@ -133,9 +133,9 @@ TEST_F(ViewControl, DuringADragTheArrowsMoveTheCursorLayerWithinTheBox) {
     dragStart = Vector3(3, 2, 3);
     hoveredCell = Vector3(5, 4, 5);
     hold(SDLK_UP);
-    runFrames(60);   // 8 layers a second
+    runFrames(60); // 8 layers a second
     EXPECT_NEAR(hoveredCell.y, 12, 1e-3);
-    EXPECT_EQ(viewOrigin == Vector3(480, 11, 480), -1);   // the view stays
+    EXPECT_EQ(viewOrigin == Vector3(480, 11, 480), -1); // the view stays
     runFrames(300);
     EXPECT_EQ(hoveredCell.y, 20);
     keyTable[SDLK_UP] = 0;

@@ -7,7 +7,7 @@
 #include "tests/support/x_session.h"
 
 class GameSession : public testing::Test {
-protected:
+  protected:
     XServer server;
     pid_t game = -1;
     unsigned long window = 0;

@@ -12,7 +12,7 @@ TEST_F(GameSession, OpensItsWindowAndEndsWithZeroOnACloseRequest) {
 
 TEST(GameStartUp, EndsWithOneWhenTheVideoSystemCannotStart) {
     XServer nowhere;
-    nowhere.display = ":59999";   // no X server listens there
+    nowhere.display = ":59999"; // no X server listens there
     pid_t game = startGame(nowhere);
     EXPECT_EQ(waitForExit(game, 20000), 1);
 }
@@ -26,7 +26,7 @@ TEST_F(GameSession, AltReturnTogglesFullScreenAndTheGameGoesOn) {
     ASSERT_NE(fullWindow, 0u);
     int width = 0, height = 0;
     ASSERT_TRUE(windowSize(server, fullWindow, width, height));
-    EXPECT_EQ(width, 1024);   // the whole screen
+    EXPECT_EQ(width, 1024); // the whole screen
     EXPECT_EQ(height, 768);
     EXPECT_TRUE(isRunning(game));
 
@@ -49,7 +49,7 @@ TEST_F(GameSession, EscapeUnderNumLockAndReturnWithoutAltDoNothing) {
     xdotool(server, "key Return");
     sleepMs(800);
     EXPECT_TRUE(isRunning(game));
-    EXPECT_EQ(findWindow(server, "~NameHere~", 1000), window);   // the same window: nothing re-created
+    EXPECT_EQ(findWindow(server, "~NameHere~", 1000), window); // the same window: nothing re-created
     int width = 0, height = 0;
     ASSERT_TRUE(windowSize(server, window, width, height));
     EXPECT_EQ(width, 800);

@@ -41,7 +41,7 @@ double cornerMarkerX(const Picture& picture) {
 } // namespace
 
 class FlyingSession : public GameSession {
-protected:
+  protected:
     Picture start;
     void SetUp() override {
         GameSession::SetUp();
@@ -87,15 +87,15 @@ TEST_F(FlyingSession, CtrlLeftOrbitsTheCamera) {
 }
 
 TEST_F(FlyingSession, ZoomKeysStopAtTheEndsOfTheirBand) {
-    holdKeys("equal", 4000);   // 16 cells a second: the 40 cells to the near end take 2.5 s
+    holdKeys("equal", 4000); // 16 cells a second: the 40 cells to the near end take 2.5 s
     Picture near = settled();
     holdKeys("equal", 1000);
     Picture nearer = settled();
     savePicture(near, "zoomed-in");
     EXPECT_GT(changedShare(start, near), 0.3);
-    EXPECT_LT(changedShare(near, nearer), 0.1);   // only the water moved
+    EXPECT_LT(changedShare(near, nearer), 0.1); // only the water moved
 
-    holdKeys("minus", 6000);   // out to 128, 79 cells from the near end
+    holdKeys("minus", 6000); // out to 128, 79 cells from the near end
     Picture far = settled();
     holdKeys("minus", 1000);
     Picture farther = settled();
@@ -107,7 +107,9 @@ TEST_F(FlyingSession, ZoomKeysStopAtTheEndsOfTheirBand) {
 
 TEST_F(GameSession, ResizedWindowsAreDrawnAtTheirNewSize) {
     launch();
-    struct Size { int width, height; } sizes[] = {{640, 480}, {480, 640}};
+    struct Size {
+        int width, height;
+    } sizes[] = {{640, 480}, {480, 640}};
     for (Size size : sizes) {
         xdotool(server, "windowsize " + std::to_string(window) + " " + std::to_string(size.width) + " " +
                             std::to_string(size.height));
@@ -121,7 +123,8 @@ TEST_F(GameSession, ResizedWindowsAreDrawnAtTheirNewSize) {
         EXPECT_NEAR(cornerMarkerX(picture), size.width / 2.0, size.width * 0.08) << name;
         Census top = count(picture, 0, 0, size.width, 20);
         EXPECT_GT(top.sky, top.total * 9 / 10) << name;
-        Census middle = count(picture, size.width / 4, size.height / 2, size.width * 3 / 4, size.height * 3 / 4);
+        Census middle =
+            count(picture, size.width / 4, size.height / 2, size.width * 3 / 4, size.height * 3 / 4);
         EXPECT_GT(middle.grass, middle.total / 4) << name;
     }
     EXPECT_EQ(closeAndWait(), 0);

@@ -39,7 +39,9 @@ TEST(ScalarHelpers, FloorModTakesTheSignOfTheDivisor) {
 }
 
 TEST(ScalarHelpers, WrapAngleKeepsItsMixedPrecision) {
-    struct Case { float in, out; } cases[] = {
+    struct Case {
+        float in, out;
+    } cases[] = {
         {4.0f, -2.2831857f},
         {-4.0f, 2.2831852f},
         {10.0f, -2.5663707f},
@@ -55,7 +57,7 @@ TEST(ScalarHelpers, OrientSignAndRotatePair) {
     Vector3 a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
     EXPECT_EQ(orientSign(a, b, c), -1);
     EXPECT_EQ(orientSign(a, c, b), 1);
-    EXPECT_EQ(orientSign(a, b, Vector3(5, 0, 9)), 0);   // z is ignored
+    EXPECT_EQ(orientSign(a, b, Vector3(5, 0, 9)), 0); // z is ignored
 
     float p = 1, q = 0;
     rotatePair(p, q, 0, 1);

@@ -19,7 +19,9 @@ Vector3 transformed(const Vector3& p) {
                    m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
 }
 
-struct BoxSpan { Vector3 low, high; };
+struct BoxSpan {
+    Vector3 low, high;
+};
 
 // The box the cursor transform makes of the unit cube at the floored hovered cell.
 BoxSpan cursorBoxSpan() {
@@ -30,7 +32,8 @@ BoxSpan cursorBoxSpan() {
     Vector3 a = transformed(cell), b = transformed(cell + Vector3(1, 1, 1));
     auto lo = [](float u, float v) { return u < v ? u : v; };
     auto hi = [](float u, float v) { return u > v ? u : v; };
-    return {Vector3(lo(a.x, b.x), lo(a.y, b.y), lo(a.z, b.z)), Vector3(hi(a.x, b.x), hi(a.y, b.y), hi(a.z, b.z))};
+    return {Vector3(lo(a.x, b.x), lo(a.y, b.y), lo(a.z, b.z)),
+            Vector3(hi(a.x, b.x), hi(a.y, b.y), hi(a.z, b.z))};
 }
 
 void expectSpan(const BoxSpan& span, Vector3 low, Vector3 high) {
@@ -54,7 +57,7 @@ TEST(CursorBox, CoversTheHoveredCellOrEveryCellOfTheDrag) {
     hoveredCell = Vector3(4, 3, 6);
     expectSpan(cursorBoxSpan(), Vector3(3.95f, 2.95f, 1.95f), Vector3(11.05f, 4.05f, 7.05f));
 
-    dragStart = Vector3(4, 1, 6);   // the reverse drag covers the same cells
+    dragStart = Vector3(4, 1, 6); // the reverse drag covers the same cells
     hoveredCell = Vector3(10, 3.5f, 2);
     expectSpan(cursorBoxSpan(), Vector3(3.95f, 0.95f, 1.95f), Vector3(11.05f, 4.05f, 7.05f));
 

@@ -193,9 +193,7 @@ TEST(IndexBuilders, WriteNothingWhenTheyWouldNotFit) {
 
 namespace {
 
-uint32_t nextRandom(uint32_t& seed) {
-    return seed = seed * 1664525u + 1013904223u;
-}
+uint32_t nextRandom(uint32_t& seed) { return seed = seed * 1664525u + 1013904223u; }
 
 // Coordinates from a small pool, so that corners coincide and triangles collapse now and then; the
 // pool mixes values whose products do not add up exactly and both signs of zero.

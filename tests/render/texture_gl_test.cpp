@@ -82,9 +82,7 @@ int wrongPixels(const std::vector<uint8_t>& frame, ScreenSquare square, int s0, 
     return wrong;
 }
 
-std::string temporaryFile(const char* name) {
-    return std::string("/tmp/texture_gl_test_") + name;
-}
+std::string temporaryFile(const char* name) { return std::string("/tmp/texture_gl_test_") + name; }
 
 } // namespace
 

@@ -23,7 +23,7 @@ std::vector<uint8_t> readPixels(int width, int height) {
 std::string saveTestImage(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height) {
     mkdir(TEST_OUTPUT_DIR, 0755);
     std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
-    ImageBuffer* image = createImage(width, height);   // bottom row first, as GL reads them
+    ImageBuffer* image = createImage(width, height); // bottom row first, as GL reads them
     if (!image) return "";
     std::memcpy(image->pixels, rgba.data(), (size_t)width * height * 4);
     bool written = writePngFile(path.c_str(), *image);

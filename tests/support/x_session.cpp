@@ -82,9 +82,12 @@ bool startXServer(XServer& server) {
     fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
     while (nowMs() < deadline && (used == 0 || text[used - 1] != '\n') && used + 1 < sizeof text) {
         ssize_t got = read(pipeFds[0], text + used, sizeof text - 1 - used);
-        if (got > 0) used += (size_t)got;
-        else if (got == 0) break;
-        else sleepMs(10);
+        if (got > 0)
+            used += (size_t)got;
+        else if (got == 0)
+            break;
+        else
+            sleepMs(10);
     }
     close(pipeFds[0]);
     if (used == 0) {
@@ -158,7 +161,7 @@ static unsigned long searchTree(Display* display, Window window, const std::stri
 }
 
 unsigned long findWindow(const XServer& server, const std::string& title, int timeoutMs) {
-    XSetErrorHandler(ignoreXErrors);   // windows may vanish while the tree is walked
+    XSetErrorHandler(ignoreXErrors); // windows may vanish while the tree is walked
     long long deadline = nowMs() + timeoutMs;
     do {
         XSync(server.connection, False);
@@ -184,7 +187,8 @@ bool sendCloseRequest(const XServer& server, unsigned long window) {
 }
 
 int xdotool(const XServer& server, const std::string& arguments) {
-    std::string command = "DISPLAY=" + server.display + " timeout 20 xdotool " + arguments + " >/dev/null 2>&1";
+    std::string command =
+        "DISPLAY=" + server.display + " timeout 20 xdotool " + arguments + " >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -234,7 +238,8 @@ double changedShare(const Picture& a, const Picture& b) {
     size_t changed = 0;
     for (size_t i = 0; i < a.rgb.size(); i += 3)
         changed += std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
-                       std::abs(a.rgb[i + 2] - b.rgb[i + 2]) > 30;
+                       std::abs(a.rgb[i + 2] - b.rgb[i + 2]) >
+                   30;
     return (double)changed / (double)(a.rgb.size() / 3);
 }
 
@@ -243,7 +248,8 @@ Picture grabSettledWindow(const XServer& server, unsigned long window, int width
     Picture last;
     while (nowMs() < deadline) {
         Picture now = grabWindow(server, window);
-        if (now.width == width && now.height == height && changedShare(now, last) < 0.1 && !isUniform(now)) return now;
+        if (now.width == width && now.height == height && changedShare(now, last) < 0.1 && !isUniform(now))
+            return now;
         last = now;
         sleepMs(150);
     }
@@ -255,7 +261,7 @@ std::string savePicture(const Picture& picture, const std::string& name) {
     std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
     ImageBuffer* image = createImage(picture.width, picture.height);
     if (!image) return "";
-    for (int y = 0; y < picture.height; ++y)   // X rows come top first, image rows bottom first
+    for (int y = 0; y < picture.height; ++y) // X rows come top first, image rows bottom first
         for (int x = 0; x < picture.width; ++x) {
             uint8_t* out = image->pixels + ((size_t)(picture.height - 1 - y) * picture.width + x) * 4;
             const uint8_t* in = picture.at(x, y);

@@ -11,16 +11,16 @@
 struct _XDisplay;
 
 struct XServer {
-    pid_t pid = -1;                 // the Xvfb process
+    pid_t pid = -1; // the Xvfb process
     int displayNumber = -1;
-    std::string display;            // ":N"
+    std::string display; // ":N"
     _XDisplay* connection = nullptr;
-    pid_t windowManagerPid = -1;    // openbox, when started
+    pid_t windowManagerPid = -1; // openbox, when started
 };
 
 struct Picture {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgb;       // top row first, three bytes a pixel
+    std::vector<uint8_t> rgb; // top row first, three bytes a pixel
     const uint8_t* at(int x, int y) const { return &rgb[((size_t)y * width + x) * 3]; }
 };
 

@@ -11,9 +11,7 @@
 
 namespace {
 
-std::vector<uint8_t> snapshot(const BlockGrid& grid) {
-    return {grid.cells, grid.cells + grid.byteCount};
-}
+std::vector<uint8_t> snapshot(const BlockGrid& grid) { return {grid.cells, grid.cells + grid.byteCount}; }
 
 bool unchanged(const BlockGrid& grid, const std::vector<uint8_t>& before) {
     return std::equal(before.begin(), before.end(), grid.cells);

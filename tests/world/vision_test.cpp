@@ -25,9 +25,7 @@ Offset offsetOf(const SightCell* c) {
             i % sightSpan - sightReach};
 }
 
-int shellOf(Offset o) {
-    return std::max({std::abs(o.dx), std::abs(o.dy), std::abs(o.dz)});
-}
+int shellOf(Offset o) { return std::max({std::abs(o.dx), std::abs(o.dy), std::abs(o.dz)}); }
 
 size_t countEqual(const BlockGrid& grid, uint8_t value) {
     size_t n = 0;

@@ -30,9 +30,7 @@ const int faceCorner[6][4][3] = {
     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
 };
 
-uint8_t known(int x, int y, int z) {
-    return blockAt(knownGrid, x, y, z);
-}
+uint8_t known(int x, int y, int z) { return blockAt(knownGrid, x, y, z); }
 
 void partition(std::vector<FaceRecord>& r, int last, int j, uint8_t c) {
     int i = 0;

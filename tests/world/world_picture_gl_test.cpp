@@ -17,7 +17,7 @@ TEST(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(artDirectory()), 0);
-    initVideo();   // loads Terrain.png from the working directory
+    initVideo(); // loads Terrain.png from the working directory
     ASSERT_EQ(chdir(previous), 0);
     ASSERT_NE(terrainTexture, 0u);
 
@@ -46,9 +46,9 @@ TEST(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
         sky += std::abs(r - 26) <= 1 && std::abs(g - 77) <= 1 && std::abs(b - 153) <= 1;
     }
     int total = screenWidth * screenHeight;
-    EXPECT_GT(grass, total / 5);    // the explored hills
-    EXPECT_GT(water, total / 50);   // the two lakes of the start box
-    EXPECT_GT(sky, total / 20);     // the clear colour around the box
+    EXPECT_GT(grass, total / 5);  // the explored hills
+    EXPECT_GT(water, total / 50); // the two lakes of the start box
+    EXPECT_GT(sky, total / 20);   // the clear colour around the box
     destroyWorldMesh(worldMesh);
     constructWorldMesh(worldMesh);
 }
