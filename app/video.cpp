@@ -58,7 +58,6 @@ void initVideo() {
 
     terrainTexture = textureFromFile("Terrain.png");
     faceTexture = textureFromFile("Face.png");
-    minimapTexture = textureFromPixels(nullptr, 256, 256); // no minimap yet: the game set-up makes it again
 }
 
 void forgetVideoTextures() {
