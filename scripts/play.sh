@@ -3,8 +3,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build=${BUILD_DIR:-build}   # the tests point this at the tree they were built in
+
 bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target namehere art
-cd build
+if [ ! -f "$build/CMakeCache.txt" ]; then   # an existing tree keeps its own settings
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" -j"$(nproc)" --target namehere art
+cd "$build"
 exec ./namehere

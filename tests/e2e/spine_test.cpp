@@ -10,6 +10,16 @@ TEST_F(GameSession, OpensItsWindowAndEndsWithZeroOnACloseRequest) {
     EXPECT_EQ(closeAndWait(), 0);
 }
 
+// The README's play command: it checks the packages, builds what is stale and starts the game with its
+// art as working directory (the build is current here, so it only starts it).
+TEST_F(GameSession, TheReadmePlayCommandOpensTheGameWindow) {
+    game = startCommand(server, {"bash", "scripts/play.sh"}, {"BUILD_DIR=" GAME_ART_DIR}, SOURCE_DIR);
+    ASSERT_GT(game, 0);
+    window = findWindow(server, "~NameHere~", 120000);
+    ASSERT_NE(window, 0u) << "scripts/play.sh opened no window titled ~NameHere~";
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
 TEST(GameStartUp, EndsWithOneWhenTheVideoSystemCannotStart) {
     XServer nowhere;
     nowhere.display = ":59999"; // no X server listens there

@@ -128,11 +128,16 @@ bool startWindowManager(XServer& server) {
     return false;
 }
 
-pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment) {
+pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
+                   const std::vector<std::string>& extraEnvironment, const char* directory) {
     std::vector<std::string> environment = {"DISPLAY=" + server.display, "SDL_AUDIODRIVER=dummy",
                                             "SDL_VIDEODRIVER=x11"};
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    return spawn({GAME_EXECUTABLE}, environment, GAME_ART_DIR, -1);
+    return spawn(argv, environment, directory, -1);
+}
+
+pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment) {
+    return startCommand(server, {GAME_EXECUTABLE}, extraEnvironment, GAME_ART_DIR);
 }
 
 // ---------------------------------------------------------------------------------------------------

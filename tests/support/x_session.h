@@ -36,6 +36,10 @@ bool startWindowManager(XServer& server);
 // SDL_VIDEODRIVER=x11.
 pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment = {});
 
+// Starts any command on the server with the same environment as startGame, in the given directory.
+pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
+                   const std::vector<std::string>& extraEnvironment, const char* directory);
+
 // Waits for the process to end; returns its exit status, or -1 on a signal or when time runs out (the
 // process is then killed).
 int waitForExit(pid_t pid, int timeoutMs);
