@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -84,6 +85,27 @@ TEST(Art, TwoRunsWriteIdenticalFiles) {
     EXPECT_FALSE(runs[0][0].empty());
     EXPECT_EQ(runs[0][0], runs[1][0]) << "Terrain.png";
     EXPECT_EQ(runs[0][1], runs[1][1]) << "Face.png";
+}
+
+// assets/ keeps the art as it was looked at and approved; a change to the generator must update it on
+// purpose. Compared as pixels, so that another libpng's compression cannot fail it.
+TEST(Art, GeneratorStillMakesTheApprovedArt) {
+    struct Sheet { const char* name; ImageBuffer* generated; } sheets[] = {
+        {"Terrain.png", makeTerrainAtlas()}, {"Face.png", makeFaceSheet()}};
+    for (Sheet& sheet : sheets) {
+        std::string path = std::string(SOURCE_DIR) + "/assets/" + sheet.name;
+        ImageBuffer* approved = loadPngFromFile(path.c_str());
+        ASSERT_NE(approved, nullptr) << path;
+        ASSERT_NE(sheet.generated, nullptr);
+        EXPECT_EQ(approved->width, sheet.generated->width) << sheet.name;
+        EXPECT_EQ(approved->height, sheet.generated->height) << sheet.name;
+        size_t bytes = (size_t)approved->width * approved->height * 4;
+        EXPECT_TRUE(approved->width == sheet.generated->width && approved->height == sheet.generated->height &&
+                    std::memcmp(approved->pixels, sheet.generated->pixels, bytes) == 0)
+            << sheet.name << " differs from the approved copy in assets/";
+        freeImage(approved);
+        freeImage(sheet.generated);
+    }
 }
 
 TEST(Art, TerrainTilesFollowTheBlockCodesAndTheirDrawingRules) {
