@@ -91,6 +91,8 @@ void handleGameEvent(const SDL_Event& event) {
 
 bool meshRebuildDue() { return worldMeshDirty && frameClock.nowMs >= lastMeshBuildMs + 30; }
 
+// Every pending event is handled before the camera update, so each frame sees all input since the last.
+// A rebuild comes after the water animation, so the frame drawn right after one shows its water unshifted.
 void runFrame() {
     drawFrame();
     SDL_GL_SwapBuffers();
