@@ -233,9 +233,17 @@ static void maskBox(const CellBox& box, uint8_t* masks) {
         }
 }
 
+// Bits set in each face mask, where the baseline x86-64 set has no count instruction.
+static const int8_t* maskFaceCounts() {
+    static int8_t counts[64];
+    for (int mask = 1; mask < 64; ++mask) counts[mask] = (int8_t)(counts[mask >> 1] + (mask & 1));
+    return counts;
+}
+
 // Keeps a record for every cell with a visible face, in scan order: x outermost, z innermost.
 // Returns the face total.
 static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
+    static const int8_t* const faceCounts = maskFaceCounts();
     const int nx = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
     uint8_t* masks = (uint8_t*)std::malloc((size_t)nx * ny * nz);
     maskBox(box, masks);
@@ -257,7 +265,7 @@ static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
                 record.waterDepth = 0;
                 record.code = *cell;
                 record.faceMask = *mask;
-                record.faceCount = (int8_t)__builtin_popcount(*mask);
+                record.faceCount = faceCounts[*mask];
                 faceTotal += record.faceCount;
                 if (++count == slots) {
                     mesh.faceRecordCount = count;
