@@ -422,28 +422,31 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
                 moveTo[(c * span + p) * 3 + s + 1] = ((float)p + mean) / 2.0f;
             }
 
-    // By which of the six neighbours carry geometry (bit k for latticeSteps[k]): how many, and the sum
-    // of their steps per axis. A point moves exactly when some axis has a non-zero sum: with s = 0 the
-    // mean is c * p / c = p, exactly.
+    // By which of the six neighbours carry geometry (bit k for latticeSteps[k]): where in moveTo the
+    // three axes' new places for p = 0 are (3 * p further on), and whether the point moves. It moves
+    // exactly when some axis has a non-zero step sum: with s = 0 the mean is c * p / c = p, exactly,
+    // so an entry with no step gives back p itself.
     struct Around {
-        int count;
-        int step[3]; // x, y, z
-        bool moves;
+        int offset[3]; // x, y, z
+        uint8_t moves;
     } around[64];
     for (int occupied = 0; occupied < 64; ++occupied) {
-        Around& a = around[occupied];
-        a = Around{0, {0, 0, 0}, false};
+        int count = 0, step[3] = {0, 0, 0};
         for (int k = 0; k < 6; ++k)
             if (occupied & (1 << k)) {
-                ++a.count;
-                for (int axis = 0; axis < 3; ++axis) a.step[axis] += latticeSteps[k][axis];
+                ++count;
+                for (int axis = 0; axis < 3; ++axis) step[axis] += latticeSteps[k][axis];
             }
-        a.moves = a.step[0] != 0 || a.step[1] != 0 || a.step[2] != 0;
+        Around& a = around[occupied];
+        for (int axis = 0; axis < 3; ++axis) a.offset[axis] = count * span * 3 + step[axis] + 1;
+        a.moves = step[0] != 0 || step[1] != 0 || step[2] != 0;
     }
 
     // Which neighbours of each point carry geometry, for all points at once: one pass over the lattice
     // as a flat array that leaves out an x slab and a z column at either end, so that every neighbour
-    // read stays inside. Points on the lattice's outer layer get meaningless masks; no vertex lies there.
+    // read stays inside. A point that carries no geometry itself gets the empty mask, which keeps its
+    // (fog) vertices in place. Points on the lattice's outer layer get meaningless masks; no vertex
+    // lies there.
     const ptrdiff_t sx = scratch.strideX, sz = scratch.strideZ;
     const ptrdiff_t latticeSize = (ptrdiff_t)(box.maxX - box.minX + 4) * sx;
     const uint8_t* points = scratch.points;
@@ -453,23 +456,28 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
 #if defined(__SSE2__)
     // carriesGeometry is the sign bit, which byte vectors can test where they cannot shift.
     const __m128i zero = _mm_setzero_si128();
+    auto carries = [&](ptrdiff_t offset) {
+        return _mm_cmplt_epi8(_mm_loadu_si128((const __m128i*)(points + at + offset)), zero);
+    };
     auto has = [&](ptrdiff_t offset, int bit) {
-        __m128i v = _mm_loadu_si128((const __m128i*)(points + at + offset));
-        return _mm_and_si128(_mm_cmplt_epi8(v, zero), _mm_set1_epi8((char)bit));
+        return _mm_and_si128(carries(offset), _mm_set1_epi8((char)bit));
     };
     for (; at + 16 <= end; at += 16) {
         __m128i mask =
             _mm_or_si128(_mm_or_si128(has(-1, 1), has(-sz, 2)), _mm_or_si128(has(-sx, 4), has(1, 8)));
-        _mm_storeu_si128((__m128i*)(neighbours + at),
-                         _mm_or_si128(mask, _mm_or_si128(has(sz, 16), has(sx, 32))));
+        mask = _mm_or_si128(mask, _mm_or_si128(has(sz, 16), has(sx, 32)));
+        _mm_storeu_si128((__m128i*)(neighbours + at), _mm_and_si128(mask, carries(0)));
     }
 #endif
     for (; at < end; ++at) {
         const uint8_t* c = points + at;
-        neighbours[at] = (uint8_t)((c[-1] >> 7) | (c[-sz] >> 7) << 1 | (c[-sx] >> 7) << 2 | (c[1] >> 7) << 3 |
-                                   (c[sz] >> 7) << 4 | (c[sx] >> 7) << 5);
+        const uint8_t mask = (uint8_t)((c[-1] >> 7) | (c[-sz] >> 7) << 1 | (c[-sx] >> 7) << 2 |
+                                       (c[1] >> 7) << 3 | (c[sz] >> 7) << 4 | (c[sx] >> 7) << 5);
+        neighbours[at] = c[0] & carriesGeometry ? mask : 0;
     }
 
+    // Every vertex is rewritten, the unmoved ones with the whole numbers they already hold: a loop
+    // without a branch per corner, whose outcome the terrain makes hard to predict.
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
     MeshVertex* vertex = mesh.mesh.vertices;
@@ -477,20 +485,18 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
     for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
         const FaceRecord& record = mesh.faceRecords[i];
         const ptrdiff_t cell = cellPoint(scratch, record);
+        const float* atCell[3] = {moveTo + 3 * record.cellX, moveTo + 3 * record.cellY,
+                                  moveTo + 3 * record.cellZ};
         for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m), ++face, vertex += 4) {
             const FaceShape& shape = faceShapes[bit];
             uint8_t moved = 0;
             for (int c = 0; c < 4; ++c) {
-                const ptrdiff_t point = cell + corner[bit][c];
-                if (!(points[point] & carriesGeometry)) continue;
-                const Around& a = around[neighbours[point]];
-                if (!a.moves) continue;
-                const float* row = moveTo + a.count * span * 3;
-                const int p[3] = {record.cellX + shape.corner[c][0], record.cellY + shape.corner[c][1],
-                                  record.cellZ + shape.corner[c][2]};
-                vertex[c].position = Vector3(row[p[0] * 3 + a.step[0] + 1], row[p[1] * 3 + a.step[1] + 1],
-                                             row[p[2] * 3 + a.step[2] + 1]);
-                moved = 1;
+                const Around& a = around[neighbours[cell + corner[bit][c]]];
+                const int* o = shape.corner[c];
+                vertex[c].position =
+                    Vector3(atCell[0][a.offset[0] + 3 * o[0]], atCell[1][a.offset[1] + 3 * o[1]],
+                            atCell[2][a.offset[2] + 3 * o[2]]);
+                moved |= a.moves;
             }
             scratch.faceMoved[face] = moved;
         }
