@@ -340,20 +340,53 @@ static void cornerOffsets(const BuildScratch& scratch, ptrdiff_t offsets[6][4]) 
         }
 }
 
+// The normals of an unmoved face: the mesh normal operation on one unit face per direction. A face's
+// normals depend only on its edges, and the edges of every unmoved face are the same whole numbers,
+// so these are exactly what the operation gives any unmoved face.
+struct UnmovedNormals {
+    Vector3 normal[6][4]; // by face bit number and corner
+};
+
+static UnmovedNormals makeUnmovedNormals() {
+    Mesh unit;
+    constructMesh(unit);
+    allocateMesh(unit, 24, 36);
+    for (int bit = 0; bit < 6; ++bit) {
+        const FaceShape& shape = faceShapes[bit];
+        for (int c = 0; c < 4; ++c)
+            unit.vertices[4 * bit + c].position =
+                Vector3((float)shape.corner[c][0], (float)shape.corner[c][1], (float)shape.corner[c][2]);
+        const uint32_t q = 4 * (uint32_t)bit;
+        const bool forward = shape.cornersForward;
+        const uint32_t face[6] = {q, forward ? q + 1 : q + 2, forward ? q + 2 : q + 1,
+                                  q, forward ? q + 2 : q + 3, forward ? q + 3 : q + 2};
+        for (int k = 0; k < 6; ++k) unit.indices[6 * bit + k] = face[k];
+    }
+    computeNormals(unit);
+    UnmovedNormals normals;
+    for (int bit = 0; bit < 6; ++bit)
+        for (int c = 0; c < 4; ++c) normals.normal[bit][c] = unit.vertices[4 * bit + c].normal;
+    destroyMesh(unit);
+    return normals;
+}
+
 // Emits four vertices and six indices per face with the atlas tile of the record's code, inset by
 // 1/4096 of the texture on every side so that the neighbouring tiles never bleed in, and marks the
 // lattice: every point a non-fog vertex lies at carries geometry (fog pulls no terrain corner), and a
-// point's depth is the deepest record with a vertex there.
+// point's depth is the deepest record with a vertex there. Normals start as those of an unmoved face;
+// a face that smoothing moves gets its own later.
 static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
+    static const UnmovedNormals unmoved = makeUnmovedNormals();
     const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
 #if defined(__SSE2__)
-    __m128 cornerPosition[6][4];
+    __m128 cornerPosition[6][4], normalX[6][4];
     for (int bit = 0; bit < 6; ++bit)
         for (int c = 0; c < 4; ++c) {
             const int* o = faceShapes[bit].corner[c];
             cornerPosition[bit][c] = _mm_set_ps(0, (float)o[2], (float)o[1], (float)o[0]);
+            normalX[bit][c] = _mm_set_ps(unmoved.normal[bit][c].x, 0, 0, 0);
         }
 #endif
 
@@ -378,14 +411,17 @@ static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
             for (int c = 0; c < 4; ++c) {
 #if defined(__SSE2__)
                 // Two 16-byte stores: position and normal x, then normal y, z and u, v. Whole numbers
-                // add exactly, so base + corner is the float of the integer sum.
-                _mm_storeu_ps(&vertex[c].position.x, _mm_add_ps(base, cornerPosition[bit][c]));
-                _mm_storeu_ps(&vertex[c].normal.y, _mm_set_ps(vs[c], us[c], 0, 0));
+                // add exactly, so base + corner is the float of the integer sum; its last lane is +0,
+                // all bits clear, and takes normal x bit for bit (-0 included) by the or.
+                const Vector3& normal = unmoved.normal[bit][c];
+                _mm_storeu_ps(&vertex[c].position.x,
+                              _mm_or_ps(_mm_add_ps(base, cornerPosition[bit][c]), normalX[bit][c]));
+                _mm_storeu_ps(&vertex[c].normal.y, _mm_set_ps(vs[c], us[c], normal.z, normal.y));
 #else
                 vertex[c] = MeshVertex{Vector3((float)(record.cellX + shape.corner[c][0]),
                                                (float)(record.cellY + shape.corner[c][1]),
                                                (float)(record.cellZ + shape.corner[c][2])),
-                                       Vector3(), us[c], vs[c]};
+                                       unmoved.normal[bit][c], us[c], vs[c]};
 #endif
                 if (points) {
                     uint8_t& point = points[cell + corner[bit][c]];
@@ -505,36 +541,6 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
     std::free(moveTo);
 }
 
-// The normals of an unmoved face: the mesh normal operation on one unit face per direction. A face's
-// normals depend only on its edges, and the edges of every unmoved face are the same whole numbers,
-// so these are exactly what the operation gives any unmoved face.
-struct UnmovedNormals {
-    Vector3 normal[6][4]; // by face bit number and corner
-};
-
-static UnmovedNormals makeUnmovedNormals() {
-    Mesh unit;
-    constructMesh(unit);
-    allocateMesh(unit, 24, 36);
-    for (int bit = 0; bit < 6; ++bit) {
-        const FaceShape& shape = faceShapes[bit];
-        for (int c = 0; c < 4; ++c)
-            unit.vertices[4 * bit + c].position =
-                Vector3((float)shape.corner[c][0], (float)shape.corner[c][1], (float)shape.corner[c][2]);
-        const uint32_t q = 4 * (uint32_t)bit;
-        const bool forward = shape.cornersForward;
-        const uint32_t face[6] = {q, forward ? q + 1 : q + 2, forward ? q + 2 : q + 1,
-                                  q, forward ? q + 2 : q + 3, forward ? q + 3 : q + 2};
-        for (int k = 0; k < 6; ++k) unit.indices[6 * bit + k] = face[k];
-    }
-    computeNormals(unit);
-    UnmovedNormals normals;
-    for (int bit = 0; bit < 6; ++bit)
-        for (int c = 0; c < 4; ++c) normals.normal[bit][c] = unit.vertices[4 * bit + c].normal;
-    destroyMesh(unit);
-    return normals;
-}
-
 // Depths of the four corners of a face that darken it, or false when the face keeps depth 0: a corner
 // takes the deepest record at its point where a non-fog vertex lies, or its own record's depth where
 // none does, and a face that is neither water nor faces water is left at depth 0.
@@ -553,12 +559,11 @@ static bool faceDepth(const FaceRecord& record, int bit, ptrdiff_t cellPoint, co
 }
 
 // The mesh normal operation, specialised to the face layout, and then the darkening under water.
-// A face's vertices belong to its own two triangles only, so an unmoved face takes the unit face's
-// normals and a moved one goes through the quad normal operation, which forms per face exactly what
-// the whole-mesh operation forms. Darkening shortens the normals (with lighting on and normals not
-// renormalised a shorter normal is a darker surface): depth 0..4 gives the factors 1, 0.75, 0.5, 0.25, 0.
+// A face's vertices belong to its own two triangles only, so an unmoved face keeps the unit face's
+// normals that emitFaces wrote and a moved one goes through the quad normal operation, which forms per face
+// exactly what the whole-mesh operation forms. Darkening shortens the normals (with lighting on and normals
+// not renormalised a shorter normal is a darker surface): depth 0..4 gives the factors 1, 0.75, 0.5, 0.25, 0.
 static void computeFaceNormals(WorldMesh& mesh, const CellBox& box, const BuildScratch& scratch) {
-    static const UnmovedNormals unmoved = makeUnmovedNormals();
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
     MeshVertex* vertices = mesh.mesh.vertices;
@@ -571,10 +576,7 @@ static void computeFaceNormals(WorldMesh& mesh, const CellBox& box, const BuildS
         const FaceRecord& record = mesh.faceRecords[i];
         const ptrdiff_t cell = cellPoint(scratch, record);
         for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m), ++face) {
-            if (scratch.faceMoved && scratch.faceMoved[face])
-                movedFaces[movedCount++] = face;
-            else
-                for (int c = 0; c < 4; ++c) vertices[4 * face + c].normal = unmoved.normal[bit][c];
+            if (scratch.faceMoved && scratch.faceMoved[face]) movedFaces[movedCount++] = face;
             int depth[4];
             if (scratch.deepest > 0 && faceDepth(record, (int)bit, cell, corner[bit], box, scratch, depth)) {
                 darkFaces[darkCount++] = face;
