@@ -233,9 +233,17 @@ static void maskBox(const CellBox& box, uint8_t* masks) {
         }
 }
 
+// Bits set in each face mask, where the baseline x86-64 set has no count instruction.
+static const int8_t* maskFaceCounts() {
+    static int8_t counts[64];
+    for (int mask = 1; mask < 64; ++mask) counts[mask] = (int8_t)(counts[mask >> 1] + (mask & 1));
+    return counts;
+}
+
 // Keeps a record for every cell with a visible face, in scan order: x outermost, z innermost.
 // Returns the face total.
 static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
+    static const int8_t* const faceCounts = maskFaceCounts();
     const int nx = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
     uint8_t* masks = (uint8_t*)std::malloc((size_t)nx * ny * nz);
     maskBox(box, masks);
@@ -257,7 +265,7 @@ static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
                 record.waterDepth = 0;
                 record.code = *cell;
                 record.faceMask = *mask;
-                record.faceCount = (int8_t)__builtin_popcount(*mask);
+                record.faceCount = faceCounts[*mask];
                 faceTotal += record.faceCount;
                 if (++count == slots) {
                     mesh.faceRecordCount = count;
@@ -332,20 +340,53 @@ static void cornerOffsets(const BuildScratch& scratch, ptrdiff_t offsets[6][4]) 
         }
 }
 
+// The normals of an unmoved face: the mesh normal operation on one unit face per direction. A face's
+// normals depend only on its edges, and the edges of every unmoved face are the same whole numbers,
+// so these are exactly what the operation gives any unmoved face.
+struct UnmovedNormals {
+    Vector3 normal[6][4]; // by face bit number and corner
+};
+
+static UnmovedNormals makeUnmovedNormals() {
+    Mesh unit;
+    constructMesh(unit);
+    allocateMesh(unit, 24, 36);
+    for (int bit = 0; bit < 6; ++bit) {
+        const FaceShape& shape = faceShapes[bit];
+        for (int c = 0; c < 4; ++c)
+            unit.vertices[4 * bit + c].position =
+                Vector3((float)shape.corner[c][0], (float)shape.corner[c][1], (float)shape.corner[c][2]);
+        const uint32_t q = 4 * (uint32_t)bit;
+        const bool forward = shape.cornersForward;
+        const uint32_t face[6] = {q, forward ? q + 1 : q + 2, forward ? q + 2 : q + 1,
+                                  q, forward ? q + 2 : q + 3, forward ? q + 3 : q + 2};
+        for (int k = 0; k < 6; ++k) unit.indices[6 * bit + k] = face[k];
+    }
+    computeNormals(unit);
+    UnmovedNormals normals;
+    for (int bit = 0; bit < 6; ++bit)
+        for (int c = 0; c < 4; ++c) normals.normal[bit][c] = unit.vertices[4 * bit + c].normal;
+    destroyMesh(unit);
+    return normals;
+}
+
 // Emits four vertices and six indices per face with the atlas tile of the record's code, inset by
 // 1/4096 of the texture on every side so that the neighbouring tiles never bleed in, and marks the
 // lattice: every point a non-fog vertex lies at carries geometry (fog pulls no terrain corner), and a
-// point's depth is the deepest record with a vertex there.
+// point's depth is the deepest record with a vertex there. Normals start as those of an unmoved face;
+// a face that smoothing moves gets its own later.
 static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
+    static const UnmovedNormals unmoved = makeUnmovedNormals();
     const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
 #if defined(__SSE2__)
-    __m128 cornerPosition[6][4];
+    __m128 cornerPosition[6][4], normalX[6][4];
     for (int bit = 0; bit < 6; ++bit)
         for (int c = 0; c < 4; ++c) {
             const int* o = faceShapes[bit].corner[c];
             cornerPosition[bit][c] = _mm_set_ps(0, (float)o[2], (float)o[1], (float)o[0]);
+            normalX[bit][c] = _mm_set_ps(unmoved.normal[bit][c].x, 0, 0, 0);
         }
 #endif
 
@@ -370,14 +411,17 @@ static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
             for (int c = 0; c < 4; ++c) {
 #if defined(__SSE2__)
                 // Two 16-byte stores: position and normal x, then normal y, z and u, v. Whole numbers
-                // add exactly, so base + corner is the float of the integer sum.
-                _mm_storeu_ps(&vertex[c].position.x, _mm_add_ps(base, cornerPosition[bit][c]));
-                _mm_storeu_ps(&vertex[c].normal.y, _mm_set_ps(vs[c], us[c], 0, 0));
+                // add exactly, so base + corner is the float of the integer sum; its last lane is +0,
+                // all bits clear, and takes normal x bit for bit (-0 included) by the or.
+                const Vector3& normal = unmoved.normal[bit][c];
+                _mm_storeu_ps(&vertex[c].position.x,
+                              _mm_or_ps(_mm_add_ps(base, cornerPosition[bit][c]), normalX[bit][c]));
+                _mm_storeu_ps(&vertex[c].normal.y, _mm_set_ps(vs[c], us[c], normal.z, normal.y));
 #else
                 vertex[c] = MeshVertex{Vector3((float)(record.cellX + shape.corner[c][0]),
                                                (float)(record.cellY + shape.corner[c][1]),
                                                (float)(record.cellZ + shape.corner[c][2])),
-                                       Vector3(), us[c], vs[c]};
+                                       unmoved.normal[bit][c], us[c], vs[c]};
 #endif
                 if (points) {
                     uint8_t& point = points[cell + corner[bit][c]];
@@ -414,28 +458,31 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
                 moveTo[(c * span + p) * 3 + s + 1] = ((float)p + mean) / 2.0f;
             }
 
-    // By which of the six neighbours carry geometry (bit k for latticeSteps[k]): how many, and the sum
-    // of their steps per axis. A point moves exactly when some axis has a non-zero sum: with s = 0 the
-    // mean is c * p / c = p, exactly.
+    // By which of the six neighbours carry geometry (bit k for latticeSteps[k]): where in moveTo the
+    // three axes' new places for p = 0 are (3 * p further on), and whether the point moves. It moves
+    // exactly when some axis has a non-zero step sum: with s = 0 the mean is c * p / c = p, exactly,
+    // so an entry with no step gives back p itself.
     struct Around {
-        int count;
-        int step[3]; // x, y, z
-        bool moves;
+        int offset[3]; // x, y, z
+        uint8_t moves;
     } around[64];
     for (int occupied = 0; occupied < 64; ++occupied) {
-        Around& a = around[occupied];
-        a = Around{0, {0, 0, 0}, false};
+        int count = 0, step[3] = {0, 0, 0};
         for (int k = 0; k < 6; ++k)
             if (occupied & (1 << k)) {
-                ++a.count;
-                for (int axis = 0; axis < 3; ++axis) a.step[axis] += latticeSteps[k][axis];
+                ++count;
+                for (int axis = 0; axis < 3; ++axis) step[axis] += latticeSteps[k][axis];
             }
-        a.moves = a.step[0] != 0 || a.step[1] != 0 || a.step[2] != 0;
+        Around& a = around[occupied];
+        for (int axis = 0; axis < 3; ++axis) a.offset[axis] = count * span * 3 + step[axis] + 1;
+        a.moves = step[0] != 0 || step[1] != 0 || step[2] != 0;
     }
 
     // Which neighbours of each point carry geometry, for all points at once: one pass over the lattice
     // as a flat array that leaves out an x slab and a z column at either end, so that every neighbour
-    // read stays inside. Points on the lattice's outer layer get meaningless masks; no vertex lies there.
+    // read stays inside. A point that carries no geometry itself gets the empty mask, which keeps its
+    // (fog) vertices in place. Points on the lattice's outer layer get meaningless masks; no vertex
+    // lies there.
     const ptrdiff_t sx = scratch.strideX, sz = scratch.strideZ;
     const ptrdiff_t latticeSize = (ptrdiff_t)(box.maxX - box.minX + 4) * sx;
     const uint8_t* points = scratch.points;
@@ -445,23 +492,28 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
 #if defined(__SSE2__)
     // carriesGeometry is the sign bit, which byte vectors can test where they cannot shift.
     const __m128i zero = _mm_setzero_si128();
+    auto carries = [&](ptrdiff_t offset) {
+        return _mm_cmplt_epi8(_mm_loadu_si128((const __m128i*)(points + at + offset)), zero);
+    };
     auto has = [&](ptrdiff_t offset, int bit) {
-        __m128i v = _mm_loadu_si128((const __m128i*)(points + at + offset));
-        return _mm_and_si128(_mm_cmplt_epi8(v, zero), _mm_set1_epi8((char)bit));
+        return _mm_and_si128(carries(offset), _mm_set1_epi8((char)bit));
     };
     for (; at + 16 <= end; at += 16) {
         __m128i mask =
             _mm_or_si128(_mm_or_si128(has(-1, 1), has(-sz, 2)), _mm_or_si128(has(-sx, 4), has(1, 8)));
-        _mm_storeu_si128((__m128i*)(neighbours + at),
-                         _mm_or_si128(mask, _mm_or_si128(has(sz, 16), has(sx, 32))));
+        mask = _mm_or_si128(mask, _mm_or_si128(has(sz, 16), has(sx, 32)));
+        _mm_storeu_si128((__m128i*)(neighbours + at), _mm_and_si128(mask, carries(0)));
     }
 #endif
     for (; at < end; ++at) {
         const uint8_t* c = points + at;
-        neighbours[at] = (uint8_t)((c[-1] >> 7) | (c[-sz] >> 7) << 1 | (c[-sx] >> 7) << 2 | (c[1] >> 7) << 3 |
-                                   (c[sz] >> 7) << 4 | (c[sx] >> 7) << 5);
+        const uint8_t mask = (uint8_t)((c[-1] >> 7) | (c[-sz] >> 7) << 1 | (c[-sx] >> 7) << 2 |
+                                       (c[1] >> 7) << 3 | (c[sz] >> 7) << 4 | (c[sx] >> 7) << 5);
+        neighbours[at] = c[0] & carriesGeometry ? mask : 0;
     }
 
+    // Every vertex is rewritten, the unmoved ones with the whole numbers they already hold: a loop
+    // without a branch per corner, whose outcome the terrain makes hard to predict.
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
     MeshVertex* vertex = mesh.mesh.vertices;
@@ -469,56 +521,24 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
     for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
         const FaceRecord& record = mesh.faceRecords[i];
         const ptrdiff_t cell = cellPoint(scratch, record);
+        const float* atCell[3] = {moveTo + 3 * record.cellX, moveTo + 3 * record.cellY,
+                                  moveTo + 3 * record.cellZ};
         for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m), ++face, vertex += 4) {
             const FaceShape& shape = faceShapes[bit];
             uint8_t moved = 0;
             for (int c = 0; c < 4; ++c) {
-                const ptrdiff_t point = cell + corner[bit][c];
-                if (!(points[point] & carriesGeometry)) continue;
-                const Around& a = around[neighbours[point]];
-                if (!a.moves) continue;
-                const float* row = moveTo + a.count * span * 3;
-                const int p[3] = {record.cellX + shape.corner[c][0], record.cellY + shape.corner[c][1],
-                                  record.cellZ + shape.corner[c][2]};
-                vertex[c].position = Vector3(row[p[0] * 3 + a.step[0] + 1], row[p[1] * 3 + a.step[1] + 1],
-                                             row[p[2] * 3 + a.step[2] + 1]);
-                moved = 1;
+                const Around& a = around[neighbours[cell + corner[bit][c]]];
+                const int* o = shape.corner[c];
+                vertex[c].position =
+                    Vector3(atCell[0][a.offset[0] + 3 * o[0]], atCell[1][a.offset[1] + 3 * o[1]],
+                            atCell[2][a.offset[2] + 3 * o[2]]);
+                moved |= a.moves;
             }
             scratch.faceMoved[face] = moved;
         }
     }
     std::free(neighbours);
     std::free(moveTo);
-}
-
-// The normals of an unmoved face: the mesh normal operation on one unit face per direction. A face's
-// normals depend only on its edges, and the edges of every unmoved face are the same whole numbers,
-// so these are exactly what the operation gives any unmoved face.
-struct UnmovedNormals {
-    Vector3 normal[6][4]; // by face bit number and corner
-};
-
-static UnmovedNormals makeUnmovedNormals() {
-    Mesh unit;
-    constructMesh(unit);
-    allocateMesh(unit, 24, 36);
-    for (int bit = 0; bit < 6; ++bit) {
-        const FaceShape& shape = faceShapes[bit];
-        for (int c = 0; c < 4; ++c)
-            unit.vertices[4 * bit + c].position =
-                Vector3((float)shape.corner[c][0], (float)shape.corner[c][1], (float)shape.corner[c][2]);
-        const uint32_t q = 4 * (uint32_t)bit;
-        const bool forward = shape.cornersForward;
-        const uint32_t face[6] = {q, forward ? q + 1 : q + 2, forward ? q + 2 : q + 1,
-                                  q, forward ? q + 2 : q + 3, forward ? q + 3 : q + 2};
-        for (int k = 0; k < 6; ++k) unit.indices[6 * bit + k] = face[k];
-    }
-    computeNormals(unit);
-    UnmovedNormals normals;
-    for (int bit = 0; bit < 6; ++bit)
-        for (int c = 0; c < 4; ++c) normals.normal[bit][c] = unit.vertices[4 * bit + c].normal;
-    destroyMesh(unit);
-    return normals;
 }
 
 // Depths of the four corners of a face that darken it, or false when the face keeps depth 0: a corner
@@ -539,12 +559,11 @@ static bool faceDepth(const FaceRecord& record, int bit, ptrdiff_t cellPoint, co
 }
 
 // The mesh normal operation, specialised to the face layout, and then the darkening under water.
-// A face's vertices belong to its own two triangles only, so an unmoved face takes the unit face's
-// normals and a moved one goes through the quad normal operation, which forms per face exactly what
-// the whole-mesh operation forms. Darkening shortens the normals (with lighting on and normals not
-// renormalised a shorter normal is a darker surface): depth 0..4 gives the factors 1, 0.75, 0.5, 0.25, 0.
+// A face's vertices belong to its own two triangles only, so an unmoved face keeps the unit face's
+// normals that emitFaces wrote and a moved one goes through the quad normal operation, which forms per face
+// exactly what the whole-mesh operation forms. Darkening shortens the normals (with lighting on and normals
+// not renormalised a shorter normal is a darker surface): depth 0..4 gives the factors 1, 0.75, 0.5, 0.25, 0.
 static void computeFaceNormals(WorldMesh& mesh, const CellBox& box, const BuildScratch& scratch) {
-    static const UnmovedNormals unmoved = makeUnmovedNormals();
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
     MeshVertex* vertices = mesh.mesh.vertices;
@@ -557,10 +576,7 @@ static void computeFaceNormals(WorldMesh& mesh, const CellBox& box, const BuildS
         const FaceRecord& record = mesh.faceRecords[i];
         const ptrdiff_t cell = cellPoint(scratch, record);
         for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m), ++face) {
-            if (scratch.faceMoved && scratch.faceMoved[face])
-                movedFaces[movedCount++] = face;
-            else
-                for (int c = 0; c < 4; ++c) vertices[4 * face + c].normal = unmoved.normal[bit][c];
+            if (scratch.faceMoved && scratch.faceMoved[face]) movedFaces[movedCount++] = face;
             int depth[4];
             if (scratch.deepest > 0 && faceDepth(record, (int)bit, cell, corner[bit], box, scratch, depth)) {
                 darkFaces[darkCount++] = face;
