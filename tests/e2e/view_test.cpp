@@ -69,20 +69,19 @@ TEST_F(GameSession, StartViewShowsLitTerrainUnderTheSky) {
     EXPECT_EQ(closeAndWait(), 0);
 }
 
-TEST_F(FlyingSession, HoldingRightSlidesTheViewBoxOverNewGround) {
-    holdKeys("Right", 1000);
-    Picture moved = settled();
-    savePicture(moved, "after-right");
-    // Without a rebuilt mesh only the water would change; the slid box shows other ground.
-    EXPECT_GT(changedShare(start, moved), 0.3);
-    EXPECT_EQ(closeAndWait(), 0);
-}
-
-TEST_F(FlyingSession, CtrlLeftOrbitsTheCamera) {
-    holdKeys("ctrl+Left", 700);
-    Picture turned = settled();
-    savePicture(turned, "after-ctrl-left");
-    EXPECT_GT(changedShare(start, turned), 0.3);
+// Holding Right slides the view box over other ground: without a rebuilt mesh only the water would
+// change. Ctrl+Left then orbits the camera. Each picture is compared with the one before it.
+TEST_F(FlyingSession, HeldKeysPanTheViewAndOrbitTheCamera) {
+    struct Case { const char* keys; int ms; const char* picture; } cases[] = {
+        {"Right", 1000, "after-right"}, {"ctrl+Left", 700, "after-ctrl-left"}};
+    Picture before = start;
+    for (const Case& c : cases) {
+        holdKeys(c.keys, c.ms);
+        Picture after = settled();
+        savePicture(after, c.picture);
+        EXPECT_GT(changedShare(before, after), 0.3) << c.keys;
+        before = after;
+    }
     EXPECT_EQ(closeAndWait(), 0);
 }
 
