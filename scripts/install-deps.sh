@@ -11,8 +11,8 @@ packages=(
     libgl1-mesa-dri libglx-mesa0
     # tests and benchmarks
     googletest libgtest-dev libbenchmark-dev
-    # headless end-to-end tests: X server, input, screenshots, a window manager
-    xvfb xauth xdotool x11-utils imagemagick openbox wmctrl libx11-dev
+    # headless end-to-end tests: X server, input, xwd for screenshots by hand, a window manager
+    xvfb xauth xdotool x11-utils openbox libx11-dev
 )
 
 missing=()
