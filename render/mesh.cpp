@@ -146,17 +146,25 @@ void rotateMesh(Mesh& mesh, const Vector3& pivot, const Vector3& axis, float cos
 // Drawing
 // ---------------------------------------------------------------------------------------------------
 
-void drawMesh(const Mesh& mesh) {
+bool enableMeshArrays(const Mesh& mesh) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (mesh.vertices && mesh.indices) {
-        glVertexPointer(3, GL_FLOAT, sizeof(MeshVertex), &mesh.vertices[0].position);
-        glNormalPointer(GL_FLOAT, sizeof(MeshVertex), &mesh.vertices[0].normal);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(MeshVertex), &mesh.vertices[0].u);
-        glDrawElements(GL_TRIANGLES, mesh.indexHigh + 1, GL_UNSIGNED_INT, mesh.indices);
-    }
+    if (!mesh.vertices || !mesh.indices) return false;
+    glVertexPointer(3, GL_FLOAT, sizeof(MeshVertex), &mesh.vertices[0].position);
+    glNormalPointer(GL_FLOAT, sizeof(MeshVertex), &mesh.vertices[0].normal);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(MeshVertex), &mesh.vertices[0].u);
+    return true;
+}
+
+void disableMeshArrays() {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void drawMesh(const Mesh& mesh) {
+    if (enableMeshArrays(mesh))
+        glDrawElements(GL_TRIANGLES, mesh.indexHigh + 1, GL_UNSIGNED_INT, mesh.indices);
+    disableMeshArrays();
 }

@@ -84,6 +84,13 @@ void translateMesh(Mesh& mesh, const Vector3& offset);
 void scaleMesh(Mesh& mesh, float factor);
 void rotateMesh(Mesh& mesh, const Vector3& pivot, const Vector3& axis, float cosine, float sine);
 
+// Enables the vertex, normal and texture-coordinate client arrays and points them at the mesh's
+// interleaved vertices; false (arrays enabled, no pointers set) when the mesh has no arrays.
+bool enableMeshArrays(const Mesh& mesh);
+
+// Disables the three client arrays again, in the reverse order.
+void disableMeshArrays();
+
 // One glDrawElements of all triangles from client-side arrays, with the caller's colour, texture,
 // lighting and matrices. Enables the vertex, normal and texture arrays for the call and disables them after.
 void drawMesh(const Mesh& mesh);

@@ -12,16 +12,8 @@
 // ---------------------------------------------------------------------------------------------------
 
 void drawWorldOpaque(const WorldMesh& mesh) {
-    const Mesh& geometry = mesh.mesh;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (!geometry.vertices || !geometry.indices) return;
-    glVertexPointer(3, GL_FLOAT, sizeof(MeshVertex), &geometry.vertices[0].position);
-    glNormalPointer(GL_FLOAT, sizeof(MeshVertex), &geometry.vertices[0].normal);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(MeshVertex), &geometry.vertices[0].u);
-    if (mesh.opaqueFaceCount > 0)
-        glDrawElements(GL_TRIANGLES, 6 * mesh.opaqueFaceCount, GL_UNSIGNED_INT, geometry.indices);
+    if (enableMeshArrays(mesh.mesh) && mesh.opaqueFaceCount > 0)
+        glDrawElements(GL_TRIANGLES, 6 * mesh.opaqueFaceCount, GL_UNSIGNED_INT, mesh.mesh.indices);
 }
 
 void drawWorldTranslucent(const WorldMesh& mesh) {
@@ -35,9 +27,7 @@ void drawWorldTranslucent(const WorldMesh& mesh) {
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, geometry.indices + first);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    disableMeshArrays();
 }
 
 // ---------------------------------------------------------------------------------------------------
