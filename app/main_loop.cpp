@@ -8,7 +8,7 @@
 #include "app/input.h"
 #include "app/video.h"
 #include "app/view.h"
-#include "render/frame.h"
+#include "app/frame.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -97,7 +97,7 @@ void runFrame() {
     drawFrame();
     SDL_GL_SwapBuffers();
     clockTick(0);
-    animateWater(worldMesh);
+    animateWater(worldMesh, frameClock.nowMs);
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleGameEvent(event);

@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <cstdlib>
 
-#include "app/camera.h"
+#include "render/camera.h"
 #include "app/clock.h"
 #include "app/main_loop.h"
 #include "app/video.h"

@@ -12,8 +12,6 @@
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-int32_t screenWidth = 800;
-int32_t screenHeight = 600;
 int32_t fullScreen = 0;
 int32_t swapControl = 0;
 int32_t invertColours = 0;

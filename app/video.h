@@ -4,12 +4,12 @@
 #include <GL/gl.h>
 #include <cstdint>
 
+#include "render/screen.h" // screenWidth and screenHeight, which setVideoMode writes
+
 // ---------------------------------------------------------------------------------------------------
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-extern int32_t screenWidth;   // window width in pixels: requested, then what SDL granted
-extern int32_t screenHeight;  // window height in pixels
 extern int32_t fullScreen;    // 0 windowed, -1 full screen
 extern int32_t swapControl;   // 0 or 1, handed to SDL_GL_SWAP_CONTROL; 1 waits for the refresh
 extern int32_t invertColours; // 0 or -1: every finished screen is XOR-ed with white

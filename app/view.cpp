@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <cmath>
 
-#include "app/camera.h"
+#include "render/camera.h"
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"

@@ -16,7 +16,7 @@
 #include "app/startup.h"
 #include "app/video.h"
 #include "app/view.h"
-#include "render/frame.h"
+#include "app/frame.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -51,7 +51,7 @@ static void BM_FrameLogic(benchmark::State& state) {
     for (auto _ : state) {
         frameClock.frameDeltaMs = 16;
         frameClock.nowMs += 16;
-        animateWater(worldMesh);
+        animateWater(worldMesh, frameClock.nowMs);
         updateCameraAndView();
         if (meshRebuildDue()) {
             rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);

@@ -139,7 +139,7 @@ static void BM_AnimateWater(benchmark::State& state) {
     StartMesh start(state);
     int32_t ms = 0;
     for (auto _ : state) {
-        animateWaterAt(start.mesh, ms += 16);
+        animateWater(start.mesh, ms += 16);
         benchmark::ClobberMemory();
     }
     meshCounters(state, start.mesh);

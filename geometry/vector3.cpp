@@ -51,6 +51,14 @@ void rotatePair(float& p, float& q, float c, float s) {
     q = (float)((double)c * q + (double)s * oldP);
 }
 
+void rotateAboutAxis(Vector3& point, const Vector3& pivot, const Vector3& axis, float c, float s) {
+    Vector3 v = point - pivot;
+    Vector3 parallel = axis * dot(v, axis);
+    Vector3 perpendicular = v - parallel;
+    v = parallel + perpendicular * c + cross(perpendicular, axis) * s;
+    point = v + pivot;
+}
+
 int orientSign(const Vector3& a, const Vector3& b, const Vector3& c) {
     double d = ((double)c.x - a.x) * ((double)b.y - a.y) - ((double)c.y - a.y) * ((double)b.x - a.x);
     return d > 0 ? 1 : (d < 0 ? -1 : 0);

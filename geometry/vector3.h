@@ -79,5 +79,9 @@ float wrapAngle(float x);
 // Rotates the pair (p, q) by the angle whose cosine is c and sine is s.
 void rotatePair(float& p, float& q, float c, float s);
 
+// Rotates point about the line through pivot along the unit axis; a positive sine turns +x towards +z
+// about +y.
+void rotateAboutAxis(Vector3& point, const Vector3& pivot, const Vector3& axis, float c, float s);
+
 // Which side of the line a->b the 2-D point c lies on (x and y only): 1, -1, or 0 when collinear.
 int orientSign(const Vector3& a, const Vector3& b, const Vector3& c);

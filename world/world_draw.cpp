@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 #include <cmath>
 
-#include "app/clock.h"
 #include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -34,7 +33,7 @@ void drawWorldTranslucent(const WorldMesh& mesh) {
 // Water
 // ---------------------------------------------------------------------------------------------------
 
-void animateWaterAt(WorldMesh& mesh, int32_t gameMs) {
+void animateWater(WorldMesh& mesh, int32_t gameMs) {
     double a = (std::cos(gameMs / 800.0) + 1) / 2;
     double b = (std::sin(gameMs / 800.0) + 1) / 2;
     MeshVertex* vertices = mesh.mesh.vertices;
@@ -59,5 +58,3 @@ void animateWaterAt(WorldMesh& mesh, int32_t gameMs) {
         }
     }
 }
-
-void animateWater(WorldMesh& mesh) { animateWaterAt(mesh, frameClock.nowMs); }

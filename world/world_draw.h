@@ -21,7 +21,4 @@ void drawWorldTranslucent(const WorldMesh& mesh);
 
 // Slides the texture window of every Water face round a slow circle (one turn in 1600 * pi ms) from
 // its water tile towards the tiles to its right and below; nothing else changes.
-void animateWaterAt(WorldMesh& mesh, int32_t gameMs);
-
-// animateWaterAt with the frame clock's game time.
-void animateWater(WorldMesh& mesh);
+void animateWater(WorldMesh& mesh, int32_t gameMs);

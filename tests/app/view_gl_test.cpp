@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-#include "app/camera.h"
+#include "render/camera.h"
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/clock.h"
 #include "tests/world/known_world_fixture.h"
 #include "world/grid.h"
 
@@ -62,26 +61,19 @@ TEST_F(Pond, AtTimeZeroWaterShowsTheTileOneToTheRightAndHalfDown) {
         mesh.hideFog = hide;
         rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
         std::vector<MeshVertex> before = vertices();
-        animateWaterAt(mesh, 0);
+        animateWater(mesh, 0);
         expectWaterWindow(before, 1.0, 0.5); // u 0.25 + 1/4096 .. 255/4096, v 0.90625 + 1/4096 ..
 
         // A quarter turn later the window has slid half a tile back in u and half a tile down in v.
-        animateWaterAt(mesh, 1257);
+        animateWater(mesh, 1257);
         expectWaterWindow(before, (std::cos(1257 / 800.0) + 1) / 2, (std::sin(1257 / 800.0) + 1) / 2);
     }
 }
 
-TEST_F(Pond, FollowsTheFrameClockAndLeavesEmptyMeshesAlone) {
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
-    std::vector<MeshVertex> before = vertices();
-    frameClock.nowMs = 4000;
-    animateWater(mesh);
-    expectWaterWindow(before, (std::cos(5.0) + 1) / 2, (std::sin(5.0) + 1) / 2);
-    frameClock = FrameClock{};
-
+TEST_F(Pond, LeavesEmptyMeshesAlone) {
     WorldMesh empty;
     constructWorldMesh(empty);
-    animateWaterAt(empty, 123);
+    animateWater(empty, 123);
     EXPECT_EQ(empty.mesh.vertices, nullptr);
     destroyWorldMesh(empty);
 }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/camera.h"
+#include "render/camera.h"
 #include "app/video.h"
 #include "app/view.h"
-#include "render/frame.h"
+#include "app/frame.h"
 #include "tests/support/gl_fixture.h"
 #include "world/exploration.h"
 #include "world/grid.h"

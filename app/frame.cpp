@@ -1,10 +1,10 @@
-// render/frame.cpp — the frame renderer: draw order and per-frame GL state.
-#include "render/frame.h"
+// app/frame.cpp — the frame renderer: draw order and per-frame GL state.
+#include "app/frame.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/camera.h"
+#include "render/camera.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "render/boxes.h"

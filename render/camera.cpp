@@ -1,5 +1,5 @@
-// app/camera.cpp — camera rotations and the hand-over to GL.
-#include "app/camera.h"
+// render/camera.cpp — camera rotations and the hand-over to GL.
+#include "render/camera.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -30,14 +30,6 @@ void setCameraStartPose(Camera& c) {
     c.target = Vector3(24, 5, 24);
     cameraPitch(c, 0.5235988f);
     c.target = Vector3(32, 5, 32);
-}
-
-void rotateAboutAxis(Vector3& point, const Vector3& pivot, const Vector3& axis, float c, float s) {
-    Vector3 v = point - pivot;
-    Vector3 parallel = axis * dot(v, axis);
-    Vector3 perpendicular = v - parallel;
-    v = parallel + perpendicular * c + cross(perpendicular, axis) * s;
-    point = v + pivot;
 }
 
 // Cosine and sine of an angle, the sine's sign taken from the wrapped angle so that an angle that wraps

@@ -1,10 +1,10 @@
 // The frame renderer in a real GL context: the cursor box's stretch and the whole-frame inversion.
-#include "render/frame.h"
+#include "app/frame.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "app/camera.h"
+#include "render/camera.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "tests/support/gl_fixture.h"

@@ -1,4 +1,4 @@
-// app/camera.h — the orbiting camera: an eye with an orthonormal frame that turns about its target.
+// render/camera.h — the orbiting camera: an eye with an orthonormal frame that turns about its target.
 //
 // All camera coordinates are view-box coordinates (world cells minus the view box's min corner).
 #pragma once
@@ -32,10 +32,6 @@ void initCamera(Camera& c);
 
 // The start pose of a new game: yawed 45 degrees, 64 cells out and pitched 30 degrees down at (32, 5, 32).
 void setCameraStartPose(Camera& c);
-
-// Rotates point about the line through pivot along the unit axis; a positive sine turns +x towards +z
-// about +y.
-void rotateAboutAxis(Vector3& point, const Vector3& pivot, const Vector3& axis, float c, float s);
 
 // Turns about the camera's own up (yaw) or right (pitch) through the target, angle in radians.
 void cameraYaw(Camera& c, float angle);

@@ -1,4 +1,4 @@
-// render/frame.h — one complete frame of the running game, drawn into the back buffer.
+// app/frame.h — one complete frame of the running game, drawn into the back buffer.
 #pragma once
 
 // Draws the frame in its fixed order: clear, camera, lights, corner marker, the world's opaque pass,

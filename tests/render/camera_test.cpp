@@ -1,5 +1,5 @@
 // Camera rotations: the start pose of a new game and the properties the keyboard control relies on.
-#include "app/camera.h"
+#include "render/camera.h"
 
 #include <gtest/gtest.h>
 

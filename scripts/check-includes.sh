@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Fails when a game source includes a header from a folder above its own. The folders are layered
+#   geometry/ <- render/ <- world/ <- units/ <- app/
+# and each may use only itself and the folders before it, so a file's folder says what it may use.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+layers=(geometry render world units app)
+rank() {
+    local i
+    for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done
+    echo -1
+}
+
+status=0
+for folder in "${layers[@]}"; do
+    own=$(rank "$folder")
+    while IFS= read -r line; do
+        file=${line%%:*}
+        header=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$line")
+        used=$(rank "${header%%/*}")
+        if [ "$used" -gt "$own" ]; then
+            echo "$file includes $header, from a folder above its own"
+            status=1
+        fi
+    done < <(grep -Hn '^[[:space:]]*#include "' "$folder"/*.cpp "$folder"/*.h 2>/dev/null || true)
+done
+exit $status

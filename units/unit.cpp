@@ -1,0 +1,60 @@
+// units/unit.cpp — the roster, the body mesh and the two starting units.
+#include "units/unit.h"
+
+#include <cstdlib>
+
+#include "world/vision.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+UnitRoster unitRoster = {nullptr, -1};
+Mesh unitMeshes[unitMeshCount] = {{nullptr, -1, nullptr, -1}};
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+void resizeRoster(UnitRoster& roster, int32_t last) {
+    std::free(roster.slots);
+    roster.slots = nullptr;
+    roster.last = -1;
+    if (last < 0) return;
+    roster.slots = (Unit*)std::calloc((size_t)last + 1, sizeof(Unit));
+    if (roster.slots) roster.last = last;
+}
+
+Vector3 unitEyeCell(const Unit& unit) {
+    return Vector3(unit.position.x, unit.position.y + unit.boxSize.y - 1, unit.position.z);
+}
+
+void setUpUnitMeshes() {
+    Mesh& body = unitMeshes[0];
+    destroyMesh(body);
+    constructMesh(body);
+    buildCylinder(body, 0.4f, 0, 2, 8, 8);
+    rotateMesh(body, Vector3(0, 0, 0), Vector3(1, 0, 0), 0, 1); // (x, y, z) -> (x, z, -y): upright
+    translateMesh(body, Vector3(0.5f, 0, 0.5f));
+    computeNormals(body);
+    resizeRoster(unitRoster, 0);
+}
+
+void setUpStartingUnits() {
+    resizeRoster(unitRoster, 2);
+    if (unitRoster.last < 2) return;
+    Unit* units = unitRoster.slots;
+    units[1].position = Vector3(504, 19, 520);
+    units[2].position = Vector3(520, 25, 504);
+    // The vision goes in at what the next two steps make the eye cells, so that the first step's
+    // visionRemove takes away exactly what was added here.
+    visionAdd(sightRoot, units[1].position, unitSightRadius);
+    visionAdd(sightRoot, units[2].position, unitSightRadius);
+    for (int i = 1; i <= 2; ++i) {
+        units[i].position.y -= 1;
+        units[i].boxSize = Vector3(1, 2, 1);
+        units[i].maxHealth = 100;
+    }
+    units[1].health = 90;
+    units[2].health = 80;
+}

@@ -1,0 +1,64 @@
+// units/unit.h — the unit record, the roster that holds every unit, and the unit body meshes.
+//
+// Slot 0 of the roster exists but is never a unit: every loop over units runs from 1 to the roster's
+// last index, and a unit index of -1 means none. The roster is sized once per game, so indices are stable.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/vector3.h"
+#include "render/mesh.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+constexpr int32_t unitWaypointSlots = 1024; // waypoints 0..1023; no path longer than 1023 moves is kept
+constexpr float unitSightRadius = 20;       // cells, for every vision walk of a unit
+
+struct Unit {
+    Vector3 position;                      // world cell of the unit's lowest cell; during a step its destination
+    Vector3 waypoints[unitWaypointSlots];  // entry 0 the cell the path started from, 1..pathLast the cells to enter
+    int32_t waypointIndex;                 // the waypoint moved to last; 0 for a new path
+    int32_t pathLast;                      // last waypoint of the path; 0 while idle
+    Vector3 previousPosition;              // position before the current step began
+    int32_t stepStartMs;                   // game ms at which the current step began
+    int32_t stepEndMs;                     // game ms at which it is complete and the next may begin
+    Vector3 boxSize;                       // extent in cells along x, y (height), z
+    int32_t meshIndex;                     // into unitMeshes
+    int32_t selected;                      // truth value
+    int32_t health;                        // points
+    int32_t maxHealth;                     // points; positive for every unit the game makes
+};
+
+struct UnitRoster {
+    Unit* slots;  // owned; slots[0] is never a unit
+    int32_t last; // last slot index, the bound of every loop over units; -1 with no slots
+};
+
+constexpr int32_t unitMeshCount = 1; // mesh 0: the unit body
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+extern UnitRoster unitRoster;
+extern Mesh unitMeshes[unitMeshCount];
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// Discards every slot and makes slots 0..last anew, every field zero; last -1 leaves none.
+void resizeRoster(UnitRoster& roster, int32_t last);
+
+// The cell the unit sees from: the top cell of its box.
+Vector3 unitEyeCell(const Unit& unit);
+
+// Builds the body (an upright cylinder of radius 0.4 and height 2 centred on the footprint of the cell
+// whose corner is the origin, with normals) and empties the roster to slot 0 alone.
+void setUpUnitMeshes();
+
+// Places units 1 and 2 in (504, 18, 520) and (520, 24, 504) with box (1, 2, 1) and health 90 and 80 of
+// 100, adding their vision at their eye cells. Needs the sight tree and the explored world.
+void setUpStartingUnits();
