@@ -22,11 +22,11 @@ namespace {
 
 int roundToInt(double v) { return (int)std::lround(v); }
 
-// The highest y from the top down to 1 whose known cell is not Air, or 0.
-int topOfColumn(int x, int z) {
-    for (int y = worldHeight; y >= 1; --y)
-        if (blockAt(knownGrid, x, y, z) != 0) return y;
-    return 0;
+// The highest y from the top down to 1 whose known cell is not Air, or 0. A column is contiguous in y.
+int topOfColumn(const uint8_t* column) {
+    int y = worldHeight;
+    while (y >= 1 && column[y] == 0) --y;
+    return y;
 }
 
 } // namespace
@@ -68,18 +68,23 @@ void buildMinimap(float scale) {
     buildGridMesh(lowDetailTerrain, cellsX, cellsZ);
 
     auto column = [&](double v, int size) { return std::min(roundToInt(v), size + 1); };
-    for (int px = 0; px < minimapImage.width; ++px)
+    std::vector<int> sampledZ(minimapImage.height); // the same for every px: rounded once
+    for (int pz = 0; pz < minimapImage.height; ++pz) sampledZ[pz] = column(pz / scale + 1.0, D);
+    for (int px = 0; px < minimapImage.width; ++px) {
+        const int x = column(px / scale + 1.0, W);
         for (int pz = 0; pz < minimapImage.height; ++pz) {
-            int x = column(px / scale + 1.0, W), z = column(pz / scale + 1.0, D);
+            const uint8_t* cells = &blockAt(knownGrid, x, 0, sampledZ[pz]);
             minimapImage.words[(size_t)px + (size_t)minimapImage.width * pz] =
-                blockColour[blockAt(knownGrid, x, topOfColumn(x, z), z)];
+                blockColour[cells[topOfColumn(cells)]];
         }
+    }
     if (lowDetailTerrain.vertexHigh < 0) return;
 
     for (int gx = 0; gx <= cellsX; ++gx)
         for (int gz = 0; gz <= cellsZ; ++gz) {
-            int x = column(8.0 * gx / scale + 1, W), z = column(8.0 * gz / scale + 1, D);
-            lowDetailTerrain.vertices[(cellsX + 1) * gz + gx].position.y = topOfColumn(x, z) * scale / 2;
+            const uint8_t* cells =
+                &blockAt(knownGrid, column(8.0 * gx / scale + 1, W), 0, column(8.0 * gz / scale + 1, D));
+            lowDetailTerrain.vertices[(cellsX + 1) * gz + gx].position.y = topOfColumn(cells) * scale / 2;
         }
     computeNormals(lowDetailTerrain);
     for (int32_t i = 0; i <= lowDetailTerrain.vertexHigh; ++i) lowDetailTerrain.vertices[i].position.y /= 4;
