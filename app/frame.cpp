@@ -5,9 +5,11 @@
 #include <GL/glu.h>
 
 #include "render/camera.h"
+#include "app/heads_up.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "render/boxes.h"
+#include "world/minimap.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -140,10 +142,10 @@ void drawFrame() {
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 
+    drawMinimapModel(camera, viewOrigin, minimapTexture);
+
     // The 2-D part of the frame.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    setOrtho2D();
-    glDisable(GL_DEPTH_TEST);
+    drawHeadsUpText();
+    glDisable(GL_TEXTURE_2D);
     if (invertColours) invertFrame();
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 // Draws the frame in its fixed order: clear, camera, lights, corner marker, the world's opaque pass,
-// the cursor box, the world's translucent pass, and the whole-frame colour inversion when it is set.
+// the cursor box, the world's translucent pass, the minimap model, the heads-up text and the whole-frame colour inversion when it is set.
 // Leaves the pixel projection loaded, depth test, lighting and texturing off and alpha test on.
 void drawFrame();
 

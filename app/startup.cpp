@@ -11,6 +11,7 @@
 #include "app/view.h"
 #include "world/exploration.h"
 #include "world/grid.h"
+#include "world/minimap.h"
 #include "world/terrain.h"
 #include "world/vision.h"
 #include "world/world_mesh.h"
@@ -31,6 +32,8 @@ void setUpGame() {
     setCameraStartPose(camera);
     const Vector3 exploreFrom(512, 24, 512);
     floodReveal(exploreFrom, 4096);
+    buildMinimap(0.25f); // before the fog pass, so that explored columns show their true surface
+    remakeMinimapTexture();
     floodToFog(exploreFrom, 4096);
     viewOrigin = Vector3(480, 11, 480);
     viewBox.min = viewOrigin;
