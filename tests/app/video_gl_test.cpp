@@ -98,9 +98,11 @@ TEST_F(VideoTest, EveryInitVideoRemakesTheMinimapAndFontTexturesAndDropsTheOldNa
     for (int run = 0; run < 3; ++run) {
         if (run == 1) screenWidth = 640, screenHeight = 480; // a resize
         initVideo();
-        for (GLuint old : superseded)
-            if (old != fontTexture && old != terrainTexture && old != faceTexture && old != minimapTexture)
+        for (GLuint old : superseded) {
+            if (old != fontTexture && old != terrainTexture && old != faceTexture && old != minimapTexture) {
                 EXPECT_FALSE(glIsTexture(old)) << "texture " << old << " was left behind";
+            }
+        }
         ASSERT_NE(fontTexture, 0u) << "run " << run;
         ASSERT_NE(minimapTexture, 0u) << "run " << run;
         glBindTexture(GL_TEXTURE_2D, minimapTexture);

@@ -99,9 +99,12 @@ TEST_F(FontSheet, GlyphsStayInsideTheSampledPixelsWithBackedStrokes) {
                     }
             }
         EXPECT_EQ(unbacked, 0) << "code " << code;
-        if (!reachesEdges(code)) EXPECT_EQ(outside, 0) << "code " << code;
-        if (code != 0 && code != 32 && code != 255)
+        if (!reachesEdges(code)) {
+            EXPECT_EQ(outside, 0) << "code " << code;
+        }
+        if (code != 0 && code != 32 && code != 255) {
             EXPECT_GT(strokes, 0) << "code " << code << " has no glyph";
+        }
     }
     for (int y = 0; y < fontCell; ++y)
         for (int x = 0; x < fontCell; ++x) {
