@@ -39,6 +39,13 @@ void updateCameraAndView();
 // around the target. A negative distance zooms out.
 void zoomCamera(float distance);
 
+// The view-box cell (x and z; y is left 0) under the mouse line from eye through `through`, where it
+// crosses the horizontal plane at height planeY, clamped to 0..extentX and 0..extentZ. The clamps work
+// in floating point before anything becomes a whole number, so a level or upward line (an infinite or
+// undefined crossing) gives 0 for a not-a-number coordinate and the nearer bound for an infinite one.
+Vector3 cursorOverPlane(const Vector3& eye, const Vector3& through, float planeY, float extentX,
+                        float extentZ);
+
 // Clamps viewOrigin into the world and moves the view box when it crossed a cell boundary, marking the
 // world mesh dirty.
 void keepViewBoxInWorld();
