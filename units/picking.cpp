@@ -174,8 +174,8 @@ BlockPick pickBlock(const WorldMesh& mesh, const Vector3& mouse) {
         const FaceRecord& r = mesh.faceRecords[j];
         if (r.code == Fog) continue;
         const int32_t cell[3] = {r.cellX, r.cellY, r.cellZ};
-        for (int k = 0; k < 6; ++k) {
-            if (!(r.faceMask & (1 << k))) continue;
+        for (unsigned mask = r.faceMask & 63; mask != 0; mask &= mask - 1) {
+            int k = __builtin_ctz(mask); // the faces in their order -x, +x, -y, +y, -z, +z
             int axis = k >> 1;
             int64_t plane = (int64_t)cell[axis] + (k & 1); // the -side face lies in the cell's own plane
             PlaneCrossing far;
@@ -184,10 +184,9 @@ BlockPick pickBlock(const WorldMesh& mesh, const Vector3& mouse) {
                 c = &planes[axis][plane];
             else
                 far = crossPlane(axis, plane, eye, d);
-            if (!c->crosses) continue;
-            int b = (axis + 1) % 3, e = (axis + 2) % 3;
-            if (c->floors[b] != (float)cell[b] || c->floors[e] != (float)cell[e]) continue;
-            if (c->distance < bestDistance) {
+            int b = axis == 0 ? 1 : 0, e = axis == 2 ? 1 : 2;
+            bool hit = c->crosses & (c->floors[b] == (float)cell[b]) & (c->floors[e] == (float)cell[e]);
+            if (hit && c->distance < bestDistance) {
                 bestDistance = c->distance;
                 bestPoint = c->point;
                 bestRecord = j;
