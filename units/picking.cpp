@@ -25,6 +25,12 @@ struct PlaneCrossing {
     bool crosses; // false when the ray runs parallel to the plane
 };
 
+// The cells of one layer that the mouse line can touch, a cell wider on every side than the line's
+// crossings with the layer's bottom and top planes; unbounded where the line has no finite crossings.
+struct LayerReach {
+    float lowX, highX, lowZ, highZ;
+};
+
 struct GlTransform {
     GLdouble modelview[16];
     GLdouble projection[16];
@@ -158,6 +164,18 @@ static PlaneCrossing crossPlane(int axis, int64_t plane, const Vector3& eye, con
     return c;
 }
 
+// Within a layer the line runs straight from its bottom crossing to its top one, so every face it meets
+// there lies between them. The extra cell on each side covers the rounding of the separate crossings.
+static LayerReach layerReach(const PlaneCrossing& bottom, const PlaneCrossing& top) {
+    const float inf = INFINITY;
+    LayerReach all = {-inf, inf, -inf, inf};
+    if (!bottom.crosses || !top.crosses) return all;
+    const Vector3 &a = bottom.point, &b = top.point;
+    if (!std::isfinite(a.x) || !std::isfinite(a.z) || !std::isfinite(b.x) || !std::isfinite(b.z)) return all;
+    return {std::floor(std::fmin(a.x, b.x)) - 1, std::floor(std::fmax(a.x, b.x)) + 1,
+            std::floor(std::fmin(a.z, b.z)) - 1, std::floor(std::fmax(a.z, b.z)) + 1};
+}
+
 BlockPick pickBlock(const WorldMesh& mesh, const Vector3& mouse) {
     const Vector3 eye = camera.eye;
     Vector3 d = unprojectMouse(mouse.x, mouse.y, 0) - eye;
@@ -166,6 +184,9 @@ BlockPick pickBlock(const WorldMesh& mesh, const Vector3& mouse) {
     for (int axis = 0; axis < 3; ++axis)
         for (int64_t plane = 0; plane < planeTableSize; ++plane)
             planes[axis][plane] = crossPlane(axis, plane, eye, d);
+    // Most records lie nowhere near the line: the layer's reach turns them away before any face test.
+    LayerReach layers[planeTableSize - 1];
+    for (int y = 0; y < planeTableSize - 1; ++y) layers[y] = layerReach(planes[1][y], planes[1][y + 1]);
 
     Vector3 bestPoint = eye + farOffset;
     float bestDistance = length(bestPoint - eye);
@@ -173,6 +194,11 @@ BlockPick pickBlock(const WorldMesh& mesh, const Vector3& mouse) {
     for (int32_t j = 0; j < mesh.faceRecordCount; ++j) {
         const FaceRecord& r = mesh.faceRecords[j];
         if (r.code == Fog) continue;
+        if (r.cellY >= 0 && r.cellY < planeTableSize - 1) {
+            const LayerReach& reach = layers[r.cellY];
+            float x = (float)r.cellX, z = (float)r.cellZ;
+            if (x < reach.lowX || x > reach.highX || z < reach.lowZ || z > reach.highZ) continue;
+        }
         const int32_t cell[3] = {r.cellX, r.cellY, r.cellZ};
         for (unsigned mask = r.faceMask & 63; mask != 0; mask &= mask - 1) {
             int k = __builtin_ctz(mask); // the faces in their order -x, +x, -y, +y, -z, +z

@@ -11,6 +11,7 @@
 #include "render/screen.h"
 #include "units/unit.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/world/world_fixture.h"
 #include "world/grid.h"
 
 namespace {
@@ -182,4 +183,75 @@ TEST(UnprojectMouse, TheTopLeftPixelIsTheLastWindowRow) {
     Vector3 p = unprojectMouse(0, 0, 0);
     EXPECT_FLOAT_EQ(p.x, 0);
     EXPECT_FLOAT_EQ(p.y, (float)(screenHeight - 1));
+}
+
+namespace {
+
+// The block search face by face, each plane crossing worked out where it is needed: what pickBlock's
+// shared crossings and layer reach must reproduce exactly.
+BlockPick pickBlockFaceByFace(const WorldMesh& mesh, const Vector3& mouse) {
+    const Vector3 eye = camera.eye;
+    Vector3 d = unprojectMouse(mouse.x, mouse.y, 0) - eye;
+    Vector3 best = eye + Vector3(100000, 100000, 100000);
+    int32_t bestRecord = -1;
+    for (int32_t j = 0; j < mesh.faceRecordCount; ++j) {
+        const FaceRecord& r = mesh.faceRecords[j];
+        if (r.code == Fog) continue;
+        const float cell[3] = {(float)r.cellX, (float)r.cellY, (float)r.cellZ};
+        const float e[3] = {eye.x, eye.y, eye.z}, dir[3] = {d.x, d.y, d.z};
+        for (int k = 0; k < 6; ++k) {
+            if (!(r.faceMask & (1 << k))) continue;
+            int axis = k / 2;
+            if (dir[axis] == 0) continue;
+            float t = (cell[axis] + (float)(k % 2) - e[axis]) / dir[axis];
+            Vector3 p = d * t + eye;
+            const float floors[3] = {std::floor(p.x), std::floor(p.y), std::floor(p.z)};
+            bool hit = true;
+            for (int other = 0; other < 3; ++other)
+                if (other != axis && floors[other] != cell[other]) hit = false;
+            if (hit && length(p - eye) < length(best - eye)) {
+                best = p;
+                bestRecord = j;
+            }
+        }
+    }
+    if (bestRecord < 0) return {best, Vector3(-1, -1, -1)};
+    const FaceRecord& r = mesh.faceRecords[bestRecord];
+    return {best, Vector3((float)r.cellX, (float)r.cellY, (float)r.cellZ)};
+}
+
+} // namespace
+
+// The start view box of the generated, explored world, seen from the start camera, from one orbited
+// a third of a turn and tilted up to level (where the middle rows' lines run almost level), every 20
+// pixels of the window.
+TEST(PickBlock, AgreesWithTheFaceByFaceSearchOverTheStartView) {
+    useExploredDefaultWorld();
+    WorldMesh mesh;
+    constructWorldMesh(mesh);
+    rebuildWorldMesh(mesh, Vector3(480, 11, 480), Vector3(543, 31, 543));
+    ASSERT_GT(mesh.faceRecordCount, 10000);
+
+    for (int pose = 0; pose < 3; ++pose) {
+        initCamera(camera);
+        setCameraStartPose(camera);
+        if (pose >= 1) cameraTurn(camera, Vector3(0, 1, 0), 2.1f);
+        if (pose == 2) cameraPitch(camera, -0.5235988f);
+        glViewport(0, 0, screenWidth, screenHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45, (double)screenWidth / screenHeight, 1, 2048);
+        applyCamera(camera);
+        int hits = 0;
+        for (int y = 0; y < screenHeight; y += 20)
+            for (int x = 0; x < screenWidth; x += 20) {
+                Vector3 mouse((float)x, (float)y, 0);
+                BlockPick fast = pickBlock(mesh, mouse), plain = pickBlockFaceByFace(mesh, mouse);
+                ASSERT_EQ(fast.cell == plain.cell, -1) << pose << ": " << x << ", " << y;
+                ASSERT_EQ(fast.point == plain.point, -1) << pose << ": " << x << ", " << y;
+                hits += fast.cell.x != -1;
+            }
+        EXPECT_GT(hits, 100) << pose;
+    }
+    destroyWorldMesh(mesh);
 }
