@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "app/input.h"
+#include "app/video.h"
 #include "app/view.h"
 #include "render/camera.h"
 #include "units/picking.h"
@@ -16,8 +16,19 @@
 // The mouse over the middle of the start view, where a block lies under it.
 static const Vector3 benchMouse(400, 300, 0);
 
-static void BM_PickBlock(benchmark::State& state) {
+// Back to the start view box and camera, whatever the benchmarks before moved.
+static void useStartView() {
+    viewOrigin = Vector3(480, 11, 480);
+    viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
+    rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
+    initCamera(camera);
+    setCameraStartPose(camera);
+    setPerspective(1, 2048);
     applyCamera(camera);
+}
+
+static void BM_PickBlock(benchmark::State& state) {
+    useStartView();
     for (auto _ : state) benchmark::DoNotOptimize(pickBlock(worldMesh, benchMouse));
     state.counters["records"] = worldMesh.faceRecordCount;
 }
@@ -25,6 +36,7 @@ BENCHMARK(BM_PickBlock)->Unit(benchmark::kMicrosecond);
 
 // Reading every face record once, the least a pick over all of them can cost.
 static void BM_PickBlock_Baseline(benchmark::State& state) {
+    useStartView();
     for (auto _ : state) {
         uint32_t sum = 0;
         for (int32_t j = 0; j < worldMesh.faceRecordCount; ++j) {
@@ -37,6 +49,7 @@ static void BM_PickBlock_Baseline(benchmark::State& state) {
 BENCHMARK(BM_PickBlock_Baseline)->Unit(benchmark::kMicrosecond);
 
 static void BM_PickUnit(benchmark::State& state) {
+    useStartView();
     for (auto _ : state) benchmark::DoNotOptimize(pickUnit(viewBox.min, viewBox.max, benchMouse));
 }
 BENCHMARK(BM_PickUnit)->Unit(benchmark::kMicrosecond);
@@ -44,7 +57,7 @@ BENCHMARK(BM_PickUnit)->Unit(benchmark::kMicrosecond);
 // Projecting the body's vertices once for each of the two units, the part of the pick GLU does.
 static void BM_PickUnit_Baseline(benchmark::State& state) {
     std::vector<Vector3> projected;
-    applyCamera(camera);
+    useStartView();
     for (auto _ : state)
         for (int32_t i = 1; i <= unitRoster.last; ++i) {
             projectMeshVertices(unitMeshes[0], projected);
