@@ -30,9 +30,10 @@ extern int32_t panDragActive; // -1 while the middle button is held
 // ---------------------------------------------------------------------------------------------------
 
 // Once per frame, after the events: held keys turn, zoom and move the camera and the view origin; the
-// perspective and the camera are loaded into GL; the view box is clamped into the world and, when it
-// has crossed a cell boundary, moved and the world mesh marked dirty. Every motion is its rate per
-// second times the last frame's length.
+// perspective and the camera are loaded into GL; the block and the unit under the mouse are picked or,
+// during a drag, the cursor follows the mouse over the drag's layer (and a middle drag pans the view);
+// the view box is clamped into the world and, when it has crossed a cell boundary, moved and the world
+// mesh marked dirty. Every motion is its rate per second times the last frame's length.
 void updateCameraAndView();
 
 // Moves the eye along forward by distance, undoing the step when it would leave the 49.477..128 band
