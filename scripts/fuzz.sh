@@ -55,7 +55,11 @@ for i in "${!targets[@]}"; do
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1)
     findings=$(find "$build/findings" -name "$name-*" | wc -l)
-    echo "$name: ${runs:-?} runs, ${coverage:-no coverage line}, $findings findings, exit $status"
+    kinds=""
+    for kind in crash leak timeout oom slow-unit; do
+        kinds+=", $(find "$build/findings" -name "$name-$kind-*" | wc -l) $kind"
+    done
+    echo "$name: ${runs:-?} runs, ${coverage:-no coverage line}$kinds, exit $status"
     if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
         failed=1
         echo "---- $log (end) ----"
