@@ -20,3 +20,5 @@ if [ -n "${DISPLAY:-}" ]; then
 else
     xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash scripts/run-tests.sh "$jobs"
 fi
+
+bash scripts/fuzz.sh 30 # the fuzz targets, all at once, for half a minute each
