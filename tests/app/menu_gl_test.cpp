@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "app/menus.h"
@@ -242,4 +243,23 @@ TEST_F(MenuTest, FullScreenEntryKeepsACloseRequest) {
         EXPECT_EQ(fullScreen, 0) << closeFirst; // the program ends instead of re-creating its window
         EXPECT_TRUE(queueEmpty());
     }
+}
+
+TEST_F(MenuTest, EscapeInTheGameOpensTheOptionsAndTheirTimeIsNoGameTime) {
+    clockStart();
+    clockTick(0);
+    const int32_t before = frameClock.nowMs;
+    // Graphics and "Back" there make three menu screens of at least 30 ms; then Up x2 and "Back".
+    pushKeys({SDLK_RETURN, SDLK_ESCAPE, SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_RETURN});
+    const Uint32 menuStart = SDL_GetTicks();
+    SDL_Event escape = {};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    handleGameEvent(escape);
+    const int32_t menuMs = (int32_t)(SDL_GetTicks() - menuStart);
+    clockTick(0);
+    EXPECT_TRUE(queueEmpty()); // the options menu took every key
+    EXPECT_EQ(quitRequested, 0);
+    ASSERT_GE(menuMs, 90);
+    EXPECT_LT(frameClock.nowMs - before, menuMs / 2);
 }
