@@ -77,9 +77,10 @@ class MenuTest : public testing::Test {
         while (SDL_PollEvent(&event)) {
         }
     }
+    // No queued key or close request is left over; the window system may queue others of its own.
     static bool queueEmpty() {
         SDL_Event event;
-        return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) == 0;
+        return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK | SDL_KEYUPMASK | SDL_QUITMASK) == 0;
     }
 };
 
