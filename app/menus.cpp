@@ -63,7 +63,7 @@ namespace {
 // second, so nothing spins or hangs; a close request among the events (the one awaited or any queued
 // behind it, which SDL_Quit would otherwise throw away) is kept: it sets quitRequested.
 void drainBeforeRestart() {
-    SDL_Event event;
+    SDL_Event event = {}; // SDL_NOEVENT when nothing comes
     for (int waited = 0; waited < 500 && !SDL_PollEvent(&event); waited += 10) SDL_Delay(10);
     do {
         if (event.type == SDL_QUIT) quitRequested = -1;
