@@ -6,6 +6,7 @@
 
 #include "app/clock.h"
 #include "app/input.h"
+#include "app/menus.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "app/frame.h"
@@ -40,6 +41,12 @@ static void handleKeyDown(const SDL_KeyboardEvent& key) {
         if (keyModifiers & altMask) {
             toggleFullScreen();
             clockResume(); // re-creating the window is no game time
+        }
+        break;
+    case SDLK_ESCAPE: // not under any modifier, lock keys included
+        if (keyModifiers == 0) {
+            runOptionsMenu();
+            clockResume(); // the time in the menu is no game time
         }
         break;
     case SDLK_UP: // during a drag: the cursor layer one up

@@ -20,7 +20,7 @@ constexpr Uint32 sdlInitFlags = 0x31;
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Handles one SDL event of a running game: key table, Alt+Return, resize, quit.
+// Handles one SDL event of a running game: key table, Alt+Return, Escape to the options, resize, quit.
 void handleGameEvent(const SDL_Event& event);
 
 // Swaps full screen and windowed: SDL is shut down and started again, which costs a new GL context.

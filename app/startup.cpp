@@ -7,6 +7,7 @@
 #include "render/camera.h"
 #include "app/clock.h"
 #include "app/main_loop.h"
+#include "app/menus.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "units/unit.h"
@@ -49,8 +50,10 @@ void setUpGame() {
 
 int runProgram() {
     startUp();
+    runMainMenu(); // returns only for "New"; any other way out ends the program with status 0
     setUpGame();
     runFrameLoop();
     SDL_Quit();
+    releaseMainMenu();
     return 0;
 }

@@ -7,5 +7,6 @@ void startUp();
 // Sets a new game up: camera pose, explored region, units, view box, first world mesh, clock.
 void setUpGame();
 
-// The whole program: start-up, game set-up, frame loop. Returns the exit status (0 on a normal quit).
+// The whole program: start-up, main menu, game set-up, frame loop. Returns the exit status (0 on a
+// normal quit).
 int runProgram();

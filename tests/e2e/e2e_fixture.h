@@ -22,13 +22,32 @@ class GameSession : public testing::Test {
         stopXServer(server);
     }
 
-    // Starts the game and waits for its window; the pointer is moved inside so that keys reach it.
-    void launch() {
+    // Starts the game and waits for its main menu, the first screen; the pointer is moved inside so that
+    // keys reach it.
+    void launchToMenu() {
         game = startGame(server);
         ASSERT_GT(game, 0);
-        window = findWindow(server, "~NameHere~", 30000);
+        awaitMainMenu();
+    }
+
+    // Starts the game and plays: "New" in the main menu, then waits for the first game frame.
+    void launch() {
+        launchToMenu();
+        chooseNew();
+    }
+
+    // Waits for the window of the game already started and for its main menu.
+    void awaitMainMenu(int timeoutMs = 30000) {
+        window = findWindow(server, "~NameHere~", timeoutMs);
         ASSERT_NE(window, 0u) << "no window titled ~NameHere~";
         xdotool(server, "mousemove 400 300");
+        ASSERT_TRUE(waitForMenu(server, window, true, 60000)) << "no main menu";
+    }
+
+    // Return on "New", framed when the main menu opens, and the wait for the set-up to show the game.
+    void chooseNew() {
+        xdotool(server, "key Return");
+        ASSERT_TRUE(waitForMenu(server, window, false, 60000)) << "the game did not start";
     }
 
     // Closes the window as a window manager would and returns the exit status.

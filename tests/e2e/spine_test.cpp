@@ -15,8 +15,8 @@ TEST_F(GameSession, OpensItsWindowAndEndsWithZeroOnACloseRequest) {
 TEST_F(GameSession, TheReadmePlayCommandOpensTheGameWindow) {
     game = startCommand(server, {"bash", "scripts/play.sh"}, {"BUILD_DIR=" GAME_ART_DIR}, SOURCE_DIR);
     ASSERT_GT(game, 0);
-    window = findWindow(server, "~NameHere~", 120000);
-    ASSERT_NE(window, 0u) << "scripts/play.sh opened no window titled ~NameHere~";
+    awaitMainMenu(120000);
+    chooseNew();
     EXPECT_EQ(closeAndWait(), 0);
 }
 

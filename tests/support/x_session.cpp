@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "render/png_image.h"
@@ -266,6 +269,49 @@ Picture grabSettledWindow(const XServer& server, unsigned long window, int width
         sleepMs(150);
     }
     return last;
+}
+
+bool showsMenu(const Picture& picture) {
+    if (picture.width < 2 || picture.height < 2) return false;
+    const uint8_t* bottom = picture.at(1, picture.height - 2);
+    const uint8_t* top = picture.at(1, 1);
+    bool plain = bottom[0] > 200 && bottom[2] < 110 && top[0] < 110 && top[2] > 200;
+    bool inverted = bottom[0] < 55 && bottom[2] > 145 && top[0] > 145 && top[2] < 55;
+    return plain || inverted;
+}
+
+bool waitForMenu(const XServer& server, unsigned long window, bool shown, int timeoutMs) {
+    long long deadline = nowMs() + timeoutMs;
+    while (nowMs() < deadline) {
+        Picture now = grabWindow(server, window);
+        if (!now.rgb.empty() && showsMenu(now) == shown && !isUniform(now)) return true;
+        sleepMs(100);
+    }
+    return false;
+}
+
+// utime and stime, fields 14 and 15 of /proc/<pid>/stat, in clock ticks; -1 when unreadable.
+static long long processTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t end = text.rfind(')'); // the command name may hold spaces
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::atoll(field.c_str());
+        if (i == 15) stime = std::atoll(field.c_str());
+    }
+    return utime + stime;
+}
+
+double cpuShare(pid_t pid, int ms) {
+    long long before = processTicks(pid), start = nowMs();
+    sleepMs(ms);
+    long long after = processTicks(pid), elapsed = nowMs() - start;
+    if (before < 0 || after < 0 || elapsed <= 0) return -1;
+    return (double)(after - before) / (double)sysconf(_SC_CLK_TCK) / (elapsed / 1000.0);
 }
 
 std::string savePicture(const Picture& picture, const std::string& name) {

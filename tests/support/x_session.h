@@ -70,6 +70,17 @@ Picture grabSettledWindow(const XServer& server, unsigned long window, int width
 // 1 for pictures of different sizes.
 double changedShare(const Picture& a, const Picture& b);
 
+// True when the picture is a menu screen: red at the bottom-left corner, blue at the top-left (or both
+// inverted when the menus are drawn inverted).
+bool showsMenu(const Picture& picture);
+
+// Waits until the window shows a menu (shown true) or anything else that is not of one colour (shown
+// false, such as a game frame); false when time runs out first.
+bool waitForMenu(const XServer& server, unsigned long window, bool shown, int timeoutMs);
+
+// The share of one processor, 0..1, that the process used (user and system time) over the next ms.
+double cpuShare(pid_t pid, int ms);
+
 // Saves a picture under the test output folder for a person to look at; returns the path.
 std::string savePicture(const Picture& picture, const std::string& name);
 

@@ -1,0 +1,272 @@
+// The menu widget and the options menus in a real window, driven by events queued before each call.
+#include "app/menu.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "app/clock.h"
+#include "app/input.h"
+#include "app/main_loop.h"
+#include "app/menus.h"
+#include "app/video.h"
+#include "tests/support/gl_fixture.h"
+
+namespace {
+
+void pushKey(SDLKey symbol, int modifiers = 0) {
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = symbol;
+    event.key.keysym.mod = (SDLMod)modifiers;
+    SDL_PushEvent(&event);
+}
+
+void pushKeys(std::initializer_list<SDLKey> symbols) {
+    for (SDLKey symbol : symbols) pushKey(symbol);
+}
+
+void pushMotion(int x, int y) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = (Uint16)x;
+    event.motion.y = (Uint16)y;
+    SDL_PushEvent(&event);
+}
+
+void pushType(Uint8 type) {
+    SDL_Event event = {};
+    event.type = type;
+    SDL_PushEvent(&event);
+}
+
+const MenuList mainMenu{{"~NameHere~", "New", "Load", "Multiplayer", "Campaign", "Options", "Quit"}};
+
+// The game's window at 800 x 600 with its textures; the queue, the pointer and the flags left clean.
+class MenuTest : public testing::Test {
+  protected:
+    char previousDirectory[PATH_MAX] = {};
+    void SetUp() override {
+        ASSERT_NE(getcwd(previousDirectory, sizeof previousDirectory), nullptr);
+        ASSERT_EQ(chdir(artDirectory()), 0); // where Terrain.png and Face.png are
+        screenWidth = 800;
+        screenHeight = 600;
+        initVideo();
+        drainEvents();
+        quitRequested = 0;
+        mouseX = mouseY = 0;
+    }
+    void TearDown() override {
+        drainEvents();
+        quitRequested = 0;
+        invertColours = 0;
+        swapControl = 0;
+        keyModifiers = 0;
+        for (int32_t& key : keyTable) key = 0;
+        screenWidth = 800;
+        screenHeight = 600;
+        initVideo();
+        ASSERT_EQ(chdir(previousDirectory), 0);
+    }
+    static void drainEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+    }
+    // No queued key or close request is left over; the window system may queue others of its own.
+    static bool queueEmpty() {
+        SDL_Event event;
+        return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_KEYDOWNMASK | SDL_KEYUPMASK | SDL_QUITMASK) == 0;
+    }
+};
+
+std::vector<uint8_t> drawnMenu(int32_t current, int32_t hovered) {
+    drawMenu(mainMenu, layOutMenu(mainMenu, 800, 600), current, hovered);
+    return readPixels(800, 600);
+}
+
+const uint8_t* pixel(const std::vector<uint8_t>& rgba, int x, int glY) {
+    return &rgba[((size_t)glY * 800 + x) * 4];
+}
+
+} // namespace
+
+TEST_F(MenuTest, KeysChooseAndEscapeSelectsTheLastItem) {
+    struct Case {
+        std::vector<SDLKey> keys;
+        int32_t start, chosen;
+    } cases[] = {{{SDLK_RETURN}, 1, 1},
+                 {{SDLK_SPACE}, 4, 4},
+                 {{SDLK_ESCAPE, SDLK_RETURN}, 2, 6},
+                 {{SDLK_UP, SDLK_RETURN}, 1, 6},
+                 {{SDLK_DOWN, SDLK_DOWN, SDLK_SPACE}, 6, 2},
+                 {{SDLK_a, SDLK_RETURN}, 3, 3}};
+    for (const Case& c : cases) {
+        for (SDLKey key : c.keys) pushKey(key);
+        EXPECT_EQ(runMenu(mainMenu, c.start), c.chosen);
+        EXPECT_TRUE(queueEmpty());
+    }
+    pushKey(SDLK_ESCAPE, KMOD_NUM); // under a lock key Escape does nothing
+    pushKey(SDLK_RETURN);
+    EXPECT_EQ(runMenu(mainMenu, 2), 2);
+    EXPECT_EQ(keyTable[SDLK_RETURN], -1); // the menu keeps the key table too
+}
+
+TEST_F(MenuTest, AClickChoosesTheItemOfTheLastMotion) {
+    pushMotion(400, 180); // "New"
+    pushMotion(400, 240); // "Load"
+    SDL_Event click = {};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 400; // over "Quit": the click's own position does not count
+    click.button.y = 500;
+    SDL_PushEvent(&click);
+    EXPECT_EQ(runMenu(mainMenu, 1), 2);
+    EXPECT_EQ(mouseX, 400u);
+    EXPECT_EQ(mouseY, 240u);
+
+    click.button.button = SDL_BUTTON_WHEELUP; // the wheel chooses nothing
+    SDL_PushEvent(&click);
+    pushMotion(5, 5); // over no item: a click there does nothing either
+    click.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&click);
+    pushKey(SDLK_SPACE);
+    EXPECT_EQ(runMenu(mainMenu, 5), 5);
+}
+
+TEST_F(MenuTest, ACloseRequestEndsTheMenuWithMinusOne) {
+    pushType(SDL_QUIT);
+    pushKey(SDLK_RETURN); // queued behind the close request: the program still ends
+    EXPECT_EQ(runMenu(mainMenu, 1), -1);
+    EXPECT_EQ(quitRequested, -1);
+    EXPECT_EQ(runMenu(mainMenu, 1), -1); // already set on entry
+}
+
+TEST_F(MenuTest, AResizeLaysTheMenuOutAgainWithLiveTextures) {
+    SDL_Event resize = {};
+    resize.type = SDL_VIDEORESIZE;
+    resize.resize.w = 400;
+    resize.resize.h = 300;
+    SDL_PushEvent(&resize);
+    pushMotion(200, 90); // "New" at s = 1: x 170..230, y 90..120 from the top, both ends excluded
+    SDL_Event click = {};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&click);
+    pushMotion(200, 100);
+    SDL_PushEvent(&click);
+    EXPECT_EQ(runMenu(mainMenu, 3), 1);
+    EXPECT_EQ(screenWidth, 400);
+    EXPECT_EQ(screenHeight, 300);
+    if (terrainTexture) {
+        EXPECT_TRUE(glIsTexture(terrainTexture));
+    }
+    if (faceTexture) {
+        EXPECT_TRUE(glIsTexture(faceTexture));
+    }
+}
+
+TEST_F(MenuTest, DrawsTheGradientTheTitleAndTheItems) {
+    std::vector<uint8_t> picture = drawnMenu(1, 2);
+    saveTestImage("main-menu", picture, 800, 600);
+    const uint8_t* bottom = pixel(picture, 5, 0);
+    const uint8_t* top = pixel(picture, 5, 599);
+    EXPECT_GT(bottom[0], 240);
+    EXPECT_LT(bottom[2], 80);
+    EXPECT_LT(top[0], 80);
+    EXPECT_GT(top[2], 240);
+
+    // Count the title's green and the hovered item's yellow inside their rows.
+    MenuLayout layout = layOutMenu(mainMenu, 800, 600);
+    int green = 0, yellow = 0;
+    for (int x = 0; x < 800; ++x)
+        for (int dy = 0; dy < 60; ++dy) {
+            const uint8_t* t = pixel(picture, x, layout.titleY - 1 - dy);
+            green += t[0] < 40 && t[1] > 200 && t[2] < 40;
+            const uint8_t* h = pixel(picture, x, layout.itemY[2] - 1 - dy);
+            yellow += h[0] > 200 && h[1] > 200 && h[2] < 40;
+        }
+    EXPECT_GT(green, 200);
+    EXPECT_GT(yellow, 200);
+
+    invertColours = -1;
+    std::vector<uint8_t> inverted = drawnMenu(1, 2);
+    saveTestImage("main-menu-inverted", inverted, 800, 600);
+    for (int i : {0, 1, 2}) EXPECT_EQ(pixel(inverted, 5, 0)[i], 255 - bottom[i]) << i;
+    EXPECT_EQ(pixel(inverted, 5, 599)[2], 255 - top[2]);
+}
+
+TEST_F(MenuTest, PlaceholdersAndBackShowTheMenuAgainWithThatItemFramed) {
+    // Options: "Key Mapping" twice (it stays current), then Up x2 and Return for "Graphics";
+    // "Back" there (Escape, Return) lands on "Graphics" again: Down x5 from it is "Back".
+    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_RETURN, SDLK_ESCAPE,
+              SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+    runOptionsMenu();
+    EXPECT_EQ(quitRequested, 0);
+    EXPECT_TRUE(queueEmpty());
+
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN}); // Escape, Return in the options menu: "Quit"
+    runOptionsMenu();
+    EXPECT_EQ(quitRequested, -1);
+}
+
+TEST_F(MenuTest, SwapControlTwiceReturnsToFastestWithANewWindowEachTime) {
+    // Graphics, item 1 twice, then "Back" in both menus.
+    pushKeys({SDLK_RETURN, SDLK_RETURN});
+    pushKeys({SDLK_RETURN});
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN, SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});
+    runOptionsMenu();
+    EXPECT_EQ(quitRequested, 0);
+    EXPECT_EQ(swapControl, 0);
+    EXPECT_EQ(graphicsMenuList().entries[1], "Fastest FPS");
+    if (terrainTexture) {
+        EXPECT_TRUE(glIsTexture(terrainTexture));
+    }
+}
+
+TEST_F(MenuTest, UglyInvertsUntilChosenAgain) {
+    pushKeys({SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_RETURN});     // Graphics, item 5
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN, SDLK_UP, SDLK_RETURN}); // Back, Back
+    runOptionsMenu();
+    EXPECT_EQ(invertColours, -1);
+    EXPECT_EQ(graphicsMenuList().entries[5], "Ugly");
+    applyGraphicsChoice(5);
+    EXPECT_EQ(invertColours, 0);
+}
+
+// The full-screen entry waits for the release that made the choice before SDL goes down. A close request,
+// whether it is the event awaited or queued behind it, must still end the program.
+TEST_F(MenuTest, FullScreenEntryKeepsACloseRequest) {
+    for (bool closeFirst : {true, false}) {
+        if (!closeFirst) pushType(SDL_KEYUP);
+        pushType(SDL_QUIT);
+        quitRequested = 0;
+        applyGraphicsChoice(4);
+        EXPECT_EQ(quitRequested, -1) << closeFirst;
+        EXPECT_EQ(fullScreen, 0) << closeFirst; // the program ends instead of re-creating its window
+        EXPECT_TRUE(queueEmpty());
+    }
+}
+
+TEST_F(MenuTest, EscapeInTheGameOpensTheOptionsAndTheirTimeIsNoGameTime) {
+    clockStart();
+    clockTick(0);
+    const int32_t before = frameClock.nowMs;
+    // Graphics and "Back" there make three menu screens of at least 30 ms; then Up x2 and "Back".
+    pushKeys({SDLK_RETURN, SDLK_ESCAPE, SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_RETURN});
+    const Uint32 menuStart = SDL_GetTicks();
+    SDL_Event escape = {};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    handleGameEvent(escape);
+    const int32_t menuMs = (int32_t)(SDL_GetTicks() - menuStart);
+    clockTick(0);
+    EXPECT_TRUE(queueEmpty()); // the options menu took every key
+    EXPECT_EQ(quitRequested, 0);
+    ASSERT_GE(menuMs, 90);
+    EXPECT_LT(frameClock.nowMs - before, menuMs / 2);
+}
