@@ -7,6 +7,7 @@
 #include "render/mesh.h"
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,16 +59,67 @@ static inline __m128 productDifference(__m128 a, __m128 b, __m128 c, __m128 d) {
     return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
 }
 
-// (float)sqrt((double)x * x + (double)y * y + (double)z * z) per lane: length(), summed left to right.
-static inline __m128 length4(__m128 x, __m128 y, __m128 z) {
+// (double)x * x + (double)y * y + (double)z * z per lane, summed left to right: lanes 0, 1 in low and
+// 2, 3 in high.
+static inline void squareSums4(__m128 x, __m128 y, __m128 z, __m128d& low, __m128d& high) {
     auto half = [](__m128 x, __m128 y, __m128 z) {
         __m128d dx = _mm_cvtps_pd(x), dy = _mm_cvtps_pd(y), dz = _mm_cvtps_pd(z);
-        __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
-        return _mm_cvtpd_ps(_mm_sqrt_pd(sum));
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
     };
-    __m128 low = half(x, y, z);
-    __m128 high = half(_mm_movehl_ps(x, x), _mm_movehl_ps(y, y), _mm_movehl_ps(z, z));
-    return _mm_movelh_ps(low, high);
+    low = half(x, y, z);
+    high = half(_mm_movehl_ps(x, x), _mm_movehl_ps(y, y), _mm_movehl_ps(z, z));
+}
+
+static inline __m128 sqrtToFloat(__m128d low, __m128d high) {
+    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(low)), _mm_cvtpd_ps(_mm_sqrt_pd(high)));
+}
+
+// (float)sqrt((double)x * x + (double)y * y + (double)z * z) per lane: length().
+static inline __m128 length4(__m128 x, __m128 y, __m128 z) {
+    __m128d low, high;
+    squareSums4(x, y, z, low, high);
+    return sqrtToFloat(low, high);
+}
+
+// The sums of squares whose length() is exactly 1.0f: an interval, because the square root and both
+// roundings are monotonic, found by bisecting the bit patterns of positive doubles (ordered as their
+// values) with the very operations of length(). A vector just normalised almost always lies in it, and
+// its normalisation is then itself (x / 1.0f is x), with no square root or division.
+struct UnitSums {
+    double low, high; // both ends included
+};
+
+static UnitSums findUnitSums() {
+    auto bits = [](double d) {
+        uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    auto value = [](uint64_t b) {
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        return d;
+    };
+    auto root = [](double sum) { return (float)std::sqrt(sum); };
+    // First sum whose length is at least 1, and first whose length is above 1, between 0.5 and 2.
+    uint64_t from = bits(0.5), to = bits(2.0);
+    while (from < to) {
+        uint64_t mid = from + (to - from) / 2;
+        if (root(value(mid)) >= 1.0f)
+            to = mid;
+        else
+            from = mid + 1;
+    }
+    const uint64_t first = from;
+    to = bits(2.0);
+    while (from < to) {
+        uint64_t mid = from + (to - from) / 2;
+        if (root(value(mid)) > 1.0f)
+            to = mid;
+        else
+            from = mid + 1;
+    }
+    return UnitSums{value(first), value(from - 1)};
 }
 
 #endif
@@ -226,8 +278,22 @@ static void quadNormals4(Mesh& mesh, const int32_t* quads) {
     __m128 sz[3] = {_mm_add_ps(zero, az), _mm_add_ps(zero, bz), _mm_add_ps(_mm_add_ps(zero, az), bz)};
     alignas(16) float nx[3][4], ny[3][4], nz[3][4];
     int usable[3];
+    static const UnitSums unit = findUnitSums();
+    const __m128d unitLow = _mm_set1_pd(unit.low), unitHigh = _mm_set1_pd(unit.high);
     for (int k = 0; k < 3; ++k) {
-        __m128 len = length4(sx[k], sy[k], sz[k]);
+        __m128d low, high;
+        squareSums4(sx[k], sy[k], sz[k], low, high);
+        // The sums of one triangle are its unit normal, whose length is mostly exactly 1 (false for NaN).
+        const __m128d lowUnit = _mm_and_pd(_mm_cmpge_pd(low, unitLow), _mm_cmple_pd(low, unitHigh));
+        const __m128d highUnit = _mm_and_pd(_mm_cmpge_pd(high, unitLow), _mm_cmple_pd(high, unitHigh));
+        if (k < 2 && (_mm_movemask_pd(_mm_and_pd(lowUnit, highUnit))) == 3) {
+            usable[k] = 15;
+            _mm_store_ps(nx[k], sx[k]);
+            _mm_store_ps(ny[k], sy[k]);
+            _mm_store_ps(nz[k], sz[k]);
+            continue;
+        }
+        __m128 len = sqrtToFloat(low, high);
         usable[k] = _mm_movemask_ps(_mm_cmpge_ps(len, _mm_set1_ps(0.00001f))); // false for NaN
         _mm_store_ps(nx[k], _mm_div_ps(sx[k], len));
         _mm_store_ps(ny[k], _mm_div_ps(sy[k], len));
