@@ -81,8 +81,6 @@ static inline int nextFace(unsigned& mask) {
     return firstFace(mask);
 }
 
-static uint8_t knownAt(int x, int y, int z) { return knownGrid.cells[cellOffset(knownGrid, x, y, z)]; }
-
 // ---------------------------------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------------------------------
@@ -542,14 +540,29 @@ static void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smooth
     const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
-#if defined(__SSE2__)
-    __m128 cornerPosition[6][4], normalX[6][4];
+    // Per face direction and corner: 3 * the corner's offsets from the cell, the steps into moveTo.
+    int shift[6][4][3];
     for (int bit = 0; bit < 6; ++bit)
+        for (int c = 0; c < 4; ++c)
+            for (int axis = 0; axis < 3; ++axis) shift[bit][c][axis] = 3 * faceShapes[bit].corner[c][axis];
+#if defined(__SSE2__)
+    // Vertex halves as byte vectors whose unused lanes are +0, all bits clear, so that or-ing two of
+    // them joins their lanes bit for bit (-0 included).
+    __m128 cornerPosition[6][4], normalX[6][4], normalXLow[6][4], normalYZ[6][4];
+    __m128i indexHead[6], indexTail[6]; // a face's six index entries less its first vertex r
+    for (int bit = 0; bit < 6; ++bit) {
         for (int c = 0; c < 4; ++c) {
             const int* o = faceShapes[bit].corner[c];
+            const Vector3& n = unmoved.normal[bit][c];
             cornerPosition[bit][c] = _mm_set_ps(0, (float)o[2], (float)o[1], (float)o[0]);
-            normalX[bit][c] = _mm_set_ps(unmoved.normal[bit][c].x, 0, 0, 0);
+            normalX[bit][c] = _mm_set_ps(n.x, 0, 0, 0);
+            normalXLow[bit][c] = _mm_set_ps(0, 0, 0, n.x);
+            normalYZ[bit][c] = _mm_set_ps(0, 0, n.z, n.y);
         }
+        const bool forward = faceShapes[bit].cornersForward;
+        indexHead[bit] = forward ? _mm_set_epi32(0, 2, 1, 0) : _mm_set_epi32(0, 1, 2, 0);
+        indexTail[bit] = forward ? _mm_set_epi32(0, 0, 3, 2) : _mm_set_epi32(0, 0, 2, 3);
+    }
 #endif
 
     PendingFaces pending;
@@ -576,43 +589,52 @@ static void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smooth
         const ptrdiff_t cell = cellPoint(scratch, record);
         const uint8_t* known = knownGrid.cells + cellOffset(knownGrid, record.cellX + box.minX,
                                                             record.cellY + box.minY, record.cellZ + box.minZ);
+        // Where the smoothing tables begin for this cell; null when blocky.
+        const float* atX = moveTo ? moveTo + 3 * record.cellX : nullptr;
+        const float* atY = moveTo ? moveTo + 3 * record.cellY : nullptr;
+        const float* atZ = moveTo ? moveTo + 3 * record.cellZ : nullptr;
+        const uint8_t* cellNeighbours = moveTo ? neighbours + cell : nullptr;
 #if defined(__SSE2__)
         const __m128 base = _mm_cvtepi32_ps(_mm_set_epi32(0, record.cellZ, record.cellY, record.cellX));
+        const __m128 uv[4] = {_mm_set_ps(vs[0], us[0], 0, 0), _mm_set_ps(vs[1], us[1], 0, 0),
+                              _mm_set_ps(vs[2], us[2], 0, 0), _mm_set_ps(vs[3], us[3], 0, 0)};
 #endif
         for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m)) {
-            const FaceShape& shape = faceShapes[bit];
             if (moveTo) {
                 // Every corner goes through the tables, the unmoved ones coming back as the whole
                 // numbers they are: no branch per corner, whose outcome the terrain makes hard to predict.
-                const float* atX = moveTo + 3 * record.cellX;
-                const float* atY = moveTo + 3 * record.cellY;
-                const float* atZ = moveTo + 3 * record.cellZ;
-                const uint8_t* cellNeighbours = neighbours + cell;
                 int moved = 0;
+#pragma GCC unroll 4
                 for (int c = 0; c < 4; ++c) {
                     const Smoothing::Around& a = around[cellNeighbours[corner[bit][c]]];
-                    const int* o = shape.corner[c];
-                    vertex[c] = MeshVertex{Vector3(atX[a.offset[0] + 3 * o[0]], atY[a.offset[1] + 3 * o[1]],
-                                                   atZ[a.offset[2] + 3 * o[2]]),
-                                           unmoved.normal[bit][c], us[c], vs[c]};
+                    const int* step = shift[bit][c];
+                    const float* x = atX + a.offset[0] + step[0];
+                    const float* y = atY + a.offset[1] + step[1];
+                    const float* z = atZ + a.offset[2] + step[2];
+#if defined(__SSE2__)
+                    const __m128 xy = _mm_unpacklo_ps(_mm_load_ss(x), _mm_load_ss(y));
+                    const __m128 zn = _mm_unpacklo_ps(_mm_load_ss(z), normalXLow[bit][c]);
+                    _mm_storeu_ps(&vertex[c].position.x, _mm_movelh_ps(xy, zn));
+                    _mm_storeu_ps(&vertex[c].normal.y, _mm_or_ps(normalYZ[bit][c], uv[c]));
+#else
+                    vertex[c] = MeshVertex{Vector3(*x, *y, *z), unmoved.normal[bit][c], us[c], vs[c]};
+#endif
                     moved |= a.moves;
                 }
                 pending.moved[pending.movedCount] = face;
                 pending.movedCount += moved;
             } else {
+#pragma GCC unroll 4
                 for (int c = 0; c < 4; ++c) {
 #if defined(__SSE2__)
-                    // Two 16-byte stores: position and normal x, then normal y, z and u, v. Whole
-                    // numbers add exactly, so base + corner is the float of the integer sum; its last
-                    // lane is +0, all bits clear, and takes normal x bit for bit (-0 included) by the or.
-                    const Vector3& normal = unmoved.normal[bit][c];
+                    // Whole numbers add exactly, so base + corner is the float of the integer sum.
                     _mm_storeu_ps(&vertex[c].position.x,
                                   _mm_or_ps(_mm_add_ps(base, cornerPosition[bit][c]), normalX[bit][c]));
-                    _mm_storeu_ps(&vertex[c].normal.y, _mm_set_ps(vs[c], us[c], normal.z, normal.y));
+                    _mm_storeu_ps(&vertex[c].normal.y, _mm_or_ps(normalYZ[bit][c], uv[c]));
 #else
-                    vertex[c] = MeshVertex{Vector3((float)(record.cellX + shape.corner[c][0]),
-                                                   (float)(record.cellY + shape.corner[c][1]),
-                                                   (float)(record.cellZ + shape.corner[c][2])),
+                    const int* o = faceShapes[bit].corner[c];
+                    vertex[c] = MeshVertex{Vector3((float)(record.cellX + o[0]), (float)(record.cellY + o[1]),
+                                                   (float)(record.cellZ + o[2])),
                                            unmoved.normal[bit][c], us[c], vs[c]};
 #endif
                 }
@@ -622,9 +644,15 @@ static void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smooth
                 pending.dark[pending.darkCount++] = face;
                 pending.dark[pending.darkCount++] = depth[0] | depth[1] << 4 | depth[2] << 8 | depth[3] << 12;
             }
-            const bool forward = shape.cornersForward;
+#if defined(__SSE2__)
+            const __m128i first = _mm_set1_epi32((int)r);
+            _mm_storeu_si128((__m128i*)index, _mm_add_epi32(first, indexHead[bit]));
+            _mm_storel_epi64((__m128i*)(index + 4), _mm_add_epi32(first, indexTail[bit]));
+#else
+            const bool forward = faceShapes[bit].cornersForward;
             index[0] = r, index[1] = forward ? r + 1 : r + 2, index[2] = forward ? r + 2 : r + 1;
             index[3] = r, index[4] = forward ? r + 2 : r + 3, index[5] = forward ? r + 3 : r + 2;
+#endif
             vertex += 4;
             index += 6;
             r += 4;
