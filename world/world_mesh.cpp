@@ -236,6 +236,26 @@ static const int8_t* maskFaceCounts() {
     return counts;
 }
 
+// Bit y set for each of the n (at most 64) masks of a column that is not 0.
+static uint64_t columnShows(const uint8_t* column, int n) {
+    uint64_t shown = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // Blocks of 16, the last one ending at the top and overlapping the one before.
+        const __m128i zero = _mm_setzero_si128();
+        for (int y = 0; y < n; y += 16) {
+            const int from = y + 16 <= n ? y : n - 16;
+            const __m128i masks = _mm_loadu_si128((const __m128i*)(column + from));
+            const unsigned empty = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(masks, zero));
+            shown |= (uint64_t)(~empty & 0xFFFFu) << from;
+        }
+        return shown;
+    }
+#endif
+    for (int y = 0; y < n; ++y) shown |= (uint64_t)(column[y] != 0) << y;
+    return shown;
+}
+
 // Keeps a record for every cell with a visible face, in scan order: x outermost, z innermost.
 // Returns the face total.
 static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
@@ -247,38 +267,57 @@ static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
     FaceRecord* records = mesh.faceRecords;
     int32_t count = 0, slots = mesh.faceRecordSlots;
     int64_t faceTotal = 0;
-    for (int x = 0; x < nx; ++x)
+    auto keep = [&](int x, int y, int z, uint8_t mask, const uint8_t* cell) {
+        FaceRecord& record = records[count];
+        record.cellX = x;
+        record.cellY = y;
+        record.cellZ = z;
+        record.waterDepth = 0;
+        record.code = *cell;
+        record.faceMask = mask;
+        record.faceCount = faceCounts[mask];
+        faceTotal += record.faceCount;
+        if (++count == slots) {
+            mesh.faceRecordCount = count;
+            growRecords(mesh);
+            records = mesh.faceRecords;
+            slots = mesh.faceRecordSlots;
+        }
+    };
+    // Which cells of a row show a face, as bits, and then a loop over the set bits only, in place of a
+    // hard-to-predict branch per cell. Boxes up to 64 cells high and deep (the view box among them) get
+    // a slab's rows from its columns, whose masks lie contiguous; others go 64 cells of a row at a time.
+    const bool byColumns = ny <= 64 && nz <= 64;
+    uint64_t rows[64];
+    for (int x = 0; x < nx; ++x) {
+        const uint8_t* slab = masks + (ptrdiff_t)x * nz * ny;
+        if (byColumns) {
+            std::memset(rows, 0, sizeof rows);
+            for (int z = 0; z < nz; ++z) {
+                for (uint64_t shown = columnShows(slab + (ptrdiff_t)z * ny, ny); shown; shown &= shown - 1)
+                    rows[__builtin_ctzll(shown)] |= (uint64_t)1 << z;
+            }
+        }
         for (int y = 0; y < ny; ++y) {
-            const uint8_t* row = masks + (ptrdiff_t)x * nz * ny + y; // z steps by ny
+            const uint8_t* row = slab + y; // z steps by ny
             const uint8_t* cells =
                 knownGrid.cells + cellOffset(knownGrid, x + box.minX, y + box.minY, box.minZ);
-            // Up to 64 cells of the row at a time: which of them show a face, as bits, and then a loop
-            // over the set bits only, in place of a hard-to-predict branch per cell.
             for (int from = 0; from < nz; from += 64) {
-                const int n = nz - from < 64 ? nz - from : 64;
                 uint64_t shown = 0;
-                for (int z = 0; z < n; ++z) shown |= (uint64_t)(row[(ptrdiff_t)(from + z) * ny] != 0) << z;
+                if (byColumns) {
+                    shown = rows[y];
+                } else {
+                    const int n = nz - from < 64 ? nz - from : 64;
+                    for (int z = 0; z < n; ++z)
+                        shown |= (uint64_t)(row[(ptrdiff_t)(from + z) * ny] != 0) << z;
+                }
                 for (; shown; shown &= shown - 1) {
                     const int z = from + __builtin_ctzll(shown);
-                    const uint8_t mask = row[(ptrdiff_t)z * ny];
-                    FaceRecord& record = records[count];
-                    record.cellX = x;
-                    record.cellY = y;
-                    record.cellZ = z;
-                    record.waterDepth = 0;
-                    record.code = cells[(ptrdiff_t)z * knownGrid.strideZ];
-                    record.faceMask = mask;
-                    record.faceCount = faceCounts[mask];
-                    faceTotal += record.faceCount;
-                    if (++count == slots) {
-                        mesh.faceRecordCount = count;
-                        growRecords(mesh);
-                        records = mesh.faceRecords;
-                        slots = mesh.faceRecordSlots;
-                    }
+                    keep(x, y, z, row[(ptrdiff_t)z * ny], cells + (ptrdiff_t)z * knownGrid.strideZ);
                 }
             }
         }
+    }
     mesh.faceRecordCount = count;
     std::free(masks);
     return faceTotal;

@@ -256,17 +256,31 @@ TEST(WorldMeshReference, ExploredStartWorld) {
 
 // Random codes among all the meaningful ones: every pair of neighbours, lone cells, thin walls and
 // lattice points where fog meets terrain.
-TEST(WorldMeshReference, RandomWorld) {
-    useKnownWorld(24, 24, 14);
-    uint32_t seed = 12345;
+void fillRandomKnown(uint32_t seed) {
     const uint8_t codes[] = {Air,    Air,    Air, Earth, Grass, Water, Water, Trunk,
                              Leaves, Border, Fog, Fog,   Stone, 4,     10,    200};
     for (size_t i = 0; i < knownGrid.byteCount; ++i) {
         seed = seed * 1664525u + 1013904223u;
         knownGrid.cells[i] = codes[(seed >> 24) % 16];
     }
+}
+
+TEST(WorldMeshReference, RandomWorld) {
+    useKnownWorld(24, 24, 14);
+    fillRandomKnown(12345);
     expectSameMeshAllFlags(Vector3(1, 1, 1), Vector3(24, 14, 24));
     expectSameMeshAllFlags(Vector3(3, 2, 5), Vector3(19, 12, 9));
     expectSameMeshAllFlags(Vector3(7, 7, 7), Vector3(7, 7, 7));
+    freeGrid(knownGrid);
+}
+
+// Boxes higher or deeper than 64 cells, whose rows the scan walks in pieces, and boxes 16 cells and
+// more high, whose masks go 16 at a time, on random worlds.
+TEST(WorldMeshReference, RandomTallAndDeepWorlds) {
+    useKnownWorld(5, 70, 68);
+    fillRandomKnown(777);
+    expectSameMeshAllFlags(Vector3(1, 1, 1), Vector3(5, 68, 70));
+    expectSameMeshAllFlags(Vector3(2, 3, 1), Vector3(4, 66, 64));
+    expectSameMeshAllFlags(Vector3(1, 40, 2), Vector3(5, 60, 69));
     freeGrid(knownGrid);
 }
