@@ -265,22 +265,21 @@ void fillRandomKnown(uint32_t seed) {
     }
 }
 
-TEST(WorldMeshReference, RandomWorld) {
-    useKnownWorld(24, 24, 14);
-    fillRandomKnown(12345);
-    expectSameMeshAllFlags(Vector3(1, 1, 1), Vector3(24, 14, 24));
-    expectSameMeshAllFlags(Vector3(3, 2, 5), Vector3(19, 12, 9));
-    expectSameMeshAllFlags(Vector3(7, 7, 7), Vector3(7, 7, 7));
-    freeGrid(knownGrid);
-}
-
-// Boxes higher or deeper than 64 cells, whose rows the scan walks in pieces, and boxes 16 cells and
-// more high, whose masks go 16 at a time, on random worlds.
-TEST(WorldMeshReference, RandomTallAndDeepWorlds) {
-    useKnownWorld(5, 70, 68);
-    fillRandomKnown(777);
-    expectSameMeshAllFlags(Vector3(1, 1, 1), Vector3(5, 68, 70));
-    expectSameMeshAllFlags(Vector3(2, 3, 1), Vector3(4, 66, 64));
-    expectSameMeshAllFlags(Vector3(1, 40, 2), Vector3(5, 60, 69));
-    freeGrid(knownGrid);
+// A low world, and one higher and deeper than 64 cells, whose rows the scan walks in pieces; boxes of
+// 16 cells and more high take the masks 16 at a time, lower ones one by one.
+TEST(WorldMeshReference, RandomWorlds) {
+    struct Case {
+        int sizeX, sizeZ, height;
+        uint32_t seed;
+        Vector3 boxes[3][2];
+    } cases[] = {
+        {24, 24, 14, 12345, {{{1, 1, 1}, {24, 14, 24}}, {{3, 2, 5}, {19, 12, 9}}, {{7, 7, 7}, {7, 7, 7}}}},
+        {5, 70, 68, 777, {{{1, 1, 1}, {5, 68, 70}}, {{2, 3, 1}, {4, 66, 64}}, {{1, 40, 2}, {5, 60, 69}}}},
+    };
+    for (const Case& c : cases) {
+        useKnownWorld(c.sizeX, c.sizeZ, c.height);
+        fillRandomKnown(c.seed);
+        for (const auto& box : c.boxes) expectSameMeshAllFlags(box[0], box[1]);
+        freeGrid(knownGrid);
+    }
 }
