@@ -7,6 +7,7 @@
 #include "render/mesh.h"
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,16 +59,67 @@ static inline __m128 productDifference(__m128 a, __m128 b, __m128 c, __m128 d) {
     return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
 }
 
-// (float)sqrt((double)x * x + (double)y * y + (double)z * z) per lane: length(), summed left to right.
-static inline __m128 length4(__m128 x, __m128 y, __m128 z) {
+// (double)x * x + (double)y * y + (double)z * z per lane, summed left to right: lanes 0, 1 in low and
+// 2, 3 in high.
+static inline void squareSums4(__m128 x, __m128 y, __m128 z, __m128d& low, __m128d& high) {
     auto half = [](__m128 x, __m128 y, __m128 z) {
         __m128d dx = _mm_cvtps_pd(x), dy = _mm_cvtps_pd(y), dz = _mm_cvtps_pd(z);
-        __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
-        return _mm_cvtpd_ps(_mm_sqrt_pd(sum));
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
     };
-    __m128 low = half(x, y, z);
-    __m128 high = half(_mm_movehl_ps(x, x), _mm_movehl_ps(y, y), _mm_movehl_ps(z, z));
-    return _mm_movelh_ps(low, high);
+    low = half(x, y, z);
+    high = half(_mm_movehl_ps(x, x), _mm_movehl_ps(y, y), _mm_movehl_ps(z, z));
+}
+
+static inline __m128 sqrtToFloat(__m128d low, __m128d high) {
+    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_sqrt_pd(low)), _mm_cvtpd_ps(_mm_sqrt_pd(high)));
+}
+
+// (float)sqrt((double)x * x + (double)y * y + (double)z * z) per lane: length().
+static inline __m128 length4(__m128 x, __m128 y, __m128 z) {
+    __m128d low, high;
+    squareSums4(x, y, z, low, high);
+    return sqrtToFloat(low, high);
+}
+
+// The sums of squares whose length() is exactly 1.0f: an interval, because the square root and both
+// roundings are monotonic, found by bisecting the bit patterns of positive doubles (ordered as their
+// values) with the very operations of length(). A vector just normalised almost always lies in it, and
+// its normalisation is then itself (x / 1.0f is x), with no square root or division.
+struct UnitSums {
+    double low, high; // both ends included
+};
+
+static UnitSums findUnitSums() {
+    auto bits = [](double d) {
+        uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return b;
+    };
+    auto value = [](uint64_t b) {
+        double d;
+        std::memcpy(&d, &b, sizeof d);
+        return d;
+    };
+    auto root = [](double sum) { return (float)std::sqrt(sum); };
+    // First sum whose length is at least 1, and first whose length is above 1, between 0.5 and 2.
+    uint64_t from = bits(0.5), to = bits(2.0);
+    while (from < to) {
+        uint64_t mid = from + (to - from) / 2;
+        if (root(value(mid)) >= 1.0f)
+            to = mid;
+        else
+            from = mid + 1;
+    }
+    const uint64_t first = from;
+    to = bits(2.0);
+    while (from < to) {
+        uint64_t mid = from + (to - from) / 2;
+        if (root(value(mid)) > 1.0f)
+            to = mid;
+        else
+            from = mid + 1;
+    }
+    return UnitSums{value(first), value(from - 1)};
 }
 
 #endif
@@ -188,23 +240,23 @@ static void quadNormal(Mesh& mesh, int32_t quad) {
 
 #if defined(__SSE2__)
 
-// Positions of one triangle corner (index-list offset `corner` within each quad) of four quads.
-static inline void loadCorner(const Mesh& mesh, const int32_t* quads, int corner, __m128& x, __m128& y,
-                              __m128& z) {
+// Positions of one triangle corner (offset `corner` within each quad's index entries) of four quads.
+static inline void loadCorner(const Mesh& mesh, const uint32_t* const entries[4], int corner, __m128& x,
+                              __m128& y, __m128& z) {
     __m128 p[4];
     for (int lane = 0; lane < 4; ++lane)
-        p[lane] = _mm_loadu_ps(&mesh.vertices[mesh.indices[6 * quads[lane] + corner]].position.x);
+        p[lane] = _mm_loadu_ps(&mesh.vertices[entries[lane][corner]].position.x);
     _MM_TRANSPOSE4_PS(p[0], p[1], p[2], p[3]);
     x = p[0], y = p[1], z = p[2];
 }
 
 // Unit normal of the triangle at index-list offset 3 * k of four quads.
-static inline void triangleNormal4(const Mesh& mesh, const int32_t* quads, int k, __m128& x, __m128& y,
-                                   __m128& z) {
+static inline void triangleNormal4(const Mesh& mesh, const uint32_t* const entries[4], int k, __m128& x,
+                                   __m128& y, __m128& z) {
     __m128 ax, ay, az, bx, by, bz, cx, cy, cz;
-    loadCorner(mesh, quads, 3 * k, ax, ay, az);
-    loadCorner(mesh, quads, 3 * k + 1, bx, by, bz);
-    loadCorner(mesh, quads, 3 * k + 2, cx, cy, cz);
+    loadCorner(mesh, entries, 3 * k, ax, ay, az);
+    loadCorner(mesh, entries, 3 * k + 1, bx, by, bz);
+    loadCorner(mesh, entries, 3 * k + 2, cx, cy, cz);
     __m128 ex = _mm_sub_ps(bx, ax), ey = _mm_sub_ps(by, ay), ez = _mm_sub_ps(bz, az);
     __m128 fx = _mm_sub_ps(cx, ax), fy = _mm_sub_ps(cy, ay), fz = _mm_sub_ps(cz, az);
     x = productDifference(ey, fz, ez, fy);
@@ -214,32 +266,68 @@ static inline void triangleNormal4(const Mesh& mesh, const int32_t* quads, int k
     x = _mm_div_ps(x, len), y = _mm_div_ps(y, len), z = _mm_div_ps(z, len);
 }
 
+// Lanes 0..2 of n as a vertex normal.
+static inline void storeNormal(MeshVertex& vertex, __m128 n) {
+    _mm_storel_pi((__m64*)&vertex.normal.x, n);
+    _mm_store_ss(&vertex.normal.z, _mm_movehl_ps(n, n));
+}
+
 static void quadNormals4(Mesh& mesh, const int32_t* quads) {
     const __m128 zero = _mm_setzero_ps();
+    const uint32_t* const entries[4] = {mesh.indices + 6 * quads[0], mesh.indices + 6 * quads[1],
+                                        mesh.indices + 6 * quads[2], mesh.indices + 6 * quads[3]};
     __m128 ax, ay, az, bx, by, bz;
-    triangleNormal4(mesh, quads, 0, ax, ay, az);
-    triangleNormal4(mesh, quads, 1, bx, by, bz);
+    triangleNormal4(mesh, entries, 0, ax, ay, az);
+    triangleNormal4(mesh, entries, 1, bx, by, bz);
     // The sums as the whole-mesh pass forms them, starting from +0: vertex 4k + 1 gets the first
     // triangle, 4k + 3 the second, 4k and 4k + 2 the first and then the second.
-    __m128 sx[3] = {_mm_add_ps(zero, ax), _mm_add_ps(zero, bx), _mm_add_ps(_mm_add_ps(zero, ax), bx)};
-    __m128 sy[3] = {_mm_add_ps(zero, ay), _mm_add_ps(zero, by), _mm_add_ps(_mm_add_ps(zero, ay), by)};
-    __m128 sz[3] = {_mm_add_ps(zero, az), _mm_add_ps(zero, bz), _mm_add_ps(_mm_add_ps(zero, az), bz)};
-    alignas(16) float nx[3][4], ny[3][4], nz[3][4];
+    __m128 nx[3] = {_mm_add_ps(zero, ax), _mm_add_ps(zero, bx), _mm_add_ps(_mm_add_ps(zero, ax), bx)};
+    __m128 ny[3] = {_mm_add_ps(zero, ay), _mm_add_ps(zero, by), _mm_add_ps(_mm_add_ps(zero, ay), by)};
+    __m128 nz[3] = {_mm_add_ps(zero, az), _mm_add_ps(zero, bz), _mm_add_ps(_mm_add_ps(zero, az), bz)};
     int usable[3];
+    static const UnitSums unit = findUnitSums();
+    const __m128d unitLow = _mm_set1_pd(unit.low), unitHigh = _mm_set1_pd(unit.high);
     for (int k = 0; k < 3; ++k) {
-        __m128 len = length4(sx[k], sy[k], sz[k]);
+        __m128d low, high;
+        squareSums4(nx[k], ny[k], nz[k], low, high);
+        // The sums of one triangle are its unit normal, whose length is mostly exactly 1 (false for NaN):
+        // then the sums are already the normals.
+        const __m128d lowUnit = _mm_and_pd(_mm_cmpge_pd(low, unitLow), _mm_cmple_pd(low, unitHigh));
+        const __m128d highUnit = _mm_and_pd(_mm_cmpge_pd(high, unitLow), _mm_cmple_pd(high, unitHigh));
+        if (k < 2 && (_mm_movemask_pd(_mm_and_pd(lowUnit, highUnit))) == 3) {
+            usable[k] = 15;
+            continue;
+        }
+        __m128 len = sqrtToFloat(low, high);
         usable[k] = _mm_movemask_ps(_mm_cmpge_ps(len, _mm_set1_ps(0.00001f))); // false for NaN
-        _mm_store_ps(nx[k], _mm_div_ps(sx[k], len));
-        _mm_store_ps(ny[k], _mm_div_ps(sy[k], len));
-        _mm_store_ps(nz[k], _mm_div_ps(sz[k], len));
+        nx[k] = _mm_div_ps(nx[k], len), ny[k] = _mm_div_ps(ny[k], len), nz[k] = _mm_div_ps(nz[k], len);
     }
     const int sumOf[4] = {2, 0, 2, 1};
+    if ((usable[0] & usable[1] & usable[2]) == 15) {
+        // Every sum usable: the normals go out as whole vectors, a quad's lane at a time.
+        __m128 t[3][4]; // by sum and lane: x, y, z, 0
+        for (int k = 0; k < 3; ++k) {
+            t[k][0] = nx[k], t[k][1] = ny[k], t[k][2] = nz[k], t[k][3] = zero;
+            _MM_TRANSPOSE4_PS(t[k][0], t[k][1], t[k][2], t[k][3]);
+        }
+        for (int lane = 0; lane < 4; ++lane) {
+            MeshVertex* vertex = mesh.vertices + 4 * quads[lane];
+            storeNormal(vertex[0], t[2][lane]);
+            storeNormal(vertex[1], t[0][lane]);
+            storeNormal(vertex[2], t[2][lane]);
+            storeNormal(vertex[3], t[1][lane]);
+        }
+        return;
+    }
+    alignas(16) float x[3][4], y[3][4], z[3][4];
+    for (int k = 0; k < 3; ++k)
+        _mm_store_ps(x[k], nx[k]), _mm_store_ps(y[k], ny[k]), _mm_store_ps(z[k], nz[k]);
     for (int lane = 0; lane < 4; ++lane)
         for (int c = 0; c < 4; ++c) {
             const int k = sumOf[c];
             const int32_t vertex = 4 * quads[lane] + c;
             mesh.vertices[vertex].normal = (usable[k] >> lane) & 1
-                                               ? Vector3(nx[k][lane], ny[k][lane], nz[k][lane])
+                                               ? Vector3(x[k][lane], y[k][lane], z[k][lane])
                                                : fallbackNormal(mesh, vertex);
         }
 }

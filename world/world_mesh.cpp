@@ -57,8 +57,6 @@ struct CellBox {
 struct BuildScratch {
     uint8_t* points;            // per lattice point: carriesGeometry, and the depth bits
     ptrdiff_t strideX, strideZ; // lattice entries from x to x + 1 and from z to z + 1; y is contiguous
-    uint8_t* faceMoved;         // per face: 1 when smoothing moved one of its corners; null unsmoothed
-    int32_t* list;              // per face, two entries: the moved faces, then the darkened ones
     int16_t deepest;            // largest record water depth of the build
 };
 
@@ -82,8 +80,6 @@ static inline int nextFace(unsigned& mask) {
     mask &= mask - 1;
     return firstFace(mask);
 }
-
-static uint8_t knownAt(int x, int y, int z) { return knownGrid.cells[cellOffset(knownGrid, x, y, z)]; }
 
 // ---------------------------------------------------------------------------------------------------
 // Construction
@@ -240,6 +236,26 @@ static const int8_t* maskFaceCounts() {
     return counts;
 }
 
+// Bit y set for each of the n (at most 64) masks of a column that is not 0.
+static uint64_t columnShows(const uint8_t* column, int n) {
+    uint64_t shown = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // Blocks of 16, the last one ending at the top and overlapping the one before.
+        const __m128i zero = _mm_setzero_si128();
+        for (int y = 0; y < n; y += 16) {
+            const int from = y + 16 <= n ? y : n - 16;
+            const __m128i masks = _mm_loadu_si128((const __m128i*)(column + from));
+            const unsigned empty = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(masks, zero));
+            shown |= (uint64_t)(~empty & 0xFFFFu) << from;
+        }
+        return shown;
+    }
+#endif
+    for (int y = 0; y < n; ++y) shown |= (uint64_t)(column[y] != 0) << y;
+    return shown;
+}
+
 // Keeps a record for every cell with a visible face, in scan order: x outermost, z innermost.
 // Returns the face total.
 static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
@@ -251,30 +267,57 @@ static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
     FaceRecord* records = mesh.faceRecords;
     int32_t count = 0, slots = mesh.faceRecordSlots;
     int64_t faceTotal = 0;
-    for (int x = 0; x < nx; ++x)
+    auto keep = [&](int x, int y, int z, uint8_t mask, const uint8_t* cell) {
+        FaceRecord& record = records[count];
+        record.cellX = x;
+        record.cellY = y;
+        record.cellZ = z;
+        record.waterDepth = 0;
+        record.code = *cell;
+        record.faceMask = mask;
+        record.faceCount = faceCounts[mask];
+        faceTotal += record.faceCount;
+        if (++count == slots) {
+            mesh.faceRecordCount = count;
+            growRecords(mesh);
+            records = mesh.faceRecords;
+            slots = mesh.faceRecordSlots;
+        }
+    };
+    // Which cells of a row show a face, as bits, and then a loop over the set bits only, in place of a
+    // hard-to-predict branch per cell. Boxes up to 64 cells high and deep (the view box among them) get
+    // a slab's rows from its columns, whose masks lie contiguous; others go 64 cells of a row at a time.
+    const bool byColumns = ny <= 64 && nz <= 64;
+    uint64_t rows[64];
+    for (int x = 0; x < nx; ++x) {
+        const uint8_t* slab = masks + (ptrdiff_t)x * nz * ny;
+        if (byColumns) {
+            std::memset(rows, 0, sizeof rows);
+            for (int z = 0; z < nz; ++z) {
+                for (uint64_t shown = columnShows(slab + (ptrdiff_t)z * ny, ny); shown; shown &= shown - 1)
+                    rows[__builtin_ctzll(shown)] |= (uint64_t)1 << z;
+            }
+        }
         for (int y = 0; y < ny; ++y) {
-            const uint8_t* mask = masks + (ptrdiff_t)x * nz * ny + y;
-            const uint8_t* cell =
+            const uint8_t* row = slab + y; // z steps by ny
+            const uint8_t* cells =
                 knownGrid.cells + cellOffset(knownGrid, x + box.minX, y + box.minY, box.minZ);
-            for (int z = 0; z < nz; ++z, mask += ny, cell += knownGrid.strideZ) {
-                if (*mask == 0) continue;
-                FaceRecord& record = records[count];
-                record.cellX = x;
-                record.cellY = y;
-                record.cellZ = z;
-                record.waterDepth = 0;
-                record.code = *cell;
-                record.faceMask = *mask;
-                record.faceCount = faceCounts[*mask];
-                faceTotal += record.faceCount;
-                if (++count == slots) {
-                    mesh.faceRecordCount = count;
-                    growRecords(mesh);
-                    records = mesh.faceRecords;
-                    slots = mesh.faceRecordSlots;
+            for (int from = 0; from < nz; from += 64) {
+                uint64_t shown = 0;
+                if (byColumns) {
+                    shown = rows[y];
+                } else {
+                    const int n = nz - from < 64 ? nz - from : 64;
+                    for (int z = 0; z < n; ++z)
+                        shown |= (uint64_t)(row[(ptrdiff_t)(from + z) * ny] != 0) << z;
+                }
+                for (; shown; shown &= shown - 1) {
+                    const int z = from + __builtin_ctzll(shown);
+                    keep(x, y, z, row[(ptrdiff_t)z * ny], cells + (ptrdiff_t)z * knownGrid.strideZ);
                 }
             }
         }
+    }
     mesh.faceRecordCount = count;
     std::free(masks);
     return faceTotal;
@@ -370,102 +413,69 @@ static UnmovedNormals makeUnmovedNormals() {
     return normals;
 }
 
-// Emits four vertices and six indices per face with the atlas tile of the record's code, inset by
-// 1/4096 of the texture on every side so that the neighbouring tiles never bleed in, and marks the
-// lattice: every point a non-fog vertex lies at carries geometry (fog pulls no terrain corner), and a
-// point's depth is the deepest record with a vertex there. Normals start as those of an unmoved face;
-// a face that smoothing moves gets its own later.
-static void emitFaces(WorldMesh& mesh, BuildScratch& scratch) {
-    static const UnmovedNormals unmoved = makeUnmovedNormals();
-    const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
-    ptrdiff_t corner[6][4];
-    cornerOffsets(scratch, corner);
-#if defined(__SSE2__)
-    __m128 cornerPosition[6][4], normalX[6][4];
-    for (int bit = 0; bit < 6; ++bit)
-        for (int c = 0; c < 4; ++c) {
-            const int* o = faceShapes[bit].corner[c];
-            cornerPosition[bit][c] = _mm_set_ps(0, (float)o[2], (float)o[1], (float)o[0]);
-            normalX[bit][c] = _mm_set_ps(unmoved.normal[bit][c].x, 0, 0, 0);
-        }
-#endif
+// The corners of a cell that the faces of a mask touch, as bits ox + 2 * oy + 4 * oz of the corner's
+// offsets from the cell's min corner.
+static const uint8_t* maskCorners() {
+    static uint8_t corners[64];
+    for (int mask = 0; mask < 64; ++mask)
+        for (int bit = 0; bit < 6; ++bit)
+            if (mask & (1 << bit))
+                for (int c = 0; c < 4; ++c) {
+                    const int* o = faceShapes[bit].corner[c];
+                    corners[mask] |= (uint8_t)(1 << (o[0] + 2 * o[1] + 4 * o[2]));
+                }
+    return corners;
+}
 
-    MeshVertex* vertex = mesh.mesh.vertices;
-    uint32_t* index = mesh.mesh.indices;
+// Marks the lattice for smoothing and depth: every point a non-fog vertex lies at carries geometry
+// (fog pulls no terrain corner), and a point's depth is the deepest record with a vertex there. A
+// record marks each of its corners once, however many of its faces meet there.
+static void markLattice(const WorldMesh& mesh, BuildScratch& scratch) {
+    static const uint8_t* const cornersOf = maskCorners();
+    ptrdiff_t corner[8];
+    for (int k = 0; k < 8; ++k) corner[k] = latticeOffset(scratch, k & 1, (k >> 1) & 1, (k >> 2) & 1);
     uint8_t* points = scratch.points;
-    uint32_t r = 0;
     for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
-        const FaceRecord record = mesh.faceRecords[i];
+        const FaceRecord& record = mesh.faceRecords[i];
         const uint8_t mark = (uint8_t)((record.code == Fog ? 0 : carriesGeometry) |
                                        (record.waterDepth < 4 ? record.waterDepth : 4));
-        const float uBase = (float)(record.code % 16) / 16;
-        const float vBase = 1.0f - (float)(record.code / 16) / 16 - 1.0f / 16;
-        const float us[4] = {uBase + inLow, uBase + inLow, uBase + inHigh, uBase + inHigh};
-        const float vs[4] = {vBase + inLow, vBase + inHigh, vBase + inHigh, vBase + inLow};
-        const ptrdiff_t cell = cellPoint(scratch, record);
-#if defined(__SSE2__)
-        const __m128 base = _mm_cvtepi32_ps(_mm_set_epi32(0, record.cellZ, record.cellY, record.cellX));
-#endif
-        for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m)) {
-            const FaceShape& shape = faceShapes[bit];
-            for (int c = 0; c < 4; ++c) {
-#if defined(__SSE2__)
-                // Two 16-byte stores: position and normal x, then normal y, z and u, v. Whole numbers
-                // add exactly, so base + corner is the float of the integer sum; its last lane is +0,
-                // all bits clear, and takes normal x bit for bit (-0 included) by the or.
-                const Vector3& normal = unmoved.normal[bit][c];
-                _mm_storeu_ps(&vertex[c].position.x,
-                              _mm_or_ps(_mm_add_ps(base, cornerPosition[bit][c]), normalX[bit][c]));
-                _mm_storeu_ps(&vertex[c].normal.y, _mm_set_ps(vs[c], us[c], normal.z, normal.y));
-#else
-                vertex[c] = MeshVertex{Vector3((float)(record.cellX + shape.corner[c][0]),
-                                               (float)(record.cellY + shape.corner[c][1]),
-                                               (float)(record.cellZ + shape.corner[c][2])),
-                                       unmoved.normal[bit][c], us[c], vs[c]};
-#endif
-                if (points) {
-                    uint8_t& point = points[cell + corner[bit][c]];
-                    const uint8_t depth =
-                        (point & depthBits) > (mark & depthBits) ? point & depthBits : mark & depthBits;
-                    point = (uint8_t)((point | mark) & carriesGeometry) | depth;
-                }
-            }
-            const bool forward = shape.cornersForward;
-            index[0] = r, index[1] = forward ? r + 1 : r + 2, index[2] = forward ? r + 2 : r + 1;
-            index[3] = r, index[4] = forward ? r + 2 : r + 3, index[5] = forward ? r + 3 : r + 2;
-            vertex += 4;
-            index += 6;
-            r += 4;
+        if (mark == 0) continue; // a fog record above no water leaves every point as it is
+        uint8_t* cell = points + cellPoint(scratch, record);
+        for (unsigned m = cornersOf[record.faceMask], k = firstFace(m); m; k = nextFace(m)) {
+            uint8_t& point = cell[corner[k]];
+            const uint8_t depth =
+                (point & depthBits) > (mark & depthBits) ? point & depthBits : mark & depthBits;
+            point = (uint8_t)((point | mark) & carriesGeometry) | depth;
         }
     }
 }
 
-// Moves every corner that carries geometry half-way towards the mean of the lattice points around it
-// that carry geometry too; a flat surface point has its four in-plane neighbours and stays put, a fog
-// vertex alone at its point keeps it. As the new place depends only on the point, every vertex there
-// ends at the same place and the surface stays closed.
-//
-// On one axis a point p with c occupied neighbours whose steps along the axis add up to s (-1, 0 or 1)
-// moves to (p + (c * p + s) / c) / 2, each operation rounded to float: a table of those values per c,
-// p and s, made by the same operations, replaces the divisions.
-static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox& box) {
-    const int span = 2 + std::max(box.maxX - box.minX, std::max(box.maxY - box.minY, box.maxZ - box.minZ));
-    float* moveTo = (float*)std::malloc(sizeof(float) * 7 * span * 3); // [c][p][s + 1]
-    for (int c = 0; c <= 6; ++c)
-        for (int p = 0; p < span; ++p)
-            for (int s = -1; s <= 1; ++s) {
-                float mean = c == 0 ? (float)p : (float)(c * p + s) / (float)c;
-                moveTo[(c * span + p) * 3 + s + 1] = ((float)p + mean) / 2.0f;
-            }
-
+// Where smoothing puts a corner, read off tables. On one axis a point p with c occupied neighbours
+// whose steps along the axis add up to s (-1, 0 or 1) moves to (p + (c * p + s) / c) / 2, each
+// operation rounded to float: moveTo holds those values per c, p and s, made by the same operations, in
+// place of the divisions.
+struct Smoothing {
+    float* moveTo; // [c][p][s + 1]
     // By which of the six neighbours carry geometry (bit k for latticeSteps[k]): where in moveTo the
     // three axes' new places for p = 0 are (3 * p further on), and whether the point moves. It moves
     // exactly when some axis has a non-zero step sum: with s = 0 the mean is c * p / c = p, exactly,
     // so an entry with no step gives back p itself.
     struct Around {
         int offset[3]; // x, y, z
-        uint8_t moves;
+        int moves;     // 0 or 1
     } around[64];
+    uint8_t* neighbours; // per lattice point: its Around index, 0 where the point carries no geometry
+};
+
+static void makeSmoothing(Smoothing& smoothing, const BuildScratch& scratch, const CellBox& box) {
+    const int span = 2 + std::max(box.maxX - box.minX, std::max(box.maxY - box.minY, box.maxZ - box.minZ));
+    smoothing.moveTo = (float*)std::malloc(sizeof(float) * 7 * span * 3);
+    for (int c = 0; c <= 6; ++c)
+        for (int p = 0; p < span; ++p)
+            for (int s = -1; s <= 1; ++s) {
+                float mean = c == 0 ? (float)p : (float)(c * p + s) / (float)c;
+                smoothing.moveTo[(c * span + p) * 3 + s + 1] = ((float)p + mean) / 2.0f;
+            }
     for (int occupied = 0; occupied < 64; ++occupied) {
         int count = 0, step[3] = {0, 0, 0};
         for (int k = 0; k < 6; ++k)
@@ -473,7 +483,7 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
                 ++count;
                 for (int axis = 0; axis < 3; ++axis) step[axis] += latticeSteps[k][axis];
             }
-        Around& a = around[occupied];
+        Smoothing::Around& a = smoothing.around[occupied];
         for (int axis = 0; axis < 3; ++axis) a.offset[axis] = count * span * 3 + step[axis] + 1;
         a.moves = step[0] != 0 || step[1] != 0 || step[2] != 0;
     }
@@ -487,6 +497,7 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
     const ptrdiff_t latticeSize = (ptrdiff_t)(box.maxX - box.minX + 4) * sx;
     const uint8_t* points = scratch.points;
     uint8_t* neighbours = (uint8_t*)std::malloc((size_t)latticeSize);
+    smoothing.neighbours = neighbours;
     ptrdiff_t at = sx + sz;
     const ptrdiff_t end = latticeSize - sx - sz;
 #if defined(__SSE2__)
@@ -511,85 +522,185 @@ static void smoothCorners(WorldMesh& mesh, BuildScratch& scratch, const CellBox&
                                        (c[1] >> 7) << 3 | (c[sz] >> 7) << 4 | (c[sx] >> 7) << 5);
         neighbours[at] = c[0] & carriesGeometry ? mask : 0;
     }
-
-    // Every vertex is rewritten, the unmoved ones with the whole numbers they already hold: a loop
-    // without a branch per corner, whose outcome the terrain makes hard to predict.
-    ptrdiff_t corner[6][4];
-    cornerOffsets(scratch, corner);
-    MeshVertex* vertex = mesh.mesh.vertices;
-    int32_t face = 0;
-    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
-        const FaceRecord& record = mesh.faceRecords[i];
-        const ptrdiff_t cell = cellPoint(scratch, record);
-        const float* atCell[3] = {moveTo + 3 * record.cellX, moveTo + 3 * record.cellY,
-                                  moveTo + 3 * record.cellZ};
-        for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m), ++face, vertex += 4) {
-            const FaceShape& shape = faceShapes[bit];
-            uint8_t moved = 0;
-            for (int c = 0; c < 4; ++c) {
-                const Around& a = around[neighbours[cell + corner[bit][c]]];
-                const int* o = shape.corner[c];
-                vertex[c].position =
-                    Vector3(atCell[0][a.offset[0] + 3 * o[0]], atCell[1][a.offset[1] + 3 * o[1]],
-                            atCell[2][a.offset[2] + 3 * o[2]]);
-                moved |= a.moves;
-            }
-            scratch.faceMoved[face] = moved;
-        }
-    }
-    std::free(neighbours);
-    std::free(moveTo);
 }
 
-// Depths of the four corners of a face that darken it, or false when the face keeps depth 0: a corner
-// takes the deepest record at its point where a non-fog vertex lies, or its own record's depth where
-// none does, and a face that is neither water nor faces water is left at depth 0.
-static bool faceDepth(const FaceRecord& record, int bit, ptrdiff_t cellPoint, const ptrdiff_t corner[4],
-                      const CellBox& box, const BuildScratch& scratch, int depth[4]) {
+// Depths of the four corners of a face that darken it, or false when the face keeps depth 0: a face
+// that is neither water nor faces water (`across` is the code across it) is left at depth 0, and a
+// corner takes the deepest record at its point where a non-fog vertex lies, or its own record's depth
+// where none does.
+static bool faceDepth(const FaceRecord& record, uint8_t across, const uint8_t* cellPoint,
+                      const ptrdiff_t corner[4], int depth[4]) {
+    if (record.code != Water && across != Water) return false;
     const int own = record.waterDepth < 4 ? record.waterDepth : 4;
     for (int c = 0; c < 4; ++c) {
-        const uint8_t point = scratch.points[cellPoint + corner[c]];
+        const uint8_t point = cellPoint[corner[c]];
         depth[c] = point & carriesGeometry ? point & depthBits : own;
     }
-    if ((depth[0] | depth[1] | depth[2] | depth[3]) == 0) return false;
-    if (record.code == Water) return true;
-    const int* step = faceShapes[bit].step;
-    return knownAt(record.cellX + box.minX + step[0], record.cellY + box.minY + step[1],
-                   record.cellZ + box.minZ + step[2]) == Water;
+    return (depth[0] | depth[1] | depth[2] | depth[3]) != 0;
 }
 
-// The mesh normal operation, specialised to the face layout, and then the darkening under water.
+namespace {
+
+// Faces whose normals are still to be finished, gathered while their vertices are fresh in the cache.
 // A face's vertices belong to its own two triangles only, so an unmoved face keeps the unit face's
-// normals that emitFaces wrote and a moved one goes through the quad normal operation, which forms per face
-// exactly what the whole-mesh operation forms. Darkening shortens the normals (with lighting on and normals
-// not renormalised a shorter normal is a darker surface): depth 0..4 gives the factors 1, 0.75, 0.5, 0.25, 0.
-static void computeFaceNormals(WorldMesh& mesh, const CellBox& box, const BuildScratch& scratch) {
+// normals that emission writes, and a moved one goes through the quad normal operation, which forms per
+// face exactly what the whole-mesh operation forms. Darkening then shortens the normals (with lighting
+// on and normals not renormalised a shorter normal is a darker surface): depth 0..4 gives the factors
+// 1, 0.75, 0.5, 0.25, 0.
+struct PendingFaces {
+    static const int32_t flushAt = 256; // a record adds at most 6 faces past it
+    int32_t moved[flushAt + 6];
+    int32_t dark[2 * (flushAt + 6)]; // two entries each: face, then four 4-bit depths
+    int32_t movedCount, darkCount;
+};
+
+} // namespace
+
+static void finishPending(Mesh& mesh, PendingFaces& pending) {
+    computeQuadNormals(mesh, pending.moved, pending.movedCount);
+    for (int32_t k = 0; k < pending.darkCount; k += 2) {
+        MeshVertex* vertex = mesh.vertices + 4 * pending.dark[k];
+        for (int c = 0; c < 4; ++c)
+            vertex[c].normal *= (float)(4 - ((pending.dark[k + 1] >> 4 * c) & 15)) / 4;
+    }
+    pending.movedCount = 0;
+    pending.darkCount = 0;
+}
+
+// Emits four vertices and six indices per face, in their final form, in one pass: positions smoothed
+// when `smoothing` is given, the atlas tile of the record's code inset by 1/4096 of the texture on every
+// side so that the neighbouring tiles never bleed in, normals, and the darkening under water. Every
+// quad normal a face needs reads only its own vertices and those of earlier faces (the fallback triangle
+// of vertex v sits at index position v div 3 * 3, which is never in a later face), so finishing the
+// faces in batches behind the emission gives what a whole-mesh pass after it would.
+static void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing,
+                      const CellBox& box) {
+    static const UnmovedNormals unmoved = makeUnmovedNormals();
+    const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
-    MeshVertex* vertices = mesh.mesh.vertices;
-    const int32_t faceCount = (mesh.mesh.indexHigh + 1) / 6;
-    int32_t* movedFaces = scratch.list;
-    int32_t* darkFaces = scratch.list + faceCount; // two entries each: face, then four 4-bit depths
-    int32_t movedCount = 0, darkCount = 0;
+    // Per face direction and corner: 3 * the corner's offsets from the cell, the steps into moveTo.
+    int shift[6][4][3];
+    for (int bit = 0; bit < 6; ++bit)
+        for (int c = 0; c < 4; ++c)
+            for (int axis = 0; axis < 3; ++axis) shift[bit][c][axis] = 3 * faceShapes[bit].corner[c][axis];
+#if defined(__SSE2__)
+    // Vertex halves as byte vectors whose unused lanes are +0, all bits clear, so that or-ing two of
+    // them joins their lanes bit for bit (-0 included).
+    __m128 cornerPosition[6][4], normalX[6][4], normalXLow[6][4], normalYZ[6][4];
+    __m128i indexHead[6], indexTail[6]; // a face's six index entries less its first vertex r
+    for (int bit = 0; bit < 6; ++bit) {
+        for (int c = 0; c < 4; ++c) {
+            const int* o = faceShapes[bit].corner[c];
+            const Vector3& n = unmoved.normal[bit][c];
+            cornerPosition[bit][c] = _mm_set_ps(0, (float)o[2], (float)o[1], (float)o[0]);
+            normalX[bit][c] = _mm_set_ps(n.x, 0, 0, 0);
+            normalXLow[bit][c] = _mm_set_ps(0, 0, 0, n.x);
+            normalYZ[bit][c] = _mm_set_ps(0, 0, n.z, n.y);
+        }
+        const bool forward = faceShapes[bit].cornersForward;
+        indexHead[bit] = forward ? _mm_set_epi32(0, 2, 1, 0) : _mm_set_epi32(0, 1, 2, 0);
+        indexTail[bit] = forward ? _mm_set_epi32(0, 0, 3, 2) : _mm_set_epi32(0, 0, 2, 3);
+    }
+#endif
+
+    PendingFaces pending;
+    pending.movedCount = 0;
+    pending.darkCount = 0;
+    const bool shade = scratch.deepest > 0;
+    const ptrdiff_t across[6] = {
+        -knownGrid.strideX, knownGrid.strideX, -1, 1,
+        -knownGrid.strideZ, knownGrid.strideZ}; // the neighbour across each face, in the grid
+    // Locals, so that the vertex stores cannot make the compiler read the tables' addresses again.
+    const float* const moveTo = smoothing ? smoothing->moveTo : nullptr;
+    const uint8_t* const neighbours = smoothing ? smoothing->neighbours : nullptr;
+    const Smoothing::Around* const around = smoothing ? smoothing->around : nullptr;
+    MeshVertex* vertex = mesh.mesh.vertices;
+    uint32_t* index = mesh.mesh.indices;
+    uint32_t r = 0;
     int32_t face = 0;
     for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
-        const FaceRecord& record = mesh.faceRecords[i];
+        const FaceRecord record = mesh.faceRecords[i];
+        const float uBase = (float)(record.code % 16) / 16;
+        const float vBase = 1.0f - (float)(record.code / 16) / 16 - 1.0f / 16;
+        const float us[4] = {uBase + inLow, uBase + inLow, uBase + inHigh, uBase + inHigh};
+        const float vs[4] = {vBase + inLow, vBase + inHigh, vBase + inHigh, vBase + inLow};
         const ptrdiff_t cell = cellPoint(scratch, record);
-        for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m), ++face) {
-            if (scratch.faceMoved && scratch.faceMoved[face]) movedFaces[movedCount++] = face;
-            int depth[4];
-            if (scratch.deepest > 0 && faceDepth(record, (int)bit, cell, corner[bit], box, scratch, depth)) {
-                darkFaces[darkCount++] = face;
-                darkFaces[darkCount++] = depth[0] | depth[1] << 4 | depth[2] << 8 | depth[3] << 12;
+        const uint8_t* known = knownGrid.cells + cellOffset(knownGrid, record.cellX + box.minX,
+                                                            record.cellY + box.minY, record.cellZ + box.minZ);
+        // Where the smoothing tables begin for this cell; null when blocky.
+        const float* atX = moveTo ? moveTo + 3 * record.cellX : nullptr;
+        const float* atY = moveTo ? moveTo + 3 * record.cellY : nullptr;
+        const float* atZ = moveTo ? moveTo + 3 * record.cellZ : nullptr;
+        const uint8_t* cellNeighbours = moveTo ? neighbours + cell : nullptr;
+#if defined(__SSE2__)
+        const __m128 base = _mm_cvtepi32_ps(_mm_set_epi32(0, record.cellZ, record.cellY, record.cellX));
+        const __m128 uv[4] = {_mm_set_ps(vs[0], us[0], 0, 0), _mm_set_ps(vs[1], us[1], 0, 0),
+                              _mm_set_ps(vs[2], us[2], 0, 0), _mm_set_ps(vs[3], us[3], 0, 0)};
+#endif
+        for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m)) {
+            if (moveTo) {
+                // Every corner goes through the tables, the unmoved ones coming back as the whole
+                // numbers they are: no branch per corner, whose outcome the terrain makes hard to predict.
+                int moved = 0;
+#pragma GCC unroll 4
+                for (int c = 0; c < 4; ++c) {
+                    const Smoothing::Around& a = around[cellNeighbours[corner[bit][c]]];
+                    const int* step = shift[bit][c];
+                    const float* x = atX + a.offset[0] + step[0];
+                    const float* y = atY + a.offset[1] + step[1];
+                    const float* z = atZ + a.offset[2] + step[2];
+#if defined(__SSE2__)
+                    const __m128 xy = _mm_unpacklo_ps(_mm_load_ss(x), _mm_load_ss(y));
+                    const __m128 zn = _mm_unpacklo_ps(_mm_load_ss(z), normalXLow[bit][c]);
+                    _mm_storeu_ps(&vertex[c].position.x, _mm_movelh_ps(xy, zn));
+                    _mm_storeu_ps(&vertex[c].normal.y, _mm_or_ps(normalYZ[bit][c], uv[c]));
+#else
+                    vertex[c] = MeshVertex{Vector3(*x, *y, *z), unmoved.normal[bit][c], us[c], vs[c]};
+#endif
+                    moved |= a.moves;
+                }
+                pending.moved[pending.movedCount] = face;
+                pending.movedCount += moved;
+            } else {
+#pragma GCC unroll 4
+                for (int c = 0; c < 4; ++c) {
+#if defined(__SSE2__)
+                    // Whole numbers add exactly, so base + corner is the float of the integer sum.
+                    _mm_storeu_ps(&vertex[c].position.x,
+                                  _mm_or_ps(_mm_add_ps(base, cornerPosition[bit][c]), normalX[bit][c]));
+                    _mm_storeu_ps(&vertex[c].normal.y, _mm_or_ps(normalYZ[bit][c], uv[c]));
+#else
+                    const int* o = faceShapes[bit].corner[c];
+                    vertex[c] = MeshVertex{Vector3((float)(record.cellX + o[0]), (float)(record.cellY + o[1]),
+                                                   (float)(record.cellZ + o[2])),
+                                           unmoved.normal[bit][c], us[c], vs[c]};
+#endif
+                }
             }
+            int depth[4];
+            if (shade && faceDepth(record, known[across[bit]], scratch.points + cell, corner[bit], depth)) {
+                pending.dark[pending.darkCount++] = face;
+                pending.dark[pending.darkCount++] = depth[0] | depth[1] << 4 | depth[2] << 8 | depth[3] << 12;
+            }
+#if defined(__SSE2__)
+            const __m128i first = _mm_set1_epi32((int)r);
+            _mm_storeu_si128((__m128i*)index, _mm_add_epi32(first, indexHead[bit]));
+            _mm_storel_epi64((__m128i*)(index + 4), _mm_add_epi32(first, indexTail[bit]));
+#else
+            const bool forward = faceShapes[bit].cornersForward;
+            index[0] = r, index[1] = forward ? r + 1 : r + 2, index[2] = forward ? r + 2 : r + 1;
+            index[3] = r, index[4] = forward ? r + 2 : r + 3, index[5] = forward ? r + 3 : r + 2;
+#endif
+            vertex += 4;
+            index += 6;
+            r += 4;
+            ++face;
         }
+        if (pending.movedCount >= PendingFaces::flushAt || pending.darkCount >= 2 * PendingFaces::flushAt)
+            finishPending(mesh.mesh, pending);
     }
-    computeQuadNormals(mesh.mesh, movedFaces, movedCount);
-    for (int32_t k = 0; k < darkCount; k += 2) {
-        const int32_t r = 4 * darkFaces[k];
-        for (int c = 0; c < 4; ++c)
-            vertices[r + c].normal *= (float)(4 - ((darkFaces[k + 1] >> 4 * c) & 15)) / 4;
-    }
+    finishPending(mesh.mesh, pending);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -635,23 +746,20 @@ void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& box
     mesh.mesh.indexHigh = (int32_t)(6 * faceTotal - 1);
 
     const int spanX = box.maxX - box.minX, spanY = box.maxY - box.minY, spanZ = box.maxZ - box.minZ;
-    const int32_t faceCount = (int32_t)faceTotal;
     BuildScratch scratch = {};
     scratch.strideZ = spanY + 4;
     scratch.strideX = (spanZ + 4) * scratch.strideZ;
     measureWaterDepth(mesh, box, scratch);
-    if (mesh.smoothTerrain || scratch.deepest > 0)
+    if (mesh.smoothTerrain || scratch.deepest > 0) {
         scratch.points = (uint8_t*)std::calloc((size_t)(spanX + 4) * scratch.strideX, 1);
-    scratch.list = (int32_t*)std::malloc((size_t)faceCount * 3 * sizeof(int32_t));
-
-    emitFaces(mesh, scratch);
-    if (mesh.smoothTerrain) {
-        scratch.faceMoved = (uint8_t*)std::malloc((size_t)faceCount);
-        smoothCorners(mesh, scratch, box);
+        markLattice(mesh, scratch);
     }
-    computeFaceNormals(mesh, box, scratch);
+    Smoothing smoothing = {};
+    if (mesh.smoothTerrain) makeSmoothing(smoothing, scratch, box);
 
-    std::free(scratch.faceMoved);
-    std::free(scratch.list);
+    emitFaces(mesh, scratch, mesh.smoothTerrain ? &smoothing : nullptr, box);
+
+    std::free(smoothing.neighbours);
+    std::free(smoothing.moveTo);
     std::free(scratch.points);
 }

@@ -256,17 +256,30 @@ TEST(WorldMeshReference, ExploredStartWorld) {
 
 // Random codes among all the meaningful ones: every pair of neighbours, lone cells, thin walls and
 // lattice points where fog meets terrain.
-TEST(WorldMeshReference, RandomWorld) {
-    useKnownWorld(24, 24, 14);
-    uint32_t seed = 12345;
+void fillRandomKnown(uint32_t seed) {
     const uint8_t codes[] = {Air,    Air,    Air, Earth, Grass, Water, Water, Trunk,
                              Leaves, Border, Fog, Fog,   Stone, 4,     10,    200};
     for (size_t i = 0; i < knownGrid.byteCount; ++i) {
         seed = seed * 1664525u + 1013904223u;
         knownGrid.cells[i] = codes[(seed >> 24) % 16];
     }
-    expectSameMeshAllFlags(Vector3(1, 1, 1), Vector3(24, 14, 24));
-    expectSameMeshAllFlags(Vector3(3, 2, 5), Vector3(19, 12, 9));
-    expectSameMeshAllFlags(Vector3(7, 7, 7), Vector3(7, 7, 7));
-    freeGrid(knownGrid);
+}
+
+// A low world, and one higher and deeper than 64 cells, whose rows the scan walks in pieces; boxes of
+// 16 cells and more high take the masks 16 at a time, lower ones one by one.
+TEST(WorldMeshReference, RandomWorlds) {
+    struct Case {
+        int sizeX, sizeZ, height;
+        uint32_t seed;
+        Vector3 boxes[3][2];
+    } cases[] = {
+        {24, 24, 14, 12345, {{{1, 1, 1}, {24, 14, 24}}, {{3, 2, 5}, {19, 12, 9}}, {{7, 7, 7}, {7, 7, 7}}}},
+        {5, 70, 68, 777, {{{1, 1, 1}, {5, 68, 70}}, {{2, 3, 1}, {4, 66, 64}}, {{1, 40, 2}, {5, 60, 69}}}},
+    };
+    for (const Case& c : cases) {
+        useKnownWorld(c.sizeX, c.sizeZ, c.height);
+        fillRandomKnown(c.seed);
+        for (const auto& box : c.boxes) expectSameMeshAllFlags(box[0], box[1]);
+        freeGrid(knownGrid);
+    }
 }
