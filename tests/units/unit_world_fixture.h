@@ -36,3 +36,18 @@ inline Unit unitAt(const Vector3& position) {
     unit.boxSize = Vector3(1, 2, 1);
     return unit;
 }
+
+// A 64 x 64 x 6 world whose only ground, layer 2, is one corridor winding along x through 32 rows:
+// walls two cells high at every even z leave a gap at x = 64 and x = 1 by turns. The walk from
+// corridorStart to corridorEnd takes about 2,080 moves, more than a unit's waypoints hold.
+constexpr int corridorLayer = 2;
+inline Vector3 corridorStart() { return Vector3(1, corridorLayer, 1); }
+inline Vector3 corridorEnd() { return Vector3(1, corridorLayer, 63); }
+inline void useCorridorWorld() {
+    useFlatWorld(64, 64, 6, corridorLayer - 1);
+    for (int z = 2; z <= 62; z += 2) {
+        fillWorld(1, corridorLayer, z, 64, corridorLayer + 1, z, Stone);
+        const int gap = (z / 2) % 2 ? 64 : 1;
+        fillWorld(gap, corridorLayer, z, gap, corridorLayer + 1, z, Air);
+    }
+}
