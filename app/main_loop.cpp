@@ -6,9 +6,11 @@
 
 #include "app/clock.h"
 #include "app/input.h"
+#include "app/orders.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "app/frame.h"
+#include "units/movement.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -72,6 +74,12 @@ void handleGameEvent(const SDL_Event& event) {
         mouseX = event.motion.x;
         mouseY = event.motion.y;
         break;
+    case SDL_MOUSEBUTTONDOWN:
+        onMouseButtonDown(event.button.button);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        onMouseButtonUp(event.button.button);
+        break;
     case SDL_QUIT:
         quitRequested = -1;
         break;
@@ -103,6 +111,7 @@ void runFrame() {
     while (SDL_PollEvent(&event)) handleGameEvent(event);
 
     updateCameraAndView();
+    worldMeshDirty |= stepUnits(frameClock.nowMs); // moved vision changes the known world
 
     if (meshRebuildDue()) {
         rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
