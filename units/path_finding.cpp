@@ -65,16 +65,16 @@ static inline int32_t& columnMarkAt(int x, int z) { return columnMark[(ptrdiff_t
 
 static inline uint8_t* heightRow(int32_t row) { return heightRows + (ptrdiff_t)row * (tableHeight + 1); }
 
-// Marks cell (x, y, z) as taken; false when it was already. rowsUsed stays below heightRowCapacity
-// because every row joins two marked cells and at most pathNodeLimit + 1 cells are marked.
-static inline bool markCell(int x, int y, int z) {
-    int32_t& mark = columnMarkAt(x, z);
+// Marks height y of the column whose columnMark entry is `mark` as taken; false when it was already.
+// rowsUsed stays below heightRowCapacity because every row joins two marked cells and at most
+// pathNodeLimit + 1 cells are marked.
+static inline bool markHeight(int32_t& mark, int y) {
+    if (mark == y) return false; // the commonest case: a column taken at this one height
     if (mark == 0) {
         mark = y;
         return true;
     }
     if (mark > 0) {
-        if (mark == y) return false;
         int32_t row = rowsUsed++;
         heightRow(row)[y] = 1;
         heightRow(row)[mark] = 1;
@@ -89,8 +89,9 @@ static inline bool markCell(int x, int y, int z) {
 
 // Returns the tables to all zero: only the columns of listed nodes and the handed-out rows were written.
 static void clearMarks(int32_t nodeCount) {
-    for (int32_t i = 0; i < nodeCount; ++i)
-        columnMarkAt(roundToCell(pathNodes[i].cell.x), roundToCell(pathNodes[i].cell.z)) = 0;
+    columnMarkAt(roundToCell(pathNodes[0].cell.x), roundToCell(pathNodes[0].cell.z)) = 0;
+    for (int32_t i = 1; i < nodeCount; ++i)
+        columnMarkAt((int)pathNodes[i].cell.x, (int)pathNodes[i].cell.z) = 0;
     std::memset(heightRows, 0, (size_t)rowsUsed * (tableHeight + 1));
 }
 
@@ -164,11 +165,14 @@ void findPath(CellPath& path, const Unit& unit, const Vector3& target) {
     if (!preparePathTables()) return singleEntryPath(path, start);
 
     const uint8_t* cells = worldGrid.cells;
-    ptrdiff_t stepOffset[8];
-    for (int d = 0; d < 8; ++d) stepOffset[d] = stepX[d] * worldGrid.strideX + stepZ[d] * worldGrid.strideZ;
+    ptrdiff_t stepOffset[8], markStep[8];
+    for (int d = 0; d < 8; ++d) {
+        stepOffset[d] = stepX[d] * worldGrid.strideX + stepZ[d] * worldGrid.strideZ;
+        markStep[d] = (ptrdiff_t)stepX[d] * (tableSizeZ + 1) + stepZ[d];
+    }
 
     pathNodes[0] = {0, start};
-    markCell(sx, sy, sz);
+    markHeight(columnMarkAt(sx, sz), sy);
     int32_t next = 1;        // next free index of this list
     int32_t virtualNext = 1; // next free index of a list that kept every repeat
     int32_t found = -1;
@@ -180,23 +184,31 @@ void findPath(CellPath& path, const Unit& unit, const Vector3& target) {
             break;
         }
         if (pathNodeLimit < virtualNext + 4) break;
-        const int x = roundToCell(node.cell.x), y = roundToCell(node.cell.y), z = roundToCell(node.cell.z);
+        // Cells after the start are whole numbers, which convert exactly.
+        const int x = cur ? (int)node.cell.x : sx, y = cur ? (int)node.cell.y : sy,
+                  z = cur ? (int)node.cell.z : sz;
         const uint8_t* column = cells + cellOffset(worldGrid, x, 0, z);
-        // Bit d of walk[k] says neighbour d is walkable at height y + 1 - k.
+        // Bit d of walk[k] says neighbour d is walkable at height y + 1 - k. Computed without branches:
+        // which neighbours are walkable is as good as random to the branch predictor. Layer 0 is the
+        // ring, so from layer 1 no descent is looked for (and nothing below the grid is read).
         unsigned walk[3] = {0, 0, 0};
+        const int below = y >= 2 ? y - 2 : y;
+        const unsigned descend = y >= 2;
         for (int d = 0; d < 8; ++d) {
             const uint8_t* c = column + stepOffset[d];
-            if (c[y + 1] == Air && isSolid(c[y])) walk[0] |= 1u << d;
-            if (c[y] == Air && isSolid(c[y - 1])) walk[1] |= 1u << d;
-            if (c[y - 1] == Air && isSolid(c[y - 2])) walk[2] |= 1u << d;
+            const unsigned up = c[y + 1], here = c[y], down = c[y - 1];
+            walk[0] |= (unsigned)((up == Air) & isSolid(here)) << d;
+            walk[1] |= (unsigned)((here == Air) & isSolid(down)) << d;
+            walk[2] |= (unsigned)((down == Air) & isSolid(c[below]) & descend) << d;
         }
+        int32_t* markHere = &columnMarkAt(x, z);
         for (int k = 0; k < 3; ++k) {
             const int m = y + 1 - k;
             for (unsigned bits = walk[k]; bits; bits &= bits - 1) {
                 const int d = __builtin_ctz(bits);
-                const int nx = x + stepX[d], nz = z + stepZ[d];
-                if (virtualNext <= pathNodeLimit && markCell(nx, m, nz))
-                    pathNodes[next++] = {cur, Vector3((float)nx, (float)m, (float)nz)};
+                if (virtualNext <= pathNodeLimit && markHeight(markHere[markStep[d]], m))
+                    pathNodes[next++] = {cur,
+                                         Vector3((float)(x + stepX[d]), (float)m, (float)(z + stepZ[d]))};
                 ++virtualNext;
             }
         }
