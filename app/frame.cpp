@@ -3,11 +3,17 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <utility>
 
 #include "render/camera.h"
+#include "app/clock.h"
+#include "app/heads_up.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "render/boxes.h"
+#include "units/unit.h"
+#include "units/unit_drawing.h"
+#include "world/minimap.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -67,20 +73,56 @@ void applyCursorBoxTransform() {
     glTranslatef(-c.x, -cell.y, -c.z);
 }
 
+// Faint edges that show through the terrain, then full white where they are in sight.
+static void drawMarkerEdges(const Vector3& corner) {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glColor4ub(255, 255, 255, 32);
+    drawWireBox(corner);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glColor4ub(255, 255, 255, 255);
+    drawWireBox(corner);
+}
+
+// The units that releasing the left button would select: white boxes around those inside the drag's
+// cells, from dragStart to the floored cursor cell in whichever order.
+static void drawDragPreview() {
+    if (dragStart.x <= -1) return;
+    Vector3 lo = dragStart, hi = floorOf(hoveredCell);
+    if (lo.x > hi.x) std::swap(lo.x, hi.x);
+    if (lo.y > hi.y) std::swap(lo.y, hi.y);
+    if (lo.z > hi.z) std::swap(lo.z, hi.z);
+    for (int32_t i = 1; i <= unitRoster.last; ++i) {
+        const Unit& unit = unitRoster.slots[i];
+        Vector3 p = unit.position - viewBox.min;
+        if (p.x < lo.x || p.y < lo.y || p.z < lo.z || p.x > hi.x || p.y > hi.y || p.z > hi.z) continue;
+        glPushMatrix();
+        stretchUnitCube(p, unit.boxSize);
+        glColor4ub(255, 255, 255, 255);
+        drawWireBox(p);
+        glPopMatrix();
+    }
+}
+
+// The hovered unit's box stands at its current cell, even while its body is drawn between two cells.
+static void drawHoveredUnitBox() {
+    if (hoveredUnit <= -1 || hoveredUnit > unitRoster.last) return;
+    const Unit& unit = unitRoster.slots[hoveredUnit];
+    Vector3 p = unit.position - viewBox.min;
+    glPushMatrix();
+    stretchUnitCube(p, unit.boxSize);
+    drawMarkerEdges(p);
+    glPopMatrix();
+}
+
 // Faint edges through the terrain, full white where visible, and a faint filled volume.
 static void drawCursorBox() {
     if (hoveredCell.x <= -1) return;
     Vector3 cell = floorOf(hoveredCell);
     glPushMatrix();
     applyCursorBoxTransform();
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glColor4ub(255, 255, 255, 32);
-    drawWireBox(cell);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glColor4ub(255, 255, 255, 255);
-    drawWireBox(cell);
+    drawMarkerEdges(cell);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glColor4ub(255, 255, 255, 32);
@@ -117,6 +159,7 @@ void drawFrame() {
     applyCamera(camera);
     setLights();
     drawCornerMarker();
+    drawUnits(viewBox.min, viewBox.max, frameClock.nowMs);
 
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -129,7 +172,9 @@ void drawFrame() {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
 
+    drawDragPreview();
     drawCursorBox();
+    drawHoveredUnitBox();
 
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
@@ -140,10 +185,14 @@ void drawFrame() {
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 
+    drawMinimapModel(camera, viewOrigin, minimapTexture);
+
     // The 2-D part of the frame.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    setOrtho2D();
-    glDisable(GL_DEPTH_TEST);
+    drawHeadsUpText(); // leaves the pixel projection loaded and texturing on
+
+    glBindTexture(GL_TEXTURE_2D, faceTexture);
+    drawHudOverlay();
+    glDisable(GL_TEXTURE_2D);
+
     if (invertColours) invertFrame();
 }

@@ -1,8 +1,10 @@
 // app/frame.h — one complete frame of the running game, drawn into the back buffer.
 #pragma once
 
-// Draws the frame in its fixed order: clear, camera, lights, corner marker, the world's opaque pass,
-// the cursor box, the world's translucent pass, and the whole-frame colour inversion when it is set.
+// Draws the frame in its fixed order: clear, camera, lights, corner marker, the units, the world's opaque
+// pass, the drag-selection preview, the cursor box, the hovered unit's box, the world's translucent pass,
+// the minimap model, the heads-up text, the heads-up overlay, and the whole-frame colour inversion when it
+// is set.
 // Leaves the pixel projection loaded, depth test, lighting and texturing off and alpha test on.
 void drawFrame();
 

@@ -9,8 +9,10 @@
 #include "app/main_loop.h"
 #include "app/video.h"
 #include "app/view.h"
+#include "units/unit.h"
 #include "world/exploration.h"
 #include "world/grid.h"
+#include "world/minimap.h"
 #include "world/terrain.h"
 #include "world/vision.h"
 #include "world/world_mesh.h"
@@ -31,7 +33,12 @@ void setUpGame() {
     setCameraStartPose(camera);
     const Vector3 exploreFrom(512, 24, 512);
     floodReveal(exploreFrom, 4096);
+    buildMinimap(0.25f); // before the fog pass, so that explored columns show their true surface
+    remakeMinimapTexture();
     floodToFog(exploreFrom, 4096);
+    // The units' vision goes in before the first mesh is built, so the start view shows what they see.
+    setUpUnitMeshes();
+    setUpStartingUnits();
     viewOrigin = Vector3(480, 11, 480);
     viewBox.min = viewOrigin;
     viewBox.max = Vector3(480 + 63, 11 + 20, 480 + 63);

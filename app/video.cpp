@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "render/font.h"
 #include "render/texture.h"
+#include "world/minimap.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
@@ -54,8 +56,19 @@ void initVideo() {
 
     setPerspective(1, 2048);
 
+    fontTexture = makeFontTexture();
     terrainTexture = textureFromFile("Terrain.png");
     faceTexture = textureFromFile("Face.png");
+    remakeMinimapTexture();
+}
+
+// Every initVideo makes the texture again from the image kept in memory, so the minimap survives a
+// resize or a full-screen toggle; the name it replaces is deleted, so remaking it leaks nothing.
+void remakeMinimapTexture() {
+    if (minimapTexture) glDeleteTextures(1, &minimapTexture);
+    minimapTexture = minimapImage.width > 0
+                         ? textureFromPixels(minimapImage.words.data(), minimapImage.width, minimapImage.height)
+                         : 0;
 }
 
 void forgetVideoTextures() {

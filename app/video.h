@@ -28,6 +28,10 @@ extern GLuint minimapTexture;
 // the previous call first. A video mode SDL cannot give ends the program with exit status 1.
 void initVideo();
 
+// minimapTexture := a texture of minimapImage, 0 while it is not built; the previous name is deleted.
+// Needs the current context.
+void remakeMinimapTexture();
+
 // Zeroes the four texture names without any GL call, for when their context is already gone (after
 // SDL_Quit): the next initVideo then has nothing stale to delete.
 void forgetVideoTextures();

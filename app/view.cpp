@@ -9,7 +9,9 @@
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "app/video.h"
+#include "units/picking.h"
 #include "world/grid.h"
+#include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
@@ -79,6 +81,55 @@ static void moveCursorLayer(float layers) {
     if (std::floor(hoveredCell.y) > top) hoveredCell.y = top;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The mouse
+// ---------------------------------------------------------------------------------------------------
+
+// Not-a-number fails both comparisons and lands on 0; an infinity lands on the bound on its side.
+static float clampCell(float v, float top) {
+    if (!(v >= 0)) return 0;
+    return v > top ? top : v;
+}
+
+Vector3 cursorOverPlane(const Vector3& eye, const Vector3& through, float planeY, float extentX,
+                        float extentZ) {
+    Vector3 d = through - eye;
+    float s = (planeY - eye.y) / d.y; // infinite or undefined for a level line
+    Vector3 q = eye + d * s;
+    return Vector3(clampCell(std::floor(q.x), extentX), 0, clampCell(std::floor(q.z), extentZ));
+}
+
+// Block and unit under the mouse; when both are, the unit wins unless the block is strictly nearer.
+static void pickUnderMouse(const Vector3& mouse) {
+    BlockPick block = pickBlock(worldMesh, mouse);
+    hoveredCell = block.cell;
+    float blockDistance = length(block.point - camera.eye);
+    UnitPick unit = pickUnit(viewBox.min, viewBox.max, mouse);
+    hoveredUnit = unit.unit;
+    float unitDistance = length(unit.point - camera.eye);
+    if (hoveredCell.x != -1 && hoveredUnit != -1) {
+        if (blockDistance >= unitDistance)
+            hoveredCell = Vector3(-1, -1, -1);
+        else
+            hoveredUnit = -1;
+    }
+}
+
+// During a drag the cursor follows the mouse over the plane at the top of the drag's start layer, and a
+// middle-button drag slides the view so that the grabbed cell stays under the mouse.
+static void dragUnderMouse(const Vector3& mouse) {
+    Vector3 through = unprojectMouse(mouse.x, mouse.y, 0);
+    Vector3 q = cursorOverPlane(camera.eye, through, 1 + dragStart.y, viewBox.max.x - viewBox.min.x,
+                                viewBox.max.z - viewBox.min.z);
+    hoveredCell.x = q.x;
+    hoveredCell.z = q.z;
+    if (!panDragActive) return;
+    viewOrigin.x = viewOrigin.x - q.x + dragStart.x;
+    dragStart.x = q.x;
+    viewOrigin.z = viewOrigin.z - q.z + dragStart.z;
+    dragStart.z = q.z;
+}
+
 void keepViewBoxInWorld() {
     Vector3& o = viewOrigin;
     if (o.x < 1) o.x = 1;
@@ -121,6 +172,12 @@ void updateCameraAndView() {
 
     setPerspective(1, 2048);
     applyCamera(camera);
+
+    Vector3 mouse((float)mouseX, (float)mouseY, 0);
+    if (dragStart.x == -1)
+        pickUnderMouse(mouse);
+    else
+        dragUnderMouse(mouse);
 
     keepViewBoxInWorld();
 }

@@ -30,14 +30,22 @@ extern int32_t panDragActive; // -1 while the middle button is held
 // ---------------------------------------------------------------------------------------------------
 
 // Once per frame, after the events: held keys turn, zoom and move the camera and the view origin; the
-// perspective and the camera are loaded into GL; the view box is clamped into the world and, when it
-// has crossed a cell boundary, moved and the world mesh marked dirty. Every motion is its rate per
-// second times the last frame's length.
+// perspective and the camera are loaded into GL; the block and the unit under the mouse are picked or,
+// during a drag, the cursor follows the mouse over the drag's layer (and a middle drag pans the view);
+// the view box is clamped into the world and, when it has crossed a cell boundary, moved and the world
+// mesh marked dirty. Every motion is its rate per second times the last frame's length.
 void updateCameraAndView();
 
 // Moves the eye along forward by distance, undoing the step when it would leave the 49.477..128 band
 // around the target. A negative distance zooms out.
 void zoomCamera(float distance);
+
+// The view-box cell (x and z; y is left 0) under the mouse line from eye through `through`, where it
+// crosses the horizontal plane at height planeY, clamped to 0..extentX and 0..extentZ. The clamps work
+// in floating point before anything becomes a whole number, so a level or upward line (an infinite or
+// undefined crossing) gives 0 for a not-a-number coordinate and the nearer bound for an infinite one.
+Vector3 cursorOverPlane(const Vector3& eye, const Vector3& through, float planeY, float extentX,
+                        float extentZ);
 
 // Clamps viewOrigin into the world and moves the view box when it crossed a cell boundary, marking the
 // world mesh dirty.

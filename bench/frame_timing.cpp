@@ -1,5 +1,5 @@
-// bench/frame_timing.cpp — frames per second of the real frame at 800 x 600 and the CPU time of our own
-// per-frame work, in a real window (run under Xvfb with Mesa's llvmpipe):
+// bench/frame_timing.cpp — frames per second of the real frame at 800 x 600 (with both units selected)
+// and the CPU time of our own per-frame work, in a real window (run under Xvfb with Mesa's llvmpipe):
 //   xvfb-run -a -s '-screen 0 1024x768x24 -noreset' ./build/bench/frame_benchmarks
 #include <SDL.h>
 #include <GL/gl.h>
@@ -17,6 +17,7 @@
 #include "app/video.h"
 #include "app/view.h"
 #include "app/frame.h"
+#include "units/unit.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     if (chdir(GAME_ART_DIR) != 0) return 1; // where Terrain.png and Face.png are
     startUp();                              // swap control stays 0: frames are not throttled
     setUpGame();
+    // Both units selected, so the frame draws their boxes and the overlay's portraits, bars and buttons.
+    for (int32_t i = 1; i <= unitRoster.last; ++i) unitRoster.slots[i].selected = -1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SDL_Quit();

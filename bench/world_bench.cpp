@@ -1,5 +1,5 @@
 // World generation, the start flood and the vision walks, each beside a plain pass over the same memory.
-//   ./bench/benchmarks --benchmark_filter='BM_GenerateTerrain|BM_Flood|BM_VisionAddRemove|BM_BuildSightTree'
+//   ./bench/benchmarks --benchmark_filter='BM_GenerateTerrain|BM_Flood|BM_VisionAddRemove|BM_BuildSightTree|BM_BuildMinimap'
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 
 #include "world/exploration.h"
 #include "world/grid.h"
+#include "world/minimap.h"
 #include "world/terrain.h"
 #include "world/vision.h"
 
@@ -184,5 +185,40 @@ void BM_BuildSightTree_Baseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildSightTree_Baseline)->Unit(benchmark::kMillisecond);
+
+void BM_BuildMinimap(benchmark::State& state) {
+    prepare(BenchWorld::Explored);
+    for (auto _ : state) {
+        buildMinimap(0.25f);
+        benchmark::DoNotOptimize(minimapImage.words.data());
+    }
+}
+BENCHMARK(BM_BuildMinimap)->Unit(benchmark::kMillisecond);
+
+// The 256 x 256 picture columns and the 33 x 33 relief columns, each scanned from the top for its first
+// known block and its colour or height stored: the build's memory traffic without the mesh or normals.
+void BM_BuildMinimap_Baseline(benchmark::State& state) {
+    prepare(BenchWorld::Explored);
+    std::vector<uint32_t> words(65537);
+    std::vector<float> heights(33 * 33);
+    auto top = [](int x, int z) {
+        const uint8_t* column = &blockAt(knownGrid, x, 0, z);
+        int y = 40;
+        while (y > 0 && column[y] == 0) --y;
+        return column + y;
+    };
+    for (auto _ : state) {
+        for (int px = 0; px < 256; ++px)
+            for (int pz = 0; pz < 256; ++pz) words[px + 256 * pz] = blockColour[*top(4 * px + 1, 4 * pz + 1)];
+        for (int gx = 0; gx <= 32; ++gx)
+            for (int gz = 0; gz <= 32; ++gz)
+                heights[33 * gz + gx] = (float)(top(32 * gx + 1, 32 * gz + 1) -
+                                                &blockAt(knownGrid, 32 * gx + 1, 0, 32 * gz + 1)) /
+                                        512;
+        benchmark::DoNotOptimize(words.data());
+        benchmark::DoNotOptimize(heights.data());
+    }
+}
+BENCHMARK(BM_BuildMinimap_Baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

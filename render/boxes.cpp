@@ -60,3 +60,9 @@ void drawSolidBox(const Vector3& corner) {
     glEnd();
     glEnable(GL_CULL_FACE);
 }
+
+void stretchUnitCube(const Vector3& corner, const Vector3& size) {
+    glTranslatef(corner.x - 0.05f, corner.y - 0.05f, corner.z - 0.05f);
+    glScalef(size.x + 0.1f, size.y + 0.1f, size.z + 0.1f);
+    glTranslatef(-corner.x, -corner.y, -corner.z);
+}

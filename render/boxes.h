@@ -9,3 +9,7 @@ void drawWireBox(const Vector3& corner);
 
 // The 6 faces of the same cube, inside faces included. Leaves GL_CULL_FACE enabled.
 void drawSolidBox(const Vector3& corner);
+
+// Multiplies the modelview so that the unit cube at corner becomes the box from corner - 0.05 to
+// corner + size + 0.05: the margin every unit marker keeps around the unit's cells.
+void stretchUnitCube(const Vector3& corner, const Vector3& size);

@@ -13,6 +13,10 @@ packages=(
     googletest libgtest-dev libbenchmark-dev
     # headless end-to-end tests: X server, input, xwd for screenshots by hand, a window manager
     xvfb xauth xdotool x11-utils openbox libx11-dev
+    # fuzzing: clang's libFuzzer and sanitizer runtimes
+    clang libclang-rt-14-dev zlib1g-dev
+    # the Debian package: CPack's dependency lookup
+    dpkg-dev file
 )
 
 missing=()

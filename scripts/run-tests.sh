@@ -9,3 +9,4 @@ ASAN_OPTIONS=detect_leaks=1 ./build-asan/tests/unit_tests --gtest_brief=1
 # Mesa and libX11 leak a little at exit, beyond what a suppression can name: no leak check with a window.
 ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 ./build-asan/tests/gl_tests --gtest_brief=1
 ctest --test-dir build --output-on-failure -j"$jobs"
+bash scripts/run-sanitized-e2e.sh "$jobs"

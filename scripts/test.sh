@@ -13,10 +13,12 @@ cmake --build build -j"$jobs"
 
 # The unit and GL tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNAMEHERE_SANITIZE=ON
-cmake --build build-asan -j"$jobs" --target unit_tests gl_tests
+cmake --build build-asan -j"$jobs" --target unit_tests gl_tests namehere
 
 if [ -n "${DISPLAY:-}" ]; then
     bash scripts/run-tests.sh "$jobs"
 else
     xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash scripts/run-tests.sh "$jobs"
 fi
+
+bash scripts/fuzz.sh 30 # the fuzz targets, all at once, for half a minute each

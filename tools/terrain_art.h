@@ -113,10 +113,11 @@ inline Colour leavesAt(int x, int y) {
     return c;
 }
 
-// Seen air out of sight: a faint dark haze.
+// Seen air out of sight: a pale grey haze, so that fogged air reads at a glance against the blue of
+// clear air and sky. Thin enough that the ground behind it still shows.
 inline Colour fogAt(int x, int y) {
     float n = tiledFractal((float)x, (float)y, 8, tileSize, 81);
-    return rgb(14, 17, 28, 40 + 36 * n);
+    return shade(rgb(206, 208, 212, 40 + 36 * n), 0.94f + 0.1f * n);
 }
 
 // Cobbles: cells around seven seed points on a torus, each a little lighter towards its upper left,

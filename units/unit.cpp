@@ -29,6 +29,19 @@ Vector3 unitEyeCell(const Unit& unit) {
     return Vector3(unit.position.x, unit.position.y + unit.boxSize.y - 1, unit.position.z);
 }
 
+bool unitInView(const Unit& unit, const Vector3& viewMin, const Vector3& viewMax) {
+    const Vector3& p = unit.position;
+    if (p.x > viewMax.x || p.y > viewMax.y || p.z > viewMax.z) return false;
+    Vector3 rel = p - viewMin;
+    return rel.x >= 0 && rel.y >= 0 && rel.z >= 0;
+}
+
+float healthFraction(const Unit& unit) {
+    if (unit.maxHealth <= 0) return 0;
+    float f = (float)unit.health / (float)unit.maxHealth;
+    return f < 0 ? 0 : (f > 1 ? 1 : f);
+}
+
 void setUpUnitMeshes() {
     Mesh& body = unitMeshes[0];
     destroyMesh(body);

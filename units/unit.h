@@ -17,18 +17,18 @@ constexpr int32_t unitWaypointSlots = 1024; // waypoints 0..1023; no path longer
 constexpr float unitSightRadius = 20;       // cells, for every vision walk of a unit
 
 struct Unit {
-    Vector3 position;                      // world cell of the unit's lowest cell; during a step its destination
-    Vector3 waypoints[unitWaypointSlots];  // entry 0 the cell the path started from, 1..pathLast the cells to enter
-    int32_t waypointIndex;                 // the waypoint moved to last; 0 for a new path
-    int32_t pathLast;                      // last waypoint of the path; 0 while idle
-    Vector3 previousPosition;              // position before the current step began
-    int32_t stepStartMs;                   // game ms at which the current step began
-    int32_t stepEndMs;                     // game ms at which it is complete and the next may begin
-    Vector3 boxSize;                       // extent in cells along x, y (height), z
-    int32_t meshIndex;                     // into unitMeshes
-    int32_t selected;                      // truth value
-    int32_t health;                        // points
-    int32_t maxHealth;                     // points; positive for every unit the game makes
+    Vector3 position; // world cell of the unit's lowest cell; during a step its destination
+    Vector3 waypoints[unitWaypointSlots]; // 0: where the path began; 1..pathLast: the cells to enter
+    int32_t waypointIndex;                // the waypoint moved to last; 0 for a new path
+    int32_t pathLast;                     // last waypoint of the path; 0 while idle
+    Vector3 previousPosition;             // position before the current step began
+    int32_t stepStartMs;                  // game ms at which the current step began
+    int32_t stepEndMs;                    // game ms at which it is complete and the next may begin
+    Vector3 boxSize;                      // extent in cells along x, y (height), z
+    int32_t meshIndex;                    // into unitMeshes
+    int32_t selected;                     // truth value
+    int32_t health;                       // points
+    int32_t maxHealth;                    // points; positive for every unit the game makes
 };
 
 struct UnitRoster {
@@ -54,6 +54,14 @@ void resizeRoster(UnitRoster& roster, int32_t last);
 
 // The cell the unit sees from: the top cell of its box.
 Vector3 unitEyeCell(const Unit& unit);
+
+// Whether the unit's current cell lies in the box viewMin..viewMax (world cells, both corners included).
+// A walking unit counts where it is going, not where it is drawn.
+bool unitInView(const Unit& unit, const Vector3& viewMin, const Vector3& viewMax);
+
+// health / maxHealth, kept within 0..1; 0 for a unit without positive maxHealth, so a bar drawn from it
+// never gets an infinite or not-a-number end.
+float healthFraction(const Unit& unit);
 
 // Builds the body (an upright cylinder of radius 0.4 and height 2 centred on the footprint of the cell
 // whose corner is the origin, with normals) and empties the roster to slot 0 alone.

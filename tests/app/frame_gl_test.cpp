@@ -8,6 +8,7 @@
 #include "app/video.h"
 #include "app/view.h"
 #include "tests/support/gl_fixture.h"
+#include "units/unit.h"
 
 namespace {
 
@@ -95,4 +96,63 @@ TEST(Frame, InversionTurnsEveryChannelIntoItsComplement) {
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
     hoveredCell = Vector3(0, 0, 0);
+}
+
+namespace {
+
+int whitePixels(const std::vector<uint8_t>& rgba) {
+    int n = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) n += rgba[i] > 180 && rgba[i + 1] > 180 && rgba[i + 2] > 180;
+    return n;
+}
+
+// Unit 1 in the middle of the start view, unselected, with a box of view-box coordinates at the origin.
+class FrameWithAUnit : public testing::Test {
+  protected:
+    ViewBox savedBox;
+    void SetUp() override {
+        savedBox = viewBox;
+        viewBox = {Vector3(0, 0, 0), Vector3(63, 20, 63)};
+        initCamera(camera);
+        setCameraStartPose(camera);
+        setUpUnitMeshes();
+        resizeRoster(unitRoster, 1);
+        unitRoster.slots[1].position = Vector3(24, 5, 24);
+        unitRoster.slots[1].boxSize = Vector3(1, 2, 1);
+        dragStart = Vector3(-1, -1, -1);
+        hoveredCell = Vector3(-1, -1, -1);
+        hoveredUnit = -1;
+    }
+    void TearDown() override {
+        resizeRoster(unitRoster, -1);
+        viewBox = savedBox;
+        dragStart = Vector3(-1, -1, -1);
+        hoveredCell = Vector3(0, 0, 0);
+        hoveredUnit = 0;
+    }
+    int whiteInFrame(const char* picture) {
+        drawFrame();
+        std::vector<uint8_t> pixels = readPixels(screenWidth, screenHeight);
+        saveTestImage(picture, pixels, screenWidth, screenHeight);
+        return whitePixels(pixels);
+    }
+};
+
+} // namespace
+
+// The cursor box of the drag is the same in both frames; only the unit's preview box differs.
+TEST_F(FrameWithAUnit, ADragPreviewsTheUnitsItWouldSelect) {
+    dragStart = Vector3(28, 7, 28); // the reverse of the cursor's corner: the preview orders them
+    hoveredCell = Vector3(20, 3.5f, 20);
+    int inside = whiteInFrame("frame-drag-preview");
+    unitRoster.slots[1].position = Vector3(24, 5, 40);
+    int outside = whiteInFrame("frame-drag-no-preview");
+    EXPECT_GT(inside, outside + 30);
+}
+
+TEST_F(FrameWithAUnit, TheHoveredUnitGetsItsBox) {
+    int plain = whiteInFrame("frame-no-hover");
+    hoveredUnit = 1;
+    int hovered = whiteInFrame("frame-unit-hovered");
+    EXPECT_GT(hovered, plain + 30);
 }

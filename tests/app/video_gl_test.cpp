@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 
 #include "tests/support/gl_fixture.h"
+#include "world/minimap.h"
 
 namespace {
 
@@ -83,4 +85,33 @@ TEST_F(VideoTest, Ortho2DMapsPixelsWithTheOriginBottomLeft) {
     EXPECT_EQ(red(9, 19), 255);
     EXPECT_EQ(red(10, 0), 0);
     EXPECT_EQ(red(0, 20), 0);
+}
+
+// The minimap image is made once per game, but every initVideo may bring a new context: the texture
+// must be made again from the image each time, and the names it supersedes must not pile up.
+TEST_F(VideoTest, EveryInitVideoRemakesTheMinimapAndFontTexturesAndDropsTheOldNames) {
+    minimapImage.width = minimapImage.height = 256;
+    minimapImage.words.assign(256 * 256 + 1, 0);
+    for (size_t i = 0; i < 256 * 256; ++i)
+        minimapImage.words[i] = 0xFF000000u | (uint32_t)(i * 2654435761u >> 8);
+    std::vector<GLuint> superseded;
+    for (int run = 0; run < 3; ++run) {
+        if (run == 1) screenWidth = 640, screenHeight = 480; // a resize
+        initVideo();
+        for (GLuint old : superseded) {
+            if (old != fontTexture && old != terrainTexture && old != faceTexture && old != minimapTexture) {
+                EXPECT_FALSE(glIsTexture(old)) << "texture " << old << " was left behind";
+            }
+        }
+        ASSERT_NE(fontTexture, 0u) << "run " << run;
+        ASSERT_NE(minimapTexture, 0u) << "run " << run;
+        glBindTexture(GL_TEXTURE_2D, minimapTexture);
+        std::vector<uint32_t> texels(256 * 256);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        EXPECT_TRUE(std::equal(texels.begin(), texels.end(), minimapImage.words.begin())) << "run " << run;
+        superseded = {fontTexture, terrainTexture, faceTexture, minimapTexture};
+    }
+    minimapImage = MinimapImage{{}, 0, 0};
+    initVideo();
+    EXPECT_EQ(minimapTexture, 0u) << "no image, no texture";
 }

@@ -9,6 +9,9 @@
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"
+#include "render/screen.h"
+#include "units/unit.h"
+#include "world/world_mesh.h"
 #include "world/grid.h"
 
 namespace {
@@ -24,7 +27,10 @@ class ViewControl : public testing::Test {
         viewOrigin = Vector3(480, 11, 480);
         viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
         dragStart = Vector3(-1, -1, -1);
+        panDragActive = 0;
         hoveredCell = Vector3(0, 0, 0);
+        mouseX = 400;
+        mouseY = 300;
         worldMeshDirty = 0;
         keyModifiers = 0;
         for (int32_t& key : keyTable) key = 0;
@@ -142,4 +148,43 @@ TEST_F(ViewControl, DuringADragTheArrowsMoveTheCursorLayerWithinTheBox) {
     hold(SDLK_LEFT);
     runFrames(1);
     EXPECT_EQ(hoveredCell.y, 0);
+}
+
+// The start camera was pitched down about (24, 5, 24) and looks at it: the mouse in the middle of the
+// window is over that point of the plane at height 5, the top of layer 4.
+TEST_F(ViewControl, DuringADragTheCursorFollowsTheMouseOverTheStartLayersTop) {
+    dragStart = Vector3(30, 4, 30);
+    hoveredCell = Vector3(30, 4, 30);
+    hoveredUnit = 2;
+    runFrames(1);
+    EXPECT_NEAR(hoveredCell.x, 24, 1.5f);
+    EXPECT_NEAR(hoveredCell.z, 24, 1.5f);
+    EXPECT_EQ(hoveredCell.y, 4);                        // the layer moves only by keys and the wheel
+    EXPECT_EQ(hoveredUnit, 2);                          // no picking during a drag
+    EXPECT_EQ(viewOrigin == Vector3(480, 11, 480), -1); // a left drag leaves the view alone
+
+    mouseX = 0; // towards the horizon at the top-left: clamped into the box
+    mouseY = 0;
+    runFrames(1);
+    EXPECT_GE(hoveredCell.x, 0);
+    EXPECT_LE(hoveredCell.x, 63);
+    EXPECT_GE(hoveredCell.z, 0);
+    EXPECT_LE(hoveredCell.z, 63);
+}
+
+TEST_F(ViewControl, AMiddleDragKeepsTheGrabbedCellUnderTheMouse) {
+    panDragActive = -1;
+    dragStart = Vector3(24, 4, 24);
+    runFrames(1);
+    Vector3 grabbed = viewBox.min + Vector3(dragStart.x, 0, dragStart.z); // the world cell held
+    for (int step = 0; step < 4; ++step) {
+        mouseX += 37; // about a cell to the right and a little down each time
+        mouseY += 11;
+        runFrames(1);
+        Vector3 under = viewBox.min + Vector3(hoveredCell.x, 0, hoveredCell.z);
+        EXPECT_EQ(under.x, grabbed.x) << step;
+        EXPECT_EQ(under.z, grabbed.z) << step;
+    }
+    EXPECT_NE(viewOrigin == Vector3(480, 11, 480), -1); // the world slid
+    EXPECT_NE(worldMeshDirty, 0);
 }

@@ -139,7 +139,9 @@ TEST(Art, TerrainTilesFollowTheBlockCodesAndTheirDrawingRules) {
     TileStats fog = tileStats(Fog);
     EXPECT_GE(fog.minAlpha, 1);
     EXPECT_LE(fog.maxAlpha, 100) << "fog is a faint haze";
-    EXPECT_LT(fog.sum[0] + fog.sum[1] + fog.sum[2], 3 * 40.0 * pixels) << "and dark";
+    for (int c = 0; c < 3; c++) // pale and nearly grey, to stand apart from the blue of clear air
+        EXPECT_NEAR(fog.sum[c] / pixels, 205, 15) << "fog channel " << c;
+    EXPECT_LT(std::fabs(fog.sum[2] - fog.sum[0]) / pixels, 12) << "grey, not tinted";
 
     // The water window slides anywhere over tiles 3, 4, 19 and 20 while every lake face shows the same
     // window, so the four must be one repeating pattern, translucent throughout.

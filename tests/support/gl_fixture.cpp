@@ -32,3 +32,12 @@ std::string saveTestImage(const std::string& name, const std::vector<uint8_t>& r
 }
 
 const char* artDirectory() { return GAME_ART_DIR; }
+
+void loadPixelProjection(int width, int height) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}

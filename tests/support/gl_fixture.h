@@ -11,6 +11,10 @@
 // Opens (or re-opens) the test window at width x height; returns false when SDL gives no surface.
 bool openTestWindow(int width, int height);
 
+// A viewport over width x height and a projection of one unit per pixel with the origin at the
+// bottom-left (depth -1..1), the modelview the identity and selected.
+void loadPixelProjection(int width, int height);
+
 // Reads the whole colour buffer back as RGBA rows, bottom row first (GL's order).
 std::vector<uint8_t> readPixels(int width, int height);
 

@@ -136,8 +136,15 @@ pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
     return spawn(argv, environment, directory, -1);
 }
 
+// The build's own game, or another build of the same sources (the sanitized one) when the test run
+// names it in E2E_GAME_EXECUTABLE.
+static const char* gameExecutable() {
+    const char* other = std::getenv("E2E_GAME_EXECUTABLE");
+    return other && *other ? other : GAME_EXECUTABLE;
+}
+
 pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment) {
-    return startCommand(server, {GAME_EXECUTABLE}, extraEnvironment, GAME_ART_DIR);
+    return startCommand(server, {gameExecutable()}, extraEnvironment, GAME_ART_DIR);
 }
 
 // ---------------------------------------------------------------------------------------------------

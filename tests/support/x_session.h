@@ -31,9 +31,9 @@ void stopXServer(XServer& server);
 // Starts openbox on the server, for what only a window manager does right (full screen placement).
 bool startWindowManager(XServer& server);
 
-// Starts the game executable with its art as working directory. extraEnvironment holds "NAME=value"
-// entries added to (or overriding) the test driver's defaults DISPLAY, SDL_AUDIODRIVER=dummy and
-// SDL_VIDEODRIVER=x11.
+// Starts the game executable (E2E_GAME_EXECUTABLE when set, else this build's) with its art as working
+// directory. extraEnvironment holds "NAME=value" entries added to (or overriding) the test driver's
+// defaults DISPLAY, SDL_AUDIODRIVER=dummy and SDL_VIDEODRIVER=x11.
 pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment = {});
 
 // Starts any command on the server with the same environment as startGame, in the given directory.

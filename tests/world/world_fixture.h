@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "world/exploration.h"
 #include "world/grid.h"
 #include "world/terrain.h"
 #include "world/vision.h"
@@ -32,6 +33,13 @@ inline void useDefaultWorld() {
     }
     std::memcpy(knownGrid.cells, freshKnown.data(), knownGrid.byteCount);
     std::memset(visitGrid.cells, 0, visitGrid.byteCount);
+}
+
+// The default world explored as a new game explores it, before any unit's vision.
+inline void useExploredDefaultWorld() {
+    useDefaultWorld();
+    floodReveal(Vector3(512, 24, 512), 4096);
+    floodToFog(Vector3(512, 24, 512), 4096);
 }
 
 inline void useSmallWorld(int sizeX, int sizeZ, int height, int low = 14, int waterLevel = 17,

@@ -8,6 +8,7 @@
 #include "app/view.h"
 #include "app/frame.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/world/world_fixture.h"
 #include "world/exploration.h"
 #include "world/grid.h"
 #include "world/terrain.h"
@@ -21,12 +22,7 @@ TEST(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
     ASSERT_EQ(chdir(previous), 0);
     ASSERT_NE(terrainTexture, 0u);
 
-    worldSizeX = 1024;
-    worldSizeZ = 1024;
-    worldHeight = 40;
-    generateTerrain(14, 17, 25);
-    floodReveal(Vector3(512, 24, 512), 4096);
-    floodToFog(Vector3(512, 24, 512), 4096);
+    useExploredDefaultWorld();
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
     rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
     ASSERT_GT(worldMesh.opaqueFaceCount, 0);

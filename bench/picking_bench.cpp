@@ -1,0 +1,67 @@
+// bench/picking_bench.cpp — the per-frame picks on the start view, in a real window (they read GL's
+// matrices): xvfb-run -a -s '-screen 0 1024x768x24 -noreset' ./build/bench/frame_benchmarks
+// --benchmark_filter=Pick
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "app/video.h"
+#include "app/view.h"
+#include "render/camera.h"
+#include "units/picking.h"
+#include "units/unit.h"
+#include "world/world_mesh.h"
+
+// The mouse over the middle of the start view, where a block lies under it.
+static const Vector3 benchMouse(400, 300, 0);
+
+// Back to the start view box and camera, whatever the benchmarks before moved.
+static void useStartView() {
+    viewOrigin = Vector3(480, 11, 480);
+    viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
+    rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
+    initCamera(camera);
+    setCameraStartPose(camera);
+    setPerspective(1, 2048);
+    applyCamera(camera);
+}
+
+static void BM_PickBlock(benchmark::State& state) {
+    useStartView();
+    for (auto _ : state) benchmark::DoNotOptimize(pickBlock(worldMesh, benchMouse));
+    state.counters["records"] = worldMesh.faceRecordCount;
+}
+BENCHMARK(BM_PickBlock)->Unit(benchmark::kMicrosecond);
+
+// Reading every face record once, the least a pick over all of them can cost.
+static void BM_PickBlock_Baseline(benchmark::State& state) {
+    useStartView();
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (int32_t j = 0; j < worldMesh.faceRecordCount; ++j) {
+            const FaceRecord& r = worldMesh.faceRecords[j];
+            sum += (uint32_t)r.cellX ^ (uint32_t)r.cellY ^ (uint32_t)r.cellZ ^ r.code ^ r.faceMask;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PickBlock_Baseline)->Unit(benchmark::kMicrosecond);
+
+static void BM_PickUnit(benchmark::State& state) {
+    useStartView();
+    for (auto _ : state) benchmark::DoNotOptimize(pickUnit(viewBox.min, viewBox.max, benchMouse));
+}
+BENCHMARK(BM_PickUnit)->Unit(benchmark::kMicrosecond);
+
+// Projecting the body's vertices once for each of the two units, the part of the pick GLU does.
+static void BM_PickUnit_Baseline(benchmark::State& state) {
+    std::vector<Vector3> projected;
+    useStartView();
+    for (auto _ : state)
+        for (int32_t i = 1; i <= unitRoster.last; ++i) {
+            projectMeshVertices(unitMeshes[0], projected);
+            benchmark::DoNotOptimize(projected.data());
+        }
+}
+BENCHMARK(BM_PickUnit_Baseline)->Unit(benchmark::kMicrosecond);

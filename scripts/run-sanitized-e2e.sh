@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The end-to-end tests once more, against the AddressSanitizer + UndefinedBehaviorSanitizer build of the
+# game (build-asan/namehere), in parallel shards. The game's own output goes nowhere, so its sanitizer
+# reports are written to files, and any file at all fails the run. Every game process holds a GL
+# context, whose drivers leak at exit beyond what a suppression can name: leak checks are off.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+shards=${1:-$(nproc)}
+[ "$shards" -gt 8 ] && shards=8
+
+logs="$PWD/build-asan/e2e-sanitizer-reports"
+rm -rf "$logs"
+mkdir -p "$logs"
+export E2E_GAME_EXECUTABLE="$PWD/build-asan/namehere"
+export ASAN_OPTIONS="detect_leaks=0:log_path=$logs/asan"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
+
+pids=()
+for ((i = 0; i < shards; i++)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i ./build/tests/e2e_tests --gtest_brief=1 \
+        >"$logs/../e2e-shard-$i.log" 2>&1 &
+    pids+=($!)
+done
+status=0
+for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+        status=1
+        cat "$logs/../e2e-shard-$i.log"
+    fi
+done
+if [ -n "$(ls -A "$logs")" ]; then
+    echo "sanitizer reports from the game:"
+    cat "$logs"/*
+    status=1
+fi
+[ $status -eq 0 ] && echo "sanitized end-to-end tests passed ($shards shards)"
+exit $status

@@ -1,0 +1,133 @@
+// The minimap picture and relief, built from a known world with a few columns set by hand.
+#include "world/minimap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/world/world_fixture.h"
+
+namespace {
+
+uint32_t colourOf(uint8_t code) { return blockColour[code]; }
+
+// Empties column (x, z) of the known world and puts block code at height top (none for top 0).
+void setColumn(int x, int z, int top, uint8_t code) {
+    std::memset(&blockAt(knownGrid, x, 1, z), Air, (size_t)worldHeight);
+    if (top > 0) blockAt(knownGrid, x, top, z) = code;
+}
+
+uint32_t pixel(int px, int pz) { return minimapImage.words[(size_t)px + 256 * (size_t)pz]; }
+float heightAt(int gx, int gz) { return lowDetailTerrain.vertices[33 * gz + gx].position.y; }
+
+class MinimapTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        useDefaultWorld();          // known world wholly unseen: Border inside, Air in the ring and at y = 0
+        setColumn(1, 1, 3, Grass);  // pixel (0, 0) and relief vertex (0, 0)
+        setColumn(5, 1, 17, Water); // pixel (1, 0)
+        setColumn(9, 1, 0, Air);    // pixel (2, 0): nothing but air
+        setColumn(1021, 1021, 9, Stone);  // pixel (255, 255)
+        setColumn(1024, 1024, 30, Earth); // between samples: must not show
+        buildMinimap(0.25f);
+    }
+};
+
+} // namespace
+
+TEST_F(MinimapTest, PixelsShowTheTopBlockOfEveryFourthColumn) {
+    ASSERT_EQ(minimapImage.width, 256);
+    ASSERT_EQ(minimapImage.height, 256);
+    ASSERT_EQ(minimapImage.words.size(), 65537u);
+    EXPECT_EQ(pixel(0, 0), colourOf(Grass));
+    EXPECT_EQ(pixel(1, 0), colourOf(Water));
+    EXPECT_EQ(pixel(2, 0), colourOf(Air)) << "an all-air column shows the air below it";
+    EXPECT_EQ(pixel(2, 0), 0u);
+    EXPECT_EQ(pixel(255, 255), colourOf(Stone));
+    EXPECT_EQ(pixel(3, 0), colourOf(Border)) << "unexplored: black";
+    const uint8_t* black = (const uint8_t*)&minimapImage.words[256 * 100 + 100];
+    EXPECT_EQ(black[0] | black[1] | black[2], 0);
+    EXPECT_EQ(black[3], 255);
+    EXPECT_EQ(minimapImage.words[65536], 0u) << "the spare word";
+}
+
+TEST_F(MinimapTest, ReliefFollowsTheTopsOfEveryThirtySecondColumnAtTheWorldsScale) {
+    ASSERT_EQ(lowDetailTerrain.vertexHigh + 1, 33 * 33);
+    EXPECT_FLOAT_EQ(heightAt(0, 0), 3.0f / 512);
+    EXPECT_FLOAT_EQ(heightAt(1, 0), 40.0f / 512) << "an unexplored column stands at full height";
+    EXPECT_FLOAT_EQ(heightAt(16, 16), 40.0f / 512);
+    for (int i = 0; i <= 32; ++i) {
+        EXPECT_EQ(heightAt(32, i), 0) << "the border column, row " << i;
+        EXPECT_EQ(heightAt(i, 32), 0) << "the border row, column " << i;
+    }
+    const Vector3 farCorner = lowDetailTerrain.vertices[33 * 33 - 1].position;
+    EXPECT_FLOAT_EQ(farCorner.x, 2);
+    EXPECT_FLOAT_EQ(farCorner.z, 2);
+}
+
+// The normals were worked out on heights four times the final ones: each is steeper than the normal
+// of the mesh as it finally stands.
+TEST_F(MinimapTest, ReliefShadingIsExaggerated) {
+    Mesh flat;
+    constructMesh(flat);
+    allocateMesh(flat, lowDetailTerrain.vertexHigh + 1, lowDetailTerrain.indexHigh + 1);
+    std::memcpy(flat.vertices, lowDetailTerrain.vertices,
+                sizeof(MeshVertex) * (lowDetailTerrain.vertexHigh + 1));
+    std::memcpy(flat.indices, lowDetailTerrain.indices, sizeof(uint32_t) * (lowDetailTerrain.indexHigh + 1));
+    computeNormals(flat);
+    const int slope = 33 * 0 + 0; // the grass column beside an unexplored one
+    EXPECT_LT(lowDetailTerrain.vertices[slope].normal.y, flat.vertices[slope].normal.y - 0.01f);
+    EXPECT_NEAR(lowDetailTerrain.vertices[33 * 20 + 20].normal.y, 1, 1e-6) << "level ground stays level";
+    destroyMesh(flat);
+}
+
+TEST(GridMesh, ThirtyTwoSquaresEachWay) {
+    Mesh mesh;
+    constructMesh(mesh);
+    buildGridMesh(mesh, 32, 32);
+    ASSERT_EQ(mesh.vertexHigh + 1, 1089);
+    ASSERT_EQ(mesh.indexHigh + 1, 6144);
+    const MeshVertex& v = mesh.vertices[33];
+    EXPECT_EQ(v.position, Vector3(0, 0, 1));
+    EXPECT_FLOAT_EQ(v.u, 0);
+    EXPECT_FLOAT_EQ(v.v, 1.0f / 32);
+    EXPECT_FLOAT_EQ(mesh.vertices[1088].u, 1);
+    // Every triangle is counter-clockwise seen from above, and every index names a vertex.
+    for (int i = 0; i <= mesh.indexHigh; i += 3) {
+        for (int k = 0; k < 3; ++k) ASSERT_LE(mesh.indices[i + k], 1088u);
+        Vector3 a = mesh.vertices[mesh.indices[i]].position, b = mesh.vertices[mesh.indices[i + 1]].position,
+                c = mesh.vertices[mesh.indices[i + 2]].position;
+        Vector3 e = b - a, f = c - a;
+        EXPECT_GT(e.z * f.x - e.x * f.z, 0) << "triangle " << i / 3; // the y of e x f
+    }
+    buildGridMesh(mesh, 0, 4);
+    EXPECT_EQ(mesh.vertexHigh, -1) << "no squares, no mesh";
+    destroyMesh(mesh);
+}
+
+// A world whose sides are not a multiple of the sampling steps still reads only its own grid (the
+// sanitizer build would see a stray read).
+TEST(Minimap, OddWorldSizesStayInsideTheGrid) {
+    for (int size : {30, 37, 64}) {
+        useSmallWorld(size, size + 3, 12);
+        buildMinimap(0.25f);
+        EXPECT_GE(minimapImage.words.size(), (size_t)minimapImage.width * minimapImage.height) << size;
+    }
+}
+
+TEST(MinimapModel, FloatsInTheLowerLeftWithTheViewMarkerAtTheViewBox) {
+    Camera c;
+    initCamera(c);
+    setCameraStartPose(c);
+    Vector3 m = minimapCentre(c);
+    Vector3 expected = c.eye + 10 * c.forward - 3 * c.right - 3 * c.up;
+    EXPECT_NEAR(m.x, expected.x, 1e-5);
+    EXPECT_NEAR(m.y, expected.y, 1e-5);
+    EXPECT_NEAR(m.z, expected.z, 1e-5);
+    Vector3 corner = viewMarkerCorner(m, Vector3(480, 11, 480)) - m;
+    EXPECT_NEAR(corner.x, -0.0625f, 1e-6);
+    EXPECT_NEAR(corner.y, 0.021484375f, 1e-6);
+    EXPECT_NEAR(corner.z, -0.0625f, 1e-6);
+    Vector3 centred = viewMarkerCorner(Vector3(0, 0, 0), Vector3(512, 0, 1024));
+    EXPECT_EQ(centred, Vector3(0, 0, 1)) << "world x and z 512 at the model's centre, 512 cells a unit";
+}

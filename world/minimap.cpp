@@ -1,0 +1,172 @@
+// world/minimap.cpp — the minimap picture, its relief mesh, and the model drawn in front of the camera.
+#include "world/minimap.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+
+#include "world/grid.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+MinimapImage minimapImage = {{}, 0, 0};
+Mesh lowDetailTerrain = {nullptr, -1, nullptr, -1};
+
+// ---------------------------------------------------------------------------------------------------
+// Building
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+int roundToInt(double v) { return (int)std::lround(v); }
+
+// The highest y from the top down to 1 whose known cell is not Air, or 0. A column is contiguous in y.
+int topOfColumn(const uint8_t* column) {
+    int y = worldHeight;
+    while (y >= 1 && column[y] == 0) --y;
+    return y;
+}
+
+} // namespace
+
+void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ) {
+    if (cellsX < 1 || cellsZ < 1) {
+        destroyMesh(mesh);
+        return;
+    }
+    const int32_t g = cellsX + 1;
+    allocateMesh(mesh, g * (cellsZ + 1), 6 * cellsX * cellsZ);
+    for (int32_t j = 0; j <= cellsZ; ++j)
+        for (int32_t i = 0; i <= cellsX; ++i) {
+            MeshVertex& v = mesh.vertices[g * j + i];
+            v.position = Vector3((float)i, 0, (float)j);
+            v.u = (float)i / cellsX;
+            v.v = (float)j / cellsZ;
+        }
+    int32_t at = 0;
+    for (int32_t i = 0; i < cellsX; ++i)
+        for (int32_t j = 0; j < cellsZ; ++j) {
+            const uint32_t corner = g * j + i, below = g * (j + 1) + i;
+            const uint32_t triangles[6] = {corner, below, corner + 1, below, below + 1, corner + 1};
+            for (uint32_t index : triangles) mesh.indices[at++] = index;
+        }
+}
+
+// Sampled columns are clamped to the border ring, so a world whose size is not a multiple of the
+// sampling steps still reads only its own grid.
+void buildMinimap(float scale) {
+    const int W = worldSizeX, D = worldSizeZ;
+    minimapImage.width = roundToInt((double)W * scale);
+    minimapImage.height = roundToInt((double)D * scale);
+    const size_t words = std::max((size_t)roundToInt((double)W * scale * D * scale) + 1,
+                                  (size_t)minimapImage.width * minimapImage.height);
+    minimapImage.words.assign(words, 0);
+
+    const int cellsX = minimapImage.width / 8, cellsZ = minimapImage.height / 8;
+    buildGridMesh(lowDetailTerrain, cellsX, cellsZ);
+
+    auto column = [&](double v, int size) { return std::min(roundToInt(v), size + 1); };
+    std::vector<int> sampledZ(minimapImage.height); // the same for every px: rounded once
+    for (int pz = 0; pz < minimapImage.height; ++pz) sampledZ[pz] = column(pz / scale + 1.0, D);
+    for (int px = 0; px < minimapImage.width; ++px) {
+        const int x = column(px / scale + 1.0, W);
+        for (int pz = 0; pz < minimapImage.height; ++pz) {
+            const uint8_t* cells = &blockAt(knownGrid, x, 0, sampledZ[pz]);
+            minimapImage.words[(size_t)px + (size_t)minimapImage.width * pz] =
+                blockColour[cells[topOfColumn(cells)]];
+        }
+    }
+    if (lowDetailTerrain.vertexHigh < 0) return;
+
+    for (int gx = 0; gx <= cellsX; ++gx)
+        for (int gz = 0; gz <= cellsZ; ++gz) {
+            const uint8_t* cells =
+                &blockAt(knownGrid, column(8.0 * gx / scale + 1, W), 0, column(8.0 * gz / scale + 1, D));
+            lowDetailTerrain.vertices[(cellsX + 1) * gz + gx].position.y = topOfColumn(cells) * scale / 2;
+        }
+    computeNormals(lowDetailTerrain);
+    for (int32_t i = 0; i <= lowDetailTerrain.vertexHigh; ++i) lowDetailTerrain.vertices[i].position.y /= 4;
+    scaleMesh(lowDetailTerrain, 0.0625f);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------------
+
+Vector3 minimapCentre(const Camera& camera) {
+    return camera.eye + camera.forward * 10 - camera.right * 3 - camera.up * 3;
+}
+
+Vector3 viewMarkerCorner(const Vector3& centre, const Vector3& viewOrigin) {
+    return Vector3(centre.x + (viewOrigin.x - 512) / 512, centre.y + viewOrigin.y / 512,
+                   centre.z + (viewOrigin.z - 512) / 512);
+}
+
+namespace {
+
+// The four sides of a box 0.125 wide and 0.04296875 high (the view box's 64 x 22 cells at the model's
+// scale) from corner v, and the eight edges of its bottom and top: no top or bottom face.
+void drawViewMarker(const Vector3& v) {
+    const float w = 0.125f, h = 0.04296875f;
+    const float sides[16][3] = {{v.x, v.y, v.z},
+                                {v.x, v.y, v.z + w},
+                                {v.x, v.y + h, v.z + w},
+                                {v.x, v.y + h, v.z},
+                                {v.x, v.y, v.z + w},
+                                {v.x + w, v.y, v.z + w},
+                                {v.x + w, v.y + h, v.z + w},
+                                {v.x, v.y + h, v.z + w},
+                                {v.x + w, v.y, v.z + w},
+                                {v.x + w, v.y, v.z},
+                                {v.x + w, v.y + h, v.z},
+                                {v.x + w, v.y + h, v.z + w},
+                                {v.x + w, v.y, v.z},
+                                {v.x, v.y, v.z},
+                                {v.x, v.y + h, v.z},
+                                {v.x + w, v.y + h, v.z}};
+    glBegin(GL_QUADS);
+    for (const auto& p : sides) glVertex3f(p[0], p[1], p[2]);
+    glEnd();
+    const float t = v.y + h;
+    const float edges[16][3] = {
+        {v.x, v.y, v.z},         {v.x, v.y, v.z + w},   {v.x, v.y, v.z + w},   {v.x + w, v.y, v.z + w},
+        {v.x + w, v.y, v.z + w}, {v.x + w, v.y, v.z},   {v.x + w, v.y, v.z},   {v.x, v.y, v.z},
+        {v.x, t, v.z + w},       {v.x, t, v.z},         {v.x + w, t, v.z + w}, {v.x, t, v.z + w},
+        {v.x + w, t, v.z},       {v.x + w, t, v.z + w}, {v.x, t, v.z},         {v.x + w, t, v.z}};
+    glBegin(GL_LINES);
+    for (const auto& p : edges) glVertex3f(p[0], p[1], p[2]);
+    glEnd();
+}
+
+} // namespace
+
+void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture) {
+    glEnable(GL_TEXTURE_2D);
+    glColor4ub(255, 255, 255, 255);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, minimapTexture);
+    applyCamera(camera);
+    const Vector3 m = minimapCentre(camera);
+    glBegin(GL_QUADS); // s runs with world x, t with world z
+    glTexCoord2f(0, 0);
+    glVertex3f(m.x - 1, m.y, m.z - 1);
+    glTexCoord2f(0, 1);
+    glVertex3f(m.x - 1, m.y, m.z + 1);
+    glTexCoord2f(1, 1);
+    glVertex3f(m.x + 1, m.y, m.z + 1);
+    glTexCoord2f(1, 0);
+    glVertex3f(m.x + 1, m.y, m.z - 1);
+    glEnd();
+
+    glEnable(GL_LIGHTING);
+    glPushMatrix();
+    glTranslatef(m.x - 1, m.y, m.z - 1);
+    drawMesh(lowDetailTerrain);
+    glPopMatrix();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+
+    drawViewMarker(viewMarkerCorner(m, viewOrigin));
+}

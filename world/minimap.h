@@ -1,0 +1,56 @@
+// world/minimap.h — the minimap: a picture of the known world's top blocks seen from above, and a coarse
+// relief mesh of it at the world's true proportions, one model unit per 512 cells.
+//
+// Built once, between the two exploration passes, so that explored columns show their true surface and
+// not fog; what the units discover later never reaches it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/camera.h"
+#include "render/mesh.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+struct MinimapImage {
+    std::vector<uint32_t> words; // blockColour words; pixel (px, pz) is word px + width * pz; spare words 0
+    int32_t width;               // pixels along x, round(worldSizeX * scale); 0 until built
+    int32_t height;              // pixels along z
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+extern MinimapImage minimapImage;
+extern Mesh lowDetailTerrain; // the relief, 2 x 2 units in x and z once built
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// Fills minimapImage and lowDetailTerrain from knownGrid. Pixel (px, pz) is the colour of the top
+// non-air block of column (px / scale + 1, pz / scale + 1), or of cell y = 0 when there is none; the
+// relief samples every (8 / scale)th column, up to the border, with the normals worked out on heights
+// four times the final ones so that its shading exaggerates the relief.
+void buildMinimap(float scale);
+
+// Replaces the mesh by a flat grid of cellsX x cellsZ unit squares in y = 0: vertex (cellsX + 1) * j + i
+// at (i, 0, j) with texture coordinates (i / cellsX, j / cellsZ), two triangles a square, both
+// counter-clockwise seen from +y. Fewer than one square on either axis leaves the mesh empty.
+void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ);
+
+// The minimap model's centre in front of the camera, in view-box coordinates: 10 ahead, 3 to the left
+// and 3 down from the eye, so it floats in the lower left of the view.
+Vector3 minimapCentre(const Camera& camera);
+
+// The view marker's lower corner on the model centred at centre: the view box's origin at the model's
+// scale of 1 / 512 a cell, world x and z 512 at the centre.
+Vector3 viewMarkerCorner(const Vector3& centre, const Vector3& viewOrigin);
+
+// Draws the textured square, the lit relief over it and the white view marker, through the camera.
+// Leaves texturing and lighting off.
+void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture);
