@@ -198,7 +198,7 @@ TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
 // Vision on the default world
 // ---------------------------------------------------------------------------------------------------
 
-class StartingUnits : public testing::Test {
+class StartingUnitsWalking : public testing::Test {
   protected:
     void SetUp() override {
         ensureSightTree();
@@ -218,7 +218,7 @@ class StartingUnits : public testing::Test {
 
 // The first step takes the vision away at (504, 19, 520), where set-up put it: afterwards removing the
 // vision at both units' eye cells leaves no viewer anywhere.
-TEST_F(StartingUnits, FirstStepRemovesTheVisionWhereSetUpAddedIt) {
+TEST_F(StartingUnitsWalking, FirstStepRemovesTheVisionWhereSetUpAddedIt) {
     Unit& unit = unitRoster.slots[1];
     ASSERT_TRUE(unitEyeCell(unit) == Vector3(504, 19, 520));
     ASSERT_TRUE(orderTo(unit, Vector3(520, 24, 504), 0));
@@ -230,7 +230,7 @@ TEST_F(StartingUnits, FirstStepRemovesTheVisionWhereSetUpAddedIt) {
 
 // Thousands of seeded orders and frames for both units. The 8-bit viewer counts wrap after 255, so
 // only walks that stay balanced bring every one back to zero.
-TEST_F(StartingUnits, RandomOrdersAndStepsKeepTheViewerCountsBalanced) {
+TEST_F(StartingUnitsWalking, RandomOrdersAndStepsKeepTheViewerCountsBalanced) {
     std::mt19937 random(20261222);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     int32_t now = 0;
