@@ -36,22 +36,21 @@ void prepare(PathWorld wanted) {
     currentWorld = wanted;
 }
 
+// Indexed by the number each BENCHMARK_CAPTURE below passes.
 struct PathCase {
-    const char* name;
     PathWorld world;
     Vector3 start, target;
 };
 
 const PathCase pathCases[] = {
-    {"Typical", PathWorld::Default, {504, 18, 520}, {520, 24, 504}},          // 16 moves, 833 cells
-    {"ExhaustRegion", PathWorld::Default, {504, 18, 520}, {499, 3, 515}},     // a cave: 26,398 cells
-    {"NodeLimit", PathWorld::OpenGround, {128, 3, 128}, {250, 3, 250}},       // beyond the node limit
-    {"UnwalkableTarget", PathWorld::Default, {504, 18, 520}, {490, 17, 511}}, // water
+    {PathWorld::Default, {504, 18, 520}, {520, 24, 504}},  // 16 moves, 833 cells
+    {PathWorld::Default, {504, 18, 520}, {499, 3, 515}},   // a cave unit 1 cannot reach: 26,398 cells
+    {PathWorld::OpenGround, {128, 3, 128}, {250, 3, 250}}, // beyond the node limit
+    {PathWorld::Default, {504, 18, 520}, {490, 17, 511}},  // water
 };
 
-void BM_FindPath(benchmark::State& state) {
-    const PathCase& c = pathCases[state.range(0)];
-    state.SetLabel(c.name);
+void BM_FindPath(benchmark::State& state, int which) {
+    const PathCase& c = pathCases[which];
     prepare(c.world);
     Unit unit{};
     unit.position = c.start;
@@ -64,7 +63,10 @@ void BM_FindPath(benchmark::State& state) {
     state.counters["examined"] = pathCellsExamined;
     freePath(path);
 }
-BENCHMARK(BM_FindPath)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindPath, Typical, 0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindPath, ExhaustRegion, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindPath, NodeLimit, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindPath, UnwalkableTarget, 3)->Unit(benchmark::kMicrosecond);
 
 // Zero-fills the node list (200,001 nodes), the column marks (1025 x 1025) and 10,001 rows of 41 bytes.
 void BM_FindPath_Baseline(benchmark::State& state) {
