@@ -7,9 +7,11 @@
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/menus.h"
+#include "app/orders.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "app/frame.h"
+#include "units/movement.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -79,6 +81,12 @@ void handleGameEvent(const SDL_Event& event) {
         mouseX = event.motion.x;
         mouseY = event.motion.y;
         break;
+    case SDL_MOUSEBUTTONDOWN:
+        onMouseButtonDown(event.button.button);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        onMouseButtonUp(event.button.button);
+        break;
     case SDL_QUIT:
         quitRequested = -1;
         break;
@@ -110,6 +118,7 @@ void runFrame() {
     while (SDL_PollEvent(&event)) handleGameEvent(event);
 
     updateCameraAndView();
+    worldMeshDirty |= stepUnits(frameClock.nowMs); // moved vision changes the known world
 
     if (meshRebuildDue()) {
         rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);

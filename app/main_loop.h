@@ -20,7 +20,8 @@ constexpr Uint32 sdlInitFlags = 0x31;
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Handles one SDL event of a running game: key table, Alt+Return, Escape to the options, resize, quit.
+// Handles one SDL event of a running game: key table, Alt+Return, Escape to the options, mouse buttons,
+// resize, quit.
 void handleGameEvent(const SDL_Event& event);
 
 // Swaps full screen and windowed: SDL is shut down and started again, which costs a new GL context.
@@ -31,7 +32,7 @@ void toggleFullScreen();
 // in between merge into the one flag.
 bool meshRebuildDue();
 
-// One iteration of the frame loop: draw, swap, tick, events, camera and view, throttled rebuild.
+// One iteration of the frame loop: draw, swap, tick, events, camera and view, unit steps, throttled rebuild.
 void runFrame();
 
 // Runs frames until quitRequested is set; the iteration that sees the request still finishes.

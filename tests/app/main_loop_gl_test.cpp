@@ -104,3 +104,24 @@ TEST(GameEvents, DegenerateResizesAreSurvived) {
     EXPECT_EQ(screenWidth, 800);
     EXPECT_EQ(screenHeight, 600);
 }
+
+TEST(GameEvents, MouseButtonsReachTheOrders) {
+    SDL_Event button = {};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = SDL_BUTTON_WHEELUP;
+    viewOrigin = Vector3(480, 11, 480);
+    dragStart = Vector3(-1, -1, -1);
+    handleGameEvent(button);
+    EXPECT_EQ(viewOrigin.y, 12);
+
+    hoveredCell = Vector3(3, 4, 5);
+    button.button.button = SDL_BUTTON_MIDDLE;
+    handleGameEvent(button);
+    EXPECT_EQ(panDragActive, -1);
+    EXPECT_EQ(dragStart == hoveredCell, -1);
+    button.type = SDL_MOUSEBUTTONUP;
+    handleGameEvent(button);
+    EXPECT_EQ(panDragActive, 0);
+    EXPECT_EQ(dragStart.x, -1);
+    hoveredCell = Vector3(0, 0, 0);
+}

@@ -48,14 +48,9 @@ TEST_F(GameSession, TheInstalledLauncherStartsTheGameWithItsArtFromAnyFolder) {
 
     game = startCommand(server, {prefix.path + "/bin/namehere"}, {}, elsewhere.path.c_str());
     ASSERT_GT(game, 0);
-    window = findWindow(server, "~NameHere~", 30000);
-    ASSERT_NE(window, 0u) << "the installed launcher opened no window titled ~NameHere~";
-    xdotool(server, "mousemove 400 300");
+    awaitMainMenu();
+    chooseNew();
     Picture view = grabSettledWindow(server, window, 800, 600, 30000);
-    if (grassShare(view) < 0.25) { // a main menu comes first: Return chooses "New"
-        xdotool(server, "key Return");
-        view = grabSettledWindow(server, window, 800, 600, 30000);
-    }
     savePicture(view, "installed-start-view");
     EXPECT_GT(grassShare(view), 0.33) << "no grass in the start view: the installed art was not found";
     EXPECT_EQ(closeAndWait(), 0);

@@ -3,58 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/camera.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/start_view.h"
 
 namespace {
-
-struct Pixel {
-    int x, y; // window pixels from the top-left
-};
-
-// Where the start camera puts a view-box point in the 800 x 600 window: the look-at and the 45-degree
-// perspective worked out by hand, as the game loads them.
-Pixel startViewPixel(const Vector3& p) {
-    Camera c;
-    initCamera(c);
-    setCameraStartPose(c);
-    Vector3 f = c.forward, s = cross(f, c.up);
-    s = s / length(s);
-    Vector3 u = cross(s, f), v = p - c.eye;
-    double depth = dot(f, v), focal = 1 / std::tan(22.5 * 3.14159265358979 / 180);
-    double ndcX = dot(s, v) / depth * focal / (800.0 / 600.0), ndcY = dot(u, v) / depth * focal;
-    return {(int)std::lround((ndcX + 1) / 2 * 800), (int)std::lround((1 - ndcY) / 2 * 600)};
-}
 
 // The units stand in (504, 18, 520) and (520, 24, 504); the view box starts at (480, 11, 480).
 const Vector3 unitMiddles[2] = {Vector3(24.5f, 8, 40.5f), Vector3(40.5f, 14, 24.5f)};
 
-// The body's own blue, lit and seen through the fog's pale haze: blue well above twice its green, unlike
-// the sky (about twice), grass and water.
-bool isBodyBlue(const uint8_t* p) { return p[2] > 90 && 2 * p[2] > 5 * p[1] && 2 * p[2] > 5 * p[0]; }
 // The marker edges: smoothed one-pixel lines, so light grey more often than full white.
 bool isWhite(const uint8_t* p) {
     int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
     return low > 130 && high - low < 60;
-}
-
-int countAround(const Picture& picture, Pixel at, int radius, bool (*test)(const uint8_t*)) {
-    int n = 0;
-    for (int y = at.y - radius; y <= at.y + radius; ++y)
-        for (int x = at.x - radius; x <= at.x + radius; ++x)
-            if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) n += test(picture.at(x, y));
-    return n;
-}
-
-// Pixels near `at` whose colour changed noticeably between the two pictures.
-int changedAround(const Picture& a, const Picture& b, Pixel at, int radius) {
-    int n = 0;
-    for (int y = at.y - radius; y <= at.y + radius; ++y)
-        for (int x = at.x - radius; x <= at.x + radius; ++x) {
-            const uint8_t *p = a.at(x, y), *q = b.at(x, y);
-            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30;
-        }
-    return n;
 }
 
 class UnitsSession : public GameSession {

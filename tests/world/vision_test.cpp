@@ -236,11 +236,5 @@ TEST(VisionDefaultWorld, RandomWalksBalance) {
     for (const Vector3& eye : active) visionRemove(sightRoot, eye, 20);
 
     EXPECT_EQ(nonZeroCount(visitGrid), 0u);
-    size_t wrong = 0;
-    forEachCell([&](int x, int y, int z) {
-        uint8_t known = blockAt(knownGrid, x, y, z), truth = blockAt(worldGrid, x, y, z);
-        if (known == (inInterior(x, y, z) ? Border : Air)) return;
-        if (known != (truth == Air ? (uint8_t)Fog : truth)) ++wrong;
-    });
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(cellsNotShowingTheTruth(), 0u);
 }

@@ -80,3 +80,15 @@ inline size_t nonZeroCount(const BlockGrid& grid) {
     for (size_t i = 0; i < grid.byteCount; ++i) n += grid.cells[i] != 0;
     return n;
 }
+
+// Cells whose known block is neither unseen nor the truth, seen air counting as Fog: zero once every
+// vision has been removed again.
+inline size_t cellsNotShowingTheTruth() {
+    size_t wrong = 0;
+    forEachCell([&](int x, int y, int z) {
+        uint8_t known = blockAt(knownGrid, x, y, z), truth = blockAt(worldGrid, x, y, z);
+        if (known == (inInterior(x, y, z) ? Border : Air)) return;
+        if (known != (truth == Air ? (uint8_t)Fog : truth)) ++wrong;
+    });
+    return wrong;
+}

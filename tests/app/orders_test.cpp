@@ -1,0 +1,269 @@
+// Mouse buttons as commands: click and Ctrl+click selection, box selection in any drag direction with
+// inclusive bounds, move orders for every selected unit, the middle-button drag, the wheel.
+#include "app/orders.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+
+#include "app/clock.h"
+#include "app/input.h"
+#include "app/main_loop.h"
+#include "app/view.h"
+#include "tests/units/unit_world_fixture.h"
+
+namespace {
+
+const Vector3 noCell(-1, -1, -1);
+
+// Three idle units on the ground (layer 4) of a 16 x 16 x 10 world, the view box from (1, 1, 1), and
+// no key held, no drag.
+class MouseOrders : public testing::Test {
+  protected:
+    static constexpr int ground = 4;
+
+    void SetUp() override {
+        ensureSightTree();
+        useFlatWorld(16, 16, 10, ground - 1);
+        useUnits(3);
+        unit(1).position = Vector3(3, ground, 3);
+        unit(2).position = Vector3(6, ground, 5);
+        unit(3).position = Vector3(10, ground, 12);
+        std::memset(keyTable, 0, sizeof keyTable);
+        viewBox = {Vector3(1, 1, 1), Vector3(64, 21, 64)};
+        viewOrigin = viewBox.min;
+        hoveredCell = noCell;
+        hoveredUnit = -1;
+        dragStart = noCell;
+        panDragActive = 0;
+        frameClock = FrameClock{};
+    }
+    void TearDown() override {
+        std::memset(keyTable, 0, sizeof keyTable);
+        dragStart = noCell;
+        panDragActive = 0;
+        resizeRoster(unitRoster, -1);
+    }
+
+    Unit& unit(int i) { return unitRoster.slots[i]; }
+
+    std::vector<int32_t> selection() {
+        std::vector<int32_t> s;
+        for (int i = 1; i <= unitRoster.last; ++i) s.push_back(unit(i).selected);
+        return s;
+    }
+    void select(const std::vector<int32_t>& s) {
+        for (int i = 1; i <= unitRoster.last; ++i) unit(i).selected = s[i - 1];
+    }
+
+    // The view-box cell of the block a unit stands on, or under a world cell.
+    static Vector3 blockUnder(const Vector3& cell) { return cell - viewBox.min - Vector3(0, 1, 0); }
+
+    void rightClickAbove(const Vector3& block) {
+        hoveredCell = block;
+        onMouseButtonDown(SDL_BUTTON_RIGHT);
+        onMouseButtonUp(SDL_BUTTON_RIGHT);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Selection
+// ---------------------------------------------------------------------------------------------------
+
+TEST_F(MouseOrders, ClickSelectsTheHoveredUnitAndCtrlClickTogglesIt) {
+    struct Case {
+        const char* name;
+        int ctrlKey; // 0: no Ctrl
+        int32_t hovered;
+        std::vector<int32_t> before, after;
+    } cases[] = {
+        {"click on a unit", 0, 2, {-1, 0, -1}, {0, -1, 0}},
+        {"click on the ground", 0, -1, {-1, -1, 0}, {0, 0, 0}},
+        {"click before the first pick names slot 0", 0, 0, {-1, 0, 0}, {0, 0, 0}},
+        {"Ctrl+click on a selected unit", SDLK_LCTRL, 1, {-1, 0, -1}, {0, 0, -1}},
+        {"Ctrl+click on an unselected unit", SDLK_RCTRL, 2, {-1, 0, 0}, {-1, -1, 0}},
+        {"Ctrl+click on the ground", SDLK_LCTRL, -1, {-1, 0, -1}, {-1, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        select(c.before);
+        if (c.ctrlKey) keyTable[c.ctrlKey] = -1;
+        hoveredUnit = c.hovered;
+        hoveredCell = Vector3(2, 2, 7);
+        onMouseButtonDown(SDL_BUTTON_LEFT);
+        EXPECT_EQ(selection(), c.after) << c.name;
+        EXPECT_TRUE(dragStart == hoveredCell) << c.name;
+        dragStart = noCell; // the release of a click without a drag is the box test's business
+        keyTable[c.ctrlKey] = 0;
+    }
+    EXPECT_EQ(unitRoster.slots[0].selected, 0) << "slot 0 is never a unit";
+}
+
+// Units 1 and 2 stand at view-box cells (2, 3, 2) and (5, 3, 4); the box from (2, 3, 2) to (5, 3, 4)
+// has both on its corners. Every direction of the drag selects the same two, and unit 3 stays as it was.
+TEST_F(MouseOrders, BoxSelectsTheSameUnitsWhicheverWayItIsDragged) {
+    const Vector3 low(2, 3, 2), high(5, 3.6f, 4); // a fractional cursor layer counts as its floor
+    for (int flips = 0; flips < 8; ++flips) {
+        Vector3 from = low, to = high;
+        if (flips & 1) std::swap(from.x, to.x);
+        if (flips & 2) std::swap(from.y, to.y);
+        if (flips & 4) std::swap(from.z, to.z);
+        select({0, 0, 0});
+        hoveredUnit = -1;
+        hoveredCell = from;
+        onMouseButtonDown(SDL_BUTTON_LEFT);
+        hoveredCell = to;
+        onMouseButtonUp(SDL_BUTTON_LEFT);
+        EXPECT_EQ(selection(), (std::vector<int32_t>{-1, -1, 0})) << "flips " << flips;
+        EXPECT_TRUE(dragStart == noCell);
+    }
+
+    // The box adds to what the press selected; units outside it keep that state.
+    struct Case {
+        const char* name;
+        int32_t pressed; // hoveredUnit at the press
+        Vector3 from, to;
+        std::vector<int32_t> after;
+    } cases[] = {
+        {"a press on unit 3, then the box round 1 and 2", 3, {2, 3, 2}, {5, 3, 4}, {-1, -1, -1}},
+        {"one cell short of unit 2 in x", -1, {2, 3, 2}, {4, 3, 4}, {-1, 0, 0}},
+        {"one layer above both", -1, {2, 4, 2}, {5, 8, 4}, {0, 0, 0}},
+        {"exactly unit 3's cell", -1, {9, 3, 11}, {9, 3, 11}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        select({-1, -1, -1});
+        hoveredUnit = c.pressed;
+        hoveredCell = c.from;
+        onMouseButtonDown(SDL_BUTTON_LEFT);
+        hoveredCell = c.to;
+        onMouseButtonUp(SDL_BUTTON_LEFT);
+        EXPECT_EQ(selection(), c.after) << c.name;
+    }
+}
+
+// A press over no cell starts no drag, so its release selects nothing.
+TEST_F(MouseOrders, PressOverNoCellStartsNoBox) {
+    hoveredCell = noCell;
+    onMouseButtonDown(SDL_BUTTON_LEFT);
+    hoveredCell = Vector3(20, 3, 20);
+    onMouseButtonUp(SDL_BUTTON_LEFT);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{0, 0, 0}));
+}
+
+// The middle button during a left drag restarts the drag where the cursor is; its release ends the
+// drag, and the left release that follows selects nothing.
+TEST_F(MouseOrders, MiddlePressDuringABoxDragTakesItOver) {
+    hoveredCell = Vector3(0, 3, 0);
+    onMouseButtonDown(SDL_BUTTON_LEFT);
+    hoveredCell = Vector3(8, 3, 8);
+    onMouseButtonDown(SDL_BUTTON_MIDDLE);
+    EXPECT_TRUE(dragStart == Vector3(8, 3, 8));
+    EXPECT_EQ(panDragActive, -1);
+    onMouseButtonUp(SDL_BUTTON_MIDDLE);
+    EXPECT_TRUE(dragStart == noCell);
+    EXPECT_EQ(panDragActive, 0);
+    onMouseButtonUp(SDL_BUTTON_LEFT);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{0, 0, 0}));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Move orders
+// ---------------------------------------------------------------------------------------------------
+
+TEST_F(MouseOrders, RightClickSendsEverySelectedUnitToTheCellAboveTheBlock) {
+    select({-1, -1, 0});
+    unit(1).stepEndMs = 100;
+    unit(2).stepEndMs = 900; // in the middle of a step: it finishes that first
+    frameClock.nowMs = 500;
+    const Vector3 target(8, ground, 8);
+    rightClickAbove(blockUnder(target));
+    for (int i : {1, 2}) {
+        ASSERT_GT(unit(i).pathLast, 0) << i;
+        EXPECT_TRUE(unit(i).waypoints[unit(i).pathLast] == target) << i;
+        EXPECT_TRUE(unit(i).waypoints[0] == unit(i).position) << i;
+        EXPECT_EQ(unit(i).waypointIndex, 0) << i;
+    }
+    EXPECT_EQ(unit(1).pathLast, 5);
+    EXPECT_EQ(unit(2).pathLast, 3);
+    EXPECT_EQ(unit(1).stepEndMs, 500);
+    EXPECT_EQ(unit(2).stepEndMs, 900);
+    EXPECT_EQ(unit(3).pathLast, 0) << "not selected";
+}
+
+// Unit 1 is walled in: the order reaches unit 2 and leaves unit 1's old orders as they were.
+TEST_F(MouseOrders, AUnitWithNoRouteKeepsItsOrders) {
+    fillWorld(1, ground, 1, 5, ground + 1, 5, Stone);
+    fillWorld(2, ground, 2, 4, ground + 1, 4, Air);
+    select({-1, -1, 0});
+    unit(1).waypoints[1] = Vector3(4, ground, 3);
+    unit(1).pathLast = 1;
+    std::vector<uint8_t> before((uint8_t*)&unit(1), (uint8_t*)&unit(1) + sizeof(Unit));
+    rightClickAbove(blockUnder(Vector3(12, ground, 6)));
+    EXPECT_EQ(std::memcmp(before.data(), &unit(1), sizeof(Unit)), 0);
+    EXPECT_EQ(unit(2).pathLast, 6);
+
+    hoveredCell = noCell; // a right click over the sky does nothing
+    std::vector<uint8_t> roster((uint8_t*)unitRoster.slots, (uint8_t*)(unitRoster.slots + 4));
+    onMouseButtonDown(SDL_BUTTON_RIGHT);
+    EXPECT_EQ(std::memcmp(roster.data(), unitRoster.slots, roster.size()), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The wheel
+// ---------------------------------------------------------------------------------------------------
+
+TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndTheViewOtherwise) {
+    struct Case {
+        const char* name;
+        bool drag;
+        int shiftKey;
+        int button;
+        float startY, cursorY; // dragStart.y and hoveredCell.y before
+        float startAfter, cursorAfter, originAfter;
+    } cases[] = {
+        {"up, no drag", false, 0, SDL_BUTTON_WHEELUP, -1, 3, -1, 3, 12},
+        {"down, no drag", false, 0, SDL_BUTTON_WHEELDOWN, -1, 3, -1, 3, 10},
+        {"up during a drag", true, 0, SDL_BUTTON_WHEELUP, 3, 5, 3, 6, 11},
+        {"down during a drag", true, 0, SDL_BUTTON_WHEELDOWN, 3, 5, 3, 4, 11},
+        {"Shift+up", true, SDLK_LSHIFT, SDL_BUTTON_WHEELUP, 3, 5, 4, 6, 11},
+        {"Shift+up at the top layer", true, SDLK_RSHIFT, SDL_BUTTON_WHEELUP, 20, 20, 20, 21, 11},
+        {"Shift+down", true, SDLK_RSHIFT, SDL_BUTTON_WHEELDOWN, 3, 5, 2, 4, 11},
+        {"Shift+down at layer 0", true, SDLK_LSHIFT, SDL_BUTTON_WHEELDOWN, 0, 2, 0, 1, 11},
+    };
+    for (const Case& c : cases) {
+        viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
+        viewOrigin = Vector3(480, 11, 480);
+        dragStart = c.drag ? Vector3(4, c.startY, 4) : noCell;
+        hoveredCell = Vector3(6, c.cursorY, 6);
+        if (c.shiftKey) keyTable[c.shiftKey] = -1;
+        onMouseButtonDown(c.button);
+        onMouseButtonUp(c.button);
+        EXPECT_EQ(dragStart.y, c.startAfter) << c.name;
+        EXPECT_EQ(hoveredCell.y, c.cursorAfter) << c.name;
+        EXPECT_EQ(viewOrigin.y, c.originAfter) << c.name;
+        keyTable[c.shiftKey] = 0;
+    }
+}
+
+// One notch without a drag moves the view box one layer at the next update, within the world's clamps.
+TEST_F(MouseOrders, WheelWithoutADragMovesTheViewBoxOneLayer) {
+    worldSizeX = worldSizeZ = 1024;
+    worldHeight = 40;
+    defaultWorldCurrent() = false;
+    viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
+    viewOrigin = Vector3(480, 11, 480);
+    onMouseButtonDown(SDL_BUTTON_WHEELUP);
+    keepViewBoxInWorld();
+    EXPECT_TRUE(viewBox.min == Vector3(480, 12, 480));
+    EXPECT_TRUE(viewBox.max == Vector3(543, 32, 543));
+
+    viewOrigin.y = 20;
+    keepViewBoxInWorld();
+    onMouseButtonDown(SDL_BUTTON_WHEELUP);
+    keepViewBoxInWorld();
+    EXPECT_EQ(viewOrigin.y, 20);
+    EXPECT_TRUE(viewBox.max == Vector3(543, 40, 543));
+    worldMeshDirty = 0;
+}

@@ -1,0 +1,221 @@
+// The mouse commands in the real executable: selecting unit 1 by a click, sending it a few cells away
+// and watching it walk there, taking it out of the selection with Ctrl+click, selecting both units with
+// a dragged box, and dragging the view with the middle button. Pictures go to the test-output folder.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "tests/e2e/e2e_fixture.h"
+#include "render/camera.h"
+#include "tests/e2e/start_view.h"
+#include "units/path_finding.h"
+#include "world/grid.h"
+#include "world/terrain.h"
+
+namespace {
+
+const Vector3 viewMin(480, 11, 480); // the view box at the start
+const Vector3 unitOne(504, 18, 520); // where unit 1 stands at the start
+
+// The game's world, generated here the same way, for the ground heights and for what hides what.
+void ensureWorld() {
+    static bool generated = false;
+    if (generated) return;
+    worldSizeX = worldSizeZ = 1024;
+    worldHeight = 40;
+    generateTerrain(14, 17, 25);
+    generated = true;
+}
+
+// The top walkable cell of a world column.
+int groundLayer(int x, int z) {
+    ensureWorld();
+    for (int y = worldHeight; y >= 1; --y)
+        if (cellWalkable(x, y, z)) return y;
+    return -1;
+}
+
+// The window pixel of the middle of the top face of the block under world cell (x, y, z).
+Pixel topFacePixel(int x, int y, int z) {
+    return startViewPixel(Vector3(x + 0.5f, (float)y, z + 0.5f) - viewMin);
+}
+// The window pixel of a unit body standing in world cell (x, y, z): halfway up its first cell.
+Pixel bodyPixel(const Vector3& cell) { return startViewPixel(cell + Vector3(0.5f, 1, 0.5f) - viewMin); }
+
+// True when nothing but air lies between the start camera and the middle of the top face of the block
+// under world cell (x, y, z): a click there picks that block.
+bool topFaceInSight(int x, int y, int z) {
+    Camera c;
+    initCamera(c);
+    setCameraStartPose(c);
+    const Vector3 face = Vector3(x + 0.5f, (float)y + 0.01f, z + 0.5f) - viewMin, ray = face - c.eye;
+    const int steps = (int)(length(ray) * 20);
+    for (int i = 0; i < steps; ++i) {
+        Vector3 p = floorOf(c.eye + ray * ((float)i / steps)) + viewMin;
+        if (p.x < viewMin.x || p.y < viewMin.y || p.z < viewMin.z) continue; // outside the drawn box
+        if (blockAt(worldGrid, p) != Air) return false;
+    }
+    return true;
+}
+
+// A cell on open ground a short walk from unit 1 whose block a click can reach.
+Vector3 walkTarget() {
+    ensureWorld();
+    Unit one{};
+    one.position = unitOne;
+    CellPath path{nullptr, -1};
+    Vector3 found(-1, -1, -1);
+    for (int d = 4; d <= 8 && found.x < 0; ++d)
+        for (int dz : {d, -d, 0})
+            for (int dx : {d, -d, 0}) {
+                const int x = (int)unitOne.x + dx, z = (int)unitOne.z + dz, y = groundLayer(x, z);
+                if (found.x >= 0 || y < 0 || !topFaceInSight(x, y, z)) continue;
+                findPath(path, one, Vector3((float)x, (float)y, (float)z));
+                if (path.last >= 3 && path.last <= 10) found = Vector3((float)x, (float)y, (float)z);
+            }
+    freePath(path);
+    return found;
+}
+
+// The middle of the unit-body pixels within `radius` of `around`, and how many there are.
+struct Blob {
+    double x = 0, y = 0;
+    int count = 0;
+};
+Blob bodyBlob(const Picture& picture, Pixel around, int radius) {
+    Blob b;
+    for (int y = std::max(0, around.y - radius); y <= std::min(picture.height - 1, around.y + radius); ++y)
+        for (int x = std::max(0, around.x - radius); x <= std::min(picture.width - 1, around.x + radius); ++x)
+            if (isBodyBlue(picture.at(x, y))) {
+                b.x += x;
+                b.y += y;
+                ++b.count;
+            }
+    if (b.count) b.x /= b.count, b.y /= b.count;
+    return b;
+}
+
+// The share of the 48 x 48 portrait slot `slot` (0 the rightmost, at the top-right corner) that differs.
+double portraitChange(const Picture& a, const Picture& b, int slot) {
+    return changedAround(a, b, {800 - 48 * slot - 24, 24}, 23) / (47.0 * 47.0);
+}
+
+class OrdersSession : public GameSession {
+  protected:
+    void mouseTo(Pixel at) {
+        xdotool(server, "mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
+                            std::to_string(at.y));
+        sleepMs(150); // a few frames, so that picking has seen the new position
+    }
+    Picture settled(const std::string& name) {
+        Picture picture = grabSettledWindow(server, window, 800, 600, 20000);
+        savePicture(picture, name);
+        return picture;
+    }
+};
+
+} // namespace
+
+TEST_F(OrdersSession, AClickedUnitWalksToTheRightClickedCellAndCtrlClickDeselectsIt) {
+    const Vector3 target = walkTarget();
+    ASSERT_GE(target.x, 0) << "no open ground in sight near unit 1";
+    const Pixel from = bodyPixel(unitOne), to = bodyPixel(target);
+    launch();
+    mouseTo({400, 20});
+    Picture none = settled("orders-0-nothing-selected");
+    mouseTo(from);
+    xdotool(server, "click 1");
+    mouseTo({400, 20});
+    Picture selected = settled("orders-1-unit-1-selected");
+    EXPECT_GT(portraitChange(none, selected, 0), 0.3) << "no portrait at the top-right";
+    EXPECT_LT(portraitChange(none, selected, 1), 0.05) << "one unit only";
+
+    mouseTo(topFacePixel((int)target.x, (int)target.y, (int)target.z));
+    Picture before = grabWindow(server, window);
+    savePicture(before, "orders-2-before-the-walk");
+    const Blob start = bodyBlob(before, from, 12);
+    EXPECT_GT(start.count, 20) << "unit 1 at its start";
+    xdotool(server, "click 3");
+    // Pictures until the body has left its start but not yet arrived, however fast the frames come.
+    Picture during;
+    Blob middle;
+    bool setOff = false;
+    for (int tries = 0; tries < 100 && !setOff; ++tries) {
+        during = grabWindow(server, window);
+        middle = bodyBlob(during, from, 80);
+        setOff = std::hypot(middle.x - start.x, middle.y - start.y) > 3 && bodyBlob(during, to, 6).count < 20;
+    }
+    savePicture(during, "orders-3-during-the-walk");
+    EXPECT_TRUE(setOff) << "no picture of unit 1 on its way";
+    mouseTo({400, 20});
+    Picture after;
+    Blob end;
+    for (int tries = 0; tries < 20 && end.count <= 20; ++tries) {
+        after = settled("orders-4-after-the-walk");
+        end = bodyBlob(after, to, 12);
+    }
+    EXPECT_GT(end.count, 20) << "unit 1 at the target " << toText(target);
+    EXPECT_LT(bodyBlob(after, from, 6).count, 5) << "unit 1 still at its start";
+    // Its sight went with it: the fog's haze lifted ahead of it and came down behind.
+    EXPECT_GT(changedAround(before, after, to, 60) - end.count, 200);
+
+    mouseTo(to);
+    xdotool(server, "keydown Control_L click 1 keyup Control_L");
+    mouseTo({400, 20});
+    Picture deselected = settled("orders-5-ctrl-click-deselects");
+    EXPECT_LT(portraitChange(none, deselected, 0), 0.05) << "the portrait is still there";
+    EXPECT_EQ(closeAndWait(), 0);
+}
+// The box starts on the ground beside unit 1, is dragged past unit 2 on the plane of its start layer,
+// and the wheel raises its cursor layer above unit 2's.
+TEST_F(OrdersSession, ADraggedBoxSelectsBothUnits) {
+    const int sx = 502, sz = 522, sy = groundLayer(sx, sz);
+    ASSERT_GT(sy, 0);
+    launch();
+    mouseTo({400, 20});
+    Picture none = settled("box-0-nothing-selected");
+    mouseTo(topFacePixel(sx, sy, sz));
+    xdotool(server, "mousedown 1");
+    sleepMs(150);
+    // The cursor moves over the plane at the top of the start layer: world layer sy.
+    mouseTo(startViewPixel(Vector3(522.5f, (float)sy, 502.5f) - viewMin));
+    const int notches = 25 - sy + 1; // unit 2's lowest cell is layer 24 of the world
+    for (int i = 0; i < notches; ++i) xdotool(server, "click 4");
+    sleepMs(150);
+    xdotool(server, "mouseup 1");
+    mouseTo({400, 20});
+    Picture both = settled("box-1-both-selected");
+    EXPECT_GT(portraitChange(none, both, 0), 0.3);
+    EXPECT_GT(portraitChange(none, both, 1), 0.3);
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// The grabbed cell stays under the mouse while the world slides: dragging the top of block (512, 512)
+// four cells along the screen's left-to-right direction carries unit 1's body along the same way, by
+// about as far on the screen.
+TEST_F(OrdersSession, AMiddleDragPansTheViewWithTheMouse) {
+    const int top = groundLayer(512, 512);
+    ASSERT_GT(top, 0);
+    launch();
+    const Pixel grab = topFacePixel(512, top, 512), release = topFacePixel(508, top, 516);
+    const Pixel unit = bodyPixel(unitOne);
+    mouseTo(grab);
+    Picture before = settled("pan-0-before");
+    xdotool(server, "mousedown 2");
+    for (int step = 1; step <= 4; ++step)
+        mouseTo({grab.x + (release.x - grab.x) * step / 4, grab.y + (release.y - grab.y) * step / 4});
+    xdotool(server, "mouseup 2");
+    mouseTo({400, 20});
+    Picture after = settled("pan-1-after");
+
+    const double mx = release.x - grab.x, my = release.y - grab.y, moved = std::hypot(mx, my);
+    const Blob was = bodyBlob(before, unit, 12),
+               is = bodyBlob(after, {unit.x + (int)mx, unit.y + (int)my}, 40);
+    ASSERT_GT(was.count, 20);
+    ASSERT_GT(is.count, 20) << "unit 1 not found near where the world went";
+    const double along = ((is.x - was.x) * mx + (is.y - was.y) * my) / moved,
+                 across = ((is.x - was.x) * my - (is.y - was.y) * mx) / moved;
+    EXPECT_NEAR(along, moved, moved / 3) << "the world did not follow the mouse";
+    EXPECT_LT(std::fabs(across), moved / 3);
+    EXPECT_EQ(closeAndWait(), 0);
+}

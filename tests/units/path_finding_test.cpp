@@ -1,0 +1,360 @@
+// Path finding: move rules, targets that can never be found, the tie-break order, the default world's
+// figures, and the same paths and failures as the plain search that appends every repeat.
+#include "units/path_finding.h"
+
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "tests/units/unit_world_fixture.h"
+#include "world/grid.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// The plain search, kept literal: fresh zero-filled tables, every walkable neighbour appended, repeats
+// dropped when examined, the limit counted over repeats. Its row table grows without bound, so it also
+// reports how many rows a search needs.
+// ---------------------------------------------------------------------------------------------------
+
+struct PlainResult {
+    std::vector<Vector3> path;
+    int32_t examined = 0;
+    int32_t rows = 0;
+};
+
+bool plainWalkable(int x, int y, int z) {
+    return blockAt(worldGrid, x, y, z) == Air && blockSolid[blockAt(worldGrid, x, y - 1, z)];
+}
+
+PlainResult plainFindPath(const Vector3& start, const Vector3& target) {
+    PlainResult result;
+    std::vector<PathNode> nodes(200001);
+    std::vector<int32_t> mark((size_t)(worldSizeX + 1) * (worldSizeZ + 1));
+    std::vector<std::vector<uint8_t>> rows;
+    nodes[0] = {0, start};
+    int32_t next = 1;
+    const int dxs[8] = {1, 0, -1, 0, 1, 1, -1, -1}, dzs[8] = {0, 1, 0, -1, 1, -1, 1, -1};
+    for (int32_t cur = 0; cur <= 200000; ++cur) {
+        if (cur >= next) break;
+        const PathNode node = nodes[cur];
+        const int x = roundToCell(node.cell.x), y = roundToCell(node.cell.y), z = roundToCell(node.cell.z);
+        int32_t& m = mark[(size_t)x * (worldSizeZ + 1) + z];
+        if (m == 0) {
+            m = y;
+        } else if (m > 0) {
+            if (m == y) continue;
+            rows.emplace_back(worldHeight + 1);
+            rows.back()[y] = rows.back()[m] = 1;
+            m = -(int32_t)rows.size();
+        } else {
+            if (rows[-m - 1][y]) continue;
+            rows[-m - 1][y] = 1;
+        }
+        ++result.examined;
+        if (node.cell == target) {
+            std::vector<Vector3> back;
+            for (int32_t i = cur; i != 0; i = nodes[i].parentIndex) back.push_back(nodes[i].cell);
+            result.path.push_back(nodes[0].cell);
+            result.path.insert(result.path.end(), back.rbegin(), back.rend());
+            result.rows = (int32_t)rows.size();
+            return result;
+        }
+        if (200000 < next + 4) break;
+        for (int h = y + 1; h >= y - 1; --h)
+            for (int d = 0; d < 8; ++d)
+                if (plainWalkable(x + dxs[d], h, z + dzs[d]) && next <= 200000)
+                    nodes[next++] = {cur, Vector3((float)(x + dxs[d]), (float)h, (float)(z + dzs[d]))};
+    }
+    result.path = {start};
+    result.rows = (int32_t)rows.size();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Helpers
+// ---------------------------------------------------------------------------------------------------
+
+std::vector<Vector3> pathBetween(const Vector3& start, const Vector3& target) {
+    CellPath path{nullptr, -1};
+    findPath(path, unitAt(start), target);
+    std::vector<Vector3> cells(path.cells, path.cells + path.last + 1);
+    freePath(path);
+    return cells;
+}
+
+std::string describe(const std::vector<Vector3>& path) {
+    std::string text;
+    for (const Vector3& c : path) text += toText(c) + " ";
+    return text;
+}
+
+// Fails unless findPath and the plain search give the same cells, in the same order.
+void expectSameAsPlain(const Vector3& start, const Vector3& target) {
+    std::vector<Vector3> fast = pathBetween(start, target);
+    PlainResult plain = plainFindPath(start, target);
+    bool same = fast.size() == plain.path.size();
+    for (size_t i = 0; same && i < fast.size(); ++i) same = fast[i] == plain.path[i];
+    EXPECT_TRUE(same) << toText(start) << " -> " << toText(target) << "\n fast:  " << describe(fast)
+                      << "\n plain: " << describe(plain.path);
+}
+
+// Each move goes to a horizontal neighbour and changes the height by at most one, into a walkable cell.
+void expectLegalMoves(const std::vector<Vector3>& path) {
+    for (size_t i = 1; i < path.size(); ++i) {
+        Vector3 a = path[i - 1], b = path[i];
+        int dx = (int)(b.x - a.x), dy = (int)(b.y - a.y), dz = (int)(b.z - a.z);
+        EXPECT_TRUE(std::abs(dx) <= 1 && std::abs(dz) <= 1 && (dx || dz) && std::abs(dy) <= 1) << i;
+        EXPECT_TRUE(cellWalkable((int)b.x, (int)b.y, (int)b.z)) << toText(b);
+    }
+}
+
+// A 16 x 16 x 10 world with Stone up to layer 3: the ground is layer 4.
+constexpr int ground = 4;
+void useSmallFlatWorld() { useFlatWorld(16, 16, 10, ground - 1); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Move rules
+// ---------------------------------------------------------------------------------------------------
+
+TEST(FindPath, FollowsTheMoveRules) {
+    struct Case {
+        const char* name;
+        void (*build)();
+        Vector3 start, target;
+        int last; // 0: no path
+    } cases[] = {
+        {"5 along x and 3 along z on flat ground", [] {}, {4, ground, 4}, {9, ground, 7}, 5},
+        {"a one-level step in one move",
+         [] { fillWorld(5, ground, 4, 5, ground, 4, Grass); },
+         {4, ground, 4},
+         {5, ground + 1, 4},
+         1},
+        {"a two-level step with no way round",
+         [] { fillWorld(5, ground, 4, 5, ground + 1, 4, Grass); },
+         {4, ground, 4},
+         {5, ground + 2, 4},
+         0},
+        {"a two-level step reached by a detour over a one-level step",
+         [] {
+             fillWorld(5, ground, 4, 5, ground + 1, 4, Grass);
+             fillWorld(6, ground, 4, 6, ground, 4, Grass);
+         },
+         {4, ground, 4},
+         {5, ground + 2, 4},
+         3},
+        {"a diagonal between two blocks at the shared corners",
+         [] {
+             fillWorld(5, ground, 4, 5, ground + 1, 4, Stone);
+             fillWorld(4, ground, 5, 4, ground + 1, 5, Stone);
+         },
+         {4, ground, 4},
+         {5, ground, 5},
+         1},
+        {"a start in mid-air", [] {}, {4, ground + 1, 4}, {6, ground, 4}, 2},
+        {"a start equal to the target", [] {}, {4, ground, 4}, {4, ground, 4}, 0},
+        {"a gap one cell high",
+         [] { fillWorld(6, ground + 1, 1, 6, 10, 16, Stone); },
+         {4, ground, 4},
+         {8, ground, 4},
+         4},
+    };
+    for (const Case& c : cases) {
+        useSmallFlatWorld();
+        c.build();
+        std::vector<Vector3> path = pathBetween(c.start, c.target);
+        ASSERT_FALSE(path.empty()) << c.name;
+        EXPECT_EQ((int)path.size() - 1, c.last) << c.name << ": " << describe(path);
+        EXPECT_TRUE(path.front() == c.start) << c.name;
+        if (c.last > 0) {
+            EXPECT_TRUE(path.back() == c.target) << c.name;
+        }
+        expectLegalMoves(path);
+        expectSameAsPlain(c.start, c.target);
+    }
+}
+
+// Water, the air above it, a tree crown and solid ground: never a path, and the plain search, which
+// examines every reachable cell first, agrees.
+TEST(FindPath, NeverFindsACellThatIsNotWalkable) {
+    useSmallFlatWorld();
+    fillWorld(10, ground - 1, 10, 12, ground - 1, 12, Water);
+    fillWorld(4, ground, 10, 4, ground + 2, 10, Trunk);
+    fillWorld(3, ground + 3, 9, 5, ground + 4, 11, Leaves);
+    struct Case {
+        const char* name;
+        Vector3 target;
+    } cases[] = {
+        {"water", {11, ground - 1, 11}},           {"above water", {11, ground, 11}},
+        {"in the crown", {3, ground + 3, 9}},      {"above the crown", {4, ground + 5, 10}},
+        {"inside the ground", {8, ground - 1, 8}}, {"not a whole cell", {8.5f, ground, 8}},
+        {"outside the world", {40, ground, 8}},
+    };
+    const Vector3 start(2, ground, 2);
+    for (const Case& c : cases) {
+        EXPECT_EQ(pathBetween(start, c.target).size(), 1u) << c.name;
+        EXPECT_EQ(plainFindPath(start, c.target).path.size(), 1u) << c.name;
+    }
+    EXPECT_EQ(pathBetween(start, Vector3(4, ground + 3, 10)).size(), 1u) << "on the trunk: leaves above";
+}
+
+TEST(FindPath, StartOutsideTheInteriorGivesTheStartAlone) {
+    useSmallFlatWorld();
+    const float nan = std::nanf("");
+    for (Vector3 start : {Vector3(0, ground, 4), Vector3(4, 0, 4), Vector3(4, 11, 4), Vector3(nan, ground, 4),
+                          Vector3(1e9f, ground, 4)}) {
+        std::vector<Vector3> path = pathBetween(start, Vector3(6, ground, 6));
+        ASSERT_EQ(path.size(), 1u) << toText(start);
+        EXPECT_EQ(std::memcmp(&path[0], &start, sizeof start), 0) << toText(start);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tie-breaks: climbs before level moves before descents, orthogonal before diagonal
+// ---------------------------------------------------------------------------------------------------
+
+TEST(FindPath, BreaksTiesByTheMoveOrder) {
+    struct Case {
+        const char* name;
+        void (*build)();
+        Vector3 target, first; // first: entry 1 of the path
+    } cases[] = {
+        {"orthogonal before diagonal", [] {}, {6, ground, 4}, {5, ground, 4}},
+        {"orthogonal first move before a diagonal one", [] {}, {5, ground, 6}, {4, ground, 5}},
+        {"a climb before level moves",
+         [] { fillWorld(5, ground, 4, 5, ground, 4, Grass); },
+         {6, ground, 4},
+         {5, ground + 1, 4}},
+        {"level moves before a descent",
+         [] { fillWorld(5, ground - 1, 4, 5, ground - 1, 4, Air); },
+         {6, ground, 4},
+         {5, ground, 5}},
+        {"a descent when nothing level leads there",
+         [] {
+             fillWorld(5, ground - 1, 3, 5, ground - 1, 5, Air);
+             fillWorld(4, ground, 3, 4, ground + 1, 3, Stone);
+             fillWorld(4, ground, 5, 4, ground + 1, 5, Stone);
+         },
+         {6, ground, 4},
+         {5, ground - 1, 4}},
+    };
+    for (const Case& c : cases) {
+        useSmallFlatWorld();
+        c.build();
+        std::vector<Vector3> path = pathBetween(Vector3(4, ground, 4), c.target);
+        ASSERT_EQ(path.size(), 3u) << c.name << ": " << describe(path);
+        EXPECT_TRUE(path[1] == c.first) << c.name << ": " << describe(path);
+        expectSameAsPlain(Vector3(4, ground, 4), c.target);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The default world
+// ---------------------------------------------------------------------------------------------------
+
+TEST(FindPath, UnitOneCrossesTheStartRegion) {
+    useDefaultWorld();
+    std::vector<Vector3> path = pathBetween(Vector3(504, 18, 520), Vector3(520, 24, 504));
+    ASSERT_EQ(path.size(), 17u) << describe(path);
+    EXPECT_TRUE(path[1] == Vector3(505, 18, 519)) << describe(path);
+    EXPECT_TRUE(path[16] == Vector3(520, 24, 504));
+    expectLegalMoves(path);
+    EXPECT_EQ(pathCellsExamined, 833);
+    expectSameAsPlain(Vector3(504, 18, 520), Vector3(520, 24, 504));
+}
+
+// Seeded random targets around both starting units, reachable or not, some far enough for the node
+// limit to end the search.
+TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
+    useDefaultWorld();
+    std::mt19937 random(20261222);
+    const Vector3 starts[] = {Vector3(504, 18, 520), Vector3(520, 24, 504)};
+    int found = 0;
+    for (int i = 0; i < 24; ++i) {
+        const Vector3 start = starts[i % 2];
+        const int reach = i < 16 ? 40 : 200;
+        int x = (int)start.x + (int)(random() % (2 * reach + 1)) - reach;
+        int z = (int)start.z + (int)(random() % (2 * reach + 1)) - reach;
+        int y = 1;
+        for (int h = worldHeight; h >= 1; --h)
+            if (cellWalkable(x, h, z)) {
+                y = h;
+                break;
+            }
+        expectSameAsPlain(start, Vector3((float)x, (float)y, (float)z));
+        found += pathBetween(start, Vector3((float)x, (float)y, (float)z)).size() > 1;
+    }
+    EXPECT_GT(found, 4);
+    EXPECT_LT(found, 24);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Limits
+// ---------------------------------------------------------------------------------------------------
+
+// On open ground the node limit, which counts repeats, ends the search about 78 moves out. Targets on
+// both sides of that edge, and on it, must come out as they do in the plain search.
+TEST(FindPath, NodeLimitEndsTheSearchWhereThePlainOneEnds) {
+    useFlatWorld(200, 200, 6, 2);
+    const Vector3 start(100, 3, 100);
+    int found = 0, lost = 0;
+    for (int d = 70; d <= 90; ++d) {
+        for (Vector3 target : {Vector3(100.0f + d, 3, 100), Vector3(100.0f - d, 3, 100.0f - d / 2)}) {
+            expectSameAsPlain(start, target);
+            (pathBetween(start, target).size() > 1 ? found : lost) += 1;
+        }
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_GT(lost, 0);
+}
+
+// Two open floors, one over the other and joined by a ramp, put nearly every column's two heights in
+// the search: more rows than 10,001 are handed out. Nothing may be written past the row table (the
+// sanitizer build watches), and the results stay those of the plain search.
+TEST(FindPath, TwoStackedFloorsNeedMoreThanTenThousandRows) {
+    useOpenWorld(104, 104, 8);
+    fillWorld(1, 1, 1, 104, 1, 104, Stone); // floor A: walkable layer 2
+    fillWorld(1, 4, 1, 104, 4, 104, Stone); // floor B: walkable layer 5
+    fillWorld(3, 2, 1, 3, 2, 1, Stone);     // the ramp: layers 3 and 4, through a hole in floor B
+    fillWorld(4, 2, 1, 4, 3, 1, Stone);
+    fillWorld(4, 4, 1, 4, 4, 1, Air);
+    fillWorld(50, 5, 50, 50, 6, 50, Stone); // a pillar whose top no move reaches
+    const Vector3 start(1, 2, 1);
+    struct Case {
+        Vector3 target;
+        bool found;
+    } cases[] = {{{104, 5, 104}, true}, {{50, 7, 50}, false}};
+    for (const Case& c : cases) {
+        PlainResult plain = plainFindPath(start, c.target);
+        std::vector<Vector3> fast = pathBetween(start, c.target);
+        EXPECT_EQ(fast.size() > 1, c.found) << toText(c.target);
+        EXPECT_GT(rowsUsed, 10001) << toText(c.target);
+        EXPECT_GT(plain.rows, 10001) << toText(c.target);
+        EXPECT_EQ(pathCellsExamined, plain.examined) << toText(c.target);
+        expectSameAsPlain(start, c.target);
+        expectLegalMoves(fast);
+    }
+}
+
+// A search leaves its tables all zero, so the next search on them starts clean.
+TEST(FindPath, LeavesItsTablesZero) {
+    useSmallWorld(96, 96, 40);
+    std::mt19937 random(3);
+    for (int i = 0; i < 40; ++i) {
+        Vector3 start((float)(1 + random() % 96), (float)(1 + random() % 40), (float)(1 + random() % 96));
+        Vector3 target((float)(1 + random() % 96), (float)(1 + random() % 40), (float)(1 + random() % 96));
+        for (int h = 40; h >= 1; --h)
+            if (cellWalkable((int)target.x, h, (int)target.z)) {
+                target.y = (float)h;
+                break;
+            }
+        expectSameAsPlain(start, target);
+    }
+    size_t marked = 0;
+    for (int i = 0; i < 97 * 97; ++i) marked += columnMark[i] != 0;
+    for (int i = 0; i < heightRowCapacity * 41; ++i) marked += heightRows[i] != 0;
+    EXPECT_EQ(marked, 0u);
+}

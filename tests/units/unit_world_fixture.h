@@ -1,0 +1,53 @@
+// tests/units/unit_world_fixture.h — small hand-built worlds and units standing in them.
+#pragma once
+
+#include <cstdint>
+
+#include "tests/world/world_fixture.h"
+#include "units/unit.h"
+#include "world/grid.h"
+
+// Sets every cell of worldGrid in the box (x0, y0, z0)..(x1, y1, z1), both corners included, to `code`.
+inline void fillWorld(int x0, int y0, int z0, int x1, int y1, int z1, uint8_t code) {
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y)
+            for (int z = z0; z <= z1; ++z) blockAt(worldGrid, x, y, z) = code;
+}
+
+// An open world whose layers 1..floorTop are Stone: the walkable ground is layer floorTop + 1.
+inline void useFlatWorld(int sizeX, int sizeZ, int height, int floorTop) {
+    useOpenWorld(sizeX, sizeZ, height);
+    fillWorld(1, 1, 1, sizeX, floorTop, sizeZ, Stone);
+}
+
+// A roster of units 1..count, all idle at the origin with the game's box size and health.
+inline void useUnits(int count) {
+    resizeRoster(unitRoster, count);
+    for (int i = 1; i <= count; ++i) {
+        unitRoster.slots[i].boxSize = Vector3(1, 2, 1);
+        unitRoster.slots[i].maxHealth = 100;
+        unitRoster.slots[i].health = 100;
+    }
+}
+
+inline Unit unitAt(const Vector3& position) {
+    Unit unit{};
+    unit.position = position;
+    unit.boxSize = Vector3(1, 2, 1);
+    return unit;
+}
+
+// A 64 x 64 x 6 world whose only ground, layer 2, is one corridor winding along x through 32 rows:
+// walls two cells high at every even z leave a gap at x = 64 and x = 1 by turns. The walk from
+// corridorStart to corridorEnd takes about 2,080 moves, more than a unit's waypoints hold.
+constexpr int corridorLayer = 2;
+inline Vector3 corridorStart() { return Vector3(1, corridorLayer, 1); }
+inline Vector3 corridorEnd() { return Vector3(1, corridorLayer, 63); }
+inline void useCorridorWorld() {
+    useFlatWorld(64, 64, 6, corridorLayer - 1);
+    for (int z = 2; z <= 62; z += 2) {
+        fillWorld(1, corridorLayer, z, 64, corridorLayer + 1, z, Stone);
+        const int gap = (z / 2) % 2 ? 64 : 1;
+        fillWorld(gap, corridorLayer, z, gap, corridorLayer + 1, z, Air);
+    }
+}

@@ -1,0 +1,48 @@
+// units/movement.cpp — the timed steps of the walking units.
+#include "units/movement.h"
+
+#include <cmath>
+
+#include "units/unit.h"
+#include "world/vision.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// A path longer than the waypoints is cut to its first unitWaypointSlots - 1 moves: the unit walks those
+// and stops on the way, where a new order can take it further. Refusing the order instead would leave
+// the player with a unit that ignores a click on a reachable cell.
+bool assignPath(Unit& unit, const CellPath& path, int32_t nowMs) {
+    if (path.last <= 0) return false;
+    const int32_t n = path.last < unitWaypointSlots - 1 ? path.last : unitWaypointSlots - 1;
+    for (int32_t i = 0; i <= n; ++i) unit.waypoints[i] = path.cells[i];
+    unit.pathLast = n;
+    unit.waypointIndex = 0;
+    if (unit.stepEndMs < nowMs) unit.stepEndMs = nowMs;
+    return true;
+}
+
+// assignPath keeps every pathLast within the waypoint slots; a larger one still ends at the last slot.
+int32_t stepUnits(int32_t nowMs) {
+    int32_t moved = 0;
+    for (int32_t i = 1; i <= unitRoster.last; ++i) {
+        Unit& unit = unitRoster.slots[i];
+        if (unit.pathLast <= 0 || nowMs < unit.stepEndMs) continue;
+        if (++unit.waypointIndex > unit.pathLast || unit.waypointIndex >= unitWaypointSlots) {
+            unit.pathLast = 0;
+            unit.waypointIndex = 0;
+            continue;
+        }
+        visionRemove(sightRoot, unitEyeCell(unit), unitSightRadius);
+        unit.stepStartMs = unit.stepEndMs;
+        unit.stepEndMs += stepMs;
+        unit.previousPosition = unit.position;
+        unit.position = unit.waypoints[unit.waypointIndex];
+        const int32_t climb = (int32_t)std::lround(unit.position.y - unit.previousPosition.y);
+        if (climb > 0) unit.stepEndMs += climbStepMs * climb;
+        visionAdd(sightRoot, unitEyeCell(unit), unitSightRadius);
+        moved = -1;
+    }
+    return moved;
+}

@@ -1,0 +1,222 @@
+// units/path_finding.cpp — the breadth-first search and its examined-cell bookkeeping.
+//
+// The search is the plain first-in, first-out one in which every walkable neighbour of an expanded
+// cell is appended, repeats included, and a repeat is dropped when its turn comes; its node limit
+// counts those repeats. This version drops a repeat when it would be appended instead, so the list
+// holds each cell once, in the same order and with the same parents, and keeps `virtualNext`, the
+// index the plain list would hand out next, for the limit. Paths and failures are the same; a test
+// keeps the plain version beside it.
+#include "units/path_finding.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "world/grid.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+PathNode* pathNodes = nullptr;
+int32_t* columnMark = nullptr;
+uint8_t* heightRows = nullptr;
+int32_t rowsUsed = 0;
+int32_t pathCellsExamined = 0;
+
+// The world size the tables were made for.
+static int32_t tableSizeX = -1;
+static int32_t tableSizeZ = -1;
+static int32_t tableHeight = -1;
+
+// ---------------------------------------------------------------------------------------------------
+// Tables
+// ---------------------------------------------------------------------------------------------------
+
+void releasePathTables() {
+    std::free(pathNodes);
+    std::free(columnMark);
+    std::free(heightRows);
+    pathNodes = nullptr;
+    columnMark = nullptr;
+    heightRows = nullptr;
+    tableSizeX = tableSizeZ = tableHeight = -1;
+}
+
+// Makes the tables for the current world size, zero-filled, unless they already fit it (then they are
+// zero from the last search). False when memory runs out.
+static bool preparePathTables() {
+    if (pathNodes && tableSizeX == worldSizeX && tableSizeZ == worldSizeZ && tableHeight == worldHeight)
+        return true;
+    releasePathTables();
+    pathNodes = (PathNode*)std::malloc(sizeof(PathNode) * (pathNodeLimit + 1));
+    columnMark = (int32_t*)std::calloc((size_t)(worldSizeX + 1) * (worldSizeZ + 1), sizeof(int32_t));
+    heightRows = (uint8_t*)std::calloc((size_t)heightRowCapacity, (size_t)worldHeight + 1);
+    if (!pathNodes || !columnMark || !heightRows) {
+        releasePathTables();
+        return false;
+    }
+    tableSizeX = worldSizeX;
+    tableSizeZ = worldSizeZ;
+    tableHeight = worldHeight;
+    return true;
+}
+
+static inline int32_t& columnMarkAt(int x, int z) { return columnMark[(ptrdiff_t)x * (tableSizeZ + 1) + z]; }
+
+static inline uint8_t* heightRow(int32_t row) { return heightRows + (ptrdiff_t)row * (tableHeight + 1); }
+
+// Marks height y of the column whose columnMark entry is `mark` as taken; false when it was already.
+// rowsUsed stays below heightRowCapacity because every row joins two marked cells and at most
+// pathNodeLimit + 1 cells are marked.
+static inline bool markHeight(int32_t& mark, int y) {
+    if (mark == y) return false; // the commonest case: a column taken at this one height
+    if (mark == 0) {
+        mark = y;
+        return true;
+    }
+    if (mark > 0) {
+        int32_t row = rowsUsed++;
+        heightRow(row)[y] = 1;
+        heightRow(row)[mark] = 1;
+        mark = -row - 1;
+        return true;
+    }
+    uint8_t& seen = heightRow(-mark - 1)[y];
+    if (seen) return false;
+    seen = 1;
+    return true;
+}
+
+// Returns the tables to all zero: only the columns of listed nodes and the handed-out rows were written.
+static void clearMarks(int32_t nodeCount) {
+    columnMarkAt(roundToCell(pathNodes[0].cell.x), roundToCell(pathNodes[0].cell.z)) = 0;
+    for (int32_t i = 1; i < nodeCount; ++i)
+        columnMarkAt((int)pathNodes[i].cell.x, (int)pathNodes[i].cell.z) = 0;
+    std::memset(heightRows, 0, (size_t)rowsUsed * (tableHeight + 1));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Paths
+// ---------------------------------------------------------------------------------------------------
+
+void resizePath(CellPath& path, int32_t last) {
+    std::free(path.cells);
+    path.cells = nullptr;
+    path.last = -1;
+    if (last < 0) return;
+    path.cells = (Vector3*)std::calloc((size_t)last + 1, sizeof(Vector3));
+    if (path.cells) path.last = last;
+}
+
+void freePath(CellPath& path) { resizePath(path, -1); }
+
+static void singleEntryPath(CellPath& path, const Vector3& start) {
+    resizePath(path, 0);
+    if (path.cells) path.cells[0] = start;
+}
+
+// Walks back from node `found` to the start: entry n is the found cell, entry 0 the start.
+static void buildPath(CellPath& path, int32_t found) {
+    int32_t n = 0;
+    for (int32_t i = found; i != 0; i = pathNodes[i].parentIndex) ++n;
+    resizePath(path, n);
+    if (!path.cells) return;
+    int32_t at = n;
+    for (int32_t i = found; i != 0; i = pathNodes[i].parentIndex) path.cells[at--] = pathNodes[i].cell;
+    path.cells[0] = pathNodes[0].cell;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Search
+// ---------------------------------------------------------------------------------------------------
+
+static bool inInterior(int x, int y, int z) {
+    return x >= 1 && x <= worldSizeX && y >= 1 && y <= worldHeight && z >= 1 && z <= worldSizeZ;
+}
+
+bool cellWalkable(int x, int y, int z) {
+    return inInterior(x, y, z) && blockAt(worldGrid, x, y, z) == Air &&
+           isSolid(blockAt(worldGrid, x, y - 1, z));
+}
+
+// Target components that are not whole numbers never equal a cell of the search.
+static bool isWalkableTarget(const Vector3& target) {
+    int x, y, z;
+    if (!cellInGrid(target, x, y, z)) return false;
+    if ((float)x != target.x || (float)y != target.y || (float)z != target.z) return false;
+    return cellWalkable(x, y, z);
+}
+
+// Neighbour order of an expansion, within one height.
+static const int stepX[8] = {1, 0, -1, 0, 1, 1, -1, -1};
+static const int stepZ[8] = {0, 1, 0, -1, 1, -1, 1, -1};
+
+void findPath(CellPath& path, const Unit& unit, const Vector3& target) {
+    const Vector3 start = unit.position;
+    pathCellsExamined = 0;
+    rowsUsed = 0;
+    // The start is taken as it is, walkable or not; only one outside the interior would make the
+    // expansion read beyond the grid's ring.
+    int sx, sy, sz;
+    if (!cellInGrid(start, sx, sy, sz) || !inInterior(sx, sy, sz)) return singleEntryPath(path, start);
+    if (start == target) return singleEntryPath(path, start);
+    // No walkable cell is ever equal to such a target: the full search would only exhaust its region.
+    if (!isWalkableTarget(target)) return singleEntryPath(path, start);
+    if (!preparePathTables()) return singleEntryPath(path, start);
+
+    const uint8_t* cells = worldGrid.cells;
+    ptrdiff_t stepOffset[8], markStep[8];
+    for (int d = 0; d < 8; ++d) {
+        stepOffset[d] = stepX[d] * worldGrid.strideX + stepZ[d] * worldGrid.strideZ;
+        markStep[d] = (ptrdiff_t)stepX[d] * (tableSizeZ + 1) + stepZ[d];
+    }
+
+    pathNodes[0] = {0, start};
+    markHeight(columnMarkAt(sx, sz), sy);
+    int32_t next = 1;        // next free index of this list
+    int32_t virtualNext = 1; // next free index of a list that kept every repeat
+    int32_t found = -1;
+    for (int32_t cur = 0; cur < next; ++cur) {
+        const PathNode node = pathNodes[cur];
+        ++pathCellsExamined;
+        if (node.cell == target) {
+            found = cur;
+            break;
+        }
+        if (pathNodeLimit < virtualNext + 4) break;
+        // Cells after the start are whole numbers, which convert exactly.
+        const int x = cur ? (int)node.cell.x : sx, y = cur ? (int)node.cell.y : sy,
+                  z = cur ? (int)node.cell.z : sz;
+        const uint8_t* column = cells + cellOffset(worldGrid, x, 0, z);
+        // Bit d of walk[k] says neighbour d is walkable at height y + 1 - k. Computed without branches:
+        // which neighbours are walkable is as good as random to the branch predictor. Layer 0 is the
+        // ring, so from layer 1 no descent is looked for (and nothing below the grid is read).
+        unsigned walk[3] = {0, 0, 0};
+        const int below = y >= 2 ? y - 2 : y;
+        const unsigned descend = y >= 2;
+        for (int d = 0; d < 8; ++d) {
+            const uint8_t* c = column + stepOffset[d];
+            const unsigned up = c[y + 1], here = c[y], down = c[y - 1];
+            walk[0] |= (unsigned)((up == Air) & isSolid(here)) << d;
+            walk[1] |= (unsigned)((here == Air) & isSolid(down)) << d;
+            walk[2] |= (unsigned)((down == Air) & isSolid(c[below]) & descend) << d;
+        }
+        int32_t* markHere = &columnMarkAt(x, z);
+        for (int k = 0; k < 3; ++k) {
+            const int m = y + 1 - k;
+            for (unsigned bits = walk[k]; bits; bits &= bits - 1) {
+                const int d = __builtin_ctz(bits);
+                if (virtualNext <= pathNodeLimit && markHeight(markHere[markStep[d]], m))
+                    pathNodes[next++] = {cur,
+                                         Vector3((float)(x + stepX[d]), (float)m, (float)(z + stepZ[d]))};
+                ++virtualNext;
+            }
+        }
+    }
+
+    if (found >= 0)
+        buildPath(path, found);
+    else
+        singleEntryPath(path, start);
+    clearMarks(next);
+}

@@ -1,0 +1,67 @@
+// units/path_finding.h — breadth-first walks over the true world, from a unit's cell to a target cell.
+//
+// A cell is walkable when it is Air in worldGrid and the cell below it is solid. A move goes to one of
+// the eight horizontal neighbours, one level up, level or one level down; corners are cut freely and
+// the head room above a cell is not looked at. Every move costs the same, so a found path has the
+// fewest moves; among those it is the first when moves are ranked climbs, level, descents and, within
+// one height, +x, +z, -x, -z, then the diagonals (+1, +1), (+1, -1), (-1, +1), (-1, -1).
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/vector3.h"
+#include "units/unit.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+struct PathNode {
+    int32_t parentIndex; // node this one was reached from; 0 for the start and its direct successors
+    Vector3 cell;        // whole numbers
+};
+
+// A growable array of cells with lower bound 0.
+struct CellPath {
+    Vector3* cells; // owned; null when empty
+    int32_t last;   // last index; -1 when empty
+};
+
+constexpr int32_t pathNodeLimit = 200000; // node indices 0..200000
+
+// A row goes to a column only when a second height of it is marked, and every marked cell is a node,
+// so one search can never hand out more than half of its 200,001 nodes as rows.
+constexpr int32_t heightRowCapacity = (pathNodeLimit + 1) / 2;
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+// The search's working tables. They keep their memory between calls and are all zero again when
+// findPath returns; they are exposed for tests and benchmarks only.
+extern PathNode* pathNodes;       // the first-in, first-out node list, pathNodeLimit + 1 entries
+extern int32_t* columnMark;       // [x][z], (worldSizeX + 1) x (worldSizeZ + 1): 0 none, h > 0 height h,
+                                  // v < 0 the heights in row -v - 1 of heightRows
+extern uint8_t* heightRows;       // [row][y], heightRowCapacity rows of worldHeight + 1 bytes; 1 = examined
+extern int32_t rowsUsed;          // rows handed out by the last search
+extern int32_t pathCellsExamined; // cells the last search examined (expanded or found as the target)
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// Air with a solid cell below, in worldGrid; false for any cell outside the interior.
+bool cellWalkable(int x, int y, int z);
+
+// Searches worldGrid from unit.position to target. On success the path holds 0..n, n >= 1: entry 0 the
+// unit's position, 1..n the cells to enter, n the target. Otherwise (no route, a target that is not
+// walkable, the node limit reached, the target equal to the start) it holds the single entry 0, the
+// unit's position. Visits at most pathNodeLimit + 1 nodes, counting repeats of a cell.
+void findPath(CellPath& path, const Unit& unit, const Vector3& target);
+
+// Resizes the path to entries 0..last, all (0, 0, 0); last -1 frees it. A failed allocation leaves it empty.
+void resizePath(CellPath& path, int32_t last);
+void freePath(CellPath& path);
+
+// Releases the working tables; the next search makes them again.
+void releasePathTables();
