@@ -99,7 +99,7 @@ bool meshRebuildDue() {
 // A rebuild comes after the water animation, so the frame drawn right after one shows its water unshifted.
 void runFrame() {
     drawFrame();
-    SDL_GL_SwapBuffers();
+    swapWindowBuffers();
     clockTick(0);
     animateWater(worldMesh, frameClock.nowMs);
 

@@ -41,7 +41,7 @@ TEST_F(GameSession, AltReturnTogglesFullScreenAndTheGameGoesOn) {
     EXPECT_TRUE(isRunning(game));
 
     xdotool(server, "mousemove 400 300");
-    xdotool(server, "key alt+Return");
+    xdotool(server, "keydown Alt_R key Return keyup Alt_R"); // the right Alt toggles too
     sleepMs(1500);
     unsigned long windowed = findWindow(server, "~NameHere~", 10000);
     ASSERT_NE(windowed, 0u);
@@ -63,5 +63,27 @@ TEST_F(GameSession, EscapeUnderNumLockAndReturnWithoutAltDoNothing) {
     int width = 0, height = 0;
     ASSERT_TRUE(windowSize(server, window, width, height));
     EXPECT_EQ(width, 800);
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// 32767 x 32767, the largest size X can name, once killed the game inside the software renderer; the
+// window is cut to the screen and the game goes on drawing.
+TEST_F(GameSession, AHugeResizeRequestLeavesTheGameRunningAtASizeItHolds) {
+    launch();
+    xdotool(server, "windowsize " + std::to_string(window) + " 32767 32767");
+    sleepMs(1500);
+    ASSERT_TRUE(isRunning(game));
+    int width = 0, height = 0;
+    ASSERT_TRUE(windowSize(server, window, width, height));
+    EXPECT_GE(width, 1);
+    EXPECT_LE(width, 1024); // the screen of the test's X server
+    EXPECT_LE(height, 768);
+    // A screen-sized window placed off the top-left corner reaches past the screen, where it cannot be
+    // read back; with no window manager nothing moves it but us.
+    xdotool(server, "windowmove " + std::to_string(window) + " 0 0");
+    Picture picture = grabSettledWindow(server, window, width, height, 20000);
+    savePicture(picture, "huge-resize");
+    EXPECT_EQ(picture.width, width);
+    EXPECT_TRUE(isRunning(game));
     EXPECT_EQ(closeAndWait(), 0);
 }
