@@ -15,23 +15,32 @@
 #include "world/vision.h"
 #include "world/world_mesh.h"
 
-void startUp() {
-    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
-    screenWidth = 800;
-    screenHeight = 600;
-    initVideo();
-    buildSightTree();
+void generateStartWorld() {
     worldSizeX = 1024;
     worldSizeZ = 1024;
     worldHeight = 40;
     generateTerrain(14, 17, 25);
 }
 
-void setUpGame() {
-    setCameraStartPose(camera);
+// The minimap is made between the two passes, from the revealed world before it turns to fog.
+void exploreStartRegion() {
     const Vector3 exploreFrom(512, 24, 512);
     floodReveal(exploreFrom, 4096);
     floodToFog(exploreFrom, 4096);
+}
+
+void startUp() {
+    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
+    screenWidth = 800;
+    screenHeight = 600;
+    initVideo();
+    buildSightTree();
+    generateStartWorld();
+}
+
+void setUpGame() {
+    setCameraStartPose(camera);
+    exploreStartRegion();
     viewOrigin = Vector3(480, 11, 480);
     viewBox.min = viewOrigin;
     viewBox.max = Vector3(480 + 63, 11 + 20, 480 + 63);
