@@ -87,3 +87,26 @@ TEST_F(GameSession, AHugeResizeRequestLeavesTheGameRunningAtASizeItHolds) {
     EXPECT_TRUE(isRunning(game));
     EXPECT_EQ(closeAndWait(), 0);
 }
+
+// A key let go while Alt+Return re-creates the window sends its key-up to a window that never saw it
+// go down: the game must not go on panning as if it were still held.
+TEST_F(GameSession, AKeyLetGoDuringTheFullScreenToggleStopsPanning) {
+    ASSERT_TRUE(startWindowManager(server));
+    launch();
+    xdotool(server, "keydown Left");
+    sleepMs(300);
+    xdotool(server, "key alt+Return");
+    sleepMs(300);
+    xdotool(server, "keyup Left");
+    sleepMs(1200);
+    unsigned long fullWindow = findWindow(server, "~NameHere~", 10000);
+    ASSERT_NE(fullWindow, 0u);
+    int width = 0, height = 0;
+    ASSERT_TRUE(windowSize(server, fullWindow, width, height));
+    Picture first = grabSettledWindow(server, fullWindow, width, height, 10000);
+    sleepMs(2500); // 80 cells of panning, were the key still held
+    Picture second = grabSettledWindow(server, fullWindow, width, height, 10000);
+    savePicture(second, "after-toggle-with-a-key-let-go");
+    EXPECT_LT(changedShare(first, second), 0.05) << "the view still moves after the key-up";
+    EXPECT_EQ(closeAndWait(), 0);
+}
