@@ -1,6 +1,17 @@
 // The program's spine on the real executable: its window, how it ends, and keys that re-create the window.
 #include "tests/e2e/e2e_fixture.h"
 
+namespace {
+
+// The game's window after a re-creation, found again by its title (the old id is gone), and its size;
+// 0 when there is none.
+unsigned long recreatedWindow(const XServer& server, int& width, int& height) {
+    unsigned long window = findWindow(server, "~NameHere~", 10000);
+    return window && windowSize(server, window, width, height) ? window : 0;
+}
+
+} // namespace
+
 TEST_F(GameSession, OpensItsWindowAndEndsWithZeroOnACloseRequest) {
     launch();
     int width = 0, height = 0;
@@ -32,10 +43,8 @@ TEST_F(GameSession, AltReturnTogglesFullScreenAndTheGameGoesOn) {
     launch();
     xdotool(server, "key alt+Return");
     sleepMs(1500);
-    unsigned long fullWindow = findWindow(server, "~NameHere~", 10000);
-    ASSERT_NE(fullWindow, 0u);
     int width = 0, height = 0;
-    ASSERT_TRUE(windowSize(server, fullWindow, width, height));
+    ASSERT_NE(recreatedWindow(server, width, height), 0u);
     EXPECT_EQ(width, 1024); // the whole screen
     EXPECT_EQ(height, 768);
     EXPECT_TRUE(isRunning(game));
@@ -43,9 +52,7 @@ TEST_F(GameSession, AltReturnTogglesFullScreenAndTheGameGoesOn) {
     xdotool(server, "mousemove 400 300");
     xdotool(server, "keydown Alt_R key Return keyup Alt_R"); // the right Alt toggles too
     sleepMs(1500);
-    unsigned long windowed = findWindow(server, "~NameHere~", 10000);
-    ASSERT_NE(windowed, 0u);
-    ASSERT_TRUE(windowSize(server, windowed, width, height));
+    ASSERT_NE(recreatedWindow(server, width, height), 0u);
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
     EXPECT_EQ(closeAndWait(), 0);
@@ -99,10 +106,9 @@ TEST_F(GameSession, AKeyLetGoDuringTheFullScreenToggleStopsPanning) {
     sleepMs(300);
     xdotool(server, "keyup Left");
     sleepMs(1200);
-    unsigned long fullWindow = findWindow(server, "~NameHere~", 10000);
-    ASSERT_NE(fullWindow, 0u);
     int width = 0, height = 0;
-    ASSERT_TRUE(windowSize(server, fullWindow, width, height));
+    unsigned long fullWindow = recreatedWindow(server, width, height);
+    ASSERT_NE(fullWindow, 0u);
     Picture first = grabSettledWindow(server, fullWindow, width, height, 10000);
     sleepMs(2500); // 80 cells of panning, were the key still held
     Picture second = grabSettledWindow(server, fullWindow, width, height, 10000);
