@@ -47,13 +47,13 @@ void clockTick(int32_t step) {
             c.baseTicks = (int32_t)((uint32_t)c.baseTicks + (uint32_t)elapsed);
         c.lastTicks = (int32_t)t;
         c.nowMs = ticksBetween((uint32_t)c.baseTicks, t);
-        c.frameDeltaMs = c.nowMs - c.prevNowMs;
+        c.frameDeltaMs = gameMsBetween(c.prevNowMs, c.nowMs);
         c.prevNowMs = c.nowMs;
     } else {
         c.frameDeltaMs = step;
-        c.nowMs += step;
+        c.nowMs = (int32_t)((uint32_t)c.nowMs + (uint32_t)step);
     }
-    if (c.nowMs - c.fpsWindowStartMs >= 1000) {
+    if (gameMsBetween(c.fpsWindowStartMs, c.nowMs) >= 1000) {
         c.framesPerSecond = c.framesInWindow;
         c.fpsWindowStartMs = c.nowMs;
         c.framesInWindow = 0;

@@ -11,3 +11,8 @@ void recordKey(int symbol, int32_t modifiers, bool down) {
     if (symbol >= 0 && symbol < keyTableSize) keyTable[symbol] = down ? -1 : 0;
     keyModifiers = modifiers;
 }
+
+void releaseHeldKeys() {
+    for (int32_t& key : keyTable) key = 0;
+    keyModifiers = 0;
+}

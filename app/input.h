@@ -26,4 +26,7 @@ constexpr int32_t altMask = 0x300;
 // Records a key press or release in keyTable and keyModifiers; symbols outside the table are ignored.
 void recordKey(int symbol, int32_t modifiers, bool down);
 
+// Every key and modifier up, as after a window re-creation, which no key-up outlives.
+void releaseHeldKeys();
+
 inline bool keyHeld(int symbol) { return keyTable[symbol] != 0; }

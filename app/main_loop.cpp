@@ -104,13 +104,17 @@ void handleGameEvent(const SDL_Event& event) {
 // Frame loop
 // ---------------------------------------------------------------------------------------------------
 
-bool meshRebuildDue() { return worldMeshDirty && frameClock.nowMs >= lastMeshBuildMs + 30; }
+// Unsigned: however long the world went without a rebuild, even past 2^31 ms, the next request is due,
+// and game time never goes back, so no negative difference is to be honoured.
+bool meshRebuildDue() {
+    return worldMeshDirty && (uint32_t)gameMsBetween(lastMeshBuildMs, frameClock.nowMs) >= 30;
+}
 
 // Every pending event is handled before the camera update, so each frame sees all input since the last.
 // A rebuild comes after the water animation, so the frame drawn right after one shows its water unshifted.
 void runFrame() {
     drawFrame();
-    SDL_GL_SwapBuffers();
+    swapWindowBuffers();
     clockTick(0);
     animateWater(worldMesh, frameClock.nowMs);
 

@@ -18,25 +18,34 @@
 #include "world/vision.h"
 #include "world/world_mesh.h"
 
-void startUp() {
-    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
-    screenWidth = 800;
-    screenHeight = 600;
-    initVideo();
-    buildSightTree();
+void generateStartWorld() {
     worldSizeX = 1024;
     worldSizeZ = 1024;
     worldHeight = 40;
     generateTerrain(14, 17, 25);
 }
 
-void setUpGame() {
-    setCameraStartPose(camera);
+// The minimap is made between the two passes, from the revealed world before it turns to fog.
+void exploreStartRegion() {
     const Vector3 exploreFrom(512, 24, 512);
     floodReveal(exploreFrom, 4096);
     buildMinimap(0.25f); // before the fog pass, so that explored columns show their true surface
     remakeMinimapTexture();
     floodToFog(exploreFrom, 4096);
+}
+
+void startUp() {
+    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
+    screenWidth = 800;
+    screenHeight = 600;
+    initVideo();
+    buildSightTree();
+    generateStartWorld();
+}
+
+void setUpGame() {
+    setCameraStartPose(camera);
+    exploreStartRegion();
     // The units' vision goes in before the first mesh is built, so the start view shows what they see.
     setUpUnitMeshes();
     setUpStartingUnits();

@@ -4,6 +4,12 @@
 // Starts SDL and the window, prepares the world; SDL failing to start ends the program with status 1.
 void startUp();
 
+// The start-up's world: 1024 x 1024 x 40 cells generated with low 14, water level 17 and high 25.
+void generateStartWorld();
+
+// The set-up's exploration: both flood passes from (512, 24, 512) with the squared radius 4096.
+void exploreStartRegion();
+
 // Sets a new game up: camera pose, explored region, units, view box, first world mesh, clock.
 void setUpGame();
 

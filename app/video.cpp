@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/input.h"
 #include "render/font.h"
 #include "render/texture.h"
 #include "world/minimap.h"
@@ -33,6 +34,39 @@ void deleteVideoTextures() {
     forgetVideoTextures();
 }
 
+// The largest window the display and GL can hold, per axis; 0 while unknown. The GL limits are those
+// the previous window's context reported (none before the first), kept for the windows made later.
+int32_t maxWindowWidth = 0;
+int32_t maxWindowHeight = 0;
+int32_t displayWidth = 0;
+int32_t displayHeight = 0;
+GLint glMaxViewport[2] = {0, 0};
+GLint glMaxTexture = 0;
+
+int32_t leastKnown(int32_t a, int32_t b) { return a <= 0 ? b : b <= 0 ? a : a < b ? a : b; }
+
+// Called before every mode: the software renderer overflows its own buffers for a window larger than
+// its limits (a 32767 x 32767 resize request kills it), so a request is cut down to these first. The
+// display's size is its largest full-screen mode; SDL's video info tells it too, but only while no
+// window exists on the classic library.
+void readWindowLimits() {
+    SDL_Rect** modes = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_OPENGL); // largest first
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (modes && modes != (SDL_Rect**)-1 && modes[0]) {
+        displayWidth = modes[0]->w;
+        displayHeight = modes[0]->h;
+    } else if (!SDL_GetVideoSurface() && info && info->current_w > 0 && info->current_h > 0) {
+        displayWidth = info->current_w;
+        displayHeight = info->current_h;
+    }
+    if (SDL_GetVideoSurface()) {
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, glMaxViewport);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTexture);
+    }
+    maxWindowWidth = leastKnown(leastKnown(displayWidth, glMaxViewport[0]), glMaxTexture);
+    maxWindowHeight = leastKnown(leastKnown(displayHeight, glMaxViewport[1]), glMaxTexture);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -43,6 +77,9 @@ void deleteVideoTextures() {
 // may bring a new context, and a window resized again and again must not pile up texture memory.
 void initVideo() {
     deleteVideoTextures();
+    // A new window gets no key-up for a key let go while it was being made, and SDL restarted by a
+    // full-screen toggle forgets its modifiers: what is held now must be pressed again.
+    releaseHeldKeys();
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, swapControl); // before the mode, or it has no effect
     setVideoMode((float)screenWidth, (float)screenHeight, fullScreen);
     SDL_WM_SetCaption("~NameHere~", "");
@@ -78,16 +115,40 @@ void forgetVideoTextures() {
     minimapTexture = 0;
 }
 
+int32_t clampWindowSide(float requested, int32_t limit) {
+    const int32_t largest = limit > 0 && limit < 32767 ? limit : 32767; // X's own bound
+    if (!(requested >= 1)) return 1;                                    // NaN too
+    if (requested >= (float)largest) return largest;
+    return (int32_t)std::nearbyint(requested);
+}
+
 void setVideoMode(float width, float height, int32_t fullScreenFlag) {
     Uint32 flags = fullScreenFlag ? (SDL_FULLSCREEN | SDL_OPENGL) : (SDL_OPENGL | SDL_RESIZABLE);
-    SDL_Surface* surface =
-        SDL_SetVideoMode((int)std::nearbyint(width), (int)std::nearbyint(height), 0, flags);
+    readWindowLimits();
+    SDL_Surface* surface = SDL_SetVideoMode(clampWindowSide(width, maxWindowWidth),
+                                            clampWindowSide(height, maxWindowHeight), 0, flags);
     if (!surface) {
         SDL_Quit();
         std::exit(1);
     }
     screenWidth = surface->w;
     screenHeight = surface->h;
+}
+
+// The X server resizes a window at once, before the game hears of it, and the software renderer's
+// swap overflows its buffers for a window larger than GL can hold; a frame due while such a resize
+// waits in the queue is not shown (its events, handled next, bring the window back within bounds).
+void swapWindowBuffers() {
+    SDL_PumpEvents();
+    SDL_Event pending[16];
+    int count = SDL_PeepEvents(pending, 16, SDL_PEEKEVENT, SDL_VIDEORESIZEMASK);
+    for (int i = 0; i < count; ++i) {
+        const SDL_ResizeEvent& r = pending[i].resize;
+        if (clampWindowSide((float)r.w, maxWindowWidth) != r.w ||
+            clampWindowSide((float)r.h, maxWindowHeight) != r.h)
+            return;
+    }
+    SDL_GL_SwapBuffers();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -25,7 +25,8 @@ extern GLuint minimapTexture;
 // ---------------------------------------------------------------------------------------------------
 
 // (Re)creates window, context, fixed GL state, projection and textures, deleting the four textures of
-// the previous call first. A video mode SDL cannot give ends the program with exit status 1.
+// the previous call first, and releases every held key and modifier. A video mode SDL cannot give ends the
+// program with exit status 1.
 void initVideo();
 
 // minimapTexture := a texture of minimapImage, 0 while it is not built; the previous name is deleted.
@@ -36,9 +37,16 @@ void remakeMinimapTexture();
 // SDL_Quit): the next initVideo then has nothing stale to delete.
 void forgetVideoTextures();
 
-// Sets the SDL video mode (sizes rounded to nearest) and records the granted size in screenWidth and
-// screenHeight. No surface: SDL_Quit and exit status 1.
+// Sets the SDL video mode (sizes rounded to nearest, and cut down to what the display and GL can hold)
+// and records the granted size in screenWidth and screenHeight. No surface: SDL_Quit and exit status 1.
 void setVideoMode(float width, float height, int32_t fullScreenFlag);
+
+// A requested window side rounded to nearest and kept within 1..limit (limit 0: unknown, then X's
+// 32767); NaN gives 1.
+int32_t clampWindowSide(float requested, int32_t limit);
+
+// SDL_GL_SwapBuffers, except while a resize larger than the window can be waits to be handled.
+void swapWindowBuffers();
 
 // Viewport over the whole window and a perspective projection; leaves GL_PROJECTION selected.
 void setPerspective(float nearPlane, float farPlane);

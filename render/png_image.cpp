@@ -53,6 +53,16 @@ uint32_t bigEndian32(const uint8_t* b) {
     return ((uint32_t)b[0] << 24) | ((uint32_t)b[1] << 16) | ((uint32_t)b[2] << 8) | b[3];
 }
 
+// The size fields of the first 24 bytes of a file: only when they are the signature and an IHDR chunk
+// of length 13 do bytes 16..23 hold a width and height, and PNG allows neither above 2^31 - 1.
+PngSize headerSize(const uint8_t head[24]) {
+    static const uint8_t ihdrStart[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (std::memcmp(head, pngSignature, 8) != 0 || std::memcmp(head + 8, ihdrStart, 8) != 0) return {0, 0};
+    uint32_t width = bigEndian32(head + 16), height = bigEndian32(head + 20);
+    if (width > INT32_MAX || height > INT32_MAX) return {0, 0};
+    return {(int32_t)width, (int32_t)height};
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Decoding
 // ---------------------------------------------------------------------------------------------------
@@ -93,6 +103,14 @@ ImageBuffer* decodePng(png_rw_ptr reader, void* source) {
         return nullptr;
     }
 
+    // libpng allocates what a text chunk declares before reading it (an 81-byte file may claim 2 GiB),
+    // whatever the chunk limit. The decoder uses no ancillary chunk but tRNS, so all the others are
+    // skipped unread (-1: every known ancillary chunk but tRNS, and all unknown ones). The limits bound
+    // what is left, such as inflated data; image data are bounded by maxPngPixels instead.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png, maxPngChunkBytes);
+    png_set_chunk_cache_max(png, 128);
+    png_set_user_limits(png, 1000000, 1000000); // libpng's usual bound, whatever its build chose
     png_set_read_fn(png, source, reader);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info);
@@ -159,20 +177,15 @@ PngSize readPngSize(const char* fileName) {
     PngSize size = {0, 0};
     FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
     if (!file) return size;
-    uint8_t head[8];
-    uint8_t fields[8];
-    if (std::fread(head, 1, 8, file) == 8 && std::memcmp(head, pngSignature, 8) == 0 &&
-        std::fseek(file, 16, SEEK_SET) == 0 && std::fread(fields, 1, 8, file) == 8) {
-        size.width = (int32_t)bigEndian32(fields);
-        size.height = (int32_t)bigEndian32(fields + 4);
-    }
+    uint8_t head[24];
+    if (std::fread(head, 1, 24, file) == 24) size = headerSize(head);
     std::fclose(file);
     return size;
 }
 
 PngSize readPngSizeFromMemory(const uint8_t* bytes) {
-    if (!bytes || std::memcmp(bytes, pngSignature, 8) != 0) return PngSize{0, 0};
-    return PngSize{(int32_t)bigEndian32(bytes + 16), (int32_t)bigEndian32(bytes + 20)};
+    if (!bytes) return PngSize{0, 0};
+    return headerSize(bytes);
 }
 
 bool writePngFile(const char* fileName, const ImageBuffer& image) {

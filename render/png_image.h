@@ -27,6 +27,10 @@ struct PngSize {
 // before anything is allocated, so a forged header costs no memory.
 constexpr int64_t maxPngPixels = 8192 * 8192;
 
+// Largest allocation the decoder makes for one chunk other than the image data (text, profiles,
+// unknown chunks): a chunk that declares more makes the file bad.
+constexpr size_t maxPngChunkBytes = 1 << 20;
+
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
@@ -47,11 +51,12 @@ ImageBuffer* loadPngFromMemory(const uint8_t* bytes, size_t length);
 void freeImage(ImageBuffer* image);
 
 // The IHDR width and height of a PNG file, read without decoding; (0, 0) for a missing file, a file
-// without the PNG signature, or one too short to hold the header fields.
+// without the PNG signature, one too short to hold the header fields, one whose first chunk is not an
+// IHDR of length 13, or a size field above 2^31 - 1.
 PngSize readPngSize(const char* fileName);
 
-// The same for bytes in memory; the caller guarantees 24 readable bytes. (0, 0) for null bytes or a
-// missing signature.
+// The same for bytes in memory; the caller guarantees 24 readable bytes. (0, 0) for null bytes and the
+// same bad headers.
 PngSize readPngSizeFromMemory(const uint8_t* bytes);
 
 // Writes image as an 8-bit RGBA, non-interlaced PNG (top row first in the file, as PNG stores it).

@@ -11,13 +11,20 @@ packages=(
     libgl1-mesa-dri libglx-mesa0
     # tests and benchmarks
     googletest libgtest-dev libbenchmark-dev
-    # headless end-to-end tests: X server, input, xwd for screenshots by hand, a window manager
-    xvfb xauth xdotool x11-utils openbox libx11-dev
+    # headless end-to-end tests: the X library the tests talk to the server with
+    libx11-dev
     # fuzzing: clang's libFuzzer and sanitizer runtimes
     clang libclang-rt-14-dev zlib1g-dev
     # the Debian package: CPack's dependency lookup
     dpkg-dev file
 )
+
+# The tools the tests and people run, each beside the package that holds it (dpkg -S says which):
+# the X server, input, screenshots by hand (xwd -root -silent), a window manager.
+tools=(
+    Xvfb:xvfb xvfb-run:xvfb xauth:xauth xdotool:xdotool xwd:x11-apps openbox:openbox
+)
+for entry in "${tools[@]}"; do packages+=("${entry#*:}"); done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -45,7 +45,9 @@ bool growStack(FloodStack& stack) {
 // without its solid ring keeps the flood inside the arrays.
 void flood(const Vector3& start, float radiusSquared, FloodPass pass) {
     FloodCell origin;
-    if (!worldGrid.cells || !cellInGrid(start, origin.x, origin.y, origin.z)) return;
+    if (!gridFitsWorld(worldGrid) || !gridFitsWorld(knownGrid) || !gridFitsWorld(visitGrid) ||
+        !cellInGrid(start, origin.x, origin.y, origin.z))
+        return;
 
     FloodStack stack = {(FloodCell*)std::malloc(20001 * sizeof(FloodCell)), 20000, 0};
     if (!stack.cells) return;

@@ -57,6 +57,12 @@ void freeGrid(BlockGrid& grid) {
     grid = BlockGrid{};
 }
 
+bool gridFitsWorld(const BlockGrid& grid) {
+    if (!grid.cells || worldSizeX < 0 || worldSizeZ < 0 || worldHeight < 0) return false;
+    return grid.strideZ == worldHeight + 2 && grid.strideX == (ptrdiff_t)(worldSizeZ + 2) * grid.strideZ &&
+           grid.byteCount == (size_t)(worldSizeX + 2) * grid.strideX;
+}
+
 bool cellInGrid(const Vector3& p, int& x, int& y, int& z) {
     // Compared before rounding so that no huge or NaN component reaches the conversion to int.
     if (!(p.x >= -1.0f && p.x <= worldSizeX + 2.0f && p.y >= -1.0f && p.y <= worldHeight + 2.0f &&

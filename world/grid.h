@@ -57,6 +57,10 @@ extern const uint32_t blockColour[256]; // R, G, B, A in memory order (A in the 
 void createGrid(BlockGrid& grid);
 void freeGrid(BlockGrid& grid);
 
+// True when the grid holds cells laid out for the current world size, every axis 0 or more: only then
+// may a walk index it by the current strides.
+bool gridFitsWorld(const BlockGrid& grid);
+
 // Byte offset of cell (x, y, z) — position order — within a grid of the current world size.
 inline ptrdiff_t cellOffset(const BlockGrid& grid, int x, int y, int z) {
     return x * grid.strideX + z * grid.strideZ + y;

@@ -106,7 +106,9 @@ template <WalkKind Kind, bool Cached> void walkFrom(const Walk& w, int32_t first
 
 template <WalkKind Kind> void walk(const SightCell* node, const Vector3& position, float radius) {
     int x, y, z;
-    if (!node || !worldGrid.cells || !cellInGrid(position, x, y, z)) return;
+    if (!node || !gridFitsWorld(worldGrid) || !gridFitsWorld(knownGrid) || !gridFitsWorld(visitGrid) ||
+        !cellInGrid(position, x, y, z))
+        return;
     const Walk w = {worldGrid.cells, knownGrid.cells, visitGrid.cells, radius};
     ptrdiff_t cell = cellOffset(worldGrid, x, y, z);
     if (node->walkIndex < 0) // shell 31: a cell without children

@@ -718,8 +718,12 @@ void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& box
     mesh.faceRecordCount = 0;
     mesh.opaqueFaceCount = 0;
 
+    // A world axis of size 0 has no cell whose six neighbours are all inside the grid.
+    const bool worldUsable =
+        gridFitsWorld(knownGrid) && worldSizeX >= 1 && worldSizeZ >= 1 && worldHeight >= 1;
     int64_t faceTotal = 0;
-    if (box.minX <= box.maxX && box.minY <= box.maxY && box.minZ <= box.maxZ) faceTotal = scanBox(mesh, box);
+    if (worldUsable && box.minX <= box.maxX && box.minY <= box.maxY && box.minZ <= box.maxZ)
+        faceTotal = scanBox(mesh, box);
     // 32-bit index positions; beyond them (a box far larger than the view box) nothing is built.
     if (faceTotal > INT32_MAX / 6) {
         mesh.faceRecordCount = 0;

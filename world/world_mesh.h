@@ -67,5 +67,6 @@ void destroyWorldMesh(WorldMesh& mesh);
 // Replaces records, vertices, indices and opaqueFaceCount with the visible faces of the known world in
 // the box boxMin..boxMax (both corners included, rounded to whole cells); keeps the flags. Corners are
 // clamped to 1..n per axis, so every neighbour read stays inside the grid; a box with min above max on
-// any axis, or with no visible face, gives an empty mesh.
+// any axis, or with no visible face, gives an empty mesh; so do an absent known world (as a refused
+// world size leaves it) and a world with an axis of size 0.
 void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax);

@@ -89,3 +89,26 @@ TEST_F(FrameClockTest, GameTimeIsContinuousWhenTheCounterWrapsOrGoesBack) {
     tickAt(0x80000010u);
     EXPECT_EQ(frameClock.nowMs, 32);
 }
+
+// After 2^31 ms of play game time turns negative; frame lengths, stepped ticks and the FPS window go
+// on as before (and no signed overflow happens on the way, which the sanitizer build would stop on).
+TEST_F(FrameClockTest, GameTimeGoesOnPastTwoToTheThirtyFirstMs) {
+    startAt(100);
+    tickAt(100 + 0x7FFFFFF0u);
+    EXPECT_EQ(frameClock.nowMs, 0x7FFFFFF0);
+    for (int i = 0; i < 3; ++i) tickAt(100 + 0x7FFFFFF0u + 1000 * (i + 1)); // three whole windows
+    EXPECT_EQ(frameClock.nowMs, (int32_t)0x80000BA8u);
+    EXPECT_EQ(frameClock.frameDeltaMs, 1000);
+    EXPECT_EQ(frameClock.fpsWindowStartMs, frameClock.nowMs);
+    tickAt(100 + 0x7FFFFFF0u + 3016);
+    EXPECT_EQ(frameClock.frameDeltaMs, 16);
+    EXPECT_EQ(frameClock.framesInWindow, 1);
+
+    frameClock.nowMs = INT32_MAX - 20;
+    frameClock.fpsWindowStartMs = INT32_MAX - 500;
+    clockTick(40);
+    EXPECT_EQ(frameClock.nowMs, INT32_MIN + 19);
+    EXPECT_EQ(frameClock.framesInWindow, 2); // 520 ms into the window: still open
+    clockTick(500);
+    EXPECT_EQ(frameClock.fpsWindowStartMs, INT32_MIN + 519);
+}

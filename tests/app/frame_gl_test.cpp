@@ -9,6 +9,12 @@
 #include "app/view.h"
 #include "tests/support/gl_fixture.h"
 #include "units/unit.h"
+#include "tests/world/known_world_fixture.h"
+#include "world/world_draw.h"
+#include "world/world_mesh.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -155,4 +161,47 @@ TEST_F(FrameWithAUnit, TheHoveredUnitGetsItsBox) {
     hoveredUnit = 1;
     int hovered = whiteInFrame("frame-unit-hovered");
     EXPECT_GT(hovered, plain + 30);
+}
+
+// The frame's lit world over the same world drawn unlit, pixel by pixel, on a flat grass field: the
+// texture cancels out, and what is left is the light on a face that looks straight up, the ambient 0.1
+// plus the key light's 0.5 / |(-0.25, 0.5, -1)|; the fill light comes from below.
+TEST(Frame, FlatGroundIsLitByTheAmbientAndTheKeyLightOnly) {
+    useKnownWorld(64, 64, 20);
+    fillKnown(1, 1, 1, 64, 3, 64, Grass);
+    rebuildWorldMesh(worldMesh, Vector3(1, 1, 1), Vector3(64, 20, 64));
+    initCamera(camera);
+    setCameraStartPose(camera);
+    hoveredCell = Vector3(-1, 0, 0); // no cursor box
+
+    drawFrame();
+    std::vector<uint8_t> lit = readPixels(screenWidth, screenHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    setPerspective(1, 2048);
+    applyCamera(camera);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, terrainTexture);
+    glColor4ub(255, 255, 255, 255);
+    drawWorldOpaque(worldMesh);
+    disableMeshArrays();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    std::vector<uint8_t> unlit = readPixels(screenWidth, screenHeight);
+    saveTestImage("frame-lit-field", lit, screenWidth, screenHeight);
+
+    std::vector<float> ratios;
+    for (size_t i = 0; i < lit.size(); i += 4) {
+        const uint8_t* u = &unlit[i];
+        bool sky = std::abs(u[0] - 26) + std::abs(u[1] - 77) + std::abs(u[2] - 153) < 6; // the clear colour
+        int sum = u[0] + u[1] + u[2];
+        if (!sky && sum > 120) ratios.push_back((float)(lit[i] + lit[i + 1] + lit[i + 2]) / sum);
+    }
+    ASSERT_GT(ratios.size(), lit.size() / 4 / 4) << "the field should fill a good part of the frame";
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    EXPECT_NEAR(ratios[ratios.size() / 2], 0.1f + 0.5f / 1.1456439f, 0.02f);
+
+    freeGrid(knownGrid);
+    rebuildWorldMesh(worldMesh, Vector3(1, 1, 1), Vector3(64, 20, 64)); // empty without a known world
+    hoveredCell = Vector3(0, 0, 0);
 }

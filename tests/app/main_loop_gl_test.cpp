@@ -2,11 +2,15 @@
 #include "app/main_loop.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "app/clock.h"
 #include "app/input.h"
 #include "app/video.h"
 #include "app/view.h"
+#include "tests/support/gl_fixture.h"
 
 namespace {
 
@@ -17,6 +21,17 @@ SDL_Event keyEvent(Uint8 type, SDLKey symbol, int modifiers) {
     event.key.keysym.mod = (SDLMod)modifiers;
     return event;
 }
+
+SDL_Event resizeEvent(int width, int height) {
+    SDL_Event event = {};
+    event.type = SDL_VIDEORESIZE;
+    event.resize.w = width;
+    event.resize.h = height;
+    return event;
+}
+
+uint32_t fakeTicks = 0;
+uint32_t readFakeTicks() { return fakeTicks; }
 
 } // namespace
 
@@ -124,4 +139,63 @@ TEST(GameEvents, MouseButtonsReachTheOrders) {
     EXPECT_EQ(panDragActive, 0);
     EXPECT_EQ(dragStart.x, -1);
     hoveredCell = Vector3(0, 0, 0);
+}
+
+// The largest size X can name: the software renderer overflowed its buffers on it. The window is cut
+// to what the display and GL hold, and it still draws.
+TEST(GameEvents, AHugeResizeIsCutToWhatTheDisplayAndGlHold) {
+    GLint viewportLimit[2], textureLimit;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewportLimit);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureLimit);
+    SDL_Rect** modes = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_OPENGL);
+    ASSERT_TRUE(modes && modes != (SDL_Rect**)-1);
+
+    handleGameEvent(resizeEvent(32767, 32767));
+    EXPECT_LE(screenWidth, modes[0]->w);
+    EXPECT_LE(screenHeight, modes[0]->h);
+    EXPECT_LE(screenWidth, std::min(viewportLimit[0], textureLimit));
+    EXPECT_LE(screenHeight, std::min(viewportLimit[1], textureLimit));
+    EXPECT_EQ(SDL_GetVideoSurface()->w, screenWidth);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> pixels = readPixels(screenWidth, screenHeight);
+    EXPECT_EQ(pixels[pixels.size() - 3], 255); // the top-right pixel is green
+    handleGameEvent(resizeEvent(800, 600));
+    EXPECT_EQ(screenWidth, 800);
+}
+
+// Alt+Return with either Alt, lock bits or not, toggles full screen; other modifiers do not. Across
+// each toggle a held key is let go (its key-up goes to a window that is gone) and the time the new
+// window took is no game time.
+TEST(GameEvents, AltReturnWithEitherAltTogglesAndReleasesHeldKeys) {
+    struct Case {
+        int modifiers;
+        bool toggles;
+    } cases[] = {{KMOD_LALT, true},  {KMOD_RALT, true},   {KMOD_RALT | KMOD_NUM, true},
+                 {KMOD_NONE, false}, {KMOD_LCTRL, false}, {KMOD_RSHIFT | KMOD_CAPS, false}};
+    clockTickSource = readFakeTicks;
+    fakeTicks = 1000;
+    clockStart();
+    for (auto c : cases) {
+        int32_t wasFullScreen = fullScreen;
+        fakeTicks += 16;
+        clockTick(0);
+        int32_t before = frameClock.nowMs;
+        handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_LEFT, 0));
+        fakeTicks += 5000; // the window takes its time
+        handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_RETURN, c.modifiers));
+        fakeTicks += 16;
+        clockTick(0);
+        EXPECT_EQ(fullScreen != wasFullScreen, c.toggles) << c.modifiers;
+        EXPECT_EQ(keyHeld(SDLK_LEFT), !c.toggles) << c.modifiers;
+        EXPECT_EQ(keyModifiers, c.toggles ? 0 : c.modifiers) << c.modifiers;
+        EXPECT_EQ(frameClock.nowMs - before, c.toggles ? 16 : 5016) << c.modifiers;
+        handleGameEvent(keyEvent(SDL_KEYUP, SDLK_LEFT, 0));
+        handleGameEvent(keyEvent(SDL_KEYUP, SDLK_RETURN, 0));
+    }
+    if (fullScreen) toggleFullScreen();
+    clockTickSource = SDL_GetTicks;
+    screenWidth = 800;
+    screenHeight = 600;
+    initVideo();
 }

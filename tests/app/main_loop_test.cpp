@@ -10,8 +10,17 @@ TEST(MeshRebuildThrottle, WaitsThirtyMsOfGameTimeAndOnlyWhenDirty) {
         int32_t dirty, lastBuild, now;
         bool due;
     } cases[] = {
-        {-1, 0, 29, false},      {-1, 0, 30, true},      {0, 0, 500, false},
-        {-1, 1000, 1029, false}, {-1, 1000, 1030, true}, {1, 1000, 5000, true},
+        {-1, 0, 29, false},
+        {-1, 0, 30, true},
+        {0, 0, 500, false},
+        {-1, 1000, 1029, false},
+        {-1, 1000, 1030, true},
+        {1, 1000, 5000, true},
+        // game time past 2^31 ms of play is negative; a quiet spell longer than that is no reason to wait
+        {-1, INT32_MAX - 100, INT32_MIN + 500, true},
+        {-1, INT32_MAX - 10, INT32_MIN + 18, false},
+        {-1, INT32_MAX - 10, INT32_MIN + 19, true},
+        {-1, 1000, (int32_t)(1000 + 0x90000000u), true},
     };
     for (auto c : cases) {
         worldMeshDirty = c.dirty;

@@ -34,7 +34,7 @@ TEST_F(VideoTest, InitVideoOpensTheCaptionedWindowAtTheGrantedSize) {
     struct Case {
         int width, height;
         double degrees;
-    } cases[] = {{600, 800, 57.8224}, {800, 600, 45}, {800, 800, 45}};
+    } cases[] = {{480, 640, 57.8224}, {800, 600, 45}, {700, 700, 45}}; // within a 1024 x 768 screen
     for (auto c : cases) {
         screenWidth = c.width;
         screenHeight = c.height;

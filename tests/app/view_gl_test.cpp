@@ -188,3 +188,59 @@ TEST_F(ViewControl, AMiddleDragKeepsTheGrabbedCellUnderTheMouse) {
     EXPECT_NE(viewOrigin == Vector3(480, 11, 480), -1); // the world slid
     EXPECT_NE(worldMeshDirty, 0);
 }
+
+// Half a second of each held key with the start-up camera, in every modifier variant: the way each
+// one moves the view, zooms, orbits or tilts, and by how much. The start camera looks along (1, 0, 1)
+// with its right along (-1, 0, 1); Ctrl turns and zooms, Shift zooms, neither pans.
+TEST_F(ViewControl, EachHeldKeyMovesItsOwnWayAtItsOwnRate) {
+    const float d = 16 * 0.70710677f; // half a second of panning along a diagonal
+    struct Case {
+        const char* name;
+        int modifiers, key;
+        Vector3 moved; // of viewOrigin
+        float zoomed;  // change of the eye's distance to the target
+        float orbited; // change of the eye's compass angle about the target, radians
+        int tilted;    // sign of the change of forward.y
+    } cases[] = {
+        {"Right", 0, SDLK_RIGHT, Vector3(-d, 0, d), 0, 0, 0},
+        {"Left", 0, SDLK_LEFT, Vector3(d, 0, -d), 0, 0, 0},
+        {"Up", 0, SDLK_UP, Vector3(d, 0, d), 0, 0, 0},
+        {"Down", 0, SDLK_DOWN, Vector3(-d, 0, -d), 0, 0, 0},
+        {"Page Up", 0, SDLK_PAGEUP, Vector3(0, 8, 0), 0, 0, 0},
+        {"Page Down", 0, SDLK_PAGEDOWN, Vector3(0, -8, 0), 0, 0, 0},
+        {"Num Lock Right", KMOD_NUM, SDLK_RIGHT, Vector3(-d, 0, d), 0, 0, 0},
+        {"left Shift Up", KMOD_LSHIFT, SDLK_UP, Vector3(0, 0, 0), -8, 0, 0},
+        {"right Shift Down", KMOD_RSHIFT, SDLK_DOWN, Vector3(0, 0, 0), 8, 0, 0},
+        {"right Shift Left", KMOD_RSHIFT, SDLK_LEFT, Vector3(0, 0, 0), 0, 0, 0},
+        {"left Shift Page Up", KMOD_LSHIFT, SDLK_PAGEUP, Vector3(0, 8, 0), 0, 0, 0},
+        {"left Ctrl Left", KMOD_LCTRL, SDLK_LEFT, Vector3(0, 0, 0), 0, 1, 0},
+        {"right Ctrl Right", KMOD_RCTRL, SDLK_RIGHT, Vector3(0, 0, 0), 0, -1, 0},
+        {"right Ctrl Up", KMOD_RCTRL, SDLK_UP, Vector3(0, 0, 0), 0, 0, -1},
+        {"left Ctrl Down", KMOD_LCTRL, SDLK_DOWN, Vector3(0, 0, 0), 0, 0, 1},
+        {"left Ctrl Page Up", KMOD_LCTRL, SDLK_PAGEUP, Vector3(0, 0, 0), -8, 0, 0},
+        {"right Ctrl Page Down", KMOD_RCTRL, SDLK_PAGEDOWN, Vector3(0, 0, 0), 8, 0, 0},
+        {"Equals", 0, SDLK_EQUALS, Vector3(0, 0, 0), -8, 0, 0},
+        {"keypad Minus", 0, SDLK_KP_MINUS, Vector3(0, 0, 0), 8, 0, 0},
+    };
+    auto compassAngle = [] {
+        Vector3 offset = camera.eye - camera.target;
+        return std::atan2(offset.z, offset.x);
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        float distance = distanceToTarget(), angle = compassAngle(), forwardY = camera.forward.y;
+        keyModifiers = c.modifiers;
+        hold(c.key);
+        runFrames(30);
+        Vector3 moved = viewOrigin - Vector3(480, 11, 480);
+        EXPECT_NEAR(moved.x, c.moved.x, 0.01f) << c.name;
+        EXPECT_NEAR(moved.y, c.moved.y, 0.01f) << c.name;
+        EXPECT_NEAR(moved.z, c.moved.z, 0.01f) << c.name;
+        // The eye moves along forward, which points a little off the target: 7.99 cells, not 8.
+        EXPECT_NEAR(distanceToTarget() - distance, c.zoomed, 0.02f) << c.name;
+        float orbit = std::remainder(compassAngle() - angle, 2 * 3.14159265f);
+        EXPECT_NEAR(orbit, c.orbited, 1e-3f) << c.name;
+        float tilt = camera.forward.y - forwardY;
+        EXPECT_EQ((tilt > 0.1f) - (tilt < -0.1f), c.tilted) << c.name;
+    }
+}

@@ -1,6 +1,17 @@
 // The program's spine on the real executable: its window, how it ends, and keys that re-create the window.
 #include "tests/e2e/e2e_fixture.h"
 
+namespace {
+
+// The game's window after a re-creation, found again by its title (the old id is gone), and its size;
+// 0 when there is none.
+unsigned long recreatedWindow(const XServer& server, int& width, int& height) {
+    unsigned long window = findWindow(server, "~NameHere~", 10000);
+    return window && windowSize(server, window, width, height) ? window : 0;
+}
+
+} // namespace
+
 TEST_F(GameSession, OpensItsWindowAndEndsWithZeroOnACloseRequest) {
     launch();
     int width = 0, height = 0;
@@ -32,20 +43,16 @@ TEST_F(GameSession, AltReturnTogglesFullScreenAndTheGameGoesOn) {
     launch();
     xdotool(server, "key alt+Return");
     sleepMs(1500);
-    unsigned long fullWindow = findWindow(server, "~NameHere~", 10000);
-    ASSERT_NE(fullWindow, 0u);
     int width = 0, height = 0;
-    ASSERT_TRUE(windowSize(server, fullWindow, width, height));
+    ASSERT_NE(recreatedWindow(server, width, height), 0u);
     EXPECT_EQ(width, 1024); // the whole screen
     EXPECT_EQ(height, 768);
     EXPECT_TRUE(isRunning(game));
 
     xdotool(server, "mousemove 400 300");
-    xdotool(server, "key alt+Return");
+    xdotool(server, "keydown Alt_R key Return keyup Alt_R"); // the right Alt toggles too
     sleepMs(1500);
-    unsigned long windowed = findWindow(server, "~NameHere~", 10000);
-    ASSERT_NE(windowed, 0u);
-    ASSERT_TRUE(windowSize(server, windowed, width, height));
+    ASSERT_NE(recreatedWindow(server, width, height), 0u);
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
     EXPECT_EQ(closeAndWait(), 0);
@@ -63,5 +70,49 @@ TEST_F(GameSession, EscapeUnderNumLockAndReturnWithoutAltDoNothing) {
     int width = 0, height = 0;
     ASSERT_TRUE(windowSize(server, window, width, height));
     EXPECT_EQ(width, 800);
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// 32767 x 32767, the largest size X can name, once killed the game inside the software renderer; the
+// window is cut to the screen and the game goes on drawing.
+TEST_F(GameSession, AHugeResizeRequestLeavesTheGameRunningAtASizeItHolds) {
+    launch();
+    xdotool(server, "windowsize " + std::to_string(window) + " 32767 32767");
+    sleepMs(1500);
+    ASSERT_TRUE(isRunning(game));
+    int width = 0, height = 0;
+    ASSERT_TRUE(windowSize(server, window, width, height));
+    EXPECT_GE(width, 1);
+    EXPECT_LE(width, 1024); // the screen of the test's X server
+    EXPECT_LE(height, 768);
+    // A screen-sized window placed off the top-left corner reaches past the screen, where it cannot be
+    // read back; with no window manager nothing moves it but us.
+    xdotool(server, "windowmove " + std::to_string(window) + " 0 0");
+    Picture picture = grabSettledWindow(server, window, width, height, 20000);
+    savePicture(picture, "huge-resize");
+    EXPECT_EQ(picture.width, width);
+    EXPECT_TRUE(isRunning(game));
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// A key let go while Alt+Return re-creates the window sends its key-up to a window that never saw it
+// go down: the game must not go on panning as if it were still held.
+TEST_F(GameSession, AKeyLetGoDuringTheFullScreenToggleStopsPanning) {
+    ASSERT_TRUE(startWindowManager(server));
+    launch();
+    xdotool(server, "keydown Left");
+    sleepMs(300);
+    xdotool(server, "key alt+Return");
+    sleepMs(300);
+    xdotool(server, "keyup Left");
+    sleepMs(1200);
+    int width = 0, height = 0;
+    unsigned long fullWindow = recreatedWindow(server, width, height);
+    ASSERT_NE(fullWindow, 0u);
+    Picture first = grabSettledWindow(server, fullWindow, width, height, 10000);
+    sleepMs(2500); // 80 cells of panning, were the key still held
+    Picture second = grabSettledWindow(server, fullWindow, width, height, 10000);
+    savePicture(second, "after-toggle-with-a-key-let-go");
+    EXPECT_LT(changedShare(first, second), 0.05) << "the view still moves after the key-up";
     EXPECT_EQ(closeAndWait(), 0);
 }

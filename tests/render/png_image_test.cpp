@@ -6,6 +6,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -379,6 +382,48 @@ TEST_F(PngFiles, BadFilesGiveNoneSilently) {
     freeImage(nullptr);
 }
 
+// The peak virtual size of this process in kB: a large malloc maps its whole size at once, touched or not.
+long peakVirtualKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmPeak:", 0) == 0) return std::strtol(line.c_str() + 7, nullptr, 10);
+    return -1;
+}
+
+// A chunk header that declares far more than the file holds must not make the decoder ask for it. The
+// decode runs in a child, whose peak starts at its size when forked, so earlier tests do not hide it.
+TEST_F(PngFiles, OversizedChunksAskForNoMoreThanTheChunkBound) {
+    std::vector<uint8_t> good = validPngBytes();
+    struct Case {
+        const char* type;
+        uint32_t length;
+    } cases[] = {{"tEXt", 0x7FFFFFF0u}, {"zTXt", 0x7FFFFFF0u}, {"iCCP", 0x40000000u}, {"prVt", 0x7FFFFFF0u}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file(good.begin(), good.begin() + 33); // signature and IHDR
+        for (int i = 0; i < 4; i++) file.push_back((uint8_t)(c.length >> (24 - 8 * i)));
+        file.insert(file.end(), c.type, c.type + 4);
+        const char text[] = "Comment\0forty-one bytes of a chunk that goes on";
+        file.insert(file.end(), text, text + 40);
+        ASSERT_EQ(file.size(), 81u);
+        std::string path = writeBytes("oversized.png", file);
+
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            long before = peakVirtualKb();
+            ImageBuffer* fromFile = loadPngFromFile(path.c_str());
+            ImageBuffer* fromMemory = loadPngFromMemory(file.data(), file.size());
+            long grownKb = peakVirtualKb() - before;
+            _exit(fromFile || fromMemory ? 2 : before < 0 || grownKb > 64 * 1024 ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.type;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.type << ": 1 is a large allocation, 2 a decoded image";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Header sizes
 // ---------------------------------------------------------------------------------------------------
@@ -415,6 +460,25 @@ TEST_F(PngFiles, SizeReadersTakeTheHeaderOrGiveZero) {
     }
     size = readPngSizeFromMemory(notPng.data());
     EXPECT_EQ(size.width | size.height, 0);
+
+    // Bytes 16..23 are sizes only in an IHDR of length 13 right after the signature, and neither may
+    // exceed 2^31 - 1.
+    std::vector<uint8_t> otherFirst = good;
+    for (int i = 0; i < 4; i++) otherFirst.at(12 + i) = (uint8_t)"tEXt"[i];
+    std::vector<uint8_t> longHeader = good;
+    longHeader[11] = 14;
+    std::vector<uint8_t> negative = good;
+    setHeaderSize(negative, 0x80000000u, 7);
+    struct Bad {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+    } bad[] = {{"tEXt first", otherFirst}, {"IHDR length 14", longHeader}, {"width 2^31", negative}};
+    for (const Bad& b : bad) {
+        size = readPngSizeFromMemory(b.bytes.data());
+        EXPECT_EQ(size.width | size.height, 0) << b.name;
+        size = readPngSize(writeBytes("badheader.png", b.bytes).c_str());
+        EXPECT_EQ(size.width | size.height, 0) << b.name;
+    }
     size = readPngSizeFromMemory(nullptr);
     EXPECT_EQ(size.width | size.height, 0);
 }

@@ -107,4 +107,18 @@ TEST(Exploration, UnusableStartsChangeNothing) {
     useSmallWorld(-1, 12, 40);
     floodReveal(Vector3(6, 30, 6), 4096);
     floodToFog(Vector3(6, 30, 6), 4096);
+
+    // One grid missing while the others are there, or a grid left from another world size.
+    for (BlockGrid* missing : {&knownGrid, &visitGrid}) {
+        useSmallWorld(12, 12, 40);
+        freeGrid(*missing);
+        floodReveal(Vector3(6, 30, 6), 4096);
+        floodToFog(Vector3(6, 30, 6), 4096);
+    }
+    useSmallWorld(12, 12, 40);
+    worldSizeX = 30;
+    createGrid(visitGrid);
+    worldSizeX = 12;
+    floodReveal(Vector3(6, 30, 6), 4096);
+    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
 }

@@ -26,12 +26,6 @@ std::vector<size_t> codeHistogram(const BlockGrid& grid) {
     return counts;
 }
 
-uint64_t checksum(const BlockGrid& grid) {
-    uint64_t h = 1469598103934665603ull; // 64-bit FNV-1a
-    for (size_t i = 0; i < grid.byteCount; ++i) h = (h ^ grid.cells[i]) * 1099511628211ull;
-    return h;
-}
-
 } // namespace
 
 TEST(TerrainDefaultWorld, ColumnsHoldTheirLayers) {

@@ -203,6 +203,13 @@ TEST(Vision, UnusableEyesStayInsideTheGrid) {
     useSmallWorld(-1, 4, 4);
     visionAdd(sightRoot, Vector3(2, 2, 2), 20);
     visionRemove(sightRoot, Vector3(2, 2, 2), 20);
+
+    for (BlockGrid* missing : {&knownGrid, &visitGrid}) {
+        useOpenWorld(8, 8, 8);
+        freeGrid(*missing);
+        visionAdd(sightRoot, Vector3(4, 4, 4), 20);
+        visionRemove(sightRoot, Vector3(4, 4, 4), 20);
+    }
 }
 
 // Many viewers coming and going in random order over the explored default world, eyes anywhere from the

@@ -16,6 +16,32 @@ const uint8_t* pixelAt(const std::vector<uint8_t>& rgba, int x, int y) {
     return &rgba[((size_t)y * width + x) * 4];
 }
 
+// A 16 x 16 box seen from straight above over the black clear colour, depth cleared to 1: box cell
+// (x, y, z) covers pixels x 50x..50x+50 and rows 600-37.5(z+1)..600-37.5z, whatever its height.
+void lookStraightDown() {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 16, -16, 0, -100, 100); // box x to the right, box z downwards
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(90, 1, 0, 0); // look down -y: (x, y, z) -> (x, -z, y)
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void endLookingDown() {
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glLoadIdentity();
+}
+
 } // namespace
 
 // A grass block and a water block seen from straight above; the opaque pass in red, the translucent
@@ -30,19 +56,7 @@ TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
     rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
     ASSERT_EQ(mesh.opaqueFaceCount, 6);
 
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 16, -16, 0, -100, 100); // box x to the right, box z downwards
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotatef(90, 1, 0, 0); // look down -y: (x, y, z) -> (x, -z, y)
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    lookStraightDown();
 
     glColor4ub(255, 0, 0, 255);
     drawWorldOpaque(mesh);
@@ -70,10 +84,33 @@ TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
     EXPECT_NEAR(water[2], 128, 2); // blended half-way over black
     EXPECT_EQ(empty[0] | empty[1] | empty[2], 0);
 
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glLoadIdentity();
+    endLookingDown();
+    destroyWorldMesh(mesh);
+    freeGrid(knownGrid);
+}
+
+// Two water cells one above the other: the translucent pass writes no depth, so the farther one still
+// shows through the nearer whichever is drawn first, and the depth buffer stays as cleared.
+TEST(WorldDrawGl, TranslucentFacesBehindTranslucentFacesStillShow) {
+    useKnownWorld(16, 16, 12);
+    blockAt(knownGrid, 3, 2, 3) = Water;
+    blockAt(knownGrid, 3, 6, 3) = Water;
+    blockAt(knownGrid, 8, 6, 3) = Water;
+    WorldMesh mesh;
+    constructWorldMesh(mesh);
+    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    lookStraightDown();
+    drawWorldOpaque(mesh);
+    glColor4ub(0, 0, 255, 128);
+    drawWorldTranslucent(mesh);
+    std::vector<uint8_t> rgba = readPixels(width, height);
+    GLfloat depth = 0;
+    glReadPixels(125, 506, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    endLookingDown();
+
+    EXPECT_EQ(depth, 1.0f);
+    EXPECT_NEAR(pixelAt(rgba, 375, 506)[2], 128, 2);                   // one layer
+    EXPECT_NEAR(pixelAt(rgba, 125, 506)[2], 128 + 127 * 128 / 255, 3); // a layer over a layer
     destroyWorldMesh(mesh);
     freeGrid(knownGrid);
 }

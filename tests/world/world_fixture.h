@@ -75,6 +75,13 @@ template <typename F> void forEachCell(F f) {
             for (int y = 0; y <= worldHeight + 1; ++y) f(x, y, z);
 }
 
+// 64-bit FNV-1a over every byte of the grid, ring included: pins a whole grid in one number.
+inline uint64_t checksum(const BlockGrid& grid) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < grid.byteCount; ++i) h = (h ^ grid.cells[i]) * 1099511628211ull;
+    return h;
+}
+
 inline size_t nonZeroCount(const BlockGrid& grid) {
     size_t n = 0;
     for (size_t i = 0; i < grid.byteCount; ++i) n += grid.cells[i] != 0;

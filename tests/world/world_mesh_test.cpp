@@ -276,6 +276,26 @@ TEST_F(SmallWorld, EmptyAndOutOfRangeBoxes) {
     EXPECT_EQ(mesh.mesh.indexHigh, -1);
 }
 
+// A refused world size leaves no known world, and an axis of size 0 leaves a grid of ring cells only:
+// both give an empty mesh, also after a mesh with faces.
+TEST_F(SmallWorld, AbsentKnownWorldAndEmptyAxesGiveAnEmptyMesh) {
+    struct Case {
+        int sizeX, sizeZ, height;
+        bool keepGrid;
+    } cases[] = {{maxWorldSize + 1, 16, 12, false}, {0, 16, 12, true}, {16, 0, 12, true}, {16, 16, 0, true}};
+    for (const Case& c : cases) {
+        useKnownWorld(16, 16, 12);
+        fill(1, 1, 1, 16, 4, 16, Stone);
+        rebuild(Vector3(1, 1, 1), Vector3(16, 12, 16));
+        ASSERT_GT(mesh.faceRecordCount, 0);
+        useKnownWorld(c.sizeX, c.sizeZ, c.height);
+        if (!c.keepGrid) freeGrid(knownGrid);
+        rebuild(Vector3(1, 1, 1), Vector3(16, 12, 16));
+        EXPECT_EQ(mesh.faceRecordCount, 0) << c.sizeX << " " << c.sizeZ << " " << c.height;
+        EXPECT_EQ(mesh.mesh.indexHigh, -1);
+    }
+}
+
 TEST(WorldMeshRecords, StoreGrowsPastItsFirstSlotsKeepingRecords) {
     // A 3-D checkerboard of water and leaves: every cell shows all six faces, 48 x 12 x 48 records.
     useKnownWorld(48, 48, 12);
