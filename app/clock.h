@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "geometry/game_time.h" // gameMsBetween, gameMsAfter: times compare across the wrap
+
 // ---------------------------------------------------------------------------------------------------
 // Types
 // ---------------------------------------------------------------------------------------------------
@@ -30,11 +32,6 @@ extern uint32_t (*clockTickSource)();
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
-
-// Game ms from `from` to `to`. Game time wraps past 2^31 ms (about 24.8 days of play, nowMs turns
-// negative), so times are compared only through this difference, taken in unsigned arithmetic: it is
-// right across the wrap while the two are less than 2^31 ms apart, and never overflows.
-inline int32_t gameMsBetween(int32_t from, int32_t to) { return (int32_t)((uint32_t)to - (uint32_t)from); }
 
 // Game time 0 starts now; the first tick after it reports a frame of at least 10 ms.
 void clockStart();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "geometry/game_time.h"
 #include "units/unit.h"
 #include "world/vision.h"
 
@@ -19,7 +20,7 @@ bool assignPath(Unit& unit, const CellPath& path, int32_t nowMs) {
     for (int32_t i = 0; i <= n; ++i) unit.waypoints[i] = path.cells[i];
     unit.pathLast = n;
     unit.waypointIndex = 0;
-    if (unit.stepEndMs < nowMs) unit.stepEndMs = nowMs;
+    if (gameMsBetween(unit.stepEndMs, nowMs) > 0) unit.stepEndMs = nowMs;
     return true;
 }
 
@@ -28,7 +29,7 @@ int32_t stepUnits(int32_t nowMs) {
     int32_t moved = 0;
     for (int32_t i = 1; i <= unitRoster.last; ++i) {
         Unit& unit = unitRoster.slots[i];
-        if (unit.pathLast <= 0 || nowMs < unit.stepEndMs) continue;
+        if (unit.pathLast <= 0 || gameMsBetween(unit.stepEndMs, nowMs) < 0) continue;
         if (++unit.waypointIndex > unit.pathLast || unit.waypointIndex >= unitWaypointSlots) {
             unit.pathLast = 0;
             unit.waypointIndex = 0;
@@ -36,11 +37,11 @@ int32_t stepUnits(int32_t nowMs) {
         }
         visionRemove(sightRoot, unitEyeCell(unit), unitSightRadius);
         unit.stepStartMs = unit.stepEndMs;
-        unit.stepEndMs += stepMs;
+        unit.stepEndMs = gameMsAfter(unit.stepEndMs, stepMs);
         unit.previousPosition = unit.position;
         unit.position = unit.waypoints[unit.waypointIndex];
         const int32_t climb = (int32_t)std::lround(unit.position.y - unit.previousPosition.y);
-        if (climb > 0) unit.stepEndMs += climbStepMs * climb;
+        if (climb > 0) unit.stepEndMs = gameMsAfter(unit.stepEndMs, climbStepMs * climb);
         visionAdd(sightRoot, unitEyeCell(unit), unitSightRadius);
         moved = -1;
     }

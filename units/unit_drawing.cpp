@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include "geometry/game_time.h"
 #include "render/boxes.h"
 #include "render/camera.h"
 #include "render/mesh.h"
@@ -14,8 +15,9 @@
 // ---------------------------------------------------------------------------------------------------
 
 Vector3 drawnUnitPosition(const Unit& unit, int32_t nowMs) {
-    if (nowMs >= unit.stepEndMs || unit.stepEndMs == unit.stepStartMs) return unit.position;
-    float f = (float)(nowMs - unit.stepStartMs) / (float)(unit.stepEndMs - unit.stepStartMs);
+    const int32_t span = gameMsBetween(unit.stepStartMs, unit.stepEndMs);
+    if (gameMsBetween(unit.stepEndMs, nowMs) >= 0 || span == 0) return unit.position;
+    float f = (float)gameMsBetween(unit.stepStartMs, nowMs) / (float)span;
     return unit.previousPosition * (1 - f) + unit.position * f;
 }
 

@@ -3,6 +3,7 @@
 #include "units/movement.h"
 
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -111,6 +112,23 @@ TEST(StepUnits, LateFramesCatchUpFromTheOldStepEnd) {
                              {t + 500, -1, {5, ground, 2}, t + 200, t + 300, 4},
                              {t + 750, -1, {6, ground, 2}, t + 300, t + 400, 4},
                              {t + 1000, 0, {6, ground, 2}, t + 300, t + 400, 0},
+                         });
+}
+
+// Game time turns negative after 2^31 ms of play; the schedule must not notice.
+TEST(StepUnits, KeepsItsCadenceAcrossTheWrapOfGameTime) {
+    useSmallWalkWorld(1);
+    Unit& unit = unitRoster.slots[1];
+    unit.position = Vector3(4, ground, 4);
+    const int32_t t = INT32_MAX - 150; // the second step ends past the wrap
+    const int32_t wrapped = INT32_MIN + 49;
+    ASSERT_TRUE(orderTo(unit, Vector3(7, ground, 4), t));
+    expectSchedule(unit, {
+                             {t, -1, {5, ground, 4}, t, t + 100, 3},
+                             {t + 100, -1, {6, ground, 4}, t + 100, wrapped, 3},
+                             {INT32_MAX, 0, {6, ground, 4}, t + 100, wrapped, 3},
+                             {wrapped, -1, {7, ground, 4}, wrapped, wrapped + 100, 3},
+                             {wrapped + 100, 0, {7, ground, 4}, wrapped, wrapped + 100, 0},
                          });
 }
 
