@@ -2,6 +2,7 @@
 #include "app/video.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <GL/glu.h>
 #include <cmath>
 #include <cstdlib>
@@ -44,6 +45,13 @@ GLint glMaxViewport[2] = {0, 0};
 GLint glMaxTexture = 0;
 
 int32_t leastKnown(int32_t a, int32_t b) { return a <= 0 ? b : b <= 0 ? a : a < b ? a : b; }
+
+// The largest window side the current context's renderer can draw into, from one of its viewport
+// limits and its texture limit; 32767, X's own bound, while neither is known.
+int32_t glWindowLimit(int32_t viewportLimit) {
+    const int32_t least = leastKnown(viewportLimit, glMaxTexture);
+    return least > 0 ? least : 32767;
+}
 
 // Called before every mode: the software renderer overflows its own buffers for a window larger than
 // its limits (a 32767 x 32767 resize request kills it), so a request is cut down to these first. The
@@ -133,20 +141,34 @@ void setVideoMode(float width, float height, int32_t fullScreenFlag) {
     }
     screenWidth = surface->w;
     screenHeight = surface->h;
+    // The new context's own limits, for the swap's check and the next mode.
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, glMaxViewport);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTexture);
 }
 
-// The X server resizes a window at once, before the game hears of it, and the software renderer's
-// swap overflows its buffers for a window larger than GL can hold; a frame due while such a resize
-// waits in the queue is not shown (its events, handled next, bring the window back within bounds).
+// The X server resizes a window at once, before the game hears of it, and may keep it at the size asked
+// for even after the game has set a smaller mode; the software renderer's swap reads the window's real
+// size and overflows its buffers for one larger than GL can hold. So the swap asks X for the window's
+// size first, and while the window is larger than GL's limits it shows no frame and brings the window
+// back to the granted mode's size. One round trip to the X server a frame.
 void swapWindowBuffers() {
-    SDL_PumpEvents();
-    SDL_Event pending[16];
-    int count = SDL_PeepEvents(pending, 16, SDL_PEEKEVENT, SDL_VIDEORESIZEMASK);
-    for (int i = 0; i < count; ++i) {
-        const SDL_ResizeEvent& r = pending[i].resize;
-        if (clampWindowSide((float)r.w, maxWindowWidth) != r.w ||
-            clampWindowSide((float)r.h, maxWindowHeight) != r.h)
-            return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+        Display* display = info.info.x11.display;
+        Window root;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        if (info.info.x11.lock_func) info.info.x11.lock_func();
+        bool known = XGetGeometry(display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth);
+        bool fits = !known || ((int32_t)width <= glWindowLimit(glMaxViewport[0]) &&
+                               (int32_t)height <= glWindowLimit(glMaxViewport[1]));
+        if (!fits) {
+            XResizeWindow(display, info.info.x11.window, (unsigned)screenWidth, (unsigned)screenHeight);
+            XFlush(display);
+        }
+        if (info.info.x11.unlock_func) info.info.x11.unlock_func();
+        if (!fits) return;
     }
     SDL_GL_SwapBuffers();
 }

@@ -45,7 +45,8 @@ void setVideoMode(float width, float height, int32_t fullScreenFlag);
 // 32767); NaN gives 1.
 int32_t clampWindowSide(float requested, int32_t limit);
 
-// SDL_GL_SwapBuffers, except while a resize larger than the window can be waits to be handled.
+// SDL_GL_SwapBuffers, except while the window itself is larger than GL can draw into: then no frame is
+// shown and the window is brought back to the size of the current mode.
 void swapWindowBuffers();
 
 // Viewport over the whole window and a perspective projection; leaves GL_PROJECTION selected.

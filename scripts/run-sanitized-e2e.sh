@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The end-to-end tests once more, against the AddressSanitizer + UndefinedBehaviorSanitizer build of the
-# game (build-asan/namehere), in parallel shards. The game's own output goes nowhere, so its sanitizer
+# game (build-asan/namehere), in parallel shards, and the soak. The game's own output goes nowhere, so its sanitizer
 # reports are written to files, and any file at all fails the run. Every game process holds a GL
 # context, whose drivers leak at exit beyond what a suppression can name: leak checks are off.
 set -euo pipefail
@@ -15,6 +15,15 @@ export E2E_GAME_EXECUTABLE="$PWD/build-asan/namehere"
 export ASAN_OPTIONS="detect_leaks=0:log_path=$logs/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
 
+# The soak, a minute of seeded random input, beside the shards: once against the sanitized game for its
+# reports, once against the plain one, whose resident memory it checks for growth.
+soakSeconds=${SOAK_SECONDS:-60}
+SOAK_SECONDS=$soakSeconds ./build/tests/soak_test --gtest_brief=1 >"$logs/../soak-sanitized.log" 2>&1 &
+soakPids=($!)
+E2E_GAME_EXECUTABLE= ASAN_OPTIONS= UBSAN_OPTIONS= SOAK_SECONDS=$soakSeconds ./build/tests/soak_test \
+    --gtest_brief=1 >"$logs/../soak-plain.log" 2>&1 &
+soakPids+=($!)
+
 pids=()
 for ((i = 0; i < shards; i++)); do
     GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i ./build/tests/e2e_tests --gtest_brief=1 \
@@ -26,6 +35,16 @@ for i in "${!pids[@]}"; do
     if ! wait "${pids[$i]}"; then
         status=1
         cat "$logs/../e2e-shard-$i.log"
+    fi
+done
+for log in soak-sanitized soak-plain; do
+    pid=${soakPids[0]}
+    soakPids=("${soakPids[@]:1}")
+    if ! wait "$pid"; then
+        status=1
+        cat "$logs/../$log.log"
+    else
+        grep -h '^soak:' "$logs/../$log.log" | sed "s/^/$log: /"
     fi
 done
 if [ -n "$(ls -A "$logs")" ]; then

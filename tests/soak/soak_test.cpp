@@ -142,7 +142,8 @@ class InputStorm {
 TEST_F(GameSession, SurvivesARandomStormOfInputWithFlatMemory) {
     unsigned seed = (unsigned)environmentNumber("SOAK_SEED", (long)(steadyMs() % 1000000));
     long seconds = environmentNumber("SOAK_SECONDS", 60);
-    bool sanitized = std::getenv("E2E_GAME_EXECUTABLE") != nullptr; // its allocator keeps freed memory
+    const char* other = std::getenv("E2E_GAME_EXECUTABLE"); // the sanitized build keeps freed memory
+    bool sanitized = other && *other;
     std::printf("soak: seed %u, %ld s (replay with SOAK_SEED=%u)\n", seed, seconds, seed);
     std::fflush(stdout);
     RecordProperty("seed", (int)seed);
@@ -186,7 +187,7 @@ TEST_F(GameSession, SurvivesARandomStormOfInputWithFlatMemory) {
 
         std::string command;
         int action = storm.pick(100);
-        if (action < 3) { // resizes, down to 1 x 1 and beyond the 1024 x 768 screen
+        if (action < 5) { // resizes, down to 1 x 1 and beyond the 1024 x 768 screen
             static const int sizes[][2] = {{1, 1},       {2, 700},       {640, 480}, {800, 600},
                                            {1600, 1200}, {32767, 32767}, {300, 1}};
             const int* size = sizes[storm.pick(sizeof sizes / sizeof *sizes)];
@@ -194,11 +195,11 @@ TEST_F(GameSession, SurvivesARandomStormOfInputWithFlatMemory) {
                       std::to_string(size[1]);
             ++resizes;
             events += 1;
-        } else if (action < 5) {
+        } else if (action < 8) {
             ASSERT_TRUE(reachWindow(true)) << "no game window (seed " << seed << ")";
             command = "key alt+Return sleep 0.3 "; // full screen and back, in two visits of this branch
             events += 1;
-        } else if (action < 8) {
+        } else if (action < 16) {
             for (const std::string& step : storm.menuVisit()) {
                 ASSERT_TRUE(reachWindow(true)) << "no game window (seed " << seed << ")";
                 xdotool(server, lastCommand = step);
@@ -213,6 +214,7 @@ TEST_F(GameSession, SurvivesARandomStormOfInputWithFlatMemory) {
             }
         }
         xdotool(server, lastCommand = command);
+        if (std::getenv("SOAK_TRACE")) std::printf("%dx%d: %s\n", width, height, command.c_str());
 
         if (steadyMs() >= nextSample) {
             long rss = residentKiB(game);
