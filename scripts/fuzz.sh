@@ -25,13 +25,11 @@ mkdir -p "$build/seeds/png" "$build/seeds/hex" "$build/findings" "$build/logs"
 "$build/make_seeds" "$build/seeds/png" "$build/seeds/hex"
 cp assets/Terrain.png assets/Face.png "$build/seeds/png/"
 
-# Memory. The largest image the loader accepts is 256 MiB of pixels, so a strict run uses
-# FUZZ_MALLOC_LIMIT_MB=320 FUZZ_RSS_LIMIT_MB=2048. But libpng sizes and zero-fills a chunk's buffer from
-# the chunk's length field before reading it: a forged length makes a 100-byte file cost up to 2 GiB.
-# Until the decoder caps chunk sizes, the defaults let that through (2100 MiB for one allocation, 3 GiB
-# in all) so that every other fault still fails the run. A unit taking 20 s under the sanitizers hangs.
-malloc_limit=${FUZZ_MALLOC_LIMIT_MB:-2100}
-rss_limit=${FUZZ_RSS_LIMIT_MB:-3072}
+# Memory. The largest image the loader accepts is 256 MiB of pixels, so one allocation above 320 MiB is a
+# finding; the decoder skips every ancillary chunk but tRNS and caps chunk memory, so a forged chunk
+# length costs nothing. A unit taking 20 s under the sanitizers hangs.
+malloc_limit=${FUZZ_MALLOC_LIMIT_MB:-320}
+rss_limit=${FUZZ_RSS_LIMIT_MB:-2048}
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 targets=(png_memory_fuzz:png png_file_fuzz:png hex_fuzz:hex)
