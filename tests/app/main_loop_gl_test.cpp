@@ -199,3 +199,33 @@ TEST(GameEvents, AltReturnWithEitherAltTogglesAndReleasesHeldKeys) {
     screenHeight = 600;
     initVideo();
 }
+
+// Escape opens the options menu; there the swap entry re-creates the window, twice, and Back, Back
+// return to the game. However long all that took, none of it is game time.
+TEST(GameEvents, TheOptionsMenuAndTheWindowsItMakesAreNoGameTime) {
+    clockTickSource = readFakeTicks;
+    fakeTicks = 1000;
+    clockStart();
+    fakeTicks += 16;
+    clockTick(0);
+    const int32_t before = frameClock.nowMs;
+    const SDLKey keys[] = {SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
+                           SDLK_DOWN,   SDLK_RETURN, SDLK_DOWN,   SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
+                           SDLK_RETURN}; // Graphics, swap on, swap off, Back, Back
+    for (SDLKey key : keys) {
+        SDL_Event down = keyEvent(SDL_KEYDOWN, key, 0);
+        SDL_PushEvent(&down);
+    }
+    fakeTicks += 5000; // the player takes their time in the menu
+    handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 0));
+    handleGameEvent(keyEvent(SDL_KEYUP, SDLK_ESCAPE, 0));
+    EXPECT_EQ(quitRequested, 0);
+    EXPECT_EQ(swapControl, 0);
+    fakeTicks += 16;
+    clockTick(0);
+    EXPECT_EQ(frameClock.nowMs - before, 16);
+    SDL_Event leftOver;
+    while (SDL_PollEvent(&leftOver)) {
+    }
+    clockTickSource = SDL_GetTicks;
+}
