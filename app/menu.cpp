@@ -221,7 +221,7 @@ int32_t runMenu(const MenuList& list, int32_t current) {
     menu.hovered = menuItemAt(menu.layout, list, mouseX, mouseY);
     while (!quitRequested) {
         drawMenu(list, menu.layout, menu.current, menu.hovered);
-        SDL_GL_SwapBuffers();
+        swapWindowBuffers();
         SDL_Delay(30);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
