@@ -159,16 +159,21 @@ void freeImage(ImageBuffer* image) {
     std::free(image);
 }
 
+// Both loaders take only bytes that start as every PNG must, with the signature and the header chunk,
+// so that they agree with the size readers: libpng alone would skip an ancillary chunk placed first.
 ImageBuffer* loadPngFromFile(const char* fileName) {
     FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
     if (!file) return nullptr;
-    ImageBuffer* image = decodePng(readFromFile, file);
+    uint8_t head[24];
+    bool startsRight = std::fread(head, 1, 24, file) == 24 && headerSize(head).width > 0 &&
+                       std::fseek(file, 0, SEEK_SET) == 0;
+    ImageBuffer* image = startsRight ? decodePng(readFromFile, file) : nullptr;
     std::fclose(file);
     return image;
 }
 
 ImageBuffer* loadPngFromMemory(const uint8_t* bytes, size_t length) {
-    if (!bytes || length <= 48) return nullptr;
+    if (!bytes || length <= 48 || headerSize(bytes).width <= 0) return nullptr;
     ByteSource source = {bytes, length, 0};
     return decodePng(readFromMemory, &source);
 }

@@ -483,6 +483,30 @@ TEST_F(PngFiles, SizeReadersTakeTheHeaderOrGiveZero) {
     EXPECT_EQ(size.width | size.height, 0);
 }
 
+// Every PNG starts with its header chunk. An ancillary chunk before it, which libpng would skip as it
+// skips every ancillary chunk here, makes bytes that the size readers call no PNG: the loaders must say
+// the same, or an image would come back whose size no header states.
+TEST_F(PngFiles, AChunkBeforeTheHeaderIsNoPng) {
+    std::vector<uint8_t> good = validPngBytes();
+    const uint8_t chunk[8] = {'p', 'r', 'V', 't', 1, 2, 3, 4};
+    std::vector<uint8_t> early(good.begin(), good.begin() + 8);
+    const uint8_t length[4] = {0, 0, 0, 4};
+    early.insert(early.end(), length, length + 4);
+    early.insert(early.end(), chunk, chunk + 8);
+    uint32_t crc = (uint32_t)crc32(crc32(0, nullptr, 0), chunk, 8);
+    for (int shift = 24; shift >= 0; shift -= 8) early.push_back((uint8_t)(crc >> shift));
+    early.insert(early.end(), good.begin() + 8, good.end());
+
+    PngSize size = readPngSizeFromMemory(early.data());
+    EXPECT_EQ(size.width | size.height, 0);
+    ImageBuffer* image = loadPngFromMemory(early.data(), early.size());
+    EXPECT_EQ(image, nullptr);
+    freeImage(image);
+    image = loadPngFromFile(writeBytes("early-chunk.png", early).c_str());
+    EXPECT_EQ(image, nullptr);
+    freeImage(image);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Writing
 // ---------------------------------------------------------------------------------------------------
