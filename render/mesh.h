@@ -77,7 +77,17 @@ void computeNormals(Mesh& mesh);
 // computeNormals for the listed quads of a mesh made of quads, where quad k owns vertices 4k..4k+3 and
 // index positions 6k..6k+5, both its triangles hold vertices 4k and 4k + 2, 4k + 1 lies in the first
 // only and 4k + 3 in the second only. Each of their vertices gets what computeNormals would give it.
-void computeQuadNormals(Mesh& mesh, const int32_t* quads, int32_t count);
+// When `deferred` is given, a vertex that needs the fallback normal is listed there instead (at most 4
+// per quad) and its normal left as it is, for a caller whose fallback triangles are not all in place yet.
+struct DeferredNormals {
+    int32_t* vertices; // room for 4 per quad
+    int32_t count;
+};
+void computeQuadNormals(Mesh& mesh, const int32_t* quads, int32_t count, DeferredNormals* deferred = nullptr);
+
+// The normal computeNormals gives a vertex whose sum is unusable: the unit normal of the triangle at index
+// position (vertex div 3) * 3, or (0, 0, 0) when that triangle does not exist or has no area.
+Vector3 fallbackNormal(const Mesh& mesh, int32_t vertex);
 
 // Whole-mesh transforms of positions only; normals and texture coordinates are kept.
 void translateMesh(Mesh& mesh, const Vector3& offset);

@@ -54,6 +54,10 @@ struct WorldMesh {
 // The view box's mesh; constructed at load (smoothTerrain -1, hideFog 0), lives for the whole program.
 extern WorldMesh worldMesh;
 
+// Parts a rebuild is cut into, run side by side on helper threads (at most one thread per core): 0
+// picks by the box and the machine. The mesh comes out the same whatever the number.
+extern int32_t worldMeshThreads;
+
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
