@@ -858,7 +858,7 @@ static int buildParts(int64_t cells) {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = std::min(cores, CPU_COUNT(&allowed));
 #endif
-    return std::max(1, std::min(cores, 4));
+    return std::max(1, std::min(cores, 8));
 }
 
 // ---------------------------------------------------------------------------------------------------
