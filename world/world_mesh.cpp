@@ -266,7 +266,8 @@ static uint64_t columnShows(const uint8_t* column, int n) {
 // records of the whole box in scan order.
 struct ScanPart {
     int x0, x1;
-    FaceRecord* records; // room for every cell of the slabs; owned
+    FaceRecord* records; // kept from build to build (see keptRoom), grown as the scan needs
+    size_t room;         // records that fit in `records`
     int32_t count;
     int64_t faceTotal;
     int64_t fogFaces, opaqueFaces; // faces of Fog records, and of those neither Water nor Fog
@@ -283,6 +284,10 @@ static void scanSlabs(const CellBox& box, const uint8_t* masks, ScanPart& part) 
     int32_t count = 0;
     int64_t faceTotal = 0, fogFaces = 0, opaqueFaces = 0;
     auto keep = [&](int x, int y, int z, uint8_t mask, const uint8_t* cell) {
+        if ((size_t)count == part.room) {
+            part.room = std::max((size_t)4096, 2 * part.room);
+            part.records = records = (FaceRecord*)std::realloc(records, part.room * sizeof(FaceRecord));
+        }
         FaceRecord& record = records[count++];
         record.cellX = x;
         record.cellY = y;
@@ -329,6 +334,7 @@ static void scanSlabs(const CellBox& box, const uint8_t* masks, ScanPart& part) 
             }
         }
     }
+    part.records = records;
     part.count = count;
     part.faceTotal = faceTotal;
     part.fogFaces = fogFaces;
@@ -778,6 +784,7 @@ struct BuildPool {
 };
 
 const auto watchForJobs = std::chrono::microseconds(300);
+const int maxParts = 64;
 
 } // namespace
 
@@ -851,7 +858,7 @@ static void runParts(int parts, const std::function<void(int)>& work) {
 // to four on a machine with the cores to run them side by side (fewer where the process is pinned to
 // fewer).
 static int buildParts(int64_t cells) {
-    if (worldMeshThreads > 0) return std::min(worldMeshThreads, 64);
+    if (worldMeshThreads > 0) return std::min(worldMeshThreads, maxParts);
     if (cells < 16384) return 1;
     int cores = (int)std::thread::hardware_concurrency();
 #if defined(__linux__)
@@ -867,7 +874,7 @@ static int buildParts(int64_t cells) {
 
 // Working memory kept from build to build, grown when a build needs more: allocating and freeing it
 // every time costs system calls and, with helper threads about, cross-core TLB flushes.
-enum KeptBuffer { KeptRecords, KeptMasks, KeptPoints, KeptNeighbours, KeptSidePlanes, KeptBufferCount };
+enum KeptBuffer { KeptMasks, KeptPoints, KeptNeighbours, KeptSidePlanes, KeptBufferCount };
 
 static void* keptRoom(KeptBuffer which, size_t bytes) {
     static void* data[KeptBufferCount];
@@ -912,15 +919,15 @@ void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& box
     uint8_t* masks = (uint8_t*)keptRoom(KeptMasks, (size_t)(nx * slabCells));
     const int scanParts = std::min(parts, nx);
     std::vector<ScanPart> scan((size_t)scanParts);
-    FaceRecord* partRecords =
-        (FaceRecord*)keptRoom(KeptRecords, (size_t)(nx * slabCells) * sizeof(FaceRecord));
+    static ScanPart keptParts[maxParts]; // only their record buffers are kept
     uint8_t* sidePlanes = (uint8_t*)keptRoom(KeptSidePlanes, (size_t)scanParts * scratch.strideX);
     std::memset(sidePlanes, 0, (size_t)scanParts * scratch.strideX);
     for (int p = 0; p < scanParts; ++p) {
         ScanPart& part = scan[(size_t)p];
         part.x0 = (int)((int64_t)nx * p / scanParts);
         part.x1 = (int)((int64_t)nx * (p + 1) / scanParts);
-        part.records = partRecords + part.x0 * slabCells;
+        part.records = keptParts[p].records;
+        part.room = keptParts[p].room;
         part.sidePlane = p > 0 ? sidePlanes + p * scratch.strideX : nullptr;
     }
     runParts(scanParts, [&](int p) {
@@ -930,6 +937,10 @@ void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& box
         measureWaterDepth(box, part, hideFog);
         markLattice(part, scratch, hideFog);
     });
+    for (int p = 0; p < scanParts; ++p) {
+        keptParts[p].records = scan[(size_t)p].records;
+        keptParts[p].room = scan[(size_t)p].room;
+    }
 
     // Join: the records in part order, into a store of the size keeping them one by one would have
     // grown; the side planes merged into the lattice.
