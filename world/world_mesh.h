@@ -71,5 +71,7 @@ void destroyWorldMesh(WorldMesh& mesh);
 // Replaces records, vertices, indices and opaqueFaceCount with the visible faces of the known world in
 // the box boxMin..boxMax (both corners included, rounded to whole cells); keeps the flags. Corners are
 // clamped to 1..n per axis, so every neighbour read stays inside the grid; a box with min above max on
-// any axis, or with no visible face, gives an empty mesh.
+// any axis, or with no visible face, gives an empty mesh. Large boxes are built in parts on helper
+// threads (see worldMeshThreads), all joined before it returns; the kept working buffers let one build
+// run at a time.
 void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax);
