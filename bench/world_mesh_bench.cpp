@@ -17,9 +17,12 @@ namespace {
 const Vector3 startBoxMin(480, 11, 480), startBoxMax(543, 31, 543);
 
 // The known world of a new game: the explored start region and the sight of the two starting units.
+// WORLD_MESH_THREADS=n cuts each rebuild into n parts (1: all on the benchmark's thread, as for
+// counting instructions under callgrind); unset, the rebuild picks by the machine.
 void useStartWorld() {
     static bool ready = false;
     if (ready) return;
+    if (const char* parts = std::getenv("WORLD_MESH_THREADS")) worldMeshThreads = std::atoi(parts);
     worldSizeX = 1024;
     worldSizeZ = 1024;
     worldHeight = 40;

@@ -29,6 +29,12 @@ static_assert(offsetof(MeshVertex, u) == 24, "u at byte 24");
 static_assert(offsetof(MeshVertex, v) == 28, "v at byte 28");
 static_assert(std::is_trivially_copyable<MeshVertex>::value, "vertex arrays are zero-allocated and memcpy'd");
 
+// Vertices whose normals computeQuadNormals has left for fallbackNormal.
+struct DeferredNormals {
+    int32_t* vertices; // room for 4 per quad of the call
+    int32_t count;     // listed so far
+};
+
 struct Mesh {
     MeshVertex* vertices; // owned; null when empty
     int32_t vertexHigh;   // vertex count - 1; -1 when empty
@@ -77,7 +83,13 @@ void computeNormals(Mesh& mesh);
 // computeNormals for the listed quads of a mesh made of quads, where quad k owns vertices 4k..4k+3 and
 // index positions 6k..6k+5, both its triangles hold vertices 4k and 4k + 2, 4k + 1 lies in the first
 // only and 4k + 3 in the second only. Each of their vertices gets what computeNormals would give it.
-void computeQuadNormals(Mesh& mesh, const int32_t* quads, int32_t count);
+// When `deferred` is given, a vertex that needs the fallback normal is listed there instead and its
+// normal left as it is, for a caller whose fallback triangles are not all in place yet.
+void computeQuadNormals(Mesh& mesh, const int32_t* quads, int32_t count, DeferredNormals* deferred = nullptr);
+
+// The normal computeNormals gives a vertex whose sum is unusable: the unit normal of the triangle at index
+// position (vertex div 3) * 3, or (0, 0, 0) when that triangle does not exist or has no area.
+Vector3 fallbackNormal(const Mesh& mesh, int32_t vertex);
 
 // Whole-mesh transforms of positions only; normals and texture coordinates are kept.
 void translateMesh(Mesh& mesh, const Vector3& offset);

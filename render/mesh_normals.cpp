@@ -19,7 +19,7 @@
 
 // In a mesh whose index list is 0, 1, 2, 3, ... this is the vertex's own triangle. A tiny but non-zero
 // triangle, usable in the sums, is not used here.
-static Vector3 fallbackNormal(const Mesh& mesh, int32_t vertex) {
+Vector3 fallbackNormal(const Mesh& mesh, int32_t vertex) {
     int32_t t = (vertex / 3) * 3;
     if (t + 2 > mesh.indexHigh) return Vector3();
     const uint32_t* corner = mesh.indices + t;
@@ -220,7 +220,7 @@ static void finishNormals(Mesh& mesh, int32_t firstVertex, int32_t count, const 
 // ---------------------------------------------------------------------------------------------------
 
 // One quad, scalar: the sums its four vertices collect from its two triangles, in index-list order.
-static void quadNormal(Mesh& mesh, int32_t quad) {
+static void quadNormal(Mesh& mesh, int32_t quad, DeferredNormals* deferred) {
     const uint32_t* corner = mesh.indices + 6 * quad;
     Vector3 face[2];
     for (int k = 0; k < 2; ++k) {
@@ -234,7 +234,12 @@ static void quadNormal(Mesh& mesh, int32_t quad) {
     for (int c = 0; c < 4; ++c) {
         const int32_t vertex = 4 * quad + c;
         const float len = length(sums[c]);
-        mesh.vertices[vertex].normal = len >= 0.00001f ? sums[c] / len : fallbackNormal(mesh, vertex);
+        if (len >= 0.00001f)
+            mesh.vertices[vertex].normal = sums[c] / len;
+        else if (deferred)
+            deferred->vertices[deferred->count++] = vertex;
+        else
+            mesh.vertices[vertex].normal = fallbackNormal(mesh, vertex);
     }
 }
 
@@ -272,7 +277,7 @@ static inline void storeNormal(MeshVertex& vertex, __m128 n) {
     _mm_store_ss(&vertex.normal.z, _mm_movehl_ps(n, n));
 }
 
-static void quadNormals4(Mesh& mesh, const int32_t* quads) {
+static void quadNormals4(Mesh& mesh, const int32_t* quads, DeferredNormals* deferred) {
     const __m128 zero = _mm_setzero_ps();
     const uint32_t* const entries[4] = {mesh.indices + 6 * quads[0], mesh.indices + 6 * quads[1],
                                         mesh.indices + 6 * quads[2], mesh.indices + 6 * quads[3]};
@@ -326,20 +331,23 @@ static void quadNormals4(Mesh& mesh, const int32_t* quads) {
         for (int c = 0; c < 4; ++c) {
             const int k = sumOf[c];
             const int32_t vertex = 4 * quads[lane] + c;
-            mesh.vertices[vertex].normal = (usable[k] >> lane) & 1
-                                               ? Vector3(x[k][lane], y[k][lane], z[k][lane])
-                                               : fallbackNormal(mesh, vertex);
+            if ((usable[k] >> lane) & 1)
+                mesh.vertices[vertex].normal = Vector3(x[k][lane], y[k][lane], z[k][lane]);
+            else if (deferred)
+                deferred->vertices[deferred->count++] = vertex;
+            else
+                mesh.vertices[vertex].normal = fallbackNormal(mesh, vertex);
         }
 }
 
 #endif
 
-void computeQuadNormals(Mesh& mesh, const int32_t* quads, int32_t count) {
+void computeQuadNormals(Mesh& mesh, const int32_t* quads, int32_t count, DeferredNormals* deferred) {
     int32_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 4 <= count; i += 4) quadNormals4(mesh, quads + i);
+    for (; i + 4 <= count; i += 4) quadNormals4(mesh, quads + i, deferred);
 #endif
-    for (; i < count; ++i) quadNormal(mesh, quads[i]);
+    for (; i < count; ++i) quadNormal(mesh, quads[i], deferred);
 }
 
 // ---------------------------------------------------------------------------------------------------

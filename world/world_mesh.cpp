@@ -2,9 +2,21 @@
 #include "world/world_mesh.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +29,7 @@
 // ---------------------------------------------------------------------------------------------------
 
 WorldMesh worldMesh = {{nullptr, -1, nullptr, -1}, nullptr, 0, 0, 0, -1, 0};
+int32_t worldMeshThreads = 0;
 
 // ---------------------------------------------------------------------------------------------------
 // Face table
@@ -108,15 +121,6 @@ void destroyWorldMesh(WorldMesh& mesh) {
 // Records
 // ---------------------------------------------------------------------------------------------------
 
-// Grows a full record store: its last usable index doubles (19,999 -> 39,998 -> ...), new slots zeroed.
-static void growRecords(WorldMesh& mesh) {
-    int32_t slots = 2 * (mesh.faceRecordSlots - 1) + 1;
-    mesh.faceRecords = (FaceRecord*)std::realloc(mesh.faceRecords, (size_t)slots * sizeof(FaceRecord));
-    std::memset(mesh.faceRecords + mesh.faceRecordSlots, 0,
-                (size_t)(slots - mesh.faceRecordSlots) * sizeof(FaceRecord));
-    mesh.faceRecordSlots = slots;
-}
-
 // The visible faces of one cell (0 for Air), `side` holding those of the box's sides: a face shows
 // towards every neighbour of another code that is not solid, also outside the box.
 static uint8_t cellMask(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, int side) {
@@ -157,7 +161,7 @@ static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, cons
 // The box's masks 16 cells at a time, for boxes at least 16 cells high whose world has at most 8
 // solid codes; false (nothing written) otherwise. The solid flags of the box and its neighbour layer
 // are worked out once, and each column's last block ends at the top layer, overlapping the one before.
-static bool maskBoxVectors(const CellBox& box, uint8_t* masks) {
+static bool maskBoxVectors(const CellBox& box, int x0, int x1, uint8_t* masks) {
     __m128i solid[8];
     int solidCount = 0;
     for (int code = 0; code < 256; ++code)
@@ -165,17 +169,18 @@ static bool maskBoxVectors(const CellBox& box, uint8_t* masks) {
             if (solidCount == 8) return false;
             solid[solidCount++] = _mm_set1_epi8((char)code);
         }
-    const int nx = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
+    const int boxX = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
     if (ny < 16) return false;
+    const int nx = x1 - x0;
 
-    // Flags of x = minX - 1 .. maxX + 1, z and y likewise; y runs fastest, and each column's blocks
+    // Flags of the slabs' x - 1 .. x + 1, z and y likewise; y runs fastest, and each column's blocks
     // again end at its top.
     const ptrdiff_t fz = ny + 2, fx = (nz + 2) * fz;
     uint8_t* flags = (uint8_t*)std::malloc((size_t)(nx + 2) * fx);
     for (int x = 0; x < nx + 2; ++x)
         for (int z = 0; z < nz + 2; ++z) {
-            const uint8_t* column =
-                knownGrid.cells + cellOffset(knownGrid, box.minX - 1 + x, box.minY - 1, box.minZ - 1 + z);
+            const uint8_t* column = knownGrid.cells + cellOffset(knownGrid, box.minX + x0 - 1 + x,
+                                                                 box.minY - 1, box.minZ - 1 + z);
             uint8_t* out = flags + x * fx + z * fz;
             for (int y = 0; y < ny + 2; y += 16) {
                 const int from = y + 16 <= ny + 2 ? y : ny + 2 - 16;
@@ -190,13 +195,13 @@ static bool maskBoxVectors(const CellBox& box, uint8_t* masks) {
     const __m128i top = _mm_load_si128((const __m128i*)topLane);
     for (int x = 0; x < nx; ++x)
         for (int z = 0; z < nz; ++z) {
-            const int side = (x == 0 ? FaceMinusX : 0) | (x == nx - 1 ? FacePlusX : 0) |
+            const int side = (x0 + x == 0 ? FaceMinusX : 0) | (x0 + x == boxX - 1 ? FacePlusX : 0) |
                              (z == 0 ? FaceMinusZ : 0) | (z == nz - 1 ? FacePlusZ : 0);
             const __m128i sides = _mm_set1_epi8((char)side);
             const uint8_t* column =
-                knownGrid.cells + cellOffset(knownGrid, box.minX + x, box.minY, box.minZ + z);
+                knownGrid.cells + cellOffset(knownGrid, box.minX + x0 + x, box.minY, box.minZ + z);
             const uint8_t* columnFlags = flags + (x + 1) * fx + (z + 1) * fz + 1;
-            uint8_t* out = masks + ((ptrdiff_t)x * nz + z) * ny;
+            uint8_t* out = masks + ((ptrdiff_t)(x0 + x) * nz + z) * ny;
             for (int y = 0; y < ny; y += 16) {
                 const int from = y + 16 <= ny ? y : ny - 16;
                 const __m128i blockSides = from + 16 == ny ? _mm_or_si128(sides, top) : sides;
@@ -209,16 +214,16 @@ static bool maskBoxVectors(const CellBox& box, uint8_t* masks) {
 }
 #endif
 
-// The face masks of every cell of the box, laid out like the grid:
-// masks[((x - minX) * nz + (z - minZ)) * ny + (y - minY)]. The box's sides show faces, except its
-// bottom layer, where only the cell below decides.
-static void maskBox(const CellBox& box, uint8_t* masks) {
+// The face masks of every cell of the box's slabs x0 .. x1 - 1 (counted from its min x), laid out like
+// the grid: masks[((x - minX) * nz + (z - minZ)) * ny + (y - minY)]. The box's sides show faces, except
+// its bottom layer, where only the cell below decides.
+static void maskBox(const CellBox& box, int x0, int x1, uint8_t* masks) {
 #if defined(__SSE2__)
-    if (maskBoxVectors(box, masks)) return;
+    if (maskBoxVectors(box, x0, x1, masks)) return;
 #endif
     const ptrdiff_t sx = knownGrid.strideX, sz = knownGrid.strideZ;
     const int ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
-    for (int x = box.minX; x <= box.maxX; ++x)
+    for (int x = box.minX + x0; x < box.minX + x1; ++x)
         for (int z = box.minZ; z <= box.maxZ; ++z) {
             const int side = (x == box.minX ? FaceMinusX : 0) | (x == box.maxX ? FacePlusX : 0) |
                              (z == box.minZ ? FaceMinusZ : 0) | (z == box.maxZ ? FacePlusZ : 0);
@@ -256,19 +261,34 @@ static uint64_t columnShows(const uint8_t* column, int n) {
     return shown;
 }
 
-// Keeps a record for every cell with a visible face, in scan order: x outermost, z innermost.
-// Returns the face total.
-static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
-    static const int8_t* const faceCounts = maskFaceCounts();
-    const int nx = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
-    uint8_t* masks = (uint8_t*)std::malloc((size_t)nx * ny * nz);
-    maskBox(box, masks);
+// One part of a build's front half: the box's slabs x0 .. x1 - 1 (counted from its min x), scanned,
+// measured and marked on the lattice by one thread. The parts' records, joined in part order, are the
+// records of the whole box in scan order.
+struct ScanPart {
+    int x0, x1;
+    FaceRecord* records; // kept from build to build (see keptRoom), grown as the scan needs
+    size_t room;         // records that fit in `records`
+    int32_t count;
+    int64_t faceTotal;
+    int64_t fogFaces, opaqueFaces; // faces of Fog records, and of those neither Water nor Fog
+    int16_t deepest;               // largest water depth among the records
+    uint8_t* sidePlane;            // lattice plane x0 + 1 as this part's first slab marks it; null for part 0
+};
 
-    FaceRecord* records = mesh.faceRecords;
-    int32_t count = 0, slots = mesh.faceRecordSlots;
-    int64_t faceTotal = 0;
+// Keeps a record for every cell of the part's slabs with a visible face, in scan order: x outermost,
+// z innermost.
+static void scanSlabs(const CellBox& box, const uint8_t* masks, ScanPart& part) {
+    static const int8_t* const faceCounts = maskFaceCounts();
+    const int ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
+    FaceRecord* records = part.records;
+    int32_t count = 0;
+    int64_t faceTotal = 0, fogFaces = 0, opaqueFaces = 0;
     auto keep = [&](int x, int y, int z, uint8_t mask, const uint8_t* cell) {
-        FaceRecord& record = records[count];
+        if ((size_t)count == part.room) {
+            part.room = std::max((size_t)4096, 2 * part.room);
+            part.records = records = (FaceRecord*)std::realloc(records, part.room * sizeof(FaceRecord));
+        }
+        FaceRecord& record = records[count++];
         record.cellX = x;
         record.cellY = y;
         record.cellZ = z;
@@ -277,19 +297,15 @@ static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
         record.faceMask = mask;
         record.faceCount = faceCounts[mask];
         faceTotal += record.faceCount;
-        if (++count == slots) {
-            mesh.faceRecordCount = count;
-            growRecords(mesh);
-            records = mesh.faceRecords;
-            slots = mesh.faceRecordSlots;
-        }
+        fogFaces += record.code == Fog ? record.faceCount : 0;
+        opaqueFaces += record.code != Fog && record.code != Water ? record.faceCount : 0;
     };
     // Which cells of a row show a face, as bits, and then a loop over the set bits only, in place of a
     // hard-to-predict branch per cell. Boxes up to 64 cells high and deep (the view box among them) get
     // a slab's rows from its columns, whose masks lie contiguous; others go 64 cells of a row at a time.
     const bool byColumns = ny <= 64 && nz <= 64;
     uint64_t rows[64];
-    for (int x = 0; x < nx; ++x) {
+    for (int x = part.x0; x < part.x1; ++x) {
         const uint8_t* slab = masks + (ptrdiff_t)x * nz * ny;
         if (byColumns) {
             std::memset(rows, 0, sizeof rows);
@@ -318,9 +334,19 @@ static int64_t scanBox(WorldMesh& mesh, const CellBox& box) {
             }
         }
     }
-    mesh.faceRecordCount = count;
-    std::free(masks);
-    return faceTotal;
+    part.records = records;
+    part.count = count;
+    part.faceTotal = faceTotal;
+    part.fogFaces = fogFaces;
+    part.opaqueFaces = opaqueFaces;
+}
+
+// The record store's size once `count` records are kept in it: 20,000 slots at first, and whenever all
+// are in use the last usable index doubles (19,999 -> 39,998 -> ...).
+static int64_t recordSlots(int64_t count) {
+    int64_t slots = firstRecordSlots;
+    while (count >= slots) slots = 2 * (slots - 1) + 1;
+    return slots;
 }
 
 // Moves every record of code c within 0..j to the back of that range by swapping from both ends; i
@@ -336,20 +362,12 @@ static int32_t partitionToBack(FaceRecord* records, int32_t last, int32_t j, uin
     }
 }
 
-static int64_t sumFaces(const WorldMesh& mesh, int32_t last, bool stopAtTranslucent) {
-    int64_t total = 0;
-    for (int32_t i = 0; i <= last; ++i) {
-        const FaceRecord& record = mesh.faceRecords[i];
-        if (stopAtTranslucent && (record.code == Water || record.code == Fog)) break;
-        total += record.faceCount;
-    }
-    return total;
-}
-
-static void measureWaterDepth(WorldMesh& mesh, const CellBox& box, BuildScratch& scratch) {
-    scratch.deepest = 0;
-    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
-        FaceRecord& record = mesh.faceRecords[i];
+// Fog records that hideFog drops keep depth 0: they are neither drawn nor marked.
+static void measureWaterDepth(const CellBox& box, ScanPart& part, bool hideFog) {
+    part.deepest = 0;
+    for (int32_t i = 0; i < part.count; ++i) {
+        FaceRecord& record = part.records[i];
+        if (hideFog && record.code == Fog) continue;
         const uint8_t* cell =
             knownGrid.cells + cellOffset(knownGrid, record.cellX + box.minX, record.cellY + box.minY + 1,
                                          record.cellZ + box.minZ);
@@ -358,7 +376,7 @@ static void measureWaterDepth(WorldMesh& mesh, const CellBox& box, BuildScratch&
         for (int y = record.cellY + box.minY + 1; y <= worldHeight + 1 && *cell == Water; ++y, ++cell)
             ++depth;
         record.waterDepth = depth;
-        if (depth > scratch.deepest) scratch.deepest = depth;
+        if (depth > part.deepest) part.deepest = depth;
     }
 }
 
@@ -427,26 +445,41 @@ static const uint8_t* maskCorners() {
     return corners;
 }
 
-// Marks the lattice for smoothing and depth: every point a non-fog vertex lies at carries geometry
-// (fog pulls no terrain corner), and a point's depth is the deepest record with a vertex there. A
-// record marks each of its corners once, however many of its faces meet there.
-static void markLattice(const WorldMesh& mesh, BuildScratch& scratch) {
+// One lattice point as marked by a record (`mark`) after those before it: the or of the
+// carriesGeometry bits and the deeper of the two depths.
+static inline uint8_t mergePoint(uint8_t point, uint8_t mark) {
+    const uint8_t depth = (point & depthBits) > (mark & depthBits) ? point & depthBits : mark & depthBits;
+    return (uint8_t)((point | mark) & carriesGeometry) | depth;
+}
+
+// Marks the lattice for smoothing and depth with a part's records: every point a non-fog vertex lies at
+// carries geometry (fog pulls no terrain corner), and a point's depth is the deepest record with a
+// vertex there. A record marks each of its corners once, however many of its faces meet there. Marks
+// merge in any order to the same point; the plane the part shares with the part before it goes to its
+// side plane, merged after both are done, so that no two threads write one point.
+static void markLattice(const ScanPart& part, BuildScratch& scratch, bool hideFog) {
     static const uint8_t* const cornersOf = maskCorners();
     ptrdiff_t corner[8];
     for (int k = 0; k < 8; ++k) corner[k] = latticeOffset(scratch, k & 1, (k >> 1) & 1, (k >> 2) & 1);
+    const unsigned plusXCorners = 0xAA; // the corners with an x offset of 1
     uint8_t* points = scratch.points;
-    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
-        const FaceRecord& record = mesh.faceRecords[i];
+    for (int32_t i = 0; i < part.count; ++i) {
+        const FaceRecord& record = part.records[i];
+        if (hideFog && record.code == Fog) continue;
         const uint8_t mark = (uint8_t)((record.code == Fog ? 0 : carriesGeometry) |
                                        (record.waterDepth < 4 ? record.waterDepth : 4));
         if (mark == 0) continue; // a fog record above no water leaves every point as it is
         uint8_t* cell = points + cellPoint(scratch, record);
-        for (unsigned m = cornersOf[record.faceMask], k = firstFace(m); m; k = nextFace(m)) {
-            uint8_t& point = cell[corner[k]];
-            const uint8_t depth =
-                (point & depthBits) > (mark & depthBits) ? point & depthBits : mark & depthBits;
-            point = (uint8_t)((point | mark) & carriesGeometry) | depth;
+        unsigned corners = cornersOf[record.faceMask];
+        if (part.sidePlane && record.cellX == part.x0) {
+            uint8_t* side =
+                part.sidePlane + cellPoint(scratch, record) - (record.cellX + 1) * scratch.strideX;
+            for (unsigned m = corners & ~plusXCorners, k = firstFace(m); m; k = nextFace(m))
+                side[corner[k]] = mergePoint(side[corner[k]], mark);
+            corners &= plusXCorners;
         }
+        for (unsigned m = corners, k = firstFace(m); m; k = nextFace(m))
+            cell[corner[k]] = mergePoint(cell[corner[k]], mark);
     }
 }
 
@@ -467,7 +500,7 @@ struct Smoothing {
     uint8_t* neighbours; // per lattice point: its Around index, 0 where the point carries no geometry
 };
 
-static void makeSmoothing(Smoothing& smoothing, const BuildScratch& scratch, const CellBox& box) {
+static void makeSmoothing(Smoothing& smoothing, const CellBox& box) {
     const int span = 2 + std::max(box.maxX - box.minX, std::max(box.maxY - box.minY, box.maxZ - box.minZ));
     smoothing.moveTo = (float*)std::malloc(sizeof(float) * 7 * span * 3);
     for (int c = 0; c <= 6; ++c)
@@ -487,19 +520,16 @@ static void makeSmoothing(Smoothing& smoothing, const BuildScratch& scratch, con
         for (int axis = 0; axis < 3; ++axis) a.offset[axis] = count * span * 3 + step[axis] + 1;
         a.moves = step[0] != 0 || step[1] != 0 || step[2] != 0;
     }
+}
 
-    // Which neighbours of each point carry geometry, for all points at once: one pass over the lattice
-    // as a flat array that leaves out an x slab and a z column at either end, so that every neighbour
-    // read stays inside. A point that carries no geometry itself gets the empty mask, which keeps its
-    // (fog) vertices in place. Points on the lattice's outer layer get meaningless masks; no vertex
-    // lies there.
+// The lattice points `at` .. end - 1 (flat offsets) of which neighbours carry geometry, for all points
+// at once. The whole pass leaves out an x slab and a z column at either end of the lattice, so that
+// every neighbour read stays inside. A point that carries no geometry itself gets the empty mask, which
+// keeps its (fog) vertices in place. Points on the lattice's outer layer get meaningless masks; no
+// vertex lies there.
+static void markNeighbours(const BuildScratch& scratch, uint8_t* neighbours, ptrdiff_t at, ptrdiff_t end) {
     const ptrdiff_t sx = scratch.strideX, sz = scratch.strideZ;
-    const ptrdiff_t latticeSize = (ptrdiff_t)(box.maxX - box.minX + 4) * sx;
     const uint8_t* points = scratch.points;
-    uint8_t* neighbours = (uint8_t*)std::malloc((size_t)latticeSize);
-    smoothing.neighbours = neighbours;
-    ptrdiff_t at = sx + sz;
-    const ptrdiff_t end = latticeSize - sx - sz;
 #if defined(__SSE2__)
     // carriesGeometry is the sign bit, which byte vectors can test where they cannot shift.
     const __m128i zero = _mm_setzero_si128();
@@ -552,19 +582,46 @@ struct PendingFaces {
     int32_t moved[flushAt + 6];
     int32_t dark[2 * (flushAt + 6)]; // two entries each: face, then four 4-bit depths
     int32_t movedCount, darkCount;
+    int32_t deferred[4 * (flushAt + 6)]; // vertices left for the fallback normal by the last flush
+};
+
+// One part of the emission: records firstRecord .. endRecord - 1, whose faces begin at firstFace.
+// Vertices that take the fallback normal are left for after the join (their fallback triangle may lie
+// in an earlier part), as pairs: vertex, then its depth, or -1 when its face is not darkened.
+struct EmitPart {
+    int32_t firstRecord, endRecord, firstFace;
+    std::vector<int32_t> fallbacks;
 };
 
 } // namespace
 
-static void finishPending(Mesh& mesh, PendingFaces& pending) {
-    computeQuadNormals(mesh, pending.moved, pending.movedCount);
+static void finishPending(Mesh& mesh, PendingFaces& pending, EmitPart& part) {
+    DeferredNormals deferred = {pending.deferred, 0};
+    computeQuadNormals(mesh, pending.moved, pending.movedCount, &deferred);
     for (int32_t k = 0; k < pending.darkCount; k += 2) {
         MeshVertex* vertex = mesh.vertices + 4 * pending.dark[k];
         for (int c = 0; c < 4; ++c)
             vertex[c].normal *= (float)(4 - ((pending.dark[k + 1] >> 4 * c) & 15)) / 4;
     }
+    for (int32_t d = 0; d < deferred.count; ++d) {
+        const int32_t vertex = deferred.vertices[d];
+        int32_t depth = -1;
+        for (int32_t k = 0; k < pending.darkCount; k += 2)
+            if (pending.dark[k] == vertex / 4) depth = (pending.dark[k + 1] >> 4 * (vertex % 4)) & 15;
+        part.fallbacks.push_back(vertex);
+        part.fallbacks.push_back(depth);
+    }
     pending.movedCount = 0;
     pending.darkCount = 0;
+}
+
+// The fallback normals the parts left, darkened as their faces are; every position is in place now.
+static void finishFallbacks(Mesh& mesh, const EmitPart& part) {
+    for (size_t k = 0; k < part.fallbacks.size(); k += 2) {
+        Vector3& normal = mesh.vertices[part.fallbacks[k]].normal;
+        normal = fallbackNormal(mesh, part.fallbacks[k]);
+        if (part.fallbacks[k + 1] >= 0) normal *= (float)(4 - part.fallbacks[k + 1]) / 4;
+    }
 }
 
 // Emits four vertices and six indices per face, in their final form, in one pass: positions smoothed
@@ -574,7 +631,7 @@ static void finishPending(Mesh& mesh, PendingFaces& pending) {
 // of vertex v sits at index position v div 3 * 3, which is never in a later face), so finishing the
 // faces in batches behind the emission gives what a whole-mesh pass after it would.
 static void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing,
-                      const CellBox& box) {
+                      const CellBox& box, EmitPart& part) {
     static const UnmovedNormals unmoved = makeUnmovedNormals();
     const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
     ptrdiff_t corner[6][4];
@@ -615,11 +672,11 @@ static void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smooth
     const float* const moveTo = smoothing ? smoothing->moveTo : nullptr;
     const uint8_t* const neighbours = smoothing ? smoothing->neighbours : nullptr;
     const Smoothing::Around* const around = smoothing ? smoothing->around : nullptr;
-    MeshVertex* vertex = mesh.mesh.vertices;
-    uint32_t* index = mesh.mesh.indices;
-    uint32_t r = 0;
-    int32_t face = 0;
-    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
+    MeshVertex* vertex = mesh.mesh.vertices + 4 * (ptrdiff_t)part.firstFace;
+    uint32_t* index = mesh.mesh.indices + 6 * (ptrdiff_t)part.firstFace;
+    uint32_t r = 4 * (uint32_t)part.firstFace;
+    int32_t face = part.firstFace;
+    for (int32_t i = part.firstRecord; i < part.endRecord; ++i) {
         const FaceRecord record = mesh.faceRecords[i];
         const float uBase = (float)(record.code % 16) / 16;
         const float vBase = 1.0f - (float)(record.code / 16) / 16 - 1.0f / 16;
@@ -698,72 +755,274 @@ static void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smooth
             ++face;
         }
         if (pending.movedCount >= PendingFaces::flushAt || pending.darkCount >= 2 * PendingFaces::flushAt)
-            finishPending(mesh.mesh, pending);
+            finishPending(mesh.mesh, pending, part);
     }
-    finishPending(mesh.mesh, pending);
+    finishPending(mesh.mesh, pending, part);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Helper threads
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Helper threads kept for the whole program once a build has asked for them: starting threads anew for
+// every build costs about as much as the work they would share. A helper that has finished its part
+// watches for the next job for a short while (a build posts two jobs in quick succession), then sleeps
+// until one is posted; waking a sleeping thread takes tens of microseconds.
+struct BuildPool {
+    std::mutex busy; // one build at a time
+    std::mutex lock; // guards the sleep and wake of helpers
+    std::condition_variable wake;
+    int sleepers = 0;
+    // Jobs posted so far times 256, plus the parts of the current job (part 0 runs on the posting
+    // thread), in one word so that a helper reads both from the same job.
+    std::atomic<uint64_t> job{0};
+    std::atomic<int> remaining{0};                  // helper parts of the current job not yet finished
+    const std::function<void(int)>* work = nullptr; // stays until every helper part is done
+    int helpers = 0;                                // helper k runs part k + 1
+};
+
+const auto watchForJobs = std::chrono::microseconds(300);
+const int maxParts = 64;
+
+} // namespace
+
+static inline void spinPause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
+static uint64_t awaitJob(BuildPool* pool, uint64_t seen) {
+    const auto until = std::chrono::steady_clock::now() + watchForJobs;
+    for (int spins = 0;; ++spins) {
+        const uint64_t job = pool->job.load(std::memory_order_acquire);
+        if (job != seen) return job;
+        if (spins % 64 == 63 && std::chrono::steady_clock::now() > until) break;
+        spinPause();
+    }
+    std::unique_lock<std::mutex> held(pool->lock);
+    ++pool->sleepers;
+    pool->wake.wait(held, [&] { return pool->job.load(std::memory_order_acquire) != seen; });
+    --pool->sleepers;
+    return pool->job.load(std::memory_order_acquire);
+}
+
+static void helperLoop(BuildPool* pool, int helper) {
+    for (uint64_t seen = 0;;) {
+        seen = awaitJob(pool, seen);
+        if (helper + 1 >= (int)(seen & 255)) continue;
+        (*pool->work)(helper + 1);
+        pool->remaining.fetch_sub(1, std::memory_order_release);
+    }
+}
+
+// Runs work(0) .. work(parts - 1), side by side where helpers are there (at most one thread per core),
+// and returns when all are done. The pool is never freed: its helpers sleep in it until the program
+// ends. A helper that cannot be started leaves its parts to the calling thread.
+static void runParts(int parts, const std::function<void(int)>& work) {
+    static BuildPool* const pool = new BuildPool;
+    std::lock_guard<std::mutex> one(pool->busy);
+    const int cores = std::max(1, (int)std::thread::hardware_concurrency());
+    while (pool->helpers < std::min(std::min(parts, cores), 255) - 1) {
+        try {
+            std::thread(helperLoop, pool, pool->helpers).detach();
+        } catch (const std::system_error&) {
+            break;
+        }
+        ++pool->helpers;
+    }
+    const int shared = std::min(parts, pool->helpers + 1);
+    if (shared > 1) {
+        bool sleeping;
+        {
+            std::lock_guard<std::mutex> held(pool->lock);
+            pool->work = &work;
+            pool->remaining.store(shared - 1, std::memory_order_relaxed);
+            const uint64_t posted = pool->job.load(std::memory_order_relaxed) >> 8;
+            pool->job.store((posted + 1) << 8 | (uint64_t)shared, std::memory_order_release);
+            sleeping = pool->sleepers > 0;
+        }
+        if (sleeping) pool->wake.notify_all();
+    }
+    work(0);
+    for (int part = shared; part < parts; ++part) work(part);
+    for (int spins = 0; pool->remaining.load(std::memory_order_acquire) != 0; ++spins) {
+        if (spins % 64 == 63) std::this_thread::yield();
+        spinPause();
+    }
+}
+
+// Parts a build of `cells` cells is cut into: worldMeshThreads when set, else one for a small box and up
+// to four on a machine with the cores to run them side by side (fewer where the process is pinned to
+// fewer).
+static int buildParts(int64_t cells) {
+    if (worldMeshThreads > 0) return std::min(worldMeshThreads, maxParts);
+    if (cells < 16384) return 1;
+    int cores = (int)std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = std::min(cores, CPU_COUNT(&allowed));
+#endif
+    return std::max(1, std::min(cores, 8));
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Rebuild
 // ---------------------------------------------------------------------------------------------------
 
+// Working memory kept from build to build, grown when a build needs more: allocating and freeing it
+// every time costs system calls and, with helper threads about, cross-core TLB flushes.
+enum KeptBuffer { KeptMasks, KeptPoints, KeptNeighbours, KeptSidePlanes, KeptBufferCount };
+
+static void* keptRoom(KeptBuffer which, size_t bytes) {
+    static void* data[KeptBufferCount];
+    static size_t room[KeptBufferCount];
+    if (bytes > room[which]) {
+        std::free(data[which]);
+        data[which] = std::malloc(bytes);
+        room[which] = bytes;
+    }
+    return data[which];
+}
+
+// The front half (masks, records, water depth, lattice marks) runs in parts of whole x slabs, the
+// emission in parts of whole records; both are joined in order, so the result is the same bits however
+// many parts there are.
 void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax) {
+    static std::mutex building; // the kept buffers serve one build at a time
+    std::lock_guard<std::mutex> one(building);
     CellBox box = {boxCorner(boxMin.x, worldSizeX),  boxCorner(boxMin.y, worldHeight),
                    boxCorner(boxMin.z, worldSizeZ),  boxCorner(boxMax.x, worldSizeX),
                    boxCorner(boxMax.y, worldHeight), boxCorner(boxMax.z, worldSizeZ)};
-
     std::free(mesh.faceRecords);
-    mesh.faceRecords = (FaceRecord*)std::calloc(firstRecordSlots, sizeof(FaceRecord));
-    mesh.faceRecordSlots = firstRecordSlots;
     mesh.faceRecordCount = 0;
     mesh.opaqueFaceCount = 0;
-
+    destroyMesh(mesh.mesh);
     // A world axis of size 0 has no cell whose six neighbours are all inside the grid.
     const bool worldUsable =
         gridFitsWorld(knownGrid) && worldSizeX >= 1 && worldSizeZ >= 1 && worldHeight >= 1;
-    int64_t faceTotal = 0;
-    if (worldUsable && box.minX <= box.maxX && box.minY <= box.maxY && box.minZ <= box.maxZ)
-        faceTotal = scanBox(mesh, box);
-    // 32-bit index positions; beyond them (a box far larger than the view box) nothing is built.
-    if (faceTotal > INT32_MAX / 6) {
-        mesh.faceRecordCount = 0;
-        faceTotal = 0;
+    if (!worldUsable || box.minX > box.maxX || box.minY > box.maxY || box.minZ > box.maxZ) {
+        mesh.faceRecords = (FaceRecord*)std::calloc(firstRecordSlots, sizeof(FaceRecord));
+        mesh.faceRecordSlots = firstRecordSlots;
+        return;
+    }
+    const bool hideFog = mesh.hideFog != 0;
+    const int nx = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
+    const int64_t slabCells = (int64_t)ny * nz;
+    const int parts = buildParts(nx * slabCells);
+
+    BuildScratch scratch = {};
+    scratch.strideZ = ny + 3;
+    scratch.strideX = (nz + 3) * scratch.strideZ;
+    const size_t latticeSize = (size_t)(nx + 3) * scratch.strideX;
+    scratch.points = (uint8_t*)keptRoom(KeptPoints, latticeSize);
+    std::memset(scratch.points, 0, latticeSize);
+    uint8_t* masks = (uint8_t*)keptRoom(KeptMasks, (size_t)(nx * slabCells));
+    const int scanParts = std::min(parts, nx);
+    std::vector<ScanPart> scan((size_t)scanParts);
+    static ScanPart keptParts[maxParts]; // only their record buffers are kept
+    uint8_t* sidePlanes = (uint8_t*)keptRoom(KeptSidePlanes, (size_t)scanParts * scratch.strideX);
+    std::memset(sidePlanes, 0, (size_t)scanParts * scratch.strideX);
+    for (int p = 0; p < scanParts; ++p) {
+        ScanPart& part = scan[(size_t)p];
+        part.x0 = (int)((int64_t)nx * p / scanParts);
+        part.x1 = (int)((int64_t)nx * (p + 1) / scanParts);
+        part.records = keptParts[p].records;
+        part.room = keptParts[p].room;
+        part.sidePlane = p > 0 ? sidePlanes + p * scratch.strideX : nullptr;
+    }
+    runParts(scanParts, [&](int p) {
+        ScanPart& part = scan[(size_t)p];
+        maskBox(box, part.x0, part.x1, masks);
+        scanSlabs(box, masks, part);
+        measureWaterDepth(box, part, hideFog);
+        markLattice(part, scratch, hideFog);
+    });
+    for (int p = 0; p < scanParts; ++p) {
+        keptParts[p].records = scan[(size_t)p].records;
+        keptParts[p].room = scan[(size_t)p].room;
     }
 
+    // Join: the records in part order, into a store of the size keeping them one by one would have
+    // grown; the side planes merged into the lattice.
+    int64_t recordCount = 0, faceTotal = 0, fogFaces = 0, opaqueFaces = 0;
+    scratch.deepest = 0;
+    std::vector<int64_t> firstRecord((size_t)scanParts);
+    for (int p = 0; p < scanParts; ++p) {
+        const ScanPart& part = scan[(size_t)p];
+        firstRecord[(size_t)p] = recordCount;
+        recordCount += part.count;
+        faceTotal += part.faceTotal;
+        fogFaces += part.fogFaces;
+        opaqueFaces += part.opaqueFaces;
+        scratch.deepest = std::max(scratch.deepest, part.deepest);
+    }
+    // 32-bit index positions; beyond them (a box far larger than the view box) nothing is built.
+    if (faceTotal > INT32_MAX / 6) recordCount = faceTotal = fogFaces = opaqueFaces = 0;
+    const int64_t slots = recordSlots(recordCount);
+    mesh.faceRecords = (FaceRecord*)std::malloc((size_t)slots * sizeof(FaceRecord));
+    std::memset(mesh.faceRecords + recordCount, 0, (size_t)(slots - recordCount) * sizeof(FaceRecord));
+    mesh.faceRecordSlots = (int32_t)slots;
+    mesh.faceRecordCount = (int32_t)recordCount;
+    runParts(scanParts, [&](int p) {
+        ScanPart& part = scan[(size_t)p];
+        if (recordCount > 0)
+            std::memcpy(mesh.faceRecords + firstRecord[(size_t)p], part.records,
+                        (size_t)part.count * sizeof(FaceRecord));
+        if (part.sidePlane) {
+            uint8_t* plane = scratch.points + (part.x0 + 1) * scratch.strideX;
+            for (ptrdiff_t k = 0; k < scratch.strideX; ++k)
+                plane[k] = mergePoint(plane[k], part.sidePlane[k]);
+        }
+    });
+
+    // Every record of a code moves behind the others, so the opaque group holds exactly the records
+    // that are neither Water nor Fog.
     FaceRecord* records = mesh.faceRecords;
     int32_t last = mesh.faceRecordCount - 1;
     int32_t lastSolidOrWater = partitionToBack(records, last, last, Fog);
-    if (mesh.hideFog) {
+    if (hideFog) {
         mesh.faceRecordCount = lastSolidOrWater + 1;
         last = lastSolidOrWater;
-        faceTotal = sumFaces(mesh, last, false);
+        faceTotal -= fogFaces;
     }
     partitionToBack(records, last, lastSolidOrWater, Water);
-    mesh.opaqueFaceCount = (int32_t)sumFaces(mesh, last, true);
+    mesh.opaqueFaceCount = (int32_t)opaqueFaces;
 
     // Sized for the faces that are drawn, and not zeroed: emitFaces writes every byte of both arrays.
-    destroyMesh(mesh.mesh);
     if (faceTotal == 0) return;
     mesh.mesh.vertices = (MeshVertex*)std::malloc((size_t)(4 * faceTotal) * sizeof(MeshVertex));
     mesh.mesh.vertexHigh = (int32_t)(4 * faceTotal - 1);
     mesh.mesh.indices = (uint32_t*)std::malloc((size_t)(6 * faceTotal) * sizeof(uint32_t));
     mesh.mesh.indexHigh = (int32_t)(6 * faceTotal - 1);
 
-    const int spanX = box.maxX - box.minX, spanY = box.maxY - box.minY, spanZ = box.maxZ - box.minZ;
-    BuildScratch scratch = {};
-    scratch.strideZ = spanY + 4;
-    scratch.strideX = (spanZ + 4) * scratch.strideZ;
-    measureWaterDepth(mesh, box, scratch);
-    if (mesh.smoothTerrain || scratch.deepest > 0) {
-        scratch.points = (uint8_t*)std::calloc((size_t)(spanX + 4) * scratch.strideX, 1);
-        markLattice(mesh, scratch);
-    }
     Smoothing smoothing = {};
-    if (mesh.smoothTerrain) makeSmoothing(smoothing, scratch, box);
+    if (mesh.smoothTerrain) {
+        makeSmoothing(smoothing, box);
+        const ptrdiff_t from = scratch.strideX + scratch.strideZ, to = (ptrdiff_t)latticeSize - from;
+        smoothing.neighbours = (uint8_t*)keptRoom(KeptNeighbours, latticeSize);
+        runParts(parts, [&](int p) {
+            markNeighbours(scratch, smoothing.neighbours, from + (to - from) * p / parts,
+                           from + (to - from) * (p + 1) / parts);
+        });
+    }
 
-    emitFaces(mesh, scratch, mesh.smoothTerrain ? &smoothing : nullptr, box);
+    // Emission parts of about equal face counts.
+    std::vector<EmitPart> emit((size_t)parts);
+    for (int32_t i = 0, p = 0, face = 0; p < parts; ++p) {
+        EmitPart& part = emit[(size_t)p];
+        part.firstRecord = i;
+        part.firstFace = face;
+        const int64_t endFace = faceTotal * (p + 1) / parts;
+        while (i < mesh.faceRecordCount && face < endFace) face += mesh.faceRecords[i++].faceCount;
+        part.endRecord = i;
+    }
+    runParts(parts, [&](int p) {
+        emitFaces(mesh, scratch, mesh.smoothTerrain ? &smoothing : nullptr, box, emit[(size_t)p]);
+    });
+    for (const EmitPart& part : emit) finishFallbacks(mesh.mesh, part);
 
-    std::free(smoothing.neighbours);
     std::free(smoothing.moveTo);
-    std::free(scratch.points);
 }

@@ -54,6 +54,10 @@ struct WorldMesh {
 // The view box's mesh; constructed at load (smoothTerrain -1, hideFog 0), lives for the whole program.
 extern WorldMesh worldMesh;
 
+// Parts a rebuild is cut into, run side by side on helper threads (at most one thread per core): 0
+// picks by the box and the machine. The mesh comes out the same whatever the number.
+extern int32_t worldMeshThreads;
+
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
@@ -68,5 +72,7 @@ void destroyWorldMesh(WorldMesh& mesh);
 // the box boxMin..boxMax (both corners included, rounded to whole cells); keeps the flags. Corners are
 // clamped to 1..n per axis, so every neighbour read stays inside the grid; a box with min above max on
 // any axis, or with no visible face, gives an empty mesh; so do an absent known world (as a refused
-// world size leaves it) and a world with an axis of size 0.
+// world size leaves it) and a world with an axis of size 0. Large boxes are built in parts on helper
+// threads (see worldMeshThreads), all joined before it returns; the kept working buffers let one build
+// run at a time.
 void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax);

@@ -288,6 +288,24 @@ TEST(ComputeQuadNormals, AgreeWithTheWholeMeshOperation) {
     std::vector<int32_t> list;
     for (int k = quads - 1; k >= 0; k -= 1 + (k % 3 == 0)) list.push_back(k); // not all, not in order
     computeQuadNormals(m, list.data(), (int32_t)list.size());
+    std::vector<Vector3> direct(quads * 4);
+    for (int v = 0; v < 4 * quads; ++v) direct[v] = m.vertices[v].normal;
+
+    // Left for later, the fallback vertices keep their normals and get the same ones from fallbackNormal.
+    for (int v = 0; v < 4 * quads; ++v) m.vertices[v].normal = Vector3(9, 9, 9);
+    std::vector<int32_t> deferredVertices(4 * list.size());
+    DeferredNormals deferred = {deferredVertices.data(), 0};
+    computeQuadNormals(m, list.data(), (int32_t)list.size(), &deferred);
+    ASSERT_GT(deferred.count, 0) << "the collapsed quad needs the fallback";
+    for (int32_t d = 0; d < deferred.count; ++d) {
+        ASSERT_EQ(m.vertices[deferredVertices[d]].normal == Vector3(9, 9, 9), -1)
+            << "vertex " << deferredVertices[d];
+        m.vertices[deferredVertices[d]].normal = fallbackNormal(m, deferredVertices[d]);
+    }
+    for (int v = 0; v < 4 * quads; ++v)
+        ASSERT_EQ(std::memcmp(&m.vertices[v].normal, &direct[v], sizeof(Vector3)), 0)
+            << "deferred, vertex " << v;
+
     for (int k = 0; k < quads; ++k) {
         bool listed = std::find(list.begin(), list.end(), k) != list.end();
         for (int c = 0; c < 4; ++c) {

@@ -203,8 +203,8 @@ void expectSameMesh(const Vector3& lo, const Vector3& hi, bool smooth, bool hide
     rebuildWorldMesh(fast, lo, hi);
     PlainMesh plain =
         plainBuild((int)lo.x, (int)lo.y, (int)lo.z, (int)hi.x, (int)hi.y, (int)hi.z, smooth, hideFog);
-    std::string where =
-        toText(lo) + " " + toText(hi) + (smooth ? " smooth" : " blocky") + (hideFog ? " no fog" : " fog");
+    std::string where = toText(lo) + " " + toText(hi) + (smooth ? " smooth" : " blocky") +
+                        (hideFog ? " no fog" : " fog") + " parts " + std::to_string(worldMeshThreads);
 
     ASSERT_EQ(fast.faceRecordCount, (int)plain.records.size()) << where;
     EXPECT_EQ(fast.opaqueFaceCount, plain.opaqueFaceCount) << where;
@@ -226,9 +226,15 @@ void expectSameMesh(const Vector3& lo, const Vector3& hi, bool smooth, bool hide
     destroyWorldMesh(fast);
 }
 
+// With the build cut into parts by machine and box, run whole, and cut into 3 and 7 parts (more than
+// some boxes have slabs or records): the parts join to the same bits.
 void expectSameMeshAllFlags(const Vector3& lo, const Vector3& hi) {
-    for (bool smooth : {true, false})
-        for (bool hideFog : {false, true}) expectSameMesh(lo, hi, smooth, hideFog);
+    for (int parts : {0, 1, 3, 7}) {
+        worldMeshThreads = parts;
+        for (bool smooth : {true, false})
+            for (bool hideFog : {false, true}) expectSameMesh(lo, hi, smooth, hideFog);
+    }
+    worldMeshThreads = 0;
 }
 
 } // namespace
