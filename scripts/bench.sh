@@ -37,7 +37,8 @@ table=$(cat "$results/benchmarks.txt" "$results/frame.txt" | awk '
     function ms(t, unit) { return unit == "ns" ? t / 1e6 : unit == "us" ? t / 1e3 : unit == "s" ? t * 1e3 : t }
     $1 ~ /_median$/ {
         name = $1; sub(/_median$/, "", name)
-        time[name] = ms($2 + 0, $3); order[n++] = name
+        if (!(name in time)) order[n++] = name
+        time[name] = ms($2 + 0, $3)
     }
     function baselineOf(name,   head, rest, slash) {
         slash = index(name, "/")
