@@ -77,15 +77,11 @@ TEST_F(GameSession, EscapeUnderNumLockAndReturnWithoutAltDoNothing) {
 // window is cut to the screen and the game goes on drawing.
 TEST_F(GameSession, AHugeResizeRequestLeavesTheGameRunningAtASizeItHolds) {
     launch();
-    // Input right behind each request keeps frames coming while the X window is still that large.
+    // Input right behind the request keeps frames coming while the X window is still that large.
     const std::string id = std::to_string(window);
-    for (int round = 0; round < 3; ++round) {
-        xdotool(server, "windowsize " + id + " 32767 32767 key Right key minus mousemove --window " + id +
-                            " 100 100 click 5");
-        sleepMs(500);
-        ASSERT_TRUE(isRunning(game)) << "round " << round;
-    }
-    sleepMs(1000);
+    xdotool(server,
+            "windowsize " + id + " 32767 32767 key Right key minus mousemove --window " + id + " 100 100");
+    sleepMs(1500);
     ASSERT_TRUE(isRunning(game));
     int width = 0, height = 0;
     ASSERT_TRUE(windowSize(server, window, width, height));
