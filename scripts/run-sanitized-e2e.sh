@@ -17,12 +17,17 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
 
 # The soak, a minute of seeded random input, beside the shards: once against the sanitized game for its
 # reports, once against the plain one, whose resident memory it checks for growth.
+# On a machine with few cores the soaks wait for the shards, whose pictures a busy processor slows.
 soakSeconds=${SOAK_SECONDS:-60}
-SOAK_SECONDS=$soakSeconds ./build/tests/soak_test --gtest_brief=1 >"$logs/../soak-sanitized.log" 2>&1 &
-soakPids=($!)
-E2E_GAME_EXECUTABLE= ASAN_OPTIONS= UBSAN_OPTIONS= SOAK_SECONDS=$soakSeconds ./build/tests/soak_test \
-    --gtest_brief=1 >"$logs/../soak-plain.log" 2>&1 &
-soakPids+=($!)
+startSoaks() {
+    SOAK_SECONDS=$soakSeconds ./build/tests/soak_test --gtest_brief=1 >"$logs/../soak-sanitized.log" 2>&1 &
+    soakPids=($!)
+    E2E_GAME_EXECUTABLE= ASAN_OPTIONS= UBSAN_OPTIONS= SOAK_SECONDS=$soakSeconds ./build/tests/soak_test \
+        --gtest_brief=1 >"$logs/../soak-plain.log" 2>&1 &
+    soakPids+=($!)
+}
+cores=$(nproc)
+[ "$cores" -ge 8 ] && startSoaks
 
 pids=()
 for ((i = 0; i < shards; i++)); do
@@ -37,6 +42,7 @@ for i in "${!pids[@]}"; do
         cat "$logs/../e2e-shard-$i.log"
     fi
 done
+[ "$cores" -lt 8 ] && startSoaks
 for log in soak-sanitized soak-plain; do
     pid=${soakPids[0]}
     soakPids=("${soakPids[@]:1}")

@@ -258,13 +258,18 @@ double changedShare(const Picture& a, const Picture& b) {
     return (double)changed / (double)(a.rgb.size() / 3);
 }
 
+// Settled means three pictures in a row, 150 ms apart, alike: a game drawing a frame a second or slower
+// (a sanitized build on a loaded machine) can otherwise show one stale frame twice.
 Picture grabSettledWindow(const XServer& server, unsigned long window, int width, int height, int timeoutMs) {
     long long deadline = nowMs() + timeoutMs;
     Picture last;
+    int alike = 0;
     while (nowMs() < deadline) {
         Picture now = grabWindow(server, window);
-        if (now.width == width && now.height == height && changedShare(now, last) < 0.1 && !isUniform(now))
-            return now;
+        bool settled =
+            now.width == width && now.height == height && changedShare(now, last) < 0.1 && !isUniform(now);
+        alike = settled ? alike + 1 : 0;
+        if (alike >= 2) return now;
         last = now;
         sleepMs(150);
     }
