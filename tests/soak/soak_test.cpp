@@ -3,6 +3,7 @@
 // flat once warmed up. Not part of ctest; the test command runs it against the sanitized build.
 //   SOAK_SECONDS=600 SOAK_SEED=1234 ./build/tests/soak_test
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -140,7 +141,8 @@ class InputStorm {
 } // namespace
 
 TEST_F(GameSession, SurvivesARandomStormOfInputWithFlatMemory) {
-    unsigned seed = (unsigned)environmentNumber("SOAK_SEED", (long)(steadyMs() % 1000000));
+    unsigned seed =
+        (unsigned)environmentNumber("SOAK_SEED", (long)((steadyMs() + 7919 * getpid()) % 1000000));
     long seconds = environmentNumber("SOAK_SECONDS", 60);
     const char* other = std::getenv("E2E_GAME_EXECUTABLE"); // the sanitized build keeps freed memory
     bool sanitized = other && *other;
