@@ -113,8 +113,10 @@ bool meshRebuildDue() {
 // Every pending event is handled before the camera update, so each frame sees all input since the last.
 // A rebuild comes after the water animation, so the frame drawn right after one shows its water unshifted.
 void runFrame() {
-    drawFrame();
-    swapWindowBuffers();
+    if (windowWithinGl()) { // checked again right before drawing, since X resizes at any time
+        drawFrame();
+        swapWindowBuffers();
+    }
     clockTick(0);
     animateWater(worldMesh, frameClock.nowMs);
 

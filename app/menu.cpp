@@ -220,8 +220,10 @@ int32_t runMenu(const MenuList& list, int32_t current) {
     MenuState menu{&list, layOutMenu(list, screenWidth, screenHeight), current, 0};
     menu.hovered = menuItemAt(menu.layout, list, mouseX, mouseY);
     while (!quitRequested) {
-        drawMenu(list, menu.layout, menu.current, menu.hovered);
-        swapWindowBuffers();
+        if (windowWithinGl()) {
+            drawMenu(list, menu.layout, menu.current, menu.hovered);
+            swapWindowBuffers();
+        }
         SDL_Delay(30);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {

@@ -111,9 +111,9 @@ void initVideo() {
 // resize or a full-screen toggle; the name it replaces is deleted, so remaking it leaks nothing.
 void remakeMinimapTexture() {
     if (minimapTexture) glDeleteTextures(1, &minimapTexture);
-    minimapTexture = minimapImage.width > 0
-                         ? textureFromPixels(minimapImage.words.data(), minimapImage.width, minimapImage.height)
-                         : 0;
+    minimapTexture = minimapImage.width > 0 ? textureFromPixels(minimapImage.words.data(), minimapImage.width,
+                                                                minimapImage.height)
+                                            : 0;
 }
 
 void forgetVideoTextures() {
@@ -152,6 +152,11 @@ void setVideoMode(float width, float height, int32_t fullScreenFlag) {
 // size first, and while the window is larger than GL's limits it shows no frame and brings the window
 // back to the granted mode's size. One round trip to the X server a frame.
 void swapWindowBuffers() {
+    if (!windowWithinGl()) return;
+    SDL_GL_SwapBuffers();
+}
+
+bool windowWithinGl() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
@@ -160,7 +165,8 @@ void swapWindowBuffers() {
         int x = 0, y = 0;
         unsigned int width = 0, height = 0, border = 0, depth = 0;
         if (info.info.x11.lock_func) info.info.x11.lock_func();
-        bool known = XGetGeometry(display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth);
+        bool known =
+            XGetGeometry(display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth);
         bool fits = !known || ((int32_t)width <= glWindowLimit(glMaxViewport[0]) &&
                                (int32_t)height <= glWindowLimit(glMaxViewport[1]));
         if (!fits) {
@@ -168,9 +174,9 @@ void swapWindowBuffers() {
             XFlush(display);
         }
         if (info.info.x11.unlock_func) info.info.x11.unlock_func();
-        if (!fits) return;
+        return fits;
     }
-    SDL_GL_SwapBuffers();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------

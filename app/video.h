@@ -49,6 +49,10 @@ int32_t clampWindowSide(float requested, int32_t limit);
 // shown and the window is brought back to the size of the current mode.
 void swapWindowBuffers();
 
+// False, after bringing the window back to the mode's size, while the window itself is larger than GL
+// can draw into: no frame may be drawn then.
+bool windowWithinGl();
+
 // Viewport over the whole window and a perspective projection; leaves GL_PROJECTION selected.
 void setPerspective(float nearPlane, float farPlane);
 

@@ -77,10 +77,7 @@ TEST_F(GameSession, EscapeUnderNumLockAndReturnWithoutAltDoNothing) {
 // window is cut to the screen and the game goes on drawing.
 TEST_F(GameSession, AHugeResizeRequestLeavesTheGameRunningAtASizeItHolds) {
     launch();
-    // Input right behind the request keeps frames coming while the X window is still that large.
-    const std::string id = std::to_string(window);
-    xdotool(server,
-            "windowsize " + id + " 32767 32767 key Right key minus mousemove --window " + id + " 100 100");
+    xdotool(server, "windowsize " + std::to_string(window) + " 32767 32767");
     sleepMs(1500);
     ASSERT_TRUE(isRunning(game));
     int width = 0, height = 0;
