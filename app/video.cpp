@@ -67,10 +67,6 @@ void readWindowLimits() {
         displayWidth = info->current_w;
         displayHeight = info->current_h;
     }
-    if (SDL_GetVideoSurface()) {
-        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, glMaxViewport);
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTexture);
-    }
     maxWindowWidth = leastKnown(leastKnown(displayWidth, glMaxViewport[0]), glMaxTexture);
     maxWindowHeight = leastKnown(leastKnown(displayHeight, glMaxViewport[1]), glMaxTexture);
 }
@@ -141,16 +137,17 @@ void setVideoMode(float width, float height, int32_t fullScreenFlag) {
     }
     screenWidth = surface->w;
     screenHeight = surface->h;
-    // The new context's own limits, for the swap's check and the next mode.
+    // The new context's own limits, for the size checks before drawing and for the next mode.
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, glMaxViewport);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTexture);
 }
 
 // The X server resizes a window at once, before the game hears of it, and may keep it at the size asked
-// for even after the game has set a smaller mode; the software renderer's swap reads the window's real
-// size and overflows its buffers for one larger than GL can hold. So the swap asks X for the window's
-// size first, and while the window is larger than GL's limits it shows no frame and brings the window
-// back to the granted mode's size. One round trip to the X server a frame.
+// for even after the game has set a smaller mode. The software renderer reads the window's real size
+// while it draws and when it swaps, and overflows its buffers for one larger than GL can hold. So the
+// frame loop and the menus ask X for the size right before drawing, and again before the swap: while
+// the window is too large no frame is drawn or shown, and the window is brought back to the mode's
+// size. One round trip to the X server each time.
 void swapWindowBuffers() {
     if (!windowWithinGl()) return;
     SDL_GL_SwapBuffers();

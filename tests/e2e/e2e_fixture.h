@@ -59,3 +59,15 @@ class GameSession : public testing::Test {
         return status;
     }
 };
+
+// A game already playing, with its settled start view at 800 x 600.
+class StartViewSession : public GameSession {
+  protected:
+    Picture start;
+    void SetUp() override {
+        GameSession::SetUp();
+        launch();
+        start = grabSettledWindow(server, window, 800, 600, 20000);
+        ASSERT_EQ(start.width, 800);
+    }
+};

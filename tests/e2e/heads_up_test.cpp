@@ -69,16 +69,7 @@ void expectTextAndMinimap(const Picture& picture, const std::string& when) {
 
 } // namespace
 
-class HeadsUpSession : public GameSession {
-  protected:
-    Picture start;
-    void SetUp() override {
-        GameSession::SetUp();
-        launch();
-        start = grabSettledWindow(server, window, 800, 600, 20000);
-        ASSERT_EQ(start.width, 800);
-    }
-};
+using HeadsUpSession = StartViewSession;
 
 TEST_F(HeadsUpSession, TextIsReadableAndTheResolutionLineFollowsTheWindow) {
     savePicture(start, "heads-up-800x600");

@@ -40,15 +40,8 @@ double cornerMarkerX(const Picture& picture) {
 
 } // namespace
 
-class FlyingSession : public GameSession {
+class FlyingSession : public StartViewSession {
   protected:
-    Picture start;
-    void SetUp() override {
-        GameSession::SetUp();
-        launch();
-        start = grabSettledWindow(server, window, 800, 600, 20000);
-        ASSERT_EQ(start.width, 800);
-    }
     void holdKeys(const std::string& keys, int ms) {
         xdotool(server, "keydown " + keys);
         sleepMs(ms);
@@ -72,8 +65,11 @@ TEST_F(GameSession, StartViewShowsLitTerrainUnderTheSky) {
 // Holding Right slides the view box over other ground: without a rebuilt mesh only the water would
 // change. Ctrl+Left then orbits the camera. Each picture is compared with the one before it.
 TEST_F(FlyingSession, HeldKeysPanTheViewAndOrbitTheCamera) {
-    struct Case { const char* keys; int ms; const char* picture; } cases[] = {
-        {"Right", 1000, "after-right"}, {"ctrl+Left", 700, "after-ctrl-left"}};
+    struct Case {
+        const char* keys;
+        int ms;
+        const char* picture;
+    } cases[] = {{"Right", 1000, "after-right"}, {"ctrl+Left", 700, "after-ctrl-left"}};
     Picture before = start;
     for (const Case& c : cases) {
         holdKeys(c.keys, c.ms);
