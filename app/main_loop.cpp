@@ -9,6 +9,7 @@
 #include "app/menus.h"
 #include "app/orders.h"
 #include "app/video.h"
+#include "app/window_guard.h"
 #include "app/view.h"
 #include "app/frame.h"
 #include "units/movement.h"

@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "app/video.h"
+#include "app/window_guard.h"
 #include "render/text.h"
 
 // ---------------------------------------------------------------------------------------------------

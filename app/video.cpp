@@ -2,12 +2,12 @@
 #include "app/video.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <GL/glu.h>
 #include <cmath>
 #include <cstdlib>
 
 #include "app/input.h"
+#include "app/window_guard.h"
 #include "render/font.h"
 #include "render/texture.h"
 #include "world/minimap.h"
@@ -53,6 +53,11 @@ int32_t glWindowLimit(int32_t viewportLimit) {
     return least > 0 ? least : 32767;
 }
 
+void combineWindowLimits() {
+    maxWindowWidth = leastKnown(leastKnown(displayWidth, glMaxViewport[0]), glMaxTexture);
+    maxWindowHeight = leastKnown(leastKnown(displayHeight, glMaxViewport[1]), glMaxTexture);
+}
+
 // Called before every mode: the software renderer overflows its own buffers for a window larger than
 // its limits (a 32767 x 32767 resize request kills it), so a request is cut down to these first. The
 // display's size is its largest full-screen mode; SDL's video info tells it too, but only while no
@@ -67,8 +72,7 @@ void readWindowLimits() {
         displayWidth = info->current_w;
         displayHeight = info->current_h;
     }
-    maxWindowWidth = leastKnown(leastKnown(displayWidth, glMaxViewport[0]), glMaxTexture);
-    maxWindowHeight = leastKnown(leastKnown(displayHeight, glMaxViewport[1]), glMaxTexture);
+    combineWindowLimits();
 }
 
 } // namespace
@@ -129,8 +133,12 @@ int32_t clampWindowSide(float requested, int32_t limit) {
 void setVideoMode(float width, float height, int32_t fullScreenFlag) {
     Uint32 flags = fullScreenFlag ? (SDL_FULLSCREEN | SDL_OPENGL) : (SDL_OPENGL | SDL_RESIZABLE);
     readWindowLimits();
+    const SDL_Surface* old = SDL_GetVideoSurface();
+    const bool inPlace = old && !(old->flags & SDL_FULLSCREEN) && !fullScreenFlag;
+    const bool held = inPlace && holdOtherClientsForResize();
     SDL_Surface* surface = SDL_SetVideoMode(clampWindowSide(width, maxWindowWidth),
                                             clampWindowSide(height, maxWindowHeight), 0, flags);
+    releaseOtherClients(held);
     if (!surface) {
         SDL_Quit();
         std::exit(1);
@@ -140,40 +148,11 @@ void setVideoMode(float width, float height, int32_t fullScreenFlag) {
     // The new context's own limits, for the size checks before drawing and for the next mode.
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, glMaxViewport);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTexture);
-}
-
-// The X server resizes a window at once, before the game hears of it, and may keep it at the size asked
-// for even after the game has set a smaller mode. The software renderer reads the window's real size
-// while it draws and when it swaps, and overflows its buffers for one larger than GL can hold. So the
-// frame loop and the menus ask X for the size right before drawing, and again before the swap: while
-// the window is too large no frame is drawn or shown, and the window is brought back to the mode's
-// size. One round trip to the X server each time.
-void swapWindowBuffers() {
-    if (!windowWithinGl()) return;
-    SDL_GL_SwapBuffers();
-}
-
-bool windowWithinGl() {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
-        Display* display = info.info.x11.display;
-        Window root;
-        int x = 0, y = 0;
-        unsigned int width = 0, height = 0, border = 0, depth = 0;
-        if (info.info.x11.lock_func) info.info.x11.lock_func();
-        bool known =
-            XGetGeometry(display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth);
-        bool fits = !known || ((int32_t)width <= glWindowLimit(glMaxViewport[0]) &&
-                               (int32_t)height <= glWindowLimit(glMaxViewport[1]));
-        if (!fits) {
-            XResizeWindow(display, info.info.x11.window, (unsigned)screenWidth, (unsigned)screenHeight);
-            XFlush(display);
-        }
-        if (info.info.x11.unlock_func) info.info.x11.unlock_func();
-        return fits;
-    }
-    return true;
+    windowLimits.maxWidth = glWindowLimit(glMaxViewport[0]);
+    windowLimits.maxHeight = glWindowLimit(glMaxViewport[1]);
+    windowLimits.softwareRenderer = isSoftwareRenderer((const char*)glGetString(GL_RENDERER));
+    combineWindowLimits(); // now with this context's own limits
+    if (!fullScreenFlag) hintLargestWindow(maxWindowWidth, maxWindowHeight);
 }
 
 // ---------------------------------------------------------------------------------------------------

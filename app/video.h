@@ -38,20 +38,13 @@ void remakeMinimapTexture();
 void forgetVideoTextures();
 
 // Sets the SDL video mode (sizes rounded to nearest, and cut down to what the display and GL can hold)
-// and records the granted size in screenWidth and screenHeight. No surface: SDL_Quit and exit status 1.
+// and records the granted size in screenWidth and screenHeight; a window gets the same bound as its
+// largest size in its hints, and windowLimits the new context's. No surface: SDL_Quit and exit status 1.
 void setVideoMode(float width, float height, int32_t fullScreenFlag);
 
 // A requested window side rounded to nearest and kept within 1..limit (limit 0: unknown, then X's
 // 32767); NaN gives 1.
 int32_t clampWindowSide(float requested, int32_t limit);
-
-// SDL_GL_SwapBuffers, except while the window itself is larger than GL can draw into: then no frame is
-// shown and the window is brought back to the size of the current mode.
-void swapWindowBuffers();
-
-// False, after bringing the window back to the mode's size, while the window itself is larger than GL
-// can draw into: no frame may be drawn then.
-bool windowWithinGl();
 
 // Viewport over the whole window and a perspective projection; leaves GL_PROJECTION selected.
 void setPerspective(float nearPlane, float farPlane);

@@ -16,32 +16,55 @@
 #include "app/startup.h"
 #include "app/video.h"
 #include "app/view.h"
+#include "app/window_guard.h"
 #include "app/frame.h"
 #include "units/unit.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
-// A whole frame as the loop draws it: the renderer, the swap, and waiting for the rasteriser to finish.
+// A whole frame as the loop draws it: the window's size checked, the renderer, the guarded swap, and
+// waiting for the rasteriser to finish.
 static void BM_DrawFrame(benchmark::State& state) {
     for (auto _ : state) {
-        drawFrame();
-        SDL_GL_SwapBuffers();
+        if (windowWithinGl()) drawFrame();
+        swapWindowBuffers();
         glFinish();
     }
     state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// An empty frame: clear and swap only.
+// An empty frame: clear and the guarded swap only.
 static void BM_DrawFrame_Baseline(benchmark::State& state) {
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SDL_GL_SwapBuffers();
+        swapWindowBuffers();
         glFinish();
     }
     state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawFrame_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the window's guard costs an empty frame: the size asked of X twice, and the server grab around
+// the swap with a software renderer.
+static void BM_GuardedSwap(benchmark::State& state) {
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (windowWithinGl()) swapWindowBuffers();
+        glFinish();
+    }
+}
+BENCHMARK(BM_GuardedSwap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame swapped with no guard.
+static void BM_GuardedSwap_Baseline(benchmark::State& state) {
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapBuffers();
+        glFinish();
+    }
+}
+BENCHMARK(BM_GuardedSwap_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Our own work per frame while panning at full speed, 60 frames a second of game time: the water
 // animation, the camera and view update, and the world-mesh rebuild whenever one is due (every other

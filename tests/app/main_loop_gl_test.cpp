@@ -12,6 +12,10 @@
 #include "app/view.h"
 #include "tests/support/gl_fixture.h"
 
+// Last: Xlib's macros (None, Bool, Status) would clash with names in the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
+
 namespace {
 
 SDL_Event keyEvent(Uint8 type, SDLKey symbol, int modifiers) {
@@ -156,6 +160,16 @@ TEST(GameEvents, AHugeResizeIsCutToWhatTheDisplayAndGlHold) {
     EXPECT_LE(screenWidth, std::min(viewportLimit[0], textureLimit));
     EXPECT_LE(screenHeight, std::min(viewportLimit[1], textureLimit));
     EXPECT_EQ(SDL_GetVideoSurface()->w, screenWidth);
+    // A window manager is told the same bound, so that it cuts other clients' requests down to it.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWMInfo(&info), 1);
+    XSizeHints hints;
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(info.info.x11.display, info.info.x11.window, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PMaxSize);
+    EXPECT_EQ(hints.max_width, std::min({(GLint)modes[0]->w, viewportLimit[0], textureLimit}));
+    EXPECT_EQ(hints.max_height, std::min({(GLint)modes[0]->h, viewportLimit[1], textureLimit}));
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     std::vector<uint8_t> pixels = readPixels(screenWidth, screenHeight);

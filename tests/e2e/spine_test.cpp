@@ -1,6 +1,10 @@
 // The program's spine on the real executable: its window, how it ends, and keys that re-create the window.
 #include "tests/e2e/e2e_fixture.h"
 
+#include <X11/Xlib.h>
+
+#include <random>
+
 namespace {
 
 // The game's window after a re-creation, found again by its title (the old id is gone), and its size;
@@ -75,11 +79,7 @@ TEST_F(GameSession, EscapeUnderNumLockAndReturnWithoutAltDoNothing) {
 
 // 32767 x 32767, the largest size X can name, once killed the game inside the software renderer; the
 // window is cut to the screen and the game goes on drawing.
-// Not run by default: the game still loses a race in the software renderer now and then (X resizes the
-// window between the game's size check and the renderer's own reading of it; about 1 run in 24 with
-// twelve games at once), which would fail unrelated test runs. Run it with
-// --gtest_also_run_disabled_tests --gtest_filter='*HugeResize*'.
-TEST_F(GameSession, DISABLED_AHugeResizeRequestLeavesTheGameRunningAtASizeItHolds) {
+TEST_F(GameSession, AHugeResizeRequestLeavesTheGameRunningAtASizeItHolds) {
     launch();
     xdotool(server, "windowsize " + std::to_string(window) + " 32767 32767");
     sleepMs(1500);
@@ -97,6 +97,46 @@ TEST_F(GameSession, DISABLED_AHugeResizeRequestLeavesTheGameRunningAtASizeItHold
     EXPECT_EQ(picture.width, width);
     EXPECT_TRUE(isRunning(game));
     EXPECT_EQ(closeAndWait(), 0);
+}
+
+// X carries out a resize the moment it gets it, so one can land between the game's size check and the
+// renderer reading the size as it presents a frame, or while SDL sets a new mode. A storm of huge
+// requests at uneven moments, sent from the test's own connection while the game draws, finds those
+// gaps far more often than one request does.
+class HugeResizeStorm : public GameSession {
+  protected:
+    void sendStormAndCheck();
+};
+
+void HugeResizeStorm::sendStormAndCheck() {
+    std::mt19937 random(20261222);
+    for (int i = 0; i < 250 && isRunning(game); ++i) {
+        XResizeWindow(server.connection, window, 32767, 32767);
+        XFlush(server.connection);
+        sleepMs((int)(random() % 16));
+    }
+    sleepMs(1500);
+    ASSERT_TRUE(isRunning(game));
+    int width = 0, height = 0;
+    ASSERT_TRUE(windowSize(server, window, width, height));
+    EXPECT_LE(width, 1024);
+    EXPECT_LE(height, 768);
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// With nobody between them, X applies every request at once: the game's server grab around each swap
+// and each resize in place keeps the requests out of those moments.
+TEST_F(HugeResizeStorm, NeverCatchesTheRendererMidFrame) {
+    launch();
+    sendStormAndCheck();
+}
+
+// Through a window manager the requests are carried out by it, at moments of its own; the window's size
+// hints make it cut them to what the game can draw.
+TEST_F(HugeResizeStorm, ThroughAWindowManagerIsCutToTheWindowsHints) {
+    ASSERT_TRUE(startWindowManager(server));
+    launch();
+    sendStormAndCheck();
 }
 
 // A key let go while Alt+Return re-creates the window sends its key-up to a window that never saw it

@@ -189,11 +189,9 @@ TEST_F(GameSession, SurvivesARandomStormOfInputWithFlatMemory) {
 
         std::string command;
         int action = storm.pick(100);
-        if (action < 5) { // resizes, down to 1 x 1 and beyond the 1024 x 768 screen
-            // Sizes beyond GL's own limits have their own test: the software renderer can still be
-            // caught by the X server resizing the window in the middle of a frame.
+        if (action < 5) { // resizes, down to 1 x 1 and beyond the 1024 x 768 screen and GL's limits
             static const int sizes[][2] = {{1, 1},       {2, 700},     {640, 480}, {800, 600},
-                                           {1600, 1200}, {3000, 2000}, {300, 1}};
+                                           {1600, 1200}, {3000, 2000}, {300, 1},   {32767, 32767}};
             const int* size = sizes[storm.pick(sizeof sizes / sizeof *sizes)];
             command = "windowsize " + std::to_string(current) + " " + std::to_string(size[0]) + " " +
                       std::to_string(size[1]);
