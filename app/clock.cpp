@@ -51,7 +51,7 @@ void clockTick(int32_t step) {
         c.prevNowMs = c.nowMs;
     } else {
         c.frameDeltaMs = step;
-        c.nowMs = (int32_t)((uint32_t)c.nowMs + (uint32_t)step);
+        c.nowMs = gameMsAfter(c.nowMs, step);
     }
     if (gameMsBetween(c.fpsWindowStartMs, c.nowMs) >= 1000) {
         c.framesPerSecond = c.framesInWindow;

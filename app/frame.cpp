@@ -3,7 +3,6 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <utility>
 
 #include "render/camera.h"
 #include "app/clock.h"
@@ -89,19 +88,12 @@ static void drawMarkerEdges(const Vector3& corner) {
 // cells, from dragStart to the floored cursor cell in whichever order.
 static void drawDragPreview() {
     if (dragStart.x <= -1) return;
-    Vector3 lo = dragStart, hi = floorOf(hoveredCell);
-    if (lo.x > hi.x) std::swap(lo.x, hi.x);
-    if (lo.y > hi.y) std::swap(lo.y, hi.y);
-    if (lo.z > hi.z) std::swap(lo.z, hi.z);
+    const Vector3 cursor = floorOf(hoveredCell);
+    glColor4ub(255, 255, 255, 255);
     for (int32_t i = 1; i <= unitRoster.last; ++i) {
         const Unit& unit = unitRoster.slots[i];
-        Vector3 p = unit.position - viewBox.min;
-        if (p.x < lo.x || p.y < lo.y || p.z < lo.z || p.x > hi.x || p.y > hi.y || p.z > hi.z) continue;
-        glPushMatrix();
-        stretchUnitCube(p, unit.boxSize);
-        glColor4ub(255, 255, 255, 255);
-        drawWireBox(p);
-        glPopMatrix();
+        const Vector3 p = unit.position - viewBox.min;
+        if (withinCorners(p, dragStart, cursor)) drawUnitWireBox(unit, p);
     }
 }
 

@@ -37,8 +37,9 @@ static void clickSelect() {
     dragStart = hoveredCell;
 }
 
-// Orders the two corners axis by axis, so that a box dragged either way selects the same units, and
-// selects every unit whose cell lies inside, both bounds included.
+// Orders the two corners axis by axis, leaving dragStart the low corner and hoveredCell the high one
+// (as the rest of the frame then sees them), and selects every unit whose cell lies inside, both
+// bounds included.
 static void boxSelect() {
     hoveredCell.y = std::floor(hoveredCell.y);
     if (dragStart.x > hoveredCell.x) std::swap(dragStart.x, hoveredCell.x);
@@ -46,10 +47,7 @@ static void boxSelect() {
     if (dragStart.z > hoveredCell.z) std::swap(dragStart.z, hoveredCell.z);
     for (int32_t i = 1; i <= unitRoster.last; ++i) {
         Unit& unit = unitRoster.slots[i];
-        const Vector3 p = unit.position - viewBox.min;
-        if (dragStart.x <= p.x && p.x <= hoveredCell.x && dragStart.y <= p.y && p.y <= hoveredCell.y &&
-            dragStart.z <= p.z && p.z <= hoveredCell.z)
-            unit.selected = -1;
+        if (withinCorners(unit.position - viewBox.min, dragStart, hoveredCell)) unit.selected = -1;
     }
     dragStart = noCell;
 }

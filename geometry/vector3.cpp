@@ -24,6 +24,13 @@ float length(const Vector3& v) {
 
 Vector3 floorOf(const Vector3& v) { return Vector3(std::floor(v.x), std::floor(v.y), std::floor(v.z)); }
 
+bool withinCorners(const Vector3& p, const Vector3& a, const Vector3& b) {
+    auto between = [](float v, float end1, float end2) {
+        return end1 <= end2 ? end1 <= v && v <= end2 : end2 <= v && v <= end1;
+    };
+    return between(p.x, a.x, b.x) && between(p.y, a.y, b.y) && between(p.z, a.z, b.z);
+}
+
 std::string toText(const Vector3& v) {
     char text[96];
     std::snprintf(text, sizeof text, "(%.7g, %.7g, %.7g)", (double)v.x, (double)v.y, (double)v.z);

@@ -62,6 +62,9 @@ float dot(const Vector3& a, const Vector3& b);
 float length(const Vector3& v);    // 0 for the zero vector
 Vector3 floorOf(const Vector3& v); // each component towards minus infinity
 
+// Whether p lies in the box with corners a and b, given in either order, bounds included.
+bool withinCorners(const Vector3& p, const Vector3& a, const Vector3& b);
+
 // "(x, y, z)", each component as printf's "%.7g" writes the float widened to double.
 std::string toText(const Vector3& v);
 

@@ -21,6 +21,13 @@ Vector3 drawnUnitPosition(const Unit& unit, int32_t nowMs) {
     return unit.previousPosition * (1 - f) + unit.position * f;
 }
 
+void drawUnitWireBox(const Unit& unit, const Vector3& p) {
+    glPushMatrix();
+    stretchUnitCube(p, unit.boxSize);
+    drawWireBox(p);
+    glPopMatrix();
+}
+
 void drawUnits(const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs) {
     applyCamera(camera);
     for (int32_t i = 1; i <= unitRoster.last; ++i) {
@@ -34,11 +41,8 @@ void drawUnits(const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs) {
         drawMesh(unitMeshes[unit.meshIndex]);
         glPopMatrix();
         if (unit.selected) {
-            glPushMatrix();
-            stretchUnitCube(p, unit.boxSize);
             glColor4ub(0, 255, 255, 255);
-            drawWireBox(p);
-            glPopMatrix();
+            drawUnitWireBox(unit, p);
         }
     }
 }

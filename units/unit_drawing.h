@@ -17,6 +17,10 @@
 // moves with the body. Expects lighting and colour material on and texturing off.
 void drawUnits(const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs);
 
+// The unit's wire box, 0.05 larger than its cells on every side, at view-box position p, in the
+// current colour.
+void drawUnitWireBox(const Unit& unit, const Vector3& p);
+
 // Where the unit's body is drawn at game time nowMs: previousPosition to position over the step's
 // time span, then position. World coordinates.
 Vector3 drawnUnitPosition(const Unit& unit, int32_t nowMs);
