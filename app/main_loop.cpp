@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/menus.h"
 #include "app/orders.h"
+#include "app/test_probe.h"
 #include "app/video.h"
 #include "app/window_guard.h"
 #include "app/view.h"
@@ -117,6 +118,7 @@ void runFrame() {
     if (windowWithinGl()) { // checked again right before drawing, since X resizes at any time
         drawFrame();
         swapWindowBuffers();
+        reportGameFrame();
     }
     clockTick(0);
     animateWater(worldMesh, frameClock.nowMs);

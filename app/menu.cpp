@@ -7,6 +7,7 @@
 
 #include "app/input.h"
 #include "app/main_loop.h"
+#include "app/test_probe.h"
 #include "app/video.h"
 #include "app/window_guard.h"
 #include "render/text.h"
@@ -224,6 +225,7 @@ int32_t runMenu(const MenuList& list, int32_t current) {
         if (windowWithinGl()) {
             drawMenu(list, menu.layout, menu.current, menu.hovered);
             swapWindowBuffers();
+            reportMenuFrame(list, menu.current, menu.hovered);
         }
         SDL_Delay(30);
         SDL_Event event;
