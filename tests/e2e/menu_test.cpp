@@ -127,13 +127,10 @@ TEST_F(MenuSession, EveryGraphicsToggleFollowsFromTheKeyboard) {
         for (const std::string& value : {std::string(t.on), initial}) {
             keys("Return");
             // The swap entry makes a new window: the pointer must be moved into it again.
-            ASSERT_GT(await(
-                          [&](const FrameReport& r) {
-                              return r.text("title") == "Graphics" && r.text(t.setting) == value;
-                          },
-                          std::string(t.setting) + "=" + value)
-                          .frame,
-                      0);
+            drawn();
+            const FrameReport toggled = await(inMenu("Graphics"), "the graphics menu again");
+            ASSERT_GT(toggled.frame, 0);
+            EXPECT_EQ(toggled.text(t.setting), value) << "the value stored by " << t.name;
             xdotool(server, "mousemove 400 300");
             Picture shown = menu();
             const bool on = value == t.on;
