@@ -62,7 +62,8 @@ class GameSession : public testing::Test {
     // frame 0, and a failed expectation naming what, when none comes within the deadline.
     FrameReport await(const ReportTest& done, const std::string& what, int timeoutMs = gameWaitMs) {
         FrameReport report = waitForReport(server, done, timeoutMs);
-        EXPECT_GT(report.frame, 0) << "the game never reported " << what;
+        EXPECT_GT(report.frame, 0) << "the game never reported " << what
+                                   << "; its last report: " << latestReport(server).line;
         if (report.frame) window = report.window;
         return report;
     }
@@ -70,7 +71,8 @@ class GameSession : public testing::Test {
     // The report of a frame drawn after every input sent so far.
     FrameReport drawn() {
         FrameReport report = waitForFrames(server);
-        EXPECT_GT(report.frame, 0) << "the game stopped drawing";
+        EXPECT_GT(report.frame, 0) << "the game stopped drawing; its last report: "
+                                   << latestReport(server).line;
         if (report.frame) window = report.window;
         return report;
     }

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/start_view.h"
 
 namespace {
 
 bool isSky(const uint8_t* p) { return p[0] < 60 && p[1] > 50 && p[1] < 110 && p[2] > 120 && p[2] < 190; }
 bool isGrassy(const uint8_t* p) { return p[1] > p[0] + 10 && p[1] > p[2] + 10; }
+bool isMarkerRed(const uint8_t* p) { return p[0] > 150 && p[1] < 60 && p[2] < 60; }
+bool isMarkerYellow(const uint8_t* p) { return p[0] > 150 && p[1] > 150 && p[2] < 60; }
 
 struct Census {
     int sky = 0, grass = 0, total = 0;
@@ -83,6 +86,16 @@ TEST_F(GameSession, StartViewShowsLitTerrainUnderTheSky) {
     Census middle = count(start, 200, 300, 600, 500);
     EXPECT_GT(top.sky, top.total * 9 / 10) << "the top of the view should be sky";
     EXPECT_GT(middle.grass, middle.total / 3) << "the explored ground should be grass";
+    // The corner marker at the view box's min corner: a red square at z 1 and a yellow one at z 2.
+    struct Square {
+        const char* colour;
+        float z;
+        bool (*test)(const uint8_t*);
+    } squares[] = {{"red", 1, isMarkerRed}, {"yellow", 2, isMarkerYellow}};
+    for (const Square& q : squares) {
+        const Pixel at = startViewPixel(Vector3(0, 0.5f, q.z)); // the upper halves: the window cuts the rest
+        EXPECT_GT(countAround(start, at, 3, q.test), 20) << q.colour << " at " << at.x << ", " << at.y;
+    }
     EXPECT_EQ(closeAndWait(), 0);
 }
 

@@ -233,10 +233,11 @@ bool readFrameReport(const XServer& server, unsigned long window, FrameReport& r
         if (data) XFree(data);
         return false;
     }
-    std::istringstream words(std::string(reinterpret_cast<char*>(data), count));
-    XFree(data);
     report = FrameReport();
     report.window = window;
+    report.line.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    std::istringstream words(report.line);
     std::string word;
     while (words >> word) {
         size_t equals = word.find('=');

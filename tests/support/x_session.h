@@ -26,6 +26,7 @@ struct FrameReport {
     long frame = 0; // frames shown since the game started; 0 for no report
     std::map<std::string, std::string> fields;
     unsigned long window = 0; // the window that carried it
+    std::string line;         // the property as the game wrote it
 
     std::string text(const std::string& name) const;            // "" when absent
     double number(const std::string& name) const;               // NaN when absent or not a number
