@@ -92,8 +92,8 @@ TEST_F(HeadsUpSession, ViewMarkerMovesWhenTheViewPans) {
     const std::vector<double> view = drawn().numbers("view");
     ASSERT_EQ(view.size(), 3u);
     holdKeysUntil(
-        "Right", [&](const FrameReport& r) { return viewMoved(r, view) >= 24; },
-        "the view box 24 cells along");
+        "Right", [&](const FrameReport& r) { return viewMoved(r, view) >= 40; },
+        "the view box 40 cells along");
     Picture panned = drawnPicture();
     savePicture(panned, "heads-up-panned");
     MinimapSighting after = minimapSighting(panned);
