@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/clock.h"
+#include "app/game_world.h"
 #include "app/input.h"
 #include "app/menus.h"
 #include "app/orders.h"
@@ -125,7 +126,7 @@ void runFrame() {
     while (SDL_PollEvent(&event)) handleGameEvent(event);
 
     updateCameraAndView();
-    worldMeshDirty |= stepUnits(frameClock.nowMs); // moved vision changes the known world
+    worldMeshDirty |= stepUnits(gameWorld, sightTree, frameClock.nowMs); // moved vision changes the known world
 
     if (meshRebuildDue()) {
         rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/clock.h"
+#include "app/game_world.h"
 #include "app/input.h"
 #include "app/view.h"
 #include "units/movement.h"
@@ -83,7 +84,7 @@ static void giveMoveOrder(int32_t nowMs) {
     for (int32_t i = 1; i <= unitRoster.last; ++i) {
         Unit& unit = unitRoster.slots[i];
         if (!unit.selected) continue;
-        findPath(path, unit, target);
+        findPath(path, pathSearch, gameWorld, unit, target);
         assignPath(unit, path, nowMs);
     }
     freePath(path);

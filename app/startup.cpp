@@ -6,6 +6,7 @@
 
 #include "render/camera.h"
 #include "app/clock.h"
+#include "app/game_world.h"
 #include "app/main_loop.h"
 #include "app/menus.h"
 #include "app/video.h"
@@ -19,19 +20,20 @@
 #include "world/world_mesh.h"
 
 void generateStartWorld() {
-    worldSizeX = 1024;
-    worldSizeZ = 1024;
-    worldHeight = 40;
-    generateTerrain(14, 17, 25);
+    gameWorld.sizeX = 1024;
+    gameWorld.sizeZ = 1024;
+    gameWorld.height = 40;
+    generateTerrain(gameWorld, 14, 17, 25);
+    showWorldToMesh(gameWorld);
 }
 
 // The minimap is made between the two passes, from the revealed world before it turns to fog.
 void exploreStartRegion() {
     const Vector3 exploreFrom(512, 24, 512);
-    floodReveal(exploreFrom, 4096);
-    buildMinimap(0.25f); // before the fog pass, so that explored columns show their true surface
+    floodReveal(gameWorld, exploreFrom, 4096);
+    buildMinimap(minimapImage, lowDetailTerrain, gameWorld, 0.25f); // before the fog pass: true surfaces
     remakeMinimapTexture();
-    floodToFog(exploreFrom, 4096);
+    floodToFog(gameWorld, exploreFrom, 4096);
 }
 
 void startUp() {
@@ -39,7 +41,7 @@ void startUp() {
     screenWidth = 800;
     screenHeight = 600;
     initVideo();
-    buildSightTree();
+    buildSightTree(sightTree);
     generateStartWorld();
 }
 
@@ -48,7 +50,7 @@ void setUpGame() {
     exploreStartRegion();
     // The units' vision goes in before the first mesh is built, so the start view shows what they see.
     setUpUnitMeshes();
-    setUpStartingUnits();
+    setUpStartingUnits(gameWorld, sightTree);
     viewOrigin = Vector3(480, 11, 480);
     viewBox.min = viewOrigin;
     viewBox.max = Vector3(480 + 63, 11 + 20, 480 + 63);

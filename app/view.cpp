@@ -6,6 +6,7 @@
 
 #include "render/camera.h"
 #include "app/clock.h"
+#include "app/game_world.h"
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "app/video.h"
@@ -135,9 +136,9 @@ void keepViewBoxInWorld() {
     if (o.x < 1) o.x = 1;
     if (o.y < -19) o.y = -19;
     if (o.z < 1) o.z = 1;
-    if (o.x > worldSizeX - 63) o.x = (float)(worldSizeX - 63);
-    if (o.y > worldHeight - 20) o.y = (float)(worldHeight - 20);
-    if (o.z > worldSizeZ - 63) o.z = (float)(worldSizeZ - 63);
+    if (o.x > gameWorld.sizeX - 63) o.x = (float)(gameWorld.sizeX - 63);
+    if (o.y > gameWorld.height - 20) o.y = (float)(gameWorld.height - 20);
+    if (o.z > gameWorld.sizeZ - 63) o.z = (float)(gameWorld.sizeZ - 63);
 
     Vector3 cell = floorOf(o);
     // max.y is compared because min.y may have been raised to layer 1.

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-#include "world/vision.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
@@ -53,7 +52,7 @@ void setUpUnitMeshes() {
     resizeRoster(unitRoster, 0);
 }
 
-void setUpStartingUnits() {
+void setUpStartingUnits(World& world, SightTree& sightTree) {
     resizeRoster(unitRoster, 2);
     if (unitRoster.last < 2) return;
     Unit* units = unitRoster.slots;
@@ -61,8 +60,8 @@ void setUpStartingUnits() {
     units[2].position = Vector3(520, 25, 504);
     // The vision goes in at what the next two steps make the eye cells, so that the first step's
     // visionRemove takes away exactly what was added here.
-    visionAdd(sightRoot, units[1].position, unitSightRadius);
-    visionAdd(sightRoot, units[2].position, unitSightRadius);
+    visionAdd(world, sightTree, sightRoot, units[1].position, unitSightRadius);
+    visionAdd(world, sightTree, sightRoot, units[2].position, unitSightRadius);
     for (int i = 1; i <= 2; ++i) {
         units[i].position.y -= 1;
         units[i].boxSize = Vector3(1, 2, 1);

@@ -8,6 +8,8 @@
 
 #include "geometry/vector3.h"
 #include "render/mesh.h"
+#include "world/grid.h"
+#include "world/vision.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -69,4 +71,4 @@ void setUpUnitMeshes();
 
 // Places units 1 and 2 in (504, 18, 520) and (520, 24, 504) with box (1, 2, 1) and health 90 and 80 of
 // 100, adding their vision at their eye cells. Needs the sight tree and the explored world.
-void setUpStartingUnits();
+void setUpStartingUnits(World& world, SightTree& sightTree);

@@ -201,7 +201,7 @@ TEST(Frame, FlatGroundIsLitByTheAmbientAndTheKeyLightOnly) {
     std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
     EXPECT_NEAR(ratios[ratios.size() / 2], 0.1f + 0.5f / 1.1456439f, 0.02f);
 
-    freeGrid(knownGrid);
+    releaseKnownWorld();
     rebuildWorldMesh(worldMesh, Vector3(1, 1, 1), Vector3(64, 20, 64)); // empty without a known world
     hoveredCell = Vector3(0, 0, 0);
 }

@@ -49,7 +49,7 @@ class GraphicsChoices : public testing::Test {
     void TearDown() override {
         destroyWorldMesh(worldMesh);
         worldMesh = saved;
-        freeGrid(knownGrid);
+        releaseKnownWorld();
         gameStarted = 0;
     }
 };

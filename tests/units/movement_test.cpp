@@ -19,8 +19,8 @@ constexpr int ground = 4;
 
 // A 16 x 16 x 10 world with ground at layer 4, the sight tree, and `count` idle units.
 void useSmallWalkWorld(int count) {
-    ensureSightTree();
-    useFlatWorld(16, 16, 10, ground - 1);
+    SightTree& tree = ensureSightTree();
+    World& world = useFlatWorld(16, 16, 10, ground - 1);
     useUnits(count);
 }
 
@@ -52,8 +52,8 @@ void expectSchedule(Unit& unit, const std::vector<Expected>& schedule) {
 
 // Every viewer count zero, and every seen cell shows the truth, with seen air as Fog.
 void expectVisionBalanced() {
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
-    EXPECT_EQ(cellsNotShowingTheTruth(), 0u);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
+    EXPECT_EQ(cellsNotShowingTheTruth(world), 0u);
 }
 
 } // namespace
@@ -154,7 +154,7 @@ TEST(StepUnits, LeavesAnIdleUnitAlone) {
     std::vector<uint8_t> before((uint8_t*)&unit, (uint8_t*)&unit + sizeof unit);
     EXPECT_EQ(stepUnits(5000), 0);
     EXPECT_EQ(std::memcmp(before.data(), &unit, sizeof unit), 0);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u) << "no vision walk for an idle unit";
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u) << "no vision walk for an idle unit";
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -184,8 +184,8 @@ TEST(AssignPath, KeepsTheStepInProgressAndIgnoresAPathOfOneEntry) {
 // A path of about 2,080 moves: the unit keeps its first 1,023, writes nothing past its waypoints,
 // walks them and stops at the last one, its vision balanced.
 TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
-    ensureSightTree();
-    useCorridorWorld();
+    SightTree& tree = ensureSightTree();
+    World& world = useCorridorWorld();
     useUnits(1);
     Unit& unit = unitRoster.slots[1];
     unit.position = corridorStart();
@@ -202,13 +202,13 @@ TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
     EXPECT_TRUE(unit.boxSize == Vector3(1, 2, 1));
     EXPECT_EQ(unit.maxHealth, 100);
 
-    visionAdd(sightRoot, unitEyeCell(unit), unitSightRadius);
+    visionAdd(world, tree, sightRoot, unitEyeCell(unit), unitSightRadius);
     int moves = 0;
     for (int32_t now = 1000; unit.pathLast > 0; now += 100) moves -= stepUnits(now);
     EXPECT_EQ(moves, 1023);
     EXPECT_TRUE(unit.position == path.cells[1023]) << toText(unit.position);
-    visionRemove(sightRoot, unitEyeCell(unit), unitSightRadius);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
+    visionRemove(world, tree, sightRoot, unitEyeCell(unit), unitSightRadius);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
     freePath(path);
 }
 
@@ -219,10 +219,10 @@ TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
 class StartingUnitsWalking : public testing::Test {
   protected:
     void SetUp() override {
-        ensureSightTree();
-        useDefaultWorld();
-        floodReveal(Vector3(512, 24, 512), 4096);
-        floodToFog(Vector3(512, 24, 512), 4096);
+        SightTree& tree = ensureSightTree();
+        World& world = useDefaultWorld();
+        floodReveal(world, Vector3(512, 24, 512), 4096);
+        floodToFog(world, Vector3(512, 24, 512), 4096);
         setUpUnitMeshes();
         setUpStartingUnits();
     }
@@ -230,7 +230,7 @@ class StartingUnitsWalking : public testing::Test {
 
     void removeAllVision() {
         for (int i = 1; i <= 2; ++i)
-            visionRemove(sightRoot, unitEyeCell(unitRoster.slots[i]), unitSightRadius);
+            visionRemove(world, tree, sightRoot, unitEyeCell(unitRoster.slots[i]), unitSightRadius);
     }
 };
 
@@ -257,7 +257,7 @@ TEST_F(StartingUnitsWalking, RandomOrdersAndStepsKeepTheViewerCountsBalanced) {
         if (pick(0, 9) == 0) {
             Unit& unit = unitRoster.slots[pick(1, 2)];
             int x = (int)unit.position.x + pick(-12, 12), z = (int)unit.position.z + pick(-12, 12);
-            for (int y = worldHeight; y >= 1; --y)
+            for (int y = world.height; y >= 1; --y)
                 if (cellWalkable(x, y, z)) {
                     orders += orderTo(unit, Vector3((float)x, (float)y, (float)z), now);
                     break;

@@ -25,13 +25,13 @@ struct PlainResult {
 };
 
 bool plainWalkable(int x, int y, int z) {
-    return blockAt(worldGrid, x, y, z) == Air && blockSolid[blockAt(worldGrid, x, y - 1, z)];
+    return blockAt(world.worldGrid, x, y, z) == Air && blockSolid[blockAt(world.worldGrid, x, y - 1, z)];
 }
 
 PlainResult plainFindPath(const Vector3& start, const Vector3& target) {
     PlainResult result;
     std::vector<PathNode> nodes(200001);
-    std::vector<int32_t> mark((size_t)(worldSizeX + 1) * (worldSizeZ + 1));
+    std::vector<int32_t> mark((size_t)(world.sizeX + 1) * (world.sizeZ + 1));
     std::vector<std::vector<uint8_t>> rows;
     nodes[0] = {0, start};
     int32_t next = 1;
@@ -40,12 +40,12 @@ PlainResult plainFindPath(const Vector3& start, const Vector3& target) {
         if (cur >= next) break;
         const PathNode node = nodes[cur];
         const int x = roundToCell(node.cell.x), y = roundToCell(node.cell.y), z = roundToCell(node.cell.z);
-        int32_t& m = mark[(size_t)x * (worldSizeZ + 1) + z];
+        int32_t& m = mark[(size_t)x * (world.sizeZ + 1) + z];
         if (m == 0) {
             m = y;
         } else if (m > 0) {
             if (m == y) continue;
-            rows.emplace_back(worldHeight + 1);
+            rows.emplace_back(world.height + 1);
             rows.back()[y] = rows.back()[m] = 1;
             m = -(int32_t)rows.size();
         } else {
@@ -256,7 +256,7 @@ TEST(FindPath, BreaksTiesByTheMoveOrder) {
 // ---------------------------------------------------------------------------------------------------
 
 TEST(FindPath, UnitOneCrossesTheStartRegion) {
-    useDefaultWorld();
+    World& world = useDefaultWorld();
     std::vector<Vector3> path = pathBetween(Vector3(504, 18, 520), Vector3(520, 24, 504));
     ASSERT_EQ(path.size(), 17u) << describe(path);
     EXPECT_TRUE(path[1] == Vector3(505, 18, 519)) << describe(path);
@@ -269,7 +269,7 @@ TEST(FindPath, UnitOneCrossesTheStartRegion) {
 // Seeded random targets around both starting units, reachable or not, some far enough for the node
 // limit to end the search.
 TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
-    useDefaultWorld();
+    World& world = useDefaultWorld();
     std::mt19937 random(20261222);
     const Vector3 starts[] = {Vector3(504, 18, 520), Vector3(520, 24, 504)};
     int found = 0;
@@ -279,7 +279,7 @@ TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
         int x = (int)start.x + (int)(random() % (2 * reach + 1)) - reach;
         int z = (int)start.z + (int)(random() % (2 * reach + 1)) - reach;
         int y = 1;
-        for (int h = worldHeight; h >= 1; --h)
+        for (int h = world.height; h >= 1; --h)
             if (cellWalkable(x, h, z)) {
                 y = h;
                 break;
@@ -298,7 +298,7 @@ TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
 // On open ground the node limit, which counts repeats, ends the search about 78 moves out. Targets on
 // both sides of that edge, and on it, must come out as they do in the plain search.
 TEST(FindPath, NodeLimitEndsTheSearchWhereThePlainOneEnds) {
-    useFlatWorld(200, 200, 6, 2);
+    World& world = useFlatWorld(200, 200, 6, 2);
     const Vector3 start(100, 3, 100);
     int found = 0, lost = 0;
     for (int d = 70; d <= 90; ++d) {
@@ -315,7 +315,7 @@ TEST(FindPath, NodeLimitEndsTheSearchWhereThePlainOneEnds) {
 // the search: more rows than 10,001 are handed out. Nothing may be written past the row table (the
 // sanitizer build watches), and the results stay those of the plain search.
 TEST(FindPath, TwoStackedFloorsNeedMoreThanTenThousandRows) {
-    useOpenWorld(104, 104, 8);
+    World& world = useOpenWorld(104, 104, 8);
     fillWorld(1, 1, 1, 104, 1, 104, Stone); // floor A: walkable layer 2
     fillWorld(1, 4, 1, 104, 4, 104, Stone); // floor B: walkable layer 5
     fillWorld(3, 2, 1, 3, 2, 1, Stone);     // the ramp: layers 3 and 4, through a hole in floor B
@@ -341,7 +341,7 @@ TEST(FindPath, TwoStackedFloorsNeedMoreThanTenThousandRows) {
 
 // A search leaves its tables all zero, so the next search on them starts clean.
 TEST(FindPath, LeavesItsTablesZero) {
-    useSmallWorld(96, 96, 40);
+    World& world = useSmallWorld(96, 96, 40);
     std::mt19937 random(3);
     for (int i = 0; i < 40; ++i) {
         Vector3 start((float)(1 + random() % 96), (float)(1 + random() % 40), (float)(1 + random() % 96));

@@ -46,8 +46,8 @@ TEST(UnitBody, IsAnUprightCylinderOnTheCellsFootprint) {
 }
 
 TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
-    useDefaultWorld();
-    ensureSightTree();
+    World& world = useDefaultWorld();
+    SightTree& tree = ensureSightTree();
     setUpUnitMeshes();
     setUpStartingUnits();
     ASSERT_EQ(unitRoster.last, 2);
@@ -75,12 +75,12 @@ TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
         EXPECT_EQ(unit.maxHealth, 100);
         // On the surface: air in its two cells, a solid block below.
         int x = (int)c.cell.x, y = (int)c.cell.y, z = (int)c.cell.z;
-        EXPECT_TRUE(isSolid(blockAt(worldGrid, x, y - 1, z)));
-        EXPECT_FALSE(isSolid(blockAt(worldGrid, x, y, z)));
-        EXPECT_FALSE(isSolid(blockAt(worldGrid, x, y + 1, z)));
+        EXPECT_TRUE(isSolid(blockAt(world.worldGrid, x, y - 1, z)));
+        EXPECT_FALSE(isSolid(blockAt(world.worldGrid, x, y, z)));
+        EXPECT_FALSE(isSolid(blockAt(world.worldGrid, x, y + 1, z)));
         // Seen from the eye: counted once by its own unit (the two are too far apart to see each other's).
-        EXPECT_EQ(blockAt(visitGrid, x, y + 1, z), 1);
-        EXPECT_EQ(blockAt(knownGrid, x, y + 1, z), Air);
+        EXPECT_EQ(blockAt(world.visitGrid, x, y + 1, z), 1);
+        EXPECT_EQ(blockAt(world.knownGrid, x, y + 1, z), Air);
     }
 }
 

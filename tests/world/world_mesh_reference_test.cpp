@@ -286,6 +286,6 @@ TEST(WorldMeshReference, RandomWorlds) {
         useKnownWorld(c.sizeX, c.sizeZ, c.height);
         fillRandomKnown(c.seed);
         for (const auto& box : c.boxes) expectSameMeshAllFlags(box[0], box[1]);
-        freeGrid(knownGrid);
+        releaseKnownWorld();
     }
 }
