@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/clock.h"
+#include "app/game_world.h"
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "app/view.h"
@@ -24,8 +25,7 @@ class MouseOrders : public testing::Test {
     static constexpr int ground = 4;
 
     void SetUp() override {
-        ensureSightTree();
-        useFlatWorld(16, 16, 10, ground - 1);
+        makeFlatWorld(gameWorld, 16, 16, 10, ground - 1); // the world the orders search
         useUnits(3);
         unit(1).position = Vector3(3, ground, 3);
         unit(2).position = Vector3(6, ground, 5);
@@ -194,8 +194,8 @@ TEST_F(MouseOrders, RightClickSendsEverySelectedUnitToTheCellAboveTheBlock) {
 
 // Unit 1 is walled in: the order reaches unit 2 and leaves unit 1's old orders as they were.
 TEST_F(MouseOrders, AUnitWithNoRouteKeepsItsOrders) {
-    fillWorld(1, ground, 1, 5, ground + 1, 5, Stone);
-    fillWorld(2, ground, 2, 4, ground + 1, 4, Air);
+    fillWorld(gameWorld, 1, ground, 1, 5, ground + 1, 5, Stone);
+    fillWorld(gameWorld, 2, ground, 2, 4, ground + 1, 4, Air);
     select({-1, -1, 0});
     unit(1).waypoints[1] = Vector3(4, ground, 3);
     unit(1).pathLast = 1;
@@ -249,9 +249,8 @@ TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndTheViewOtherwise) {
 
 // One notch without a drag moves the view box one layer at the next update, within the world's clamps.
 TEST_F(MouseOrders, WheelWithoutADragMovesTheViewBoxOneLayer) {
-    worldSizeX = worldSizeZ = 1024;
-    worldHeight = 40;
-    defaultWorldCurrent() = false;
+    gameWorld.sizeX = gameWorld.sizeZ = 1024; // the clamps of the default world, with the flat world's grids
+    gameWorld.height = 40;
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
     viewOrigin = Vector3(480, 11, 480);
     onMouseButtonDown(SDL_BUTTON_WHEELUP);

@@ -12,6 +12,7 @@
 #include "render/screen.h"
 #include "units/unit.h"
 #include "world/world_mesh.h"
+#include "app/game_world.h"
 #include "world/grid.h"
 
 namespace {
@@ -19,9 +20,9 @@ namespace {
 class ViewControl : public testing::Test {
   protected:
     void SetUp() override {
-        worldSizeX = 1024;
-        worldSizeZ = 1024;
-        worldHeight = 40;
+        gameWorld.sizeX = 1024; // the view box's clamps read the game's world size
+        gameWorld.sizeZ = 1024;
+        gameWorld.height = 40;
         initCamera(camera);
         setCameraStartPose(camera);
         viewOrigin = Vector3(480, 11, 480);

@@ -18,17 +18,23 @@ namespace {
 // reports how many rows a search needs.
 // ---------------------------------------------------------------------------------------------------
 
+// The search tables of every search here.
+PathSearch& testSearch() {
+    static PathSearch search = {};
+    return search;
+}
+
 struct PlainResult {
     std::vector<Vector3> path;
     int32_t examined = 0;
     int32_t rows = 0;
 };
 
-bool plainWalkable(int x, int y, int z) {
+bool plainWalkable(const World& world, int x, int y, int z) {
     return blockAt(world.worldGrid, x, y, z) == Air && blockSolid[blockAt(world.worldGrid, x, y - 1, z)];
 }
 
-PlainResult plainFindPath(const Vector3& start, const Vector3& target) {
+PlainResult plainFindPath(const World& world, const Vector3& start, const Vector3& target) {
     PlainResult result;
     std::vector<PathNode> nodes(200001);
     std::vector<int32_t> mark((size_t)(world.sizeX + 1) * (world.sizeZ + 1));
@@ -64,7 +70,7 @@ PlainResult plainFindPath(const Vector3& start, const Vector3& target) {
         if (200000 < next + 4) break;
         for (int h = y + 1; h >= y - 1; --h)
             for (int d = 0; d < 8; ++d)
-                if (plainWalkable(x + dxs[d], h, z + dzs[d]) && next <= 200000)
+                if (plainWalkable(world, x + dxs[d], h, z + dzs[d]) && next <= 200000)
                     nodes[next++] = {cur, Vector3((float)(x + dxs[d]), (float)h, (float)(z + dzs[d]))};
     }
     result.path = {start};
@@ -76,9 +82,9 @@ PlainResult plainFindPath(const Vector3& start, const Vector3& target) {
 // Helpers
 // ---------------------------------------------------------------------------------------------------
 
-std::vector<Vector3> pathBetween(const Vector3& start, const Vector3& target) {
+std::vector<Vector3> pathBetween(const World& world, const Vector3& start, const Vector3& target) {
     CellPath path{nullptr, -1};
-    findPath(path, unitAt(start), target);
+    findPath(path, testSearch(), world, unitAt(start), target);
     std::vector<Vector3> cells(path.cells, path.cells + path.last + 1);
     freePath(path);
     return cells;
@@ -91,9 +97,9 @@ std::string describe(const std::vector<Vector3>& path) {
 }
 
 // Fails unless findPath and the plain search give the same cells, in the same order.
-void expectSameAsPlain(const Vector3& start, const Vector3& target) {
-    std::vector<Vector3> fast = pathBetween(start, target);
-    PlainResult plain = plainFindPath(start, target);
+void expectSameAsPlain(const World& world, const Vector3& start, const Vector3& target) {
+    std::vector<Vector3> fast = pathBetween(world, start, target);
+    PlainResult plain = plainFindPath(world, start, target);
     bool same = fast.size() == plain.path.size();
     for (size_t i = 0; same && i < fast.size(); ++i) same = fast[i] == plain.path[i];
     EXPECT_TRUE(same) << toText(start) << " -> " << toText(target) << "\n fast:  " << describe(fast)
@@ -101,18 +107,18 @@ void expectSameAsPlain(const Vector3& start, const Vector3& target) {
 }
 
 // Each move goes to a horizontal neighbour and changes the height by at most one, into a walkable cell.
-void expectLegalMoves(const std::vector<Vector3>& path) {
+void expectLegalMoves(const World& world, const std::vector<Vector3>& path) {
     for (size_t i = 1; i < path.size(); ++i) {
         Vector3 a = path[i - 1], b = path[i];
         int dx = (int)(b.x - a.x), dy = (int)(b.y - a.y), dz = (int)(b.z - a.z);
         EXPECT_TRUE(std::abs(dx) <= 1 && std::abs(dz) <= 1 && (dx || dz) && std::abs(dy) <= 1) << i;
-        EXPECT_TRUE(cellWalkable((int)b.x, (int)b.y, (int)b.z)) << toText(b);
+        EXPECT_TRUE(cellWalkable(world, (int)b.x, (int)b.y, (int)b.z)) << toText(b);
     }
 }
 
 // A 16 x 16 x 10 world with Stone up to layer 3: the ground is layer 4.
 constexpr int ground = 4;
-void useSmallFlatWorld() { useFlatWorld(16, 16, 10, ground - 1); }
+World& useSmallFlatWorld() { return useFlatWorld(16, 16, 10, ground - 1); }
 
 } // namespace
 
@@ -163,24 +169,24 @@ TEST(FindPath, FollowsTheMoveRules) {
          4},
     };
     for (const Case& c : cases) {
-        useSmallFlatWorld();
+        World& world = useSmallFlatWorld();
         c.build();
-        std::vector<Vector3> path = pathBetween(c.start, c.target);
+        std::vector<Vector3> path = pathBetween(world, c.start, c.target);
         ASSERT_FALSE(path.empty()) << c.name;
         EXPECT_EQ((int)path.size() - 1, c.last) << c.name << ": " << describe(path);
         EXPECT_TRUE(path.front() == c.start) << c.name;
         if (c.last > 0) {
             EXPECT_TRUE(path.back() == c.target) << c.name;
         }
-        expectLegalMoves(path);
-        expectSameAsPlain(c.start, c.target);
+        expectLegalMoves(world, path);
+        expectSameAsPlain(world, c.start, c.target);
     }
 }
 
 // Water, the air above it, a tree crown and solid ground: never a path, and the plain search, which
 // examines every reachable cell first, agrees.
 TEST(FindPath, NeverFindsACellThatIsNotWalkable) {
-    useSmallFlatWorld();
+    World& world = useSmallFlatWorld();
     fillWorld(10, ground - 1, 10, 12, ground - 1, 12, Water);
     fillWorld(4, ground, 10, 4, ground + 2, 10, Trunk);
     fillWorld(3, ground + 3, 9, 5, ground + 4, 11, Leaves);
@@ -195,18 +201,18 @@ TEST(FindPath, NeverFindsACellThatIsNotWalkable) {
     };
     const Vector3 start(2, ground, 2);
     for (const Case& c : cases) {
-        EXPECT_EQ(pathBetween(start, c.target).size(), 1u) << c.name;
-        EXPECT_EQ(plainFindPath(start, c.target).path.size(), 1u) << c.name;
+        EXPECT_EQ(pathBetween(world, start, c.target).size(), 1u) << c.name;
+        EXPECT_EQ(plainFindPath(world, start, c.target).path.size(), 1u) << c.name;
     }
-    EXPECT_EQ(pathBetween(start, Vector3(4, ground + 3, 10)).size(), 1u) << "on the trunk: leaves above";
+    EXPECT_EQ(pathBetween(world, start, Vector3(4, ground + 3, 10)).size(), 1u) << "on the trunk: leaves above";
 }
 
 TEST(FindPath, StartOutsideTheInteriorGivesTheStartAlone) {
-    useSmallFlatWorld();
+    World& world = useSmallFlatWorld();
     const float nan = std::nanf("");
     for (Vector3 start : {Vector3(0, ground, 4), Vector3(4, 0, 4), Vector3(4, 11, 4), Vector3(nan, ground, 4),
                           Vector3(1e9f, ground, 4)}) {
-        std::vector<Vector3> path = pathBetween(start, Vector3(6, ground, 6));
+        std::vector<Vector3> path = pathBetween(world, start, Vector3(6, ground, 6));
         ASSERT_EQ(path.size(), 1u) << toText(start);
         EXPECT_EQ(std::memcmp(&path[0], &start, sizeof start), 0) << toText(start);
     }
@@ -242,12 +248,12 @@ TEST(FindPath, BreaksTiesByTheMoveOrder) {
          {5, ground - 1, 4}},
     };
     for (const Case& c : cases) {
-        useSmallFlatWorld();
+        World& world = useSmallFlatWorld();
         c.build();
-        std::vector<Vector3> path = pathBetween(Vector3(4, ground, 4), c.target);
+        std::vector<Vector3> path = pathBetween(world, Vector3(4, ground, 4), c.target);
         ASSERT_EQ(path.size(), 3u) << c.name << ": " << describe(path);
         EXPECT_TRUE(path[1] == c.first) << c.name << ": " << describe(path);
-        expectSameAsPlain(Vector3(4, ground, 4), c.target);
+        expectSameAsPlain(world, Vector3(4, ground, 4), c.target);
     }
 }
 
@@ -257,13 +263,13 @@ TEST(FindPath, BreaksTiesByTheMoveOrder) {
 
 TEST(FindPath, UnitOneCrossesTheStartRegion) {
     World& world = useDefaultWorld();
-    std::vector<Vector3> path = pathBetween(Vector3(504, 18, 520), Vector3(520, 24, 504));
+    std::vector<Vector3> path = pathBetween(world, Vector3(504, 18, 520), Vector3(520, 24, 504));
     ASSERT_EQ(path.size(), 17u) << describe(path);
     EXPECT_TRUE(path[1] == Vector3(505, 18, 519)) << describe(path);
     EXPECT_TRUE(path[16] == Vector3(520, 24, 504));
-    expectLegalMoves(path);
-    EXPECT_EQ(pathCellsExamined, 833);
-    expectSameAsPlain(Vector3(504, 18, 520), Vector3(520, 24, 504));
+    expectLegalMoves(world, path);
+    EXPECT_EQ(testSearch().pathCellsExamined, 833);
+    expectSameAsPlain(world, Vector3(504, 18, 520), Vector3(520, 24, 504));
 }
 
 // Seeded random targets around both starting units, reachable or not, some far enough for the node
@@ -280,12 +286,12 @@ TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
         int z = (int)start.z + (int)(random() % (2 * reach + 1)) - reach;
         int y = 1;
         for (int h = world.height; h >= 1; --h)
-            if (cellWalkable(x, h, z)) {
+            if (cellWalkable(world, x, h, z)) {
                 y = h;
                 break;
             }
-        expectSameAsPlain(start, Vector3((float)x, (float)y, (float)z));
-        found += pathBetween(start, Vector3((float)x, (float)y, (float)z)).size() > 1;
+        expectSameAsPlain(world, start, Vector3((float)x, (float)y, (float)z));
+        found += pathBetween(world, start, Vector3((float)x, (float)y, (float)z)).size() > 1;
     }
     EXPECT_GT(found, 4);
     EXPECT_LT(found, 24);
@@ -303,8 +309,8 @@ TEST(FindPath, NodeLimitEndsTheSearchWhereThePlainOneEnds) {
     int found = 0, lost = 0;
     for (int d = 70; d <= 90; ++d) {
         for (Vector3 target : {Vector3(100.0f + d, 3, 100), Vector3(100.0f - d, 3, 100.0f - d / 2)}) {
-            expectSameAsPlain(start, target);
-            (pathBetween(start, target).size() > 1 ? found : lost) += 1;
+            expectSameAsPlain(world, start, target);
+            (pathBetween(world, start, target).size() > 1 ? found : lost) += 1;
         }
     }
     EXPECT_GT(found, 0);
@@ -328,14 +334,14 @@ TEST(FindPath, TwoStackedFloorsNeedMoreThanTenThousandRows) {
         bool found;
     } cases[] = {{{104, 5, 104}, true}, {{50, 7, 50}, false}};
     for (const Case& c : cases) {
-        PlainResult plain = plainFindPath(start, c.target);
-        std::vector<Vector3> fast = pathBetween(start, c.target);
+        PlainResult plain = plainFindPath(world, start, c.target);
+        std::vector<Vector3> fast = pathBetween(world, start, c.target);
         EXPECT_EQ(fast.size() > 1, c.found) << toText(c.target);
-        EXPECT_GT(rowsUsed, 10001) << toText(c.target);
+        EXPECT_GT(testSearch().rowsUsed, 10001) << toText(c.target);
         EXPECT_GT(plain.rows, 10001) << toText(c.target);
-        EXPECT_EQ(pathCellsExamined, plain.examined) << toText(c.target);
-        expectSameAsPlain(start, c.target);
-        expectLegalMoves(fast);
+        EXPECT_EQ(testSearch().pathCellsExamined, plain.examined) << toText(c.target);
+        expectSameAsPlain(world, start, c.target);
+        expectLegalMoves(world, fast);
     }
 }
 
@@ -347,14 +353,37 @@ TEST(FindPath, LeavesItsTablesZero) {
         Vector3 start((float)(1 + random() % 96), (float)(1 + random() % 40), (float)(1 + random() % 96));
         Vector3 target((float)(1 + random() % 96), (float)(1 + random() % 40), (float)(1 + random() % 96));
         for (int h = 40; h >= 1; --h)
-            if (cellWalkable((int)target.x, h, (int)target.z)) {
+            if (cellWalkable(world, (int)target.x, h, (int)target.z)) {
                 target.y = (float)h;
                 break;
             }
-        expectSameAsPlain(start, target);
+        expectSameAsPlain(world, start, target);
     }
     size_t marked = 0;
-    for (int i = 0; i < 97 * 97; ++i) marked += columnMark[i] != 0;
-    for (int i = 0; i < heightRowCapacity * 41; ++i) marked += heightRows[i] != 0;
+    for (int i = 0; i < 97 * 97; ++i) marked += testSearch().columnMark[i] != 0;
+    for (int i = 0; i < heightRowCapacity * 41; ++i) marked += testSearch().heightRows[i] != 0;
     EXPECT_EQ(marked, 0u);
+}
+
+// Tables for a world whose column marks would take 2^48 bytes, more than the address space, cannot be
+// had: the search's record is left empty (the node list made before them freed again), the search
+// gives the start alone, and tables for a sound world are made after.
+TEST(FindPath, TablesThatCannotBeHadLeaveTheSearchEmpty) {
+    PathSearch search = {};
+    const World huge = {1 << 23, 1 << 23, 40, {}, {}, {}};
+    EXPECT_FALSE(preparePathTables(search, huge));
+    EXPECT_EQ(search.pathNodes, nullptr);
+    EXPECT_EQ(search.columnMark, nullptr);
+    EXPECT_EQ(search.heightRows, nullptr);
+    const World negative = {-1, 4, 4, {}, {}, {}};
+    EXPECT_FALSE(preparePathTables(search, negative));
+
+    World& world = useFlatWorld(16, 16, 10, ground - 1);
+    CellPath path{nullptr, -1};
+    findPath(path, search, world, unitAt(Vector3(4, ground, 4)), Vector3(9, ground, 7));
+    EXPECT_EQ(path.last, 5);
+    EXPECT_NE(search.columnMark, nullptr);
+    freePath(path);
+    releasePathTables(search);
+    EXPECT_EQ(search.pathNodes, nullptr);
 }

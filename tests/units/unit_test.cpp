@@ -49,7 +49,7 @@ TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
     World& world = useDefaultWorld();
     SightTree& tree = ensureSightTree();
     setUpUnitMeshes();
-    setUpStartingUnits();
+    setUpStartingUnits(world, tree);
     ASSERT_EQ(unitRoster.last, 2);
     EXPECT_TRUE(allZero(unitRoster.slots[0]));
 

@@ -15,6 +15,11 @@ inline void fillWorld(World& world, int x0, int y0, int z0, int x1, int y1, int 
             for (int z = z0; z <= z1; ++z) blockAt(world.worldGrid, x, y, z) = code;
 }
 
+// fillWorld in the kept small world, where the flat and corridor worlds are made.
+inline void fillWorld(int x0, int y0, int z0, int x1, int y1, int z1, uint8_t code) {
+    fillWorld(keptSmallWorld(), x0, y0, z0, x1, y1, z1, code);
+}
+
 // An open world whose layers 1..floorTop are Stone: the walkable ground is layer floorTop + 1.
 inline World& makeFlatWorld(World& world, int sizeX, int sizeZ, int height, int floorTop) {
     makeOpenWorld(world, sizeX, sizeZ, height);

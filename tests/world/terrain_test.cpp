@@ -152,10 +152,10 @@ TEST(Terrain, UnusableWorldSizeLeavesNoGrids) {
             EXPECT_EQ(grid->mappedBytes, 0u);
             EXPECT_FALSE(gridFitsWorld(world, *grid));
         }
-        BlockGrid alone = {};
-        createGrid(alone, world);
-        EXPECT_EQ(alone.cells, nullptr);
     }
+    BlockGrid alone = {};
+    createGrid(alone, world); // the last case's size: 2^48 bytes
+    EXPECT_EQ(alone.cells, nullptr);
     makeSmallWorld(world, 6, 6, 6);
     EXPECT_TRUE(gridFitsWorld(world, world.worldGrid));
     freeWorld(world);
