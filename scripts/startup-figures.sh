@@ -118,6 +118,8 @@ run_once() {
     key_us=$(now_us)
     xdotool key Return
     taken=$(await_line "$probe" '$1 == "return"' 30) || { echo "Return not taken" >&2; return 1; }
+    echo "key_taken_$kind $(echo "$taken" | awk -v key="$key_us" '{ printf "%.3f", ($3 - key) / 1e3 }') $load" \
+        >>"$work/figures"
     taken=$(echo "$taken" | awk '{ print $2 }')
     # The first game frame is the first swap begun after the game took the key.
     frame=$(await_line "$probe" "\$1 == \"swap\" && \$3 >= $taken" 60) || { echo "no game frame" >&2; return 1; }
@@ -138,7 +140,8 @@ run_once() {
 
 # Busy share of the pinned cores over one second before the runs (other processes only: no game yet).
 cpu_busy() {
-    local list=" ${cpus//,/ } "
+    local list=" " part
+    for part in ${cpus//,/ }; do list+="$(seq -s ' ' "${part%-*}" "${part#*-}") "; done # 0,4-6: " 0 4 5 6 "
     { awk -v list="$list" '$1 ~ /^cpu[0-9]/ && index(list, " " substr($1, 4) " ") { print $1, $2+$3+$4+$7+$8, $5+$6 }' /proc/stat
       sleep 1
       awk -v list="$list" '$1 ~ /^cpu[0-9]/ && index(list, " " substr($1, 4) " ") { print $1, $2+$3+$4+$7+$8, $5+$6 }' /proc/stat
@@ -181,6 +184,7 @@ summary() {
     echo "|---|---:|---:|---:|"
     summary start_to_menu_warm "process start → main menu's first swap, warm shader cache" ms
     summary return_to_frame_warm "Return → first game frame, warm shader cache" ms
+    summary key_taken_warm "Return → the game takes the key from its queue, warm shader cache" ms
     summary start_to_menu_cold "process start → main menu's first swap, cold shader cache" ms
     summary return_to_frame_cold "Return → first game frame, cold shader cache" ms
     summary start_view_rss "resident memory in the start view after \"New\"" MB
