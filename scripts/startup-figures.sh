@@ -6,10 +6,12 @@
 #   - resident memory (VmRSS) in the start view after "New", once it has settled;
 #   - the processor time of a main menu left untouched for 5 s, as a share of one core.
 # Each figure is the median and range of STARTUP_RUNS runs (default 10), the game and its X server pinned
-# to STARTUP_CPUS (default 0,1,2: three cores; pick idle ones on a shared machine), with the 1-minute load
-# average beside it. Prints a Markdown table and writes it to build-release/bench-results/startup.md.
+# to STARTUP_CPUS (default 0,1,2: three cores; "idle" takes the three least busy over a second before the
+# runs, for a shared machine), with the 1-minute load average beside it. Prints a Markdown table and
+# writes it to build-release/bench-results/startup.md.
 #   bash scripts/startup-figures.sh
 #   STARTUP_CPUS=12,13,14 STARTUP_RUNS=5 bash scripts/startup-figures.sh
+#   STARTUP_CPUS=idle bash scripts/startup-figures.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C # $EPOCHREALTIME with a decimal point
@@ -23,6 +25,24 @@ if [ -z "${STARTUP_SKIP_BUILD:-}" ]; then # bench.sh has built everything alread
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$build" -j6 --target namehere art swap_probe >/dev/null
 fi
+
+# The busy share of every core over one second, "core percent" a line, before anything of ours runs.
+core_busy() {
+    { grep '^cpu[0-9]' /proc/stat; sleep 1; grep '^cpu[0-9]' /proc/stat; } | awk '
+        { core = substr($1, 4); busy = $2 + $3 + $4 + $7 + $8; idle = $5 + $6 }
+        core in busyBefore {
+            b = busy - busyBefore[core]; i = idle - idleBefore[core]
+            printf "%d %.0f\n", core, (b + i > 0 ? 100 * b / (b + i) : 0); next }
+        { busyBefore[core] = busy; idleBefore[core] = idle }'
+}
+busy=$(core_busy)
+if [ "$cpus" = idle ]; then # the three least busy cores
+    cpus=$(echo "$busy" | sort -k2,2n -k1,1n | head -n3 | cut -d' ' -f1 | sort -n | paste -sd,)
+fi
+cpu_list=" "
+for part in ${cpus//,/ }; do cpu_list+="$(seq -s ' ' "${part%-*}" "${part#*-}") "; done # 0,4-6: " 0 4 5 6 "
+busy_before=$(echo "$busy" | awk -v list="$cpu_list" 'index(list, " " $1 " ") { printf "%scpu%s %s%%", sep, $1, $2; sep = " " }')
+
 game_dir=$(cd "$build" && pwd)
 probe_library="$game_dir/bench/swap_probe.so"
 [ -x "$game_dir/namehere" ] && [ -f "$probe_library" ] || { echo "no game or probe in $build" >&2; exit 1; }
@@ -138,22 +158,10 @@ run_once() {
     game_pid=""
 }
 
-# Busy share of the pinned cores over one second before the runs (other processes only: no game yet).
-cpu_busy() {
-    local list=" " part
-    for part in ${cpus//,/ }; do list+="$(seq -s ' ' "${part%-*}" "${part#*-}") "; done # 0,4-6: " 0 4 5 6 "
-    { awk -v list="$list" '$1 ~ /^cpu[0-9]/ && index(list, " " substr($1, 4) " ") { print $1, $2+$3+$4+$7+$8, $5+$6 }' /proc/stat
-      sleep 1
-      awk -v list="$list" '$1 ~ /^cpu[0-9]/ && index(list, " " substr($1, 4) " ") { print $1, $2+$3+$4+$7+$8, $5+$6 }' /proc/stat
-    } | awk '{ if ($1 in busy) { b = $2 - busy[$1]; i = $3 - idle[$1]; printf "%s %.0f%% ", $1, (b + i > 0 ? 100 * b / (b + i) : 0) }
-               else { busy[$1] = $2; idle[$1] = $3 } }'
-}
-
 # ---------------------------------------------------------------------------------------------------
 # The runs
 # ---------------------------------------------------------------------------------------------------
 
-busy_before=$(cpu_busy)
 : >"$work/figures"
 run_once "$work/warm-cache" no warm # fills the warm cache; its figures are dropped
 : >"$work/figures"
@@ -178,7 +186,7 @@ summary() {
 }
 {
     echo "Start-up and footprint of the Release game, median and range of $runs runs, game and X server pinned to"
-    echo "CPUs $cpus (busy before the runs: ${busy_before% }), revision $revision, $cpu; 1-minute load average beside each."
+    echo "CPUs $cpus (busy before the runs: $busy_before), revision $revision, $cpu; 1-minute load average beside each."
     echo
     echo "| figure | median | range | load average |"
     echo "|---|---:|---:|---:|"
