@@ -8,7 +8,7 @@
 # Each figure is the median and range of STARTUP_RUNS runs (default 10), the game and its X server pinned
 # to STARTUP_CPUS (default 0,1,2: three cores; "idle" takes the three least busy over a second before the
 # runs, for a shared machine), with the 1-minute load average beside it. Prints a Markdown table and
-# writes it to build-release/bench-results/startup.md.
+# writes it to build-release/bench-results/startup.md, each run's figures to startup-runs.txt beside it.
 #   bash scripts/startup-figures.sh
 #   STARTUP_CPUS=12,13,14 STARTUP_RUNS=5 bash scripts/startup-figures.sh
 #   STARTUP_CPUS=idle bash scripts/startup-figures.sh
@@ -141,7 +141,8 @@ run_once() {
     echo "key_taken_$kind $(echo "$taken" | awk -v key="$key_us" '{ printf "%.3f", ($3 - key) / 1e3 }') $load" \
         >>"$work/figures"
     taken=$(echo "$taken" | awk '{ print $2 }')
-    # The first game frame is the first swap begun after the game took the key.
+    # The first game frame is the first swap begun after the game took the key (a loading picture, were
+    # one ever drawn in between, would count as that frame).
     frame=$(await_line "$probe" "\$1 == \"swap\" && \$3 >= $taken" 60) || { echo "no game frame" >&2; return 1; }
     echo "return_to_frame_$kind $(echo "$frame" | awk -v key="$key_us" '{ printf "%.3f", ($5 - key) / 1e3 }') $load" \
         >>"$work/figures"
@@ -200,4 +201,5 @@ summary() {
 } >"$work/table.md"
 mkdir -p "$build/bench-results"
 cp "$work/table.md" "$build/bench-results/startup.md"
+cp "$work/figures" "$build/bench-results/startup-runs.txt" # each run's figures: name, value, load
 cat "$work/table.md"
