@@ -103,6 +103,13 @@ settled_rss() {
     echo "$after"
 }
 
+# A run that went wrong ends the script, with the game's own output.
+fail() {
+    echo "$1; the game printed:" >&2
+    cat "$work/game.log" >&2
+    return 1
+}
+
 # One run: starts the game, takes the figures and stops it. $1 is the shader cache folder, $2 "full" for
 # the memory and idle-menu figures too. Appends "name value load" lines to $work/figures.
 run_once() {
@@ -120,7 +127,7 @@ run_once() {
     ) >"$work/game.log" 2>&1 &
     game_pid=$!
 
-    menu_swap=$(await_line "$probe" '$1 == "swap"' 60) || { echo "no menu" >&2; return 1; }
+    menu_swap=$(await_line "$probe" '$1 == "swap"' 60) || fail "no menu"
     echo "start_to_menu_$kind $(echo "$menu_swap" | awk '{ print $4 }') $load" >>"$work/figures"
 
     # The pointer rests in a corner of the window, over no item, and the menu is then left alone.
@@ -137,13 +144,13 @@ run_once() {
     # The key's time is taken just before xdotool starts, so the figure includes its start (a few ms).
     key_us=$(now_us)
     xdotool key Return
-    taken=$(await_line "$probe" '$1 == "return"' 30) || { echo "Return not taken" >&2; return 1; }
+    taken=$(await_line "$probe" '$1 == "return"' 30) || fail "Return not taken"
     echo "key_taken_$kind $(echo "$taken" | awk -v key="$key_us" '{ printf "%.3f", ($3 - key) / 1e3 }') $load" \
         >>"$work/figures"
     taken=$(echo "$taken" | awk '{ print $2 }')
     # The first game frame is the first swap begun after the game took the key (a loading picture, were
     # one ever drawn in between, would count as that frame).
-    frame=$(await_line "$probe" "\$1 == \"swap\" && \$3 >= $taken" 60) || { echo "no game frame" >&2; return 1; }
+    frame=$(await_line "$probe" "\$1 == \"swap\" && \$3 >= $taken" 60) || fail "no game frame"
     echo "return_to_frame_$kind $(echo "$frame" | awk -v key="$key_us" '{ printf "%.3f", ($5 - key) / 1e3 }') $load" \
         >>"$work/figures"
 
