@@ -203,7 +203,7 @@ summary() {
     summary key_taken_warm "Return → the game takes the key from its queue, warm shader cache" ms
     summary start_to_menu_cold "process start → main menu's first swap, cold shader cache" ms
     summary return_to_frame_cold "Return → first game frame, cold shader cache" ms
-    summary start_view_rss "resident memory in the start view after \"New\"" MB
+    summary start_view_rss "resident memory in the start view after \"New\"" MiB
     summary menu_cpu "processor time of an untouched main menu over 5 s, of one core" %
 } >"$work/table.md"
 mkdir -p "$build/bench-results"
