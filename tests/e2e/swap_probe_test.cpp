@@ -84,7 +84,8 @@ class SwapProbeSession : public GameSession {
 
     void SetUp() override {
         // A sanitized game must load its runtime before any other library, so it cannot take the probe.
-        if (std::getenv("E2E_GAME_EXECUTABLE")) GTEST_SKIP() << "the probe needs the plain build";
+        const char* other = std::getenv("E2E_GAME_EXECUTABLE");
+        if (other && *other) GTEST_SKIP() << "the probe needs the plain build";
         GameSession::SetUp();
         std::filesystem::create_directories(TEST_OUTPUT_DIR);
         path = std::string(TEST_OUTPUT_DIR) + "/swap_probe_" +
