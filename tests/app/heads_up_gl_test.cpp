@@ -1,5 +1,5 @@
 // The heads-up text in a real GL context: its glyphs read back from the top-left of the window.
-#include "app/heads_up.h"
+#include "ui/heads_up.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -9,23 +9,25 @@
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/video.h"
+#include "tests/app/game_fixture.h"
 #include "render/font.h"
 #include "tests/support/gl_fixture.h"
 #include "tools/font_art.h"
 
+class HeadsUpText : public GameTest {};
+
 // Each glyph of the first line, "60 FPS", shows the inner 10 x 10 pixels of its sheet cell one to one:
 // white strokes, black backing, and the clear colour where the sheet is transparent (the alpha test
 // drops it). The line sits in pixel rows 590..599, the top of an 800 x 600 window.
-TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
-    ASSERT_EQ(screenWidth, 800);
-    ASSERT_EQ(screenHeight, 600);
+TEST_F(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
+    ASSERT_EQ(settings.screenWidth, 800);
+    ASSERT_EQ(settings.screenHeight, 600);
     GLuint font = makeFontTexture();
     ASSERT_NE(font, 0u);
-    GLuint previous = fontTexture;
-    fontTexture = font;
+    textures.fontTexture = font;
     frameClock.framesPerSecond = 60;
-    mouseX = 400;
-    mouseY = 300;
+    input.mouseX = 400;
+    input.mouseY = 300;
     viewBox.min = Vector3(480, 11, 480);
     viewBox.max = Vector3(543, 31, 543);
 
@@ -35,7 +37,9 @@ TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
     glAlphaFunc(GL_GREATER, 0.0f);
     glEnable(GL_ALPHA_TEST);
     glColor4ub(255, 255, 255, 255);
-    drawHeadsUpText();
+    const std::string text = headsUpText(frameClock.framesPerSecond, settings.screenWidth, settings.screenHeight,
+                                         input.mouseX, input.mouseY, viewBox.min, viewBox.max);
+    drawHeadsUpText(text, settings.screenWidth, settings.screenHeight, textures.fontTexture);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_ALPHA_TEST);
     std::vector<uint8_t> pixels = readPixels(800, 600);
@@ -65,6 +69,5 @@ TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
         for (int x = 180; x < 800; ++x) beyond += pixels[((size_t)y * 800 + x) * 4 + 2] != 255;
     EXPECT_EQ(beyond, 0);
     freeImage(sheet);
-    fontTexture = previous;
     glDeleteTextures(1, &font);
 }

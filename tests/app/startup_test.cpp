@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/video_textures.h"
 #include "tests/world/world_fixture.h"
 #include "world/grid.h"
 
@@ -16,7 +17,8 @@ TEST(StartWorld, GenerationAndExplorationLeaveThePinnedWorlds) {
     EXPECT_EQ(checksum(worldGrid), 0x933d0158e438b21aull); // the default world of the terrain tests
     uint64_t unexplored = checksum(knownGrid);
 
-    exploreStartRegion();
+    VideoTextures noContext{}; // no window, so the texture calls do nothing
+    exploreStartRegion(noContext);
     EXPECT_NE(checksum(knownGrid), unexplored);
     EXPECT_EQ(checksum(knownGrid), 0xcbe3b2f0afc630e7ull);
     EXPECT_EQ(nonZeroCount(visitGrid), 0u); // the fog pass clears the reveal pass's marks

@@ -18,10 +18,10 @@ namespace {
 constexpr int ground = 4;
 
 // A 16 x 16 x 10 world with ground at layer 4, the sight tree, and `count` idle units.
-void useSmallWalkWorld(int count) {
+void useSmallWalkWorld(UnitRoster& roster, int count) {
     ensureSightTree();
     useFlatWorld(16, 16, 10, ground - 1);
-    useUnits(count);
+    useUnits(roster, count);
 }
 
 // Gives the unit the path findPath finds from where it stands to target; false when there is none.
@@ -40,9 +40,9 @@ struct Expected {
     int32_t stepStartMs, stepEndMs, pathLast;
 };
 
-void expectSchedule(Unit& unit, const std::vector<Expected>& schedule) {
+void expectSchedule(UnitRoster& unitRoster, Unit& unit, const std::vector<Expected>& schedule) {
     for (const Expected& e : schedule) {
-        EXPECT_EQ(stepUnits(e.now), e.moved) << "at " << e.now;
+        EXPECT_EQ(stepUnits(unitRoster, e.now), e.moved) << "at " << e.now;
         EXPECT_TRUE(unit.position == e.position) << "at " << e.now << ": " << toText(unit.position);
         EXPECT_EQ(unit.stepStartMs, e.stepStartMs) << "at " << e.now;
         EXPECT_EQ(unit.stepEndMs, e.stepEndMs) << "at " << e.now;
@@ -63,14 +63,15 @@ void expectVisionBalanced() {
 // ---------------------------------------------------------------------------------------------------
 
 TEST(StepUnits, WalksALevelPathOneCellPerHundredMs) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     unit.stepEndMs = 400;
     const int32_t t = 1000;
     ASSERT_TRUE(orderTo(unit, Vector3(7, ground, 4), t));
     EXPECT_EQ(unit.stepEndMs, t);
-    expectSchedule(unit, {
+    expectSchedule(unitRoster, unit, {
                              {t, -1, {5, ground, 4}, t, t + 100, 3},
                              {t + 99, 0, {5, ground, 4}, t, t + 100, 3},
                              {t + 100, -1, {6, ground, 4}, t + 100, t + 200, 3},
@@ -84,14 +85,15 @@ TEST(StepUnits, WalksALevelPathOneCellPerHundredMs) {
 }
 
 TEST(StepUnits, AClimbTakesFiftyMsMoreAndADescentNone) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    useSmallWalkWorld(unitRoster, 1);
     fillWorld(5, ground, 4, 5, ground, 4, Grass);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     const int32_t t = 500;
     ASSERT_TRUE(orderTo(unit, Vector3(6, ground, 4), t));
     ASSERT_TRUE(unit.waypoints[1] == Vector3(5, ground + 1, 4)) << "the climb comes first";
-    expectSchedule(unit, {
+    expectSchedule(unitRoster, unit, {
                              {t, -1, {5, ground + 1, 4}, t, t + 150, 2},
                              {t + 149, 0, {5, ground + 1, 4}, t, t + 150, 2},
                              {t + 150, -1, {6, ground, 4}, t + 150, t + 250, 2},
@@ -101,12 +103,13 @@ TEST(StepUnits, AClimbTakesFiftyMsMoreAndADescentNone) {
 
 // Frames 250 ms apart: one step per frame, each starting where the last one ended.
 TEST(StepUnits, LateFramesCatchUpFromTheOldStepEnd) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(2, ground, 2);
     const int32_t t = 2000;
     ASSERT_TRUE(orderTo(unit, Vector3(6, ground, 2), t));
-    expectSchedule(unit, {
+    expectSchedule(unitRoster, unit, {
                              {t, -1, {3, ground, 2}, t, t + 100, 4},
                              {t + 250, -1, {4, ground, 2}, t + 100, t + 200, 4},
                              {t + 500, -1, {5, ground, 2}, t + 200, t + 300, 4},
@@ -117,13 +120,14 @@ TEST(StepUnits, LateFramesCatchUpFromTheOldStepEnd) {
 
 // Game time turns negative after 2^31 ms of play; the schedule must not notice.
 TEST(StepUnits, KeepsItsCadenceAcrossTheWrapOfGameTime) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     const int32_t t = INT32_MAX - 150; // the second step ends past the wrap
     const int32_t wrapped = INT32_MIN + 49;
     ASSERT_TRUE(orderTo(unit, Vector3(7, ground, 4), t));
-    expectSchedule(unit, {
+    expectSchedule(unitRoster, unit, {
                              {t, -1, {5, ground, 4}, t, t + 100, 3},
                              {t + 100, -1, {6, ground, 4}, t + 100, wrapped, 3},
                              {INT32_MAX, 0, {6, ground, 4}, t + 100, wrapped, 3},
@@ -133,26 +137,28 @@ TEST(StepUnits, KeepsItsCadenceAcrossTheWrapOfGameTime) {
 }
 
 TEST(StepUnits, TwoUnitsStepInOneCall) {
-    useSmallWalkWorld(2);
+    OwnedRoster unitRoster;
+    useSmallWalkWorld(unitRoster, 2);
     unitRoster.slots[1].position = Vector3(2, ground, 2);
     unitRoster.slots[2].position = Vector3(2, ground, 8);
     ASSERT_TRUE(orderTo(unitRoster.slots[1], Vector3(5, ground, 2), 100));
     ASSERT_TRUE(orderTo(unitRoster.slots[2], Vector3(5, ground, 8), 100));
-    EXPECT_EQ(stepUnits(100), -1);
+    EXPECT_EQ(stepUnits(unitRoster, 100), -1);
     EXPECT_TRUE(unitRoster.slots[1].position == Vector3(3, ground, 2));
     EXPECT_TRUE(unitRoster.slots[2].position == Vector3(3, ground, 8));
-    EXPECT_EQ(stepUnits(150), 0);
+    EXPECT_EQ(stepUnits(unitRoster, 150), 0);
 }
 
 TEST(StepUnits, LeavesAnIdleUnitAlone) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     unit.waypointIndex = 5;
     for (int i = 0; i < 8; ++i) unit.waypoints[i] = Vector3((float)i, ground, 9);
     unit.stepEndMs = 100;
     std::vector<uint8_t> before((uint8_t*)&unit, (uint8_t*)&unit + sizeof unit);
-    EXPECT_EQ(stepUnits(5000), 0);
+    EXPECT_EQ(stepUnits(unitRoster, 5000), 0);
     EXPECT_EQ(std::memcmp(before.data(), &unit, sizeof unit), 0);
     EXPECT_EQ(nonZeroCount(visitGrid), 0u) << "no vision walk for an idle unit";
 }
@@ -163,16 +169,17 @@ TEST(StepUnits, LeavesAnIdleUnitAlone) {
 
 // A new order during a step keeps that step's end; one given to a unit with no route changes nothing.
 TEST(AssignPath, KeepsTheStepInProgressAndIgnoresAPathOfOneEntry) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     ASSERT_TRUE(orderTo(unit, Vector3(8, ground, 4), 1000));
-    ASSERT_EQ(stepUnits(1000), -1);
+    ASSERT_EQ(stepUnits(unitRoster, 1000), -1);
     ASSERT_TRUE(orderTo(unit, Vector3(5, ground, 8), 1040));
     EXPECT_EQ(unit.stepEndMs, 1100);
     EXPECT_TRUE(unit.waypoints[0] == Vector3(5, ground, 4));
-    EXPECT_EQ(stepUnits(1099), 0);
-    EXPECT_EQ(stepUnits(1100), -1);
+    EXPECT_EQ(stepUnits(unitRoster, 1099), 0);
+    EXPECT_EQ(stepUnits(unitRoster, 1100), -1);
     EXPECT_TRUE(unit.position == Vector3(5, ground, 5)) << toText(unit.position);
 
     fillWorld(12, ground, 1, 12, ground + 1, 16, Stone); // a wall no unit gets past
@@ -184,9 +191,10 @@ TEST(AssignPath, KeepsTheStepInProgressAndIgnoresAPathOfOneEntry) {
 // A path of about 2,080 moves: the unit keeps its first 1,023, writes nothing past its waypoints,
 // walks them and stops at the last one, its vision balanced.
 TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
+    OwnedRoster unitRoster;
     ensureSightTree();
     useCorridorWorld();
-    useUnits(1);
+    useUnits(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = corridorStart();
     CellPath path{nullptr, -1};
@@ -204,7 +212,7 @@ TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
 
     visionAdd(sightRoot, unitEyeCell(unit), unitSightRadius);
     int moves = 0;
-    for (int32_t now = 1000; unit.pathLast > 0; now += 100) moves -= stepUnits(now);
+    for (int32_t now = 1000; unit.pathLast > 0; now += 100) moves -= stepUnits(unitRoster, now);
     EXPECT_EQ(moves, 1023);
     EXPECT_TRUE(unit.position == path.cells[1023]) << toText(unit.position);
     visionRemove(sightRoot, unitEyeCell(unit), unitSightRadius);
@@ -223,10 +231,10 @@ class StartingUnitsWalking : public testing::Test {
         useDefaultWorld();
         floodReveal(Vector3(512, 24, 512), 4096);
         floodToFog(Vector3(512, 24, 512), 4096);
-        setUpUnitMeshes();
-        setUpStartingUnits();
+        setUpUnitMeshes(unitRoster);
+        setUpStartingUnits(unitRoster);
     }
-    void TearDown() override { resizeRoster(unitRoster, -1); }
+    OwnedRoster unitRoster;
 
     void removeAllVision() {
         for (int i = 1; i <= 2; ++i)
@@ -240,7 +248,7 @@ TEST_F(StartingUnitsWalking, FirstStepRemovesTheVisionWhereSetUpAddedIt) {
     Unit& unit = unitRoster.slots[1];
     ASSERT_TRUE(unitEyeCell(unit) == Vector3(504, 19, 520));
     ASSERT_TRUE(orderTo(unit, Vector3(520, 24, 504), 0));
-    ASSERT_EQ(stepUnits(0), -1);
+    ASSERT_EQ(stepUnits(unitRoster, 0), -1);
     EXPECT_TRUE(unit.position == Vector3(505, 18, 519));
     removeAllVision();
     expectVisionBalanced();
@@ -264,7 +272,7 @@ TEST_F(StartingUnitsWalking, RandomOrdersAndStepsKeepTheViewerCountsBalanced) {
                 }
         }
         now += pick(0, 260);
-        steps -= stepUnits(now);
+        steps -= stepUnits(unitRoster, now);
     }
     EXPECT_GT(orders, 150);
     EXPECT_GT(steps, 1000);

@@ -1,5 +1,5 @@
 // The menu widget's arithmetic: scale and origins, the hover test, the keyboard moves and the frames.
-#include "app/menu.h"
+#include "ui/menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,28 @@
+// app/game_state.cpp — the game record's start values and the view-box rebuild.
+#include "app/game_state.h"
+
+#include "world/world_mesh.h"
+
+void initGame(Game& game) {
+    game.run = RunFlags{0, 0, 0, 0};
+    game.settings = startSettings();
+    game.input = InputState{};
+    initView(game.view);
+    game.clock = FrameClock{};
+    game.roster = UnitRoster{nullptr, -1};
+    game.textures = VideoTextures{};
+}
+
+void releaseGame(Game& game) {
+    resizeRoster(game.roster, -1);
+    const Settings kept = game.settings;
+    initGame(game);
+    game.settings = kept;
+}
+
+// The settings are the flags' owner; the mesh keeps copies because its build reads them.
+void rebuildViewMesh(Game& game) {
+    worldMesh.smoothTerrain = game.settings.smoothTerrain;
+    worldMesh.hideFog = game.settings.hideFog;
+    rebuildWorldMesh(worldMesh, game.view.viewBox.min, game.view.viewBox.max);
+}
