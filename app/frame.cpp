@@ -150,7 +150,7 @@ void drawFrame(const Game& game) {
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, game.textures.terrainTexture);
     glColor4ub(255, 255, 255, 255);
-    drawWorldOpaque(worldMesh);
+    drawWorldOpaque(game.worldMesh);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
 
@@ -163,7 +163,7 @@ void drawFrame(const Game& game) {
     glColor4ub(255, 255, 255, 255);
     applyCamera(camera);
     // The vertex arrays are still the world mesh's: nothing else drew from arrays since the first pass.
-    drawWorldTranslucent(worldMesh);
+    drawWorldTranslucent(game.worldMesh);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 

@@ -1,8 +1,6 @@
 // app/game_state.cpp — the game record's start values and the view-box rebuild.
 #include "app/game_state.h"
 
-#include "world/world_mesh.h"
-
 void initGame(Game& game) {
     game.run = RunFlags{0, 0, 0, 0};
     game.settings = startSettings();
@@ -10,11 +8,13 @@ void initGame(Game& game) {
     initView(game.view);
     game.clock = FrameClock{};
     game.roster = UnitRoster{nullptr, -1};
+    constructWorldMesh(game.worldMesh);
     game.textures = VideoTextures{};
 }
 
 void releaseGame(Game& game) {
     resizeRoster(game.roster, -1);
+    destroyWorldMesh(game.worldMesh);
     const Settings kept = game.settings;
     initGame(game);
     game.settings = kept;
@@ -22,7 +22,8 @@ void releaseGame(Game& game) {
 
 // The settings are the flags' owner; the mesh keeps copies because its build reads them.
 void rebuildViewMesh(Game& game) {
-    worldMesh.smoothTerrain = game.settings.smoothTerrain;
-    worldMesh.hideFog = game.settings.hideFog;
-    rebuildWorldMesh(worldMesh, game.view.viewBox.min, game.view.viewBox.max);
+    WorldMesh& mesh = game.worldMesh;
+    mesh.smoothTerrain = game.settings.smoothTerrain;
+    mesh.hideFog = game.settings.hideFog;
+    rebuildWorldMesh(mesh, game.view.viewBox.min, game.view.viewBox.max);
 }

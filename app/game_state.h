@@ -14,6 +14,7 @@
 #include "app/video_textures.h"
 #include "app/view.h"
 #include "units/unit.h"
+#include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -33,6 +34,7 @@ struct Game {
     View view;
     FrameClock clock;
     UnitRoster roster;      // owned: released by releaseGame
+    WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame
     VideoTextures textures; // valid only in the current GL context
 };
 
@@ -41,10 +43,11 @@ struct Game {
 // ---------------------------------------------------------------------------------------------------
 
 // The program's state before start-up: no flag set, the start settings, nothing held, the start view,
-// a zero clock, an empty roster, no textures.
+// a zero clock, an empty roster and world mesh, no textures.
 void initGame(Game& game);
 
-// Frees what the record owns (the roster); the record is left as initGame leaves it, settings aside.
+// Frees what the record owns (the roster, the world mesh); the record is left as initGame leaves it,
+// settings aside.
 void releaseGame(Game& game);
 
 // Rebuilds the world mesh of the view box with the settings' terrain and fog flags.

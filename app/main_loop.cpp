@@ -85,7 +85,7 @@ void runFrame(Game& game) {
         swapWindowBuffers();
     }
     clockTick(game.clock, 0);
-    animateWater(worldMesh, game.clock.nowMs);
+    animateWater(game.worldMesh, game.clock.nowMs);
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleGameEvent(game, event);

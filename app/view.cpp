@@ -138,7 +138,7 @@ Vector3 cursorOverPlane(const Vector3& eye, const Vector3& through, float planeY
 static void pickUnderMouse(Game& game, const Vector3& mouse) {
     View& view = game.view;
     const int32_t height = game.settings.screenHeight;
-    BlockPick block = pickBlock(worldMesh, view.camera, mouse, height);
+    BlockPick block = pickBlock(game.worldMesh, view.camera, mouse, height);
     view.hoveredCell = block.cell;
     float blockDistance = length(block.point - view.camera.eye);
     UnitPick unit =

@@ -80,7 +80,7 @@ static void BM_FrameLogic(benchmark::State& state) {
     for (auto _ : state) {
         game.clock.frameDeltaMs = 16;
         game.clock.nowMs += 16;
-        animateWater(worldMesh, game.clock.nowMs);
+        animateWater(game.worldMesh, game.clock.nowMs);
         updateCameraAndView(game);
         if (meshRebuildDue(game)) {
             rebuildViewMesh(game);
@@ -97,7 +97,7 @@ BENCHMARK(BM_FrameLogic)->Unit(benchmark::kMicrosecond);
 
 // Touching the world mesh's output once per frame: a copy of its vertex and index bytes.
 static void BM_FrameLogic_Baseline(benchmark::State& state) {
-    const Mesh& mesh = worldMesh.mesh;
+    const Mesh& mesh = benchGame().worldMesh.mesh;
     size_t vertexBytes = (size_t)(mesh.vertexHigh + 1) * sizeof(MeshVertex);
     size_t indexBytes = (size_t)(mesh.indexHigh + 1) * sizeof(uint32_t);
     std::vector<uint8_t> copy(vertexBytes + indexBytes);

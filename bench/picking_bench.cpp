@@ -34,18 +34,18 @@ static Game& useStartView() {
 static void BM_PickBlock(benchmark::State& state) {
     const Game& game = useStartView();
     const int32_t height = game.settings.screenHeight;
-    for (auto _ : state) benchmark::DoNotOptimize(pickBlock(worldMesh, game.view.camera, benchMouse, height));
-    state.counters["records"] = worldMesh.faceRecordCount;
+    for (auto _ : state) benchmark::DoNotOptimize(pickBlock(game.worldMesh, game.view.camera, benchMouse, height));
+    state.counters["records"] = game.worldMesh.faceRecordCount;
 }
 BENCHMARK(BM_PickBlock)->Unit(benchmark::kMicrosecond);
 
 // Reading every face record once, the least a pick over all of them can cost.
 static void BM_PickBlock_Baseline(benchmark::State& state) {
-    useStartView();
+    const WorldMesh& mesh = useStartView().worldMesh;
     for (auto _ : state) {
         uint32_t sum = 0;
-        for (int32_t j = 0; j < worldMesh.faceRecordCount; ++j) {
-            const FaceRecord& r = worldMesh.faceRecords[j];
+        for (int32_t j = 0; j < mesh.faceRecordCount; ++j) {
+            const FaceRecord& r = mesh.faceRecords[j];
             sum += (uint32_t)r.cellX ^ (uint32_t)r.cellY ^ (uint32_t)r.cellZ ^ r.code ^ r.faceMask;
         }
         benchmark::DoNotOptimize(sum);

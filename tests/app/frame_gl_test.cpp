@@ -71,9 +71,6 @@ TEST_F(CursorBox, CoversTheHoveredCellOrEveryCellOfTheDrag) {
     dragStart = Vector3(4, 1, 6); // the reverse drag covers the same cells
     hoveredCell = Vector3(10, 3.5f, 2);
     expectSpan(cursorBoxSpan(view), Vector3(3.95f, 0.95f, 1.95f), Vector3(11.05f, 4.05f, 7.05f));
-
-    dragStart = Vector3(-1, -1, -1);
-    hoveredCell = Vector3(0, 0, 0);
 }
 
 TEST_F(Frame, InversionTurnsEveryChannelIntoItsComplement) {
@@ -87,7 +84,6 @@ TEST_F(Frame, InversionTurnsEveryChannelIntoItsComplement) {
     settings.invertColours = -1;
     drawFrame(game);
     std::vector<uint8_t> inverted = readPixels(settings.screenWidth, settings.screenHeight);
-    settings.invertColours = 0;
     saveTestImage("frame-inverted", inverted, settings.screenWidth, settings.screenHeight);
 
     size_t mismatches = 0;
@@ -105,7 +101,6 @@ TEST_F(Frame, InversionTurnsEveryChannelIntoItsComplement) {
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
-    hoveredCell = Vector3(0, 0, 0);
 }
 
 namespace {
@@ -197,6 +192,4 @@ TEST_F(Frame, FlatGroundIsLitByTheAmbientAndTheKeyLightOnly) {
     EXPECT_NEAR(ratios[ratios.size() / 2], 0.1f + 0.5f / 1.1456439f, 0.02f);
 
     freeGrid(knownGrid);
-    rebuildWorldMesh(worldMesh, Vector3(1, 1, 1), Vector3(64, 20, 64)); // empty without a known world
-    hoveredCell = Vector3(0, 0, 0);
 }

@@ -27,5 +27,6 @@ class GameTest : public testing::Test {
     int32_t& panDragActive = game.view.panDragActive;
     FrameClock& frameClock = game.clock;
     UnitRoster& unitRoster = game.roster;
+    WorldMesh& worldMesh = game.worldMesh;
     VideoTextures& textures = game.textures;
 };

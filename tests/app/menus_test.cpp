@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_state.h"
-#include "world/world_mesh.h"
+#include "tests/app/game_fixture.h"
 #include "tests/world/known_world_fixture.h"
 
 TEST(MenuLists, OptionsFrameTheSoundEntryWithNotes) {
@@ -30,25 +29,15 @@ TEST(MenuLists, GraphicsLabelsNameEverySettingsState) {
 
 // The terrain and fog entries change the settings and rebuild the world's view-box mesh from them; a
 // one-block known world shows whether they rebuilt it.
-class GraphicsChoices : public testing::Test {
+class GraphicsChoices : public GameTest {
   protected:
-    Game game;
-    WorldMesh saved;
     void SetUp() override {
-        initGame(game);
-        saved = worldMesh;
-        constructWorldMesh(worldMesh);
         useKnownWorld(8, 8, 8);
         fillKnown(4, 4, 4, 4, 4, 4, Stone);
         game.view.viewBox.min = Vector3(1, 1, 1);
         game.view.viewBox.max = Vector3(8, 8, 8);
     }
-    void TearDown() override {
-        destroyWorldMesh(worldMesh);
-        worldMesh = saved;
-        freeGrid(knownGrid);
-        releaseGame(game);
-    }
+    void TearDown() override { freeGrid(knownGrid); }
 };
 
 TEST_F(GraphicsChoices, TerrainAndFogRebuildAtOnceOnlyDuringAGame) {

@@ -48,6 +48,4 @@ TEST_F(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
     EXPECT_GT(grass, total / 5);  // the explored hills
     EXPECT_GT(water, total / 50); // the two lakes of the start box
     EXPECT_GT(sky, total / 20);   // the clear colour around the box
-    destroyWorldMesh(worldMesh);
-    constructWorldMesh(worldMesh);
 }
