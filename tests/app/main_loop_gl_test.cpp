@@ -55,7 +55,6 @@ TEST_F(GameEvents, KeysFillTheTableAndSnapTheViewOrigin) {
     EXPECT_EQ(keyTable[SDLK_a], 0);
     EXPECT_EQ(viewOrigin == Vector3(1, 2, 3), -1);
     EXPECT_EQ(hoveredCell.y, 4);
-    hoveredCell = Vector3(0, 0, 0);
 }
 
 TEST_F(GameEvents, ArrowsMoveTheCursorLayerOnlyDuringADrag) {
@@ -68,9 +67,6 @@ TEST_F(GameEvents, ArrowsMoveTheCursorLayerOnlyDuringADrag) {
     EXPECT_EQ(hoveredCell.y, 5);
     handleGameEvent(game, keyEvent(SDL_KEYDOWN, SDLK_DOWN, 0));
     EXPECT_EQ(std::floor(hoveredCell.y), 4); // the layer below 5
-    dragStart = Vector3(-1, -1, -1);
-    hoveredCell = Vector3(0, 0, 0);
-    keyTable[SDLK_UP] = keyTable[SDLK_DOWN] = 0;
 }
 
 TEST_F(GameEvents, MotionQuitAndResize) {
@@ -101,7 +97,6 @@ TEST_F(GameEvents, MotionQuitAndResize) {
     quit.type = SDL_QUIT;
     handleGameEvent(game, quit);
     EXPECT_NE(run.quitRequested, 0);
-    run.quitRequested = 0;
 }
 
 TEST_F(GameEvents, KeySymbolsBeyondTheTableAreIgnored) {
@@ -145,7 +140,6 @@ TEST_F(GameEvents, MouseButtonsReachTheOrders) {
     handleGameEvent(game, button);
     EXPECT_EQ(panDragActive, 0);
     EXPECT_EQ(dragStart.x, -1);
-    hoveredCell = Vector3(0, 0, 0);
 }
 
 // The largest size X can name: the software renderer overflowed its buffers on it. The window is cut
