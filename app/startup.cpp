@@ -16,6 +16,9 @@
 #include "world/terrain.h"
 #include "world/vision.h"
 
+// Where a new game's view box starts: its min corner, over the explored region around the world's centre.
+static const Vector3 startViewOrigin(480, 11, 480);
+
 void generateStartWorld() {
     worldSizeX = 1024;
     worldSizeZ = 1024;
@@ -45,7 +48,7 @@ void setUpGame(Game& game) {
     // The units' vision goes in before the first mesh is built, so the start view shows what they see.
     setUpUnitMeshes(game.roster);
     setUpStartingUnits(game.roster);
-    game.view.viewOrigin = Vector3(480, 11, 480);
+    game.view.viewOrigin = startViewOrigin;
     game.view.viewBox = viewBoxAt(game.view.viewOrigin);
     rebuildViewMesh(game);
     clockStart(game.clock);
