@@ -6,30 +6,20 @@
 
 #include <cstdlib>
 
-#include "app/clock.h"
-#include "app/input.h"
-#include "app/video.h"
-#include "tests/app/game_fixture.h"
 #include "render/font.h"
 #include "tests/support/gl_fixture.h"
 #include "tools/font_art.h"
 
-class HeadsUpText : public GameTest {};
-
 // Each glyph of the first line, "60 FPS", shows the inner 10 x 10 pixels of its sheet cell one to one:
 // white strokes, black backing, and the clear colour where the sheet is transparent (the alpha test
 // drops it). The line sits in pixel rows 590..599, the top of an 800 x 600 window.
-TEST_F(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
-    ASSERT_EQ(settings.screenWidth, 800);
-    ASSERT_EQ(settings.screenHeight, 600);
+TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    ASSERT_EQ(viewport[2], 800); // the test window
+    ASSERT_EQ(viewport[3], 600);
     GLuint font = makeFontTexture();
     ASSERT_NE(font, 0u);
-    textures.fontTexture = font;
-    frameClock.framesPerSecond = 60;
-    input.mouseX = 400;
-    input.mouseY = 300;
-    viewBox.min = Vector3(480, 11, 480);
-    viewBox.max = Vector3(543, 31, 543);
 
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -37,9 +27,8 @@ TEST_F(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
     glAlphaFunc(GL_GREATER, 0.0f);
     glEnable(GL_ALPHA_TEST);
     glColor4ub(255, 255, 255, 255);
-    const std::string text = headsUpText(frameClock.framesPerSecond, settings.screenWidth, settings.screenHeight,
-                                         input.mouseX, input.mouseY, viewBox.min, viewBox.max);
-    drawHeadsUpText(text, settings.screenWidth, settings.screenHeight, textures.fontTexture);
+    const std::string text = headsUpText(60, 800, 600, 400, 300, Vector3(480, 11, 480), Vector3(543, 31, 543));
+    drawHeadsUpText(text, 800, 600, font);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_ALPHA_TEST);
     std::vector<uint8_t> pixels = readPixels(800, 600);
