@@ -5,12 +5,16 @@
 
 #include "app/game_state.h"
 
-// Each test gets a fresh record as initGame leaves it; its roster is freed when the test ends. The
-// names stand for the fields the shell's code reads, so that a test reads like the code it checks.
+// Each test gets a fresh record as initGame leaves it; its roster, world mesh and any textures it made
+// (in the test window's context) are freed when the test ends. The names stand for the fields the
+// shell's code reads, so that a test reads like the code it checks.
 class GameTest : public testing::Test {
   protected:
     GameTest() { initGame(game); }
-    ~GameTest() override { releaseGame(game); }
+    ~GameTest() override {
+        deleteVideoTextures(game.textures); // no GL call while every name is 0, as without a window
+        releaseGame(game);
+    }
 
     Game game;
     RunFlags& run = game.run;
