@@ -24,10 +24,10 @@ bool assignPath(Unit& unit, const CellPath& path, int32_t nowMs) {
 }
 
 // assignPath keeps every pathLast within the waypoint slots; a larger one still ends at the last slot.
-int32_t stepUnits(World& world, SightTree& sightTree, int32_t nowMs) {
+int32_t stepUnits(UnitRoster& roster, World& world, SightTree& sightTree, int32_t nowMs) {
     int32_t moved = 0;
-    for (int32_t i = 1; i <= unitRoster.last; ++i) {
-        Unit& unit = unitRoster.slots[i];
+    for (int32_t i = 1; i <= roster.last; ++i) {
+        Unit& unit = roster.slots[i];
         if (unit.pathLast <= 0 || gameMsBetween(unit.stepEndMs, nowMs) < 0) continue;
         if (++unit.waypointIndex > unit.pathLast || unit.waypointIndex >= unitWaypointSlots) {
             unit.pathLast = 0;

@@ -30,4 +30,4 @@ bool assignPath(Unit& unit, const CellPath& path, int32_t nowMs);
 // the old stepEndMs, not at nowMs, so a late frame does not stretch the schedule: the unit catches up
 // one step per call. Each step removes the unit's vision at its old eye cell and adds it at the new
 // one, in the world through the sight tree. Returns -1 when any unit moved to a new cell, else 0.
-int32_t stepUnits(World& world, SightTree& sightTree, int32_t nowMs);
+int32_t stepUnits(UnitRoster& roster, World& world, SightTree& sightTree, int32_t nowMs);

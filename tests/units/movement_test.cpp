@@ -18,10 +18,10 @@ namespace {
 constexpr int ground = 4;
 
 // A 16 x 16 x 10 world with ground at layer 4, the sight tree, and `count` idle units.
-World& useSmallWalkWorld(int count) {
+World& useSmallWalkWorld(UnitRoster& roster, int count) {
     ensureSightTree();
     World& world = useFlatWorld(16, 16, 10, ground - 1);
-    useUnits(count);
+    useUnits(roster, count);
     return world;
 }
 
@@ -47,9 +47,9 @@ struct Expected {
     int32_t stepStartMs, stepEndMs, pathLast;
 };
 
-void expectSchedule(World& world, Unit& unit, const std::vector<Expected>& schedule) {
+void expectSchedule(UnitRoster& unitRoster, World& world, Unit& unit, const std::vector<Expected>& schedule) {
     for (const Expected& e : schedule) {
-        EXPECT_EQ(stepUnits(world, ensureSightTree(), e.now), e.moved) << "at " << e.now;
+        EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), e.now), e.moved) << "at " << e.now;
         EXPECT_TRUE(unit.position == e.position) << "at " << e.now << ": " << toText(unit.position);
         EXPECT_EQ(unit.stepStartMs, e.stepStartMs) << "at " << e.now;
         EXPECT_EQ(unit.stepEndMs, e.stepEndMs) << "at " << e.now;
@@ -70,14 +70,15 @@ void expectVisionBalanced(const World& world) {
 // ---------------------------------------------------------------------------------------------------
 
 TEST(StepUnits, WalksALevelPathOneCellPerHundredMs) {
-    World& world = useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     unit.stepEndMs = 400;
     const int32_t t = 1000;
     ASSERT_TRUE(orderTo(world, unit, Vector3(7, ground, 4), t));
     EXPECT_EQ(unit.stepEndMs, t);
-    expectSchedule(world, unit, {
+    expectSchedule(unitRoster, world, unit, {
                              {t, -1, {5, ground, 4}, t, t + 100, 3},
                              {t + 99, 0, {5, ground, 4}, t, t + 100, 3},
                              {t + 100, -1, {6, ground, 4}, t + 100, t + 200, 3},
@@ -91,14 +92,15 @@ TEST(StepUnits, WalksALevelPathOneCellPerHundredMs) {
 }
 
 TEST(StepUnits, AClimbTakesFiftyMsMoreAndADescentNone) {
-    World& world = useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     fillWorld(5, ground, 4, 5, ground, 4, Grass);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     const int32_t t = 500;
     ASSERT_TRUE(orderTo(world, unit, Vector3(6, ground, 4), t));
     ASSERT_TRUE(unit.waypoints[1] == Vector3(5, ground + 1, 4)) << "the climb comes first";
-    expectSchedule(world, unit, {
+    expectSchedule(unitRoster, world, unit, {
                              {t, -1, {5, ground + 1, 4}, t, t + 150, 2},
                              {t + 149, 0, {5, ground + 1, 4}, t, t + 150, 2},
                              {t + 150, -1, {6, ground, 4}, t + 150, t + 250, 2},
@@ -108,12 +110,13 @@ TEST(StepUnits, AClimbTakesFiftyMsMoreAndADescentNone) {
 
 // Frames 250 ms apart: one step per frame, each starting where the last one ended.
 TEST(StepUnits, LateFramesCatchUpFromTheOldStepEnd) {
-    World& world = useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(2, ground, 2);
     const int32_t t = 2000;
     ASSERT_TRUE(orderTo(world, unit, Vector3(6, ground, 2), t));
-    expectSchedule(world, unit, {
+    expectSchedule(unitRoster, world, unit, {
                              {t, -1, {3, ground, 2}, t, t + 100, 4},
                              {t + 250, -1, {4, ground, 2}, t + 100, t + 200, 4},
                              {t + 500, -1, {5, ground, 2}, t + 200, t + 300, 4},
@@ -124,13 +127,14 @@ TEST(StepUnits, LateFramesCatchUpFromTheOldStepEnd) {
 
 // Game time turns negative after 2^31 ms of play; the schedule must not notice.
 TEST(StepUnits, KeepsItsCadenceAcrossTheWrapOfGameTime) {
-    World& world = useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     const int32_t t = INT32_MAX - 150; // the second step ends past the wrap
     const int32_t wrapped = INT32_MIN + 49;
     ASSERT_TRUE(orderTo(world, unit, Vector3(7, ground, 4), t));
-    expectSchedule(world, unit, {
+    expectSchedule(unitRoster, world, unit, {
                              {t, -1, {5, ground, 4}, t, t + 100, 3},
                              {t + 100, -1, {6, ground, 4}, t + 100, wrapped, 3},
                              {INT32_MAX, 0, {6, ground, 4}, t + 100, wrapped, 3},
@@ -140,26 +144,28 @@ TEST(StepUnits, KeepsItsCadenceAcrossTheWrapOfGameTime) {
 }
 
 TEST(StepUnits, TwoUnitsStepInOneCall) {
-    World& world = useSmallWalkWorld(2);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 2);
     unitRoster.slots[1].position = Vector3(2, ground, 2);
     unitRoster.slots[2].position = Vector3(2, ground, 8);
     ASSERT_TRUE(orderTo(world, unitRoster.slots[1], Vector3(5, ground, 2), 100));
     ASSERT_TRUE(orderTo(world, unitRoster.slots[2], Vector3(5, ground, 8), 100));
-    EXPECT_EQ(stepUnits(world, ensureSightTree(), 100), -1);
+    EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 100), -1);
     EXPECT_TRUE(unitRoster.slots[1].position == Vector3(3, ground, 2));
     EXPECT_TRUE(unitRoster.slots[2].position == Vector3(3, ground, 8));
-    EXPECT_EQ(stepUnits(world, ensureSightTree(), 150), 0);
+    EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 150), 0);
 }
 
 TEST(StepUnits, LeavesAnIdleUnitAlone) {
-    World& world = useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     unit.waypointIndex = 5;
     for (int i = 0; i < 8; ++i) unit.waypoints[i] = Vector3((float)i, ground, 9);
     unit.stepEndMs = 100;
     std::vector<uint8_t> before((uint8_t*)&unit, (uint8_t*)&unit + sizeof unit);
-    EXPECT_EQ(stepUnits(world, ensureSightTree(), 5000), 0);
+    EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 5000), 0);
     EXPECT_EQ(std::memcmp(before.data(), &unit, sizeof unit), 0);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u) << "no vision walk for an idle unit";
 }
@@ -170,16 +176,17 @@ TEST(StepUnits, LeavesAnIdleUnitAlone) {
 
 // A new order during a step keeps that step's end; one given to a unit with no route changes nothing.
 TEST(AssignPath, KeepsTheStepInProgressAndIgnoresAPathOfOneEntry) {
-    World& world = useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     ASSERT_TRUE(orderTo(world, unit, Vector3(8, ground, 4), 1000));
-    ASSERT_EQ(stepUnits(world, ensureSightTree(), 1000), -1);
+    ASSERT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 1000), -1);
     ASSERT_TRUE(orderTo(world, unit, Vector3(5, ground, 8), 1040));
     EXPECT_EQ(unit.stepEndMs, 1100);
     EXPECT_TRUE(unit.waypoints[0] == Vector3(5, ground, 4));
-    EXPECT_EQ(stepUnits(world, ensureSightTree(), 1099), 0);
-    EXPECT_EQ(stepUnits(world, ensureSightTree(), 1100), -1);
+    EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 1099), 0);
+    EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 1100), -1);
     EXPECT_TRUE(unit.position == Vector3(5, ground, 5)) << toText(unit.position);
 
     fillWorld(12, ground, 1, 12, ground + 1, 16, Stone); // a wall no unit gets past
@@ -193,7 +200,8 @@ TEST(AssignPath, KeepsTheStepInProgressAndIgnoresAPathOfOneEntry) {
 TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
     SightTree& tree = ensureSightTree();
     World& world = useCorridorWorld();
-    useUnits(1);
+    OwnedRoster unitRoster;
+    useUnits(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = corridorStart();
     CellPath path{nullptr, -1};
@@ -211,7 +219,7 @@ TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
 
     visionAdd(world, tree, sightRoot, unitEyeCell(unit), unitSightRadius);
     int moves = 0;
-    for (int32_t now = 1000; unit.pathLast > 0; now += 100) moves -= stepUnits(world, ensureSightTree(), now);
+    for (int32_t now = 1000; unit.pathLast > 0; now += 100) moves -= stepUnits(unitRoster, world, ensureSightTree(), now);
     EXPECT_EQ(moves, 1023);
     EXPECT_TRUE(unit.position == path.cells[1023]) << toText(unit.position);
     visionRemove(world, tree, sightRoot, unitEyeCell(unit), unitSightRadius);
@@ -231,10 +239,10 @@ class StartingUnitsWalking : public testing::Test {
     void SetUp() override {
         floodReveal(world, Vector3(512, 24, 512), 4096);
         floodToFog(world, Vector3(512, 24, 512), 4096);
-        setUpUnitMeshes();
-        setUpStartingUnits(world, tree);
+        setUpUnitMeshes(unitRoster);
+        setUpStartingUnits(unitRoster, world, tree);
     }
-    void TearDown() override { resizeRoster(unitRoster, -1); }
+    OwnedRoster unitRoster;
 
     void removeAllVision() {
         for (int i = 1; i <= 2; ++i)
@@ -248,7 +256,7 @@ TEST_F(StartingUnitsWalking, FirstStepRemovesTheVisionWhereSetUpAddedIt) {
     Unit& unit = unitRoster.slots[1];
     ASSERT_TRUE(unitEyeCell(unit) == Vector3(504, 19, 520));
     ASSERT_TRUE(orderTo(world, unit, Vector3(520, 24, 504), 0));
-    ASSERT_EQ(stepUnits(world, ensureSightTree(), 0), -1);
+    ASSERT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 0), -1);
     EXPECT_TRUE(unit.position == Vector3(505, 18, 519));
     removeAllVision();
     expectVisionBalanced(world);
@@ -272,7 +280,7 @@ TEST_F(StartingUnitsWalking, RandomOrdersAndStepsKeepTheViewerCountsBalanced) {
                 }
         }
         now += pick(0, 260);
-        steps -= stepUnits(world, ensureSightTree(), now);
+        steps -= stepUnits(unitRoster, world, ensureSightTree(), now);
     }
     EXPECT_GT(orders, 150);
     EXPECT_GT(steps, 1000);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/units/unit_world_fixture.h"
 #include "tests/world/world_fixture.h"
 #include "world/grid.h"
 #include "world/vision.h"
@@ -25,7 +26,8 @@ bool allZero(const Unit& unit) {
 } // namespace
 
 TEST(UnitBody, IsAnUprightCylinderOnTheCellsFootprint) {
-    setUpUnitMeshes();
+    OwnedRoster unitRoster;
+    setUpUnitMeshes(unitRoster);
     const Mesh& body = unitMeshes[0];
     ASSERT_EQ(body.vertexHigh, 63);         // 8 rings of 8
     ASSERT_EQ(body.indexHigh, 124 * 3 - 1); // 112 wall and 12 cap triangles
@@ -46,10 +48,11 @@ TEST(UnitBody, IsAnUprightCylinderOnTheCellsFootprint) {
 }
 
 TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
+    OwnedRoster unitRoster;
     World& world = useDefaultWorld();
     SightTree& tree = ensureSightTree();
-    setUpUnitMeshes();
-    setUpStartingUnits(world, tree);
+    setUpUnitMeshes(unitRoster);
+    setUpStartingUnits(unitRoster, world, tree);
     ASSERT_EQ(unitRoster.last, 2);
     EXPECT_TRUE(allZero(unitRoster.slots[0]));
 

@@ -31,13 +31,21 @@ inline World& useFlatWorld(int sizeX, int sizeZ, int height, int floorTop) {
     return makeFlatWorld(keptSmallWorld(), sizeX, sizeZ, height, floorTop);
 }
 
+// A roster owned by one test: empty at first, freed when the test ends.
+struct OwnedRoster : UnitRoster {
+    OwnedRoster() : UnitRoster{nullptr, -1} {}
+    OwnedRoster(const OwnedRoster&) = delete;
+    OwnedRoster& operator=(const OwnedRoster&) = delete;
+    ~OwnedRoster() { resizeRoster(*this, -1); }
+};
+
 // A roster of units 1..count, all idle at the origin with the game's box size and health.
-inline void useUnits(int count) {
-    resizeRoster(unitRoster, count);
+inline void useUnits(UnitRoster& roster, int count) {
+    resizeRoster(roster, count);
     for (int i = 1; i <= count; ++i) {
-        unitRoster.slots[i].boxSize = Vector3(1, 2, 1);
-        unitRoster.slots[i].maxHealth = 100;
-        unitRoster.slots[i].health = 100;
+        roster.slots[i].boxSize = Vector3(1, 2, 1);
+        roster.slots[i].maxHealth = 100;
+        roster.slots[i].health = 100;
     }
 }
 
