@@ -27,17 +27,39 @@ float clampOr(float value, float lo, float hi, float fallback) {
     return value < lo ? lo : (value > hi ? hi : value);
 }
 
-// Adds `count` samples into the stereo accumulator, each speaker's gain moving in a straight line from
-// its start by its step per frame.
-void addRamped(float* acc, const float* samples, int32_t count, float left, float right, float leftStep,
-               float rightStep) {
+// A chunk's sum before the limiter, one plane per speaker so each adding loop runs straight.
+struct Accumulator {
+    float left[chunkFrames];
+    float right[chunkFrames];
+};
+
+// Adds `count` samples into the accumulator from frame `at`, each speaker's gain moving in a straight
+// line from its start by its step per frame.
+void addRamped(Accumulator& acc, int32_t at, const float* samples, int32_t count, float left, float right,
+               float leftStep, float rightStep) {
+    float* toLeft = acc.left + at;
+    float* toRight = acc.right + at;
+    if (leftStep == 0.0f && rightStep == 0.0f) { // steady gains, the usual case: half the work
+        for (int32_t i = 0; i < count; ++i) {
+            toLeft[i] += samples[i] * left;
+            toRight[i] += samples[i] * right;
+        }
+        return;
+    }
     for (int32_t i = 0; i < count; ++i) {
-        float s = samples[i];
-        acc[2 * i] += s * left;
-        acc[2 * i + 1] += s * right;
+        toLeft[i] += samples[i] * left;
+        toRight[i] += samples[i] * right;
         left += leftStep;
         right += rightStep;
     }
+}
+
+// A sample scaled to 16 bits: clamped to +-32767 (NaN too gives 32767, though no sum can hold one) and
+// rounded half away from zero. Written without branches: it runs for every sample.
+int16_t toSample(float v) {
+    v = v < 32767.0f ? v : 32767.0f;
+    v = v > -32767.0f ? v : -32767.0f;
+    return (int16_t)(v + std::copysign(0.5f, v));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -91,7 +113,7 @@ void startRequests(Mixer& m, int32_t menuOpen) {
 // Mixing one chunk
 // ---------------------------------------------------------------------------------------------------
 
-void mixVoices(Mixer& m, float* acc, int32_t frames, float gainFrom, float gainTo, int32_t menuOpen) {
+void mixVoices(Mixer& m, Accumulator& acc, int32_t frames, float gainFrom, float gainTo, int32_t menuOpen) {
     for (Voice& voice : m.voices) {
         if (!voice.samples) continue;
         float fadeTo = voice.fade;
@@ -101,7 +123,7 @@ void mixVoices(Mixer& m, float* acc, int32_t frames, float gainFrom, float gainT
         int32_t count = voice.length - voice.position;
         if (count > frames) count = frames;
         if (from > 0.0f || to > 0.0f)
-            addRamped(acc, voice.samples + voice.position, count, voice.left * from, voice.right * from,
+            addRamped(acc, 0, voice.samples + voice.position, count, voice.left * from, voice.right * from,
                       voice.left * (to - from) / frames, voice.right * (to - from) / frames);
         voice.position += count;
         voice.fade = fadeTo;
@@ -109,7 +131,7 @@ void mixVoices(Mixer& m, float* acc, int32_t frames, float gainFrom, float gainT
     }
 }
 
-void mixAmbience(Mixer& m, float* acc, int32_t frames, float gainFrom, float gainTo, int32_t menuOpen) {
+void mixAmbience(Mixer& m, Accumulator& acc, int32_t frames, float gainFrom, float gainTo, int32_t menuOpen) {
     for (int32_t c = 0; c < ambienceChannels; ++c) {
         AmbienceVoice& a = m.ambience[c];
         if (!a.samples) continue;
@@ -132,7 +154,7 @@ void mixAmbience(Mixer& m, float* acc, int32_t frames, float gainFrom, float gai
         for (int32_t done = 0; done < frames;) { // in runs up to the loop's end
             int32_t count = a.length - a.position;
             if (count > frames - done) count = frames - done;
-            addRamped(acc + 2 * done, a.samples + a.position, count, leftFrom + leftStep * done,
+            addRamped(acc, done, a.samples + a.position, count, leftFrom + leftStep * done,
                       rightFrom + rightStep * done, leftStep, rightStep);
             done += count;
             a.position += count;
@@ -143,17 +165,21 @@ void mixAmbience(Mixer& m, float* acc, int32_t frames, float gainFrom, float gai
 
 // The limiter takes a loud chunk down at once to the gain that keeps its peak at the ceiling, and
 // recovers slowly; while recovering it never passes that gain either, so no sample exceeds the ceiling.
-void limitAndStore(Mixer& m, const float* acc, int16_t* out, int32_t frames) {
+void limitAndStore(Mixer& m, const Accumulator& acc, int16_t* out, int32_t frames) {
     float peak = 0.0f;
-    for (int32_t i = 0; i < 2 * frames; ++i) peak = std::fmax(peak, std::fabs(acc[i]));
+    for (int32_t i = 0; i < frames; ++i) {
+        float l = std::fabs(acc.left[i]), r = std::fabs(acc.right[i]);
+        peak = l > peak ? l : peak;
+        peak = r > peak ? r : peak;
+    }
     float allowed = peak > mixerCeiling ? mixerCeiling / peak : 1.0f;
     float from = m.limiterGain, to = std::fmin(from + limiterRelease * frames, allowed);
     if (to < from) from = to;
     float step = (to - from) / frames;
     for (int32_t i = 0; i < frames; ++i) {
-        float g = (from + step * i) * 32767.0f;
-        out[2 * i] = (int16_t)std::lrint(clampOr(acc[2 * i] * g, -32767.0f, 32767.0f, 0.0f));
-        out[2 * i + 1] = (int16_t)std::lrint(clampOr(acc[2 * i + 1] * g, -32767.0f, 32767.0f, 0.0f));
+        float g = (from + step * (float)i) * 32767.0f;
+        out[2 * i] = toSample(acc.left[i] * g);
+        out[2 * i + 1] = toSample(acc.right[i] * g);
     }
     m.limiterGain = to;
 }
@@ -231,10 +257,10 @@ void mixerRender(Mixer& m, int16_t* out, int32_t frames) {
     const float effectsTarget = m.controls.effectsGain.load(std::memory_order_relaxed);
     const float ambienceTarget = m.controls.ambienceGain.load(std::memory_order_relaxed);
     startRequests(m, menuOpen);
-    float acc[2 * chunkFrames];
+    Accumulator acc;
     for (int32_t done = 0; done < frames; done += chunkFrames) {
         int32_t n = frames - done < chunkFrames ? frames - done : chunkFrames;
-        for (int32_t i = 0; i < 2 * n; ++i) acc[i] = 0.0f;
+        for (int32_t i = 0; i < n; ++i) acc.left[i] = acc.right[i] = 0.0f;
         float effectsTo = glide(m.effectsGain, effectsTarget, volumeGlide * n);
         float ambienceTo = glide(m.ambienceGain, ambienceTarget, volumeGlide * n);
         mixVoices(m, acc, n, m.effectsGain, effectsTo, menuOpen);

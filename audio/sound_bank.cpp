@@ -32,7 +32,7 @@ void startBuffer(SoundBuffer& b, float seconds, int32_t loops) {
 // Scales the buffer so its largest magnitude is `peak`; a silent buffer stays silent.
 void normalise(SoundBuffer& b, float peak) {
     float most = 0.0f;
-    for (float s : b.samples) most = std::fmax(most, std::fabs(s));
+    for (float s : b.samples) most = std::fabs(s) > most ? std::fabs(s) : most;
     if (most <= 0.0f) return;
     float scale = peak / most;
     for (float& s : b.samples) s *= scale;

@@ -13,16 +13,6 @@ constexpr double twoPi = 6.283185307179586;
 
 Noise makeNoise(uint32_t seed) { return Noise{seed ? seed : 0x9E3779B9u}; }
 
-float noiseNext(Noise& n) {
-    uint32_t x = n.state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    n.state = x;
-    // The top 24 bits give an exact float in 0..1; scaled to -1..1.
-    return (float)(x >> 8) * (2.0f / 16777216.0f) - 1.0f;
-}
-
 float noiseUniform(Noise& n, float lo, float hi) { return lo + (hi - lo) * 0.5f * (noiseNext(n) + 1.0f); }
 
 // ---------------------------------------------------------------------------------------------------
@@ -111,11 +101,6 @@ OnePole makeOnePole(float cutoff, float sampleRate) {
     return OnePole{(float)(1.0 - std::exp(-twoPi * cutoff / sampleRate)), 0.0f};
 }
 
-float onePoleNext(OnePole& f, float x) {
-    f.state += f.coefficient * (x - f.state);
-    return f.state;
-}
-
 namespace {
 
 // The shared half of the second-order designs: cos(w0) and alpha for a frequency kept below Nyquist.
@@ -155,11 +140,4 @@ void setBandPass(Biquad& f, float frequency, float q, float sampleRate) {
     double c, a;
     prototype(frequency, q, sampleRate, c, a);
     store(f, a, 0, -a, 1 + a, -2 * c, 1 - a);
-}
-
-float biquadNext(Biquad& f, float x) {
-    float y = f.b0 * x + f.z1;
-    f.z1 = f.b1 * x - f.a1 * y + f.z2;
-    f.z2 = f.b2 * x - f.a2 * y;
-    return y;
 }

@@ -47,7 +47,17 @@ struct Biquad {
 // ---------------------------------------------------------------------------------------------------
 
 Noise makeNoise(uint32_t seed);
-float noiseNext(Noise& n);                        // uniform in -1..1
+
+// Uniform in -1..1. Inline with the filters below: recipes call them for every sample.
+inline float noiseNext(Noise& n) {
+    uint32_t x = n.state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    n.state = x;
+    return (float)(x >> 8) * (2.0f / 16777216.0f) - 1.0f; // the top 24 bits are exact in a float
+}
+
 float noiseUniform(Noise& n, float lo, float hi); // uniform in lo..hi, for recipes' random choices
 
 // The waveform's value at a phase in cycles; square and saw are the naive shapes (see oscillatorNext).
@@ -64,11 +74,19 @@ float adsrAt(const Adsr& e, float t, float gate);
 // A one-pole low-pass at `cutoff`; onePoleNext returns the low-passed sample (input minus it is the
 // matching high-pass).
 OnePole makeOnePole(float cutoff, float sampleRate);
-float onePoleNext(OnePole& f, float x);
+inline float onePoleNext(OnePole& f, float x) {
+    f.state += f.coefficient * (x - f.state);
+    return f.state;
+}
 
 // Second-order filters after the usual analogue prototypes, with quality q (0.707 is flat). Setting
 // new coefficients keeps the delay state, so a recipe may sweep the frequency while it runs.
 void setLowPass(Biquad& f, float frequency, float q, float sampleRate);
 void setHighPass(Biquad& f, float frequency, float q, float sampleRate);
 void setBandPass(Biquad& f, float frequency, float q, float sampleRate); // 0 dB at the centre
-float biquadNext(Biquad& f, float x);
+inline float biquadNext(Biquad& f, float x) {
+    float y = f.b0 * x + f.z1;
+    f.z1 = f.b1 * x - f.a1 * y + f.z2;
+    f.z2 = f.b2 * x - f.a2 * y;
+    return y;
+}
