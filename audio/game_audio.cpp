@@ -76,6 +76,8 @@ void play(int32_t sound, float level, float pan) {
 // ---------------------------------------------------------------------------------------------------
 
 bool audioStart() {
+    // An SDL_Quit since the last start closed the device and the subsystem behind the game's back.
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) audioDeviceOpen = 0, startedSubsystem = 0;
     if (audioDeviceOpen) return true;
     if (!soundReady) synthesiseSoundBank(soundBank);
     mixerInit(audioMixer, soundBank);

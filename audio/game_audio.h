@@ -37,7 +37,7 @@ extern int32_t audioDeviceOpen; // non-zero while SDL's audio device plays audio
 // state, and opens SDL's audio device at 44100 Hz, 16-bit stereo, starting the audio subsystem itself
 // when SDL_Init did not. True when the device plays. False when there is none: one line on stderr the
 // first time, and SDL's and the sound library's own complaints kept off it. Calling it again while the
-// device is open does nothing.
+// device is open does nothing; after an SDL_Quit that skipped audioShutdown it opens the device anew.
 bool audioStart();
 
 // Closes the device (and the audio subsystem, when audioStart started it). The mixer and the settings

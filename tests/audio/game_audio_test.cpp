@@ -103,6 +103,9 @@ TEST(GameAudioDevice, TheDiskDriverRecordsAnOrder) {
     ASSERT_TRUE(audioStart());
     EXPECT_EQ(audioDeviceOpen, 1);
     EXPECT_TRUE(audioStart()) << "a second start while open";
+    SDL_Quit(); // as the full-screen switch does; the next start must open the device again
+    ASSERT_TRUE(audioStart());
+    EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
     audioMenuClosed();
     audioOrderGiven(0);
     // Half a second of output, waited for by the file's size and not by the clock.
