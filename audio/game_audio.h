@@ -12,6 +12,10 @@
 //   a menu item was chosen          audioMenuChoice()
 //   soundSettings changed           audioApplySettings()    (the Sound menu, a settings file read)
 //
+// The Sound sub-menu shows soundMenuEntries(soundSettings) and passes each choice to
+// applySoundMenuChoice(soundSettings, item), then calls audioApplySettings; its own moves and choices
+// sound through audioMenuMove and audioMenuChoice like every menu's.
+//
 // Without an audio device every call is still safe and costs next to nothing: the game runs as it
 // would without sound, and the failure to open one is said once on stderr.
 #pragma once
@@ -36,7 +40,8 @@ extern int32_t audioDeviceOpen; // non-zero while SDL's audio device plays audio
 // Synthesises the sound bank (the first time only), readies audioMixer with soundSettings and the menu
 // state, and opens SDL's audio device at 44100 Hz, 16-bit stereo, starting the audio subsystem itself
 // when SDL_Init did not. True when the device plays. False when there is none: one line on stderr the
-// first time, and SDL's and the sound library's own complaints kept off it. Calling it again while the
+// first time, and SDL's and the sound library's own complaints kept off it (stderr goes to /dev/null
+// while the device opens, so call it before other threads have anything to say). Calling it again while the
 // device is open does nothing; after an SDL_Quit that skipped audioShutdown it opens the device anew.
 bool audioStart();
 

@@ -68,6 +68,7 @@ double energy(const std::vector<int16_t>& out) {
 TEST(GameAudioDevice, WithoutOneTheGameSaysSoOnceAndNothingMore) {
     // The sound library of a machine without a sound card prints a screenful when asked for a device;
     // a driver that does not exist fails earlier, in SDL. Either way one line in all, however often asked.
+    // The line is said once per process, so this test comes first in its file (ctest runs it alone).
     testing::internal::CaptureStderr();
     useDriver("alsa");
     bool alsa = audioStart();
