@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a game source includes a header from a folder above its own. The folders are layered
-#   geometry/ <- render/ <- world/ <- units/ <- app/
+#   geometry/ <- render/ <- world/ <- units/ <- audio/ <- saves/ <- ui/ <- app/
 # and each may use only itself and the folders before it, so a file's folder says what it may use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(geometry render world units app)
+layers=(geometry render world units audio saves ui app)
 rank() {
     local i
     for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done
