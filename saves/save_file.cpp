@@ -142,8 +142,12 @@ void writeState(ByteWriter& w, const SavedState& s) {
 
 // Reads and checks the header; false with a message for anything a save of this version cannot hold.
 bool readHeader(const uint8_t* bytes, size_t size, Header& h, std::string& message) {
-    if (size < 16 || std::memcmp(bytes, saveMagic, 8) != 0) {
-        message = size < 8 ? "the file is too short to be a save" : "the file is not a save";
+    if (size == 0 || std::memcmp(bytes, saveMagic, size < 8 ? size : 8) != 0) {
+        message = size == 0 ? "the file is empty" : "the file is not a save";
+        return false;
+    }
+    if (size < 16) {
+        message = "the file is cut short inside its header";
         return false;
     }
     ByteReader r{bytes + 8, size - 8, false};
@@ -225,9 +229,10 @@ bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, std::string& mess
               u.pathLast < unitWaypointSlots && u.waypointIndex >= 0 && u.waypointIndex <= u.pathLast &&
               u.meshIndex >= 0 && u.meshIndex < unitMeshCount && u.maxHealth >= 1 && u.health >= 0 &&
               u.health <= u.maxHealth;
+    // An idle unit's waypoint 0 may be anything it was made with (zero for the starting units).
     for (int32_t i = 0; ok && i <= u.pathLast; i++) {
         u.waypoints[i] = r.vec();
-        ok = !r.failed && cellWithin(u.waypoints[i], id, 1, 0);
+        ok = !r.failed && (u.pathLast == 0 ? finite(u.waypoints[0]) : cellWithin(u.waypoints[i], id, 1, 0));
     }
     if (!ok && !r.failed) message = "a unit in the save is damaged";
     return ok;
