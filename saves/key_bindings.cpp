@@ -117,7 +117,7 @@ std::string keyBindingText(const KeyBinding& binding) {
     if (namesItself(binding.key)) return text + (char)binding.key;
     for (const KeyName& k : keyNames)
         if (k.key == binding.key) return text + k.name;
-    return text + std::to_string(binding.key);
+    return text + "code " + std::to_string(binding.key);
 }
 
 bool parseKeyBinding(const std::string& text, KeyBinding& binding) {
@@ -140,9 +140,12 @@ bool parseKeyBinding(const std::string& text, KeyBinding& binding) {
     if (rest.size() == 1 && namesItself((unsigned char)rest[0])) key = (unsigned char)rest[0];
     for (const KeyName& k : keyNames)
         if (rest == k.name) key = k.key;
-    if (key == 0 && !rest.empty() && rest.size() <= 3 && rest.find_first_not_of("0123456789") == std::string::npos) {
-        int32_t number = std::atoi(rest.c_str());
-        if (number >= 1 && number < SDLK_LAST) key = number;
+    // A symbol number: "code 300", or bare when it has two or three digits (one digit is the digit key).
+    std::string number = rest.compare(0, 5, "code ") == 0 ? trimmed(rest.substr(5)) : rest.size() > 1 ? rest : "";
+    if (key == 0 && !number.empty() && number.size() <= 3 && number[0] != '0' &&
+        number.find_first_not_of("0123456789") == std::string::npos) {
+        int32_t n = std::atoi(number.c_str());
+        if (n >= 1 && n < SDLK_LAST) key = n;
     }
     if (key == 0) return false;
     binding = {key, modifiers};

@@ -61,11 +61,11 @@ const char* keyActionLabel(KeyAction action);
 // The action of a file name; keyActionCount for none.
 KeyAction keyActionNamed(const std::string& name);
 
-// "ctrl+page up", "f5", "m"; a key without a name is written as its symbol number.
+// "ctrl+page up", "f5", "m"; a key without a name is written as its symbol number, "code 300".
 std::string keyBindingText(const KeyBinding& binding);
 
-// Reads keyBindingText's form (case and spaces around '+' do not matter) or a bare symbol number. False
-// for anything else, leaving `binding` as it was.
+// Reads keyBindingText's form (case and spaces around '+' do not matter), or a bare symbol number of two
+// or three digits. False for anything else, leaving `binding` as it was.
 bool parseKeyBinding(const std::string& text, KeyBinding& binding);
 
 // Binds the action to the key; an action that had that key gets the action's old one.
