@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "world/terrain.h"
@@ -223,7 +224,8 @@ bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, std::string& mess
     u.health = r.i32();
     u.maxHealth = r.i32();
     if (r.failed) return false;
-    bool ok = cellWithin(u.position, id, 1, 0) && cellWithin(u.previousPosition, id, 1, 0) &&
+    // A unit that never stepped has previousPosition (0, 0, 0), so that one may lie on the border ring.
+    bool ok = cellWithin(u.position, id, 1, 0) && cellWithin(u.previousPosition, id, 0, 1) &&
               whole(u.boxSize) && u.boxSize.x >= 1 && u.boxSize.y >= 1 && u.boxSize.z >= 1 &&
               u.boxSize.x <= 16 && u.boxSize.y <= 16 && u.boxSize.z <= 16 && u.pathLast >= 0 &&
               u.pathLast < unitWaypointSlots && u.waypointIndex >= 0 && u.waypointIndex <= u.pathLast &&
@@ -261,8 +263,9 @@ bool readState(const uint8_t* bytes, size_t size, SavedState& s, std::string& me
                             : "the save holds too many units";
         return false;
     }
-    // Each unit takes at least 96 bytes, so a forged count cannot make a large roster of a small section.
-    if (!r.failed && count > r.left / 96) r.failed = true;
+    // Each unit takes at least 80 bytes (an idle one), so a forged count cannot make a large roster of a
+    // small section.
+    if (!r.failed && count > r.left / 80) r.failed = true;
     std::vector<Unit> units;
     if (!r.failed) units.resize(count);
     for (uint32_t i = 0; !r.failed && i < count; i++)
@@ -317,17 +320,18 @@ bool encodeSave(const SavedState& state, const uint8_t* knownCells, const uint8_
         writeState(w, state);
         Section sections[sectionCount] = {{body.size(), body.size(), crcOf(body.data(), body.size())}, {}, {}};
         const uint8_t* grids[2] = {knownCells, visitCells};
+        // The bound is some 44 MB for the game's world while a frame takes some 30 KB: an uninitialised
+        // buffer costs only the pages zstd writes, where a vector's zero fill would touch them all.
         size_t bound = ZSTD_compressBound((size_t)grid);
+        std::unique_ptr<uint8_t[]> frame(new uint8_t[bound]);
         for (int i = 0; i < 2; i++) {
-            size_t at = body.size();
-            body.resize(at + bound);
-            size_t stored = ZSTD_compress(body.data() + at, bound, grids[i], (size_t)grid, zstdLevel);
+            size_t stored = ZSTD_compress(frame.get(), bound, grids[i], (size_t)grid, zstdLevel);
             if (ZSTD_isError(stored)) {
                 message = std::string("cannot compress the save: ") + ZSTD_getErrorName(stored);
                 return false;
             }
-            body.resize(at + stored);
-            sections[i + 1] = {stored, grid, crcOf(body.data() + at, stored)};
+            body.insert(body.end(), frame.get(), frame.get() + stored);
+            sections[i + 1] = {stored, grid, crcOf(frame.get(), stored)};
         }
         std::vector<uint8_t> out;
         out.reserve(saveHeaderBytes + body.size());

@@ -53,8 +53,17 @@ void expectRefused(const std::vector<uint8_t>& bytes, const char* expectedText, 
 }
 
 TEST(SaveFile, RoundTripsEveryFieldAndEveryByte) {
-    for (bool noisy : {true, false}) {
-        SavedGame game = smallSavedGame(3, noisy);
+    for (int rosterKind = 0; rosterKind < 4; rosterKind++) {
+        SavedGame game = smallSavedGame(3, rosterKind % 2 == 0);
+        // Walking and idle units; idle units alone (the smallest records); no units at all.
+        Unit walker = game.state.units[0], idle = game.state.units[1];
+        if (rosterKind == 2) game.state.units = {idle, idle, idle};
+        if (rosterKind == 3) game.state.units.clear();
+        if (rosterKind == 1) {
+            walker.pathLast = unitWaypointSlots - 1; // the longest path a unit keeps
+            for (int32_t i = 0; i < unitWaypointSlots; i++) walker.waypoints[i] = Vector3(1 + i % 60, 3, 1 + i / 60);
+            game.state.units = {idle, walker};
+        }
         std::vector<uint8_t> bytes = encoded(game);
         ASSERT_GT(bytes.size(), saveHeaderBytes);
         SavedGame back;

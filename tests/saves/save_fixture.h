@@ -34,7 +34,7 @@ inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     a.health = 90;
     a.maxHealth = 100;
     Unit b{};
-    b.position = b.previousPosition = Vector3(20, 8, 9);
+    b.position = Vector3(20, 8, 9); // as the game starts it: never stepped, so previousPosition is zero
     b.boxSize = Vector3(1, 2, 1);
     b.health = 80;
     b.maxHealth = 100;
