@@ -131,7 +131,7 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& messag
         if (end == std::string::npos) end = text.size();
         std::string raw = text.substr(at, end - at);
         at = end + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        while (!raw.empty() && raw.back() == '\r') raw.pop_back(); // a kept line is written back with \n alone
         std::string line = trimmed(raw);
         std::string where = "settings.ini line " + std::to_string(lineNumber) + ": ";
         if (line.empty() || line == fileTitle) continue;
