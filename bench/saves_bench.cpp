@@ -75,6 +75,31 @@ void BM_SaveGame_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveGame_Baseline)->Unit(benchmark::kMillisecond);
 
+// The part of a save the frame loop must wait for when the write goes to a helper thread, beside the
+// snapshot (a copy of both grids) that a thread writing from a copy would need first.
+void BM_EncodeSave(benchmark::State& state) {
+    StartGame& game = startGame();
+    std::string message;
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes;
+        if (!encodeSave(game.state, knownGrid.cells, visitGrid.cells, bytes, message))
+            state.SkipWithError(message.c_str());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_EncodeSave)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeSave_Baseline(benchmark::State& state) {
+    startGame();
+    for (auto _ : state) {
+        std::vector<uint8_t> known(knownGrid.cells, knownGrid.cells + knownGrid.byteCount);
+        std::vector<uint8_t> visit(visitGrid.cells, visitGrid.cells + visitGrid.byteCount);
+        benchmark::DoNotOptimize(known.data());
+        benchmark::DoNotOptimize(visit.data());
+    }
+}
+BENCHMARK(BM_EncodeSave_Baseline)->Unit(benchmark::kMillisecond);
+
 void BM_LoadGame(benchmark::State& state) {
     StartGame& game = startGame();
     std::string message;

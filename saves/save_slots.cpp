@@ -20,14 +20,23 @@ const char* const quicksaveName = "quicksave";
 
 std::string savePath(const std::string& folder, const std::string& name) { return folder + "/" + name + ".save"; }
 
+bool writeEncodedSave(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes,
+                      std::string& message) {
+    std::string why;
+    bool ok = makeFolders(folder, why) && writeFileAtomically(savePath(folder, name), bytes.data(), bytes.size(), why);
+    if (!ok) message = "cannot save " + name + ": " + why;
+    return ok;
+}
+
 bool writeSaveFile(const std::string& folder, const std::string& name, const SavedState& state,
                    const uint8_t* knownCells, const uint8_t* visitCells, std::string& message) {
     std::vector<uint8_t> bytes;
     std::string why;
-    bool ok = encodeSave(state, knownCells, visitCells, bytes, why) && makeFolders(folder, why) &&
-              writeFileAtomically(savePath(folder, name), bytes.data(), bytes.size(), why);
-    if (!ok) message = "cannot save " + name + ": " + why;
-    return ok;
+    if (!encodeSave(state, knownCells, visitCells, bytes, why)) {
+        message = "cannot save " + name + ": " + why;
+        return false;
+    }
+    return writeEncodedSave(folder, name, bytes, message);
 }
 
 bool readSaveFile(const std::string& folder, const std::string& name, const WorldIdentity* expected,

@@ -29,11 +29,17 @@ struct SaveListing {
 // folder/name.save
 std::string savePath(const std::string& folder, const std::string& name);
 
-// Creates the folder if needed and writes the save atomically. The grids are read in place, so the whole
-// call may run on a helper thread from a snapshot of the state and grids. False with a one-line message
-// starting "cannot save" when it failed; the previous file is then as it was.
+// Encodes the save and writes it atomically, creating the folder if needed. The grids are read in place.
+// False with a one-line message starting "cannot save <name>: " when it failed; the previous file is
+// then as it was.
 bool writeSaveFile(const std::string& folder, const std::string& name, const SavedState& state,
                    const uint8_t* knownCells, const uint8_t* visitCells, std::string& message);
+
+// The second half of writeSaveFile, for bytes encodeSave made: creates the folder and writes them
+// atomically. Touches no game state, so the main thread may encode (some 6 ms on the start world, the
+// grids read in place) and leave this, with its flush to the disk, to a helper thread.
+bool writeEncodedSave(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes,
+                      std::string& message);
 
 // Reads and checks a save (see decodeSave); on failure the message starts "cannot load <name>" and the
 // file is left as it is.
