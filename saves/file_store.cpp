@@ -15,8 +15,14 @@ namespace {
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
+// strerror_r, not strerror: a save may be written on a helper thread while the game runs.
+std::string errorText(int error) {
+    char buffer[128];
+    return strerror_r(error, buffer, sizeof buffer); // the GNU form: returns the text, maybe not in buffer
+}
+
 std::string failure(const std::string& what, const std::string& path, int error) {
-    return what + " " + path + ": " + std::strerror(error);
+    return what + " " + path + ": " + errorText(error);
 }
 
 std::string folderOf(const std::string& path) {

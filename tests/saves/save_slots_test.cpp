@@ -138,6 +138,29 @@ TEST_F(SaveFolder, DamagedFilesAreReportedAndLeftAsTheyAre) {
     EXPECT_NE(message.find("not a file"), std::string::npos) << message;
 }
 
+// A crash between the write and the rename leaves NAME.save.tmp behind; the old save is still whole and
+// the next save goes through.
+TEST_F(SaveFolder, ACrashedSaveLeavesTheOldOneAndIsOvertaken) {
+    SavedGame first = smallSavedGame(1), second = smallSavedGame(2);
+    std::string message, path = savePath(root, autosaveName);
+    ASSERT_TRUE(save(root, autosaveName, first, message)) << message;
+    writeBytes(path + ".tmp", std::vector<uint8_t>(5000, 0xAB));
+    SavedGame back;
+    ASSERT_TRUE(readSaveFile(root, autosaveName, nullptr, back, message)) << message;
+    EXPECT_TRUE(back.knownCells == first.knownCells);
+    ASSERT_TRUE(save(root, autosaveName, second, message)) << message;
+    EXPECT_FALSE(exists(path + ".tmp"));
+    ASSERT_TRUE(readSaveFile(root, autosaveName, nullptr, back, message)) << message;
+    EXPECT_TRUE(back.knownCells == second.knownCells);
+
+    // A temporary name that cannot be written at all: the save fails, the old one stays.
+    std::vector<uint8_t> before = fileBytes(path);
+    ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
+    EXPECT_FALSE(save(root, autosaveName, first, message));
+    EXPECT_NE(message.find(".tmp"), std::string::npos) << message;
+    EXPECT_TRUE(fileBytes(path) == before);
+}
+
 TEST_F(SaveFolder, FullDiskKeepsThePreviousSave) {
     std::string why;
     if (!mountTmpfs("small", "size=32k", why)) GTEST_SKIP() << why;
