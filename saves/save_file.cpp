@@ -291,6 +291,22 @@ bool inflateGrid(const uint8_t* stored, size_t storedBytes, size_t decoded, std:
     return !ZSTD_isError(got) && got == decoded;
 }
 
+// The known world only ever holds codes of the true world (0..10) and Fog. Eight cells at a time: with
+// each byte's top bit cleared, adding 117 sets it exactly in bytes of 11 or more and never carries into
+// the next byte; bytes of 128 or more had it set already.
+bool allCodesKnown(const std::vector<uint8_t>& cells) {
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, add = 0x7575757575757575ull, top = 0x8080808080808080ull;
+    size_t i = 0, n = cells.size();
+    uint64_t bad = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, cells.data() + i, 8);
+        bad |= (((w & low7) + add) | w) & top;
+    }
+    for (; i < n; i++) bad |= cells[i] > 10;
+    return bad == 0;
+}
+
 } // namespace
 
 uint32_t worldChecksum(const BlockGrid& grid) { return grid.cells ? crcOf(grid.cells, grid.byteCount) : 0; }
@@ -407,10 +423,7 @@ bool decodeSave(const uint8_t* bytes, size_t size, const WorldIdentity* expected
         }
         at += s.storedBytes;
     }
-    // The known world only ever holds codes of the true world (0..10) and Fog.
-    uint8_t highest = 0;
-    for (uint8_t code : loaded.knownCells) highest = code > highest ? code : highest;
-    if (highest > 10) {
+    if (!allCodesKnown(loaded.knownCells)) {
         message = "the save's known world holds unknown block codes";
         return false;
     }

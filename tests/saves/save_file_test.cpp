@@ -192,6 +192,8 @@ TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
         {"a view origin not a number", [](SavedGame& g) { g.state.viewOrigin.z = std::numeric_limits<float>::quiet_NaN(); }, "view box"},
         {"a swap setting of 2", [](SavedGame& g) { g.state.graphics.swapControl = 2; }, "graphics"},
         {"a block code no world holds", [](SavedGame& g) { g.knownCells[500] = 11; }, "unknown block codes"},
+        {"a code with the top bit", [](SavedGame& g) { g.knownCells[9] = 128; }, "unknown block codes"},
+        {"a code in the last cell", [](SavedGame& g) { g.knownCells.back() = 255; }, "unknown block codes"},
         {"too many units", [](SavedGame& g) { g.state.units.resize(1025, g.state.units[1]); }, "too many units"},
     };
     for (const Case& c : cases) {
