@@ -21,8 +21,8 @@ namespace {
 
 struct StartGame {
     SavedState state;
-    std::string folder;    // a private folder under /tmp
-    size_t rawBytes = 0;   // both grids, uncompressed
+    std::string folder;  // a private folder under /tmp
+    size_t rawBytes = 0; // both grids, uncompressed
 };
 
 // The world and records a new game starts with, built once.

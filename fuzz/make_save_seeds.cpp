@@ -74,8 +74,10 @@ int main(int argc, char** argv) {
         for (uint8_t mode : {0, 1}) {
             std::vector<uint8_t> seed(1, mode);
             seed.insert(seed.end(), bytes.begin(), bytes.end());
-            ok = writeFile(saveFolder + "/" + (withUnits ? "units" : "no_units") + (mode ? "_mend" : "") + ".save",
-                           seed) && ok;
+            ok = writeFile(saveFolder + "/" + (withUnits ? "units" : "no_units") + (mode ? "_mend" : "") +
+                               ".save",
+                           seed) &&
+                 ok;
         }
     }
     Settings changed = defaultSettings();
@@ -90,7 +92,9 @@ int main(int argc, char** argv) {
         {"shared_key.ini", "key.move = f6\r\nkey.stop = f6\r\n"},
     };
     for (const auto& text : texts)
-        ok = writeFile(settingsFolder + "/" + text.first, std::vector<uint8_t>(text.second.begin(), text.second.end())) && ok;
+        ok = writeFile(settingsFolder + "/" + text.first,
+                       std::vector<uint8_t>(text.second.begin(), text.second.end())) &&
+             ok;
     if (!ok) std::fprintf(stderr, "make_save_seeds: could not write every seed\n");
     return ok ? 0 : 1;
 }

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok) return 0;
     // Whatever loads must write back to the very same bytes and load again.
     std::vector<uint8_t> again;
-    if (!encodeSave(game.state, game.knownCells.data(), game.visitCells.data(), again, message)) __builtin_trap();
+    if (!encodeSave(game.state, game.knownCells.data(), game.visitCells.data(), again, message))
+        __builtin_trap();
     SavedGame second;
     if (!decodeSave(again.data(), again.size(), &game.state.world, second, message)) __builtin_trap();
     if (second.knownCells != game.knownCells || second.visitCells != game.visitCells) __builtin_trap();

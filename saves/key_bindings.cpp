@@ -46,20 +46,54 @@ struct KeyName {
 
 // Keys with names of more than their one character; letters, digits and punctuation name themselves.
 const KeyName keyNames[] = {
-    {SDLK_BACKSPACE, "backspace"}, {SDLK_TAB, "tab"},           {SDLK_RETURN, "return"},
-    {SDLK_PAUSE, "pause"},         {SDLK_ESCAPE, "escape"},     {SDLK_SPACE, "space"},
-    {SDLK_DELETE, "delete"},       {SDLK_KP0, "keypad 0"},      {SDLK_KP1, "keypad 1"},
-    {SDLK_KP2, "keypad 2"},        {SDLK_KP3, "keypad 3"},      {SDLK_KP4, "keypad 4"},
-    {SDLK_KP5, "keypad 5"},        {SDLK_KP6, "keypad 6"},      {SDLK_KP7, "keypad 7"},
-    {SDLK_KP8, "keypad 8"},        {SDLK_KP9, "keypad 9"},      {SDLK_KP_PERIOD, "keypad ."},
-    {SDLK_KP_DIVIDE, "keypad /"},  {SDLK_KP_MULTIPLY, "keypad *"}, {SDLK_KP_MINUS, "keypad -"},
-    {SDLK_KP_PLUS, "keypad +"},    {SDLK_KP_ENTER, "keypad enter"}, {SDLK_KP_EQUALS, "keypad ="},
-    {SDLK_UP, "up"},               {SDLK_DOWN, "down"},         {SDLK_RIGHT, "right"},
-    {SDLK_LEFT, "left"},           {SDLK_INSERT, "insert"},     {SDLK_HOME, "home"},
-    {SDLK_END, "end"},             {SDLK_PAGEUP, "page up"},    {SDLK_PAGEDOWN, "page down"},
-    {SDLK_F1, "f1"},   {SDLK_F2, "f2"},   {SDLK_F3, "f3"},   {SDLK_F4, "f4"},   {SDLK_F5, "f5"},
-    {SDLK_F6, "f6"},   {SDLK_F7, "f7"},   {SDLK_F8, "f8"},   {SDLK_F9, "f9"},   {SDLK_F10, "f10"},
-    {SDLK_F11, "f11"}, {SDLK_F12, "f12"}, {SDLK_F13, "f13"}, {SDLK_F14, "f14"}, {SDLK_F15, "f15"},
+    {SDLK_BACKSPACE, "backspace"},
+    {SDLK_TAB, "tab"},
+    {SDLK_RETURN, "return"},
+    {SDLK_PAUSE, "pause"},
+    {SDLK_ESCAPE, "escape"},
+    {SDLK_SPACE, "space"},
+    {SDLK_DELETE, "delete"},
+    {SDLK_KP0, "keypad 0"},
+    {SDLK_KP1, "keypad 1"},
+    {SDLK_KP2, "keypad 2"},
+    {SDLK_KP3, "keypad 3"},
+    {SDLK_KP4, "keypad 4"},
+    {SDLK_KP5, "keypad 5"},
+    {SDLK_KP6, "keypad 6"},
+    {SDLK_KP7, "keypad 7"},
+    {SDLK_KP8, "keypad 8"},
+    {SDLK_KP9, "keypad 9"},
+    {SDLK_KP_PERIOD, "keypad ."},
+    {SDLK_KP_DIVIDE, "keypad /"},
+    {SDLK_KP_MULTIPLY, "keypad *"},
+    {SDLK_KP_MINUS, "keypad -"},
+    {SDLK_KP_PLUS, "keypad +"},
+    {SDLK_KP_ENTER, "keypad enter"},
+    {SDLK_KP_EQUALS, "keypad ="},
+    {SDLK_UP, "up"},
+    {SDLK_DOWN, "down"},
+    {SDLK_RIGHT, "right"},
+    {SDLK_LEFT, "left"},
+    {SDLK_INSERT, "insert"},
+    {SDLK_HOME, "home"},
+    {SDLK_END, "end"},
+    {SDLK_PAGEUP, "page up"},
+    {SDLK_PAGEDOWN, "page down"},
+    {SDLK_F1, "f1"},
+    {SDLK_F2, "f2"},
+    {SDLK_F3, "f3"},
+    {SDLK_F4, "f4"},
+    {SDLK_F5, "f5"},
+    {SDLK_F6, "f6"},
+    {SDLK_F7, "f7"},
+    {SDLK_F8, "f8"},
+    {SDLK_F9, "f9"},
+    {SDLK_F10, "f10"},
+    {SDLK_F11, "f11"},
+    {SDLK_F12, "f12"},
+    {SDLK_F13, "f13"},
+    {SDLK_F14, "f14"},
+    {SDLK_F15, "f15"},
 };
 
 struct ModifierName {
@@ -72,7 +106,9 @@ const ModifierName modifierNames[] = {{CtrlModifier, "ctrl"}, {ShiftModifier, "s
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-bool sameBinding(const KeyBinding& a, const KeyBinding& b) { return a.key == b.key && a.modifiers == b.modifiers; }
+bool sameBinding(const KeyBinding& a, const KeyBinding& b) {
+    return a.key == b.key && a.modifiers == b.modifiers;
+}
 
 // Printable one-character keys: SDL's symbol is the character itself (lower case for letters).
 bool namesItself(int32_t key) { return key > 32 && key < 127 && !(key >= 'A' && key <= 'Z'); }
@@ -141,7 +177,9 @@ bool parseKeyBinding(const std::string& text, KeyBinding& binding) {
     for (const KeyName& k : keyNames)
         if (rest == k.name) key = k.key;
     // A symbol number: "code 300", or bare when it has two or three digits (one digit is the digit key).
-    std::string number = rest.compare(0, 5, "code ") == 0 ? trimmed(rest.substr(5)) : rest.size() > 1 ? rest : "";
+    std::string number = rest.compare(0, 5, "code ") == 0 ? trimmed(rest.substr(5))
+                         : rest.size() > 1                ? rest
+                                                          : "";
     if (key == 0 && !number.empty() && number.size() <= 3 && number[0] != '0' &&
         number.find_first_not_of("0123456789") == std::string::npos) {
         int32_t n = std::atoi(number.c_str());

@@ -18,9 +18,9 @@ namespace {
 // ---------------------------------------------------------------------------------------------------
 
 const uint8_t saveMagic[8] = {'N', 'H', 's', 'a', 'v', 'e', 0x1a, '\n'}; // 0x1a and \n catch text mangling
-constexpr int sectionCount = 3;                                         // state, known grid, visit grid
-constexpr size_t sectionTableAt = 56;                                   // header offset of the table
-constexpr size_t sectionEntryBytes = 24;                                // stored u64, decoded u64, crc u32, 0
+constexpr int sectionCount = 3;                                          // state, known grid, visit grid
+constexpr size_t sectionTableAt = 56;                                    // header offset of the table
+constexpr size_t sectionEntryBytes = 24; // stored u64, decoded u64, crc u32, 0
 constexpr uint32_t maxSavedUnits = 1024; // a Unit is 12 KB in memory: 12.6 MB at most
 constexpr int zstdLevel = 1; // the start world's grids: 39 KB in 6 ms; higher levels cost more than they save
 
@@ -189,8 +189,8 @@ bool readHeader(const uint8_t* bytes, size_t size, Header& h, std::string& messa
     }
     uint64_t grid = saveGridBytes(id);
     const Section* s = h.sections;
-    bool sizesFit = !r.failed && h.summary.gameTimeMs >= 0 && grid != 0 && s[0].decodedBytes <= maxSaveStateBytes &&
-                    s[0].storedBytes == s[0].decodedBytes;
+    bool sizesFit = !r.failed && h.summary.gameTimeMs >= 0 && grid != 0 &&
+                    s[0].decodedBytes <= maxSaveStateBytes && s[0].storedBytes == s[0].decodedBytes;
     for (int i = 1; i < sectionCount && sizesFit; i++)
         sizesFit = s[i].decodedBytes == grid && s[i].storedBytes <= ZSTD_compressBound((size_t)grid);
     if (!sizesFit) {
@@ -334,7 +334,8 @@ bool encodeSave(const SavedState& state, const uint8_t* knownCells, const uint8_
         std::vector<uint8_t> body;
         ByteWriter w{body};
         writeState(w, state);
-        Section sections[sectionCount] = {{body.size(), body.size(), crcOf(body.data(), body.size())}, {}, {}};
+        Section sections[sectionCount] = {
+            {body.size(), body.size(), crcOf(body.data(), body.size())}, {}, {}};
         const uint8_t* grids[2] = {knownCells, visitCells};
         // The bound is some 44 MB for the game's world while a frame takes some 30 KB: an uninitialised
         // buffer costs only the pages zstd writes, where a vector's zero fill would touch them all.
@@ -384,7 +385,8 @@ bool decodeSave(const uint8_t* bytes, size_t size, const WorldIdentity* expected
     uint64_t total = saveHeaderBytes;
     for (const Section& s : h.sections) total += s.storedBytes;
     if (size < total) {
-        message = "the save is cut short (" + std::to_string(size) + " of " + std::to_string(total) + " bytes)";
+        message =
+            "the save is cut short (" + std::to_string(size) + " of " + std::to_string(total) + " bytes)";
         return false;
     }
     if (size > total) {
@@ -392,9 +394,10 @@ bool decodeSave(const uint8_t* bytes, size_t size, const WorldIdentity* expected
         return false;
     }
     const WorldIdentity& id = h.world;
-    if (expected && (id.sizeX != expected->sizeX || id.sizeZ != expected->sizeZ || id.height != expected->height ||
-                     id.terrainLow != expected->terrainLow || id.waterLevel != expected->waterLevel ||
-                     id.high != expected->high || id.checksum != expected->checksum)) {
+    if (expected &&
+        (id.sizeX != expected->sizeX || id.sizeZ != expected->sizeZ || id.height != expected->height ||
+         id.terrainLow != expected->terrainLow || id.waterLevel != expected->waterLevel ||
+         id.high != expected->high || id.checksum != expected->checksum)) {
         message = "the save belongs to another world";
         return false;
     }

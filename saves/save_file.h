@@ -35,9 +35,9 @@ constexpr uint64_t maxSaveStateBytes = 16ull << 20; // the plain section: 1024 u
 
 // What made the true world: a save fits a world only when all seven agree.
 struct WorldIdentity {
-    int32_t sizeX, sizeZ, height;          // cells per axis, as worldSizeX, worldSizeZ, worldHeight
-    int32_t terrainLow, waterLevel, high;  // the three arguments of generateTerrain
-    uint32_t checksum;                     // worldChecksum of the true world they made
+    int32_t sizeX, sizeZ, height;         // cells per axis, as worldSizeX, worldSizeZ, worldHeight
+    int32_t terrainLow, waterLevel, high; // the three arguments of generateTerrain
+    uint32_t checksum;                    // worldChecksum of the true world they made
 };
 
 struct GraphicsSettings {
@@ -51,13 +51,13 @@ struct GraphicsSettings {
 // Everything a save holds besides the two grids.
 struct SavedState {
     WorldIdentity world;
-    int64_t savedAtSeconds;     // wall-clock date of the save, seconds since 1970 (UTC)
-    int32_t gameTimeMs;         // the clock's nowMs; 0 or more
-    Camera camera;              // view-box coordinates, as the game keeps it
-    Vector3 viewMin;            // the view box's min corner, world cells, whole numbers within 1..n
-    Vector3 viewOrigin;         // the requested, fractional min corner that keys and drags move
+    int64_t savedAtSeconds; // wall-clock date of the save, seconds since 1970 (UTC)
+    int32_t gameTimeMs;     // the clock's nowMs; 0 or more
+    Camera camera;          // view-box coordinates, as the game keeps it
+    Vector3 viewMin;        // the view box's min corner, world cells, whole numbers within 1..n
+    Vector3 viewOrigin;     // the requested, fractional min corner that keys and drags move
     GraphicsSettings graphics;
-    std::vector<Unit> units;    // roster slots 1..last in order, at most 1024; slot 0 is not stored
+    std::vector<Unit> units; // roster slots 1..last in order, at most 1024; slot 0 is not stored
 };
 
 // A loaded save: the state and both grids, laid out as a BlockGrid of the world's sizes.

@@ -18,12 +18,15 @@ const char* const quicksaveName = "quicksave";
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-std::string savePath(const std::string& folder, const std::string& name) { return folder + "/" + name + ".save"; }
+std::string savePath(const std::string& folder, const std::string& name) {
+    return folder + "/" + name + ".save";
+}
 
 bool writeEncodedSave(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes,
                       std::string& message) {
     std::string why;
-    bool ok = makeFolders(folder, why) && writeFileAtomically(savePath(folder, name), bytes.data(), bytes.size(), why);
+    bool ok = makeFolders(folder, why) &&
+              writeFileAtomically(savePath(folder, name), bytes.data(), bytes.size(), why);
     if (!ok) message = "cannot save " + name + ": " + why;
     return ok;
 }
@@ -49,9 +52,10 @@ bool readSaveFile(const std::string& folder, const std::string& name, const Worl
     bool ok = readFilePrefix(path, saveHeaderBytes, bytes, fileBytes, missing, why) &&
               decodeSaveLength(bytes.data(), bytes.size(), announced, why);
     if (ok && fileBytes != announced) {
-        why = fileBytes < announced ? "the save is cut short (" + std::to_string(fileBytes) + " of " +
-                                          std::to_string(announced) + " bytes)"
-                                    : "the save has " + std::to_string(fileBytes - announced) + " bytes too many";
+        why = fileBytes < announced
+                  ? "the save is cut short (" + std::to_string(fileBytes) + " of " +
+                        std::to_string(announced) + " bytes)"
+                  : "the save has " + std::to_string(fileBytes - announced) + " bytes too many";
         ok = false;
     }
     ok = ok && readFileBounded(path, (size_t)announced, bytes, missing, why) &&

@@ -16,10 +16,10 @@ extern const char* const autosaveName;  // "autosave"
 extern const char* const quicksaveName; // "quicksave"
 
 struct SaveListing {
-    std::string name;       // "autosave" or "quicksave"
+    std::string name; // "autosave" or "quicksave"
     std::string path;
-    SaveSummary summary;    // valid when message is empty
-    std::string message;    // empty, or why the header cannot be read
+    SaveSummary summary; // valid when message is empty
+    std::string message; // empty, or why the header cannot be read
 };
 
 // ---------------------------------------------------------------------------------------------------

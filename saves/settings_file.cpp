@@ -21,9 +21,9 @@ enum ValueKind { Truth, SwapFlag, Volume, WindowSide };
 struct Field {
     const char* name;
     ValueKind kind;
-    int32_t Settings::*scalar;        // a field of the record itself, or
+    int32_t Settings::*scalar;          // a field of the record itself, or
     int32_t GraphicsSettings::*graphic; // of its graphics, or
-    int32_t SoundSettings::*sound;    // of its sound settings
+    int32_t SoundSettings::*sound;      // of its sound settings
 };
 
 const Field fields[] = {
@@ -63,7 +63,8 @@ std::string lowered(std::string text) {
 
 // A whole number lo..hi written in decimal, at most nine digits so it cannot overflow.
 bool readWhole(const std::string& text, int32_t lo, int32_t hi, int32_t& value) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     int32_t v = std::atoi(text.c_str());
     if (v < lo || v > hi) return false;
     value = v;
@@ -105,7 +106,8 @@ std::string expected(ValueKind kind) {
     case Volume:
         return "a whole number from 0 to 100";
     case WindowSide:
-        return "a whole number from " + std::to_string(minWindowSide) + " to " + std::to_string(maxWindowSide);
+        return "a whole number from " + std::to_string(minWindowSide) + " to " +
+               std::to_string(maxWindowSide);
     }
     return "";
 }
@@ -131,7 +133,8 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& messag
         if (end == std::string::npos) end = text.size();
         std::string raw = text.substr(at, end - at);
         at = end + 1;
-        while (!raw.empty() && raw.back() == '\r') raw.pop_back(); // a kept line is written back with \n alone
+        while (!raw.empty() && raw.back() == '\r')
+            raw.pop_back(); // a kept line is written back with \n alone
         std::string line = trimmed(raw);
         std::string where = "settings.ini line " + std::to_string(lineNumber) + ": ";
         if (line.empty() || line == fileTitle) continue;
@@ -152,8 +155,8 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& messag
             int32_t& slot = fieldOf(s, f);
             if (!readValue(f.kind, value, slot)) {
                 slot = fieldOf(defaults, f);
-                messages.push_back(where + f.name + " = " + value + " is not " + expected(f.kind) + "; using " +
-                                   valueText(f.kind, slot));
+                messages.push_back(where + f.name + " = " + value + " is not " + expected(f.kind) +
+                                   "; using " + valueText(f.kind, slot));
             }
         }
         if (!known && key.compare(0, keyPrefix.size(), keyPrefix) == 0) {
@@ -184,7 +187,8 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& messag
 
 std::string serialiseSettings(const Settings& settings) {
     std::string text = std::string(fileTitle) + "\n";
-    for (const Field& f : fields) text += std::string(f.name) + " = " + valueText(f.kind, fieldOf(settings, f)) + "\n";
+    for (const Field& f : fields)
+        text += std::string(f.name) + " = " + valueText(f.kind, fieldOf(settings, f)) + "\n";
     for (int a = 0; a < keyActionCount; a++)
         text += keyPrefix + keyActionName((KeyAction)a) + " = " + keyBindingText(settings.keys.of[a]) + "\n";
     for (const std::string& line : settings.keptLines) text += line + "\n";

@@ -16,8 +16,8 @@
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-constexpr int32_t minWindowSide = 64;      // pixels, either side
-constexpr int32_t maxWindowSide = 16384;   // pixels
+constexpr int32_t minWindowSide = 64;        // pixels, either side
+constexpr int32_t maxWindowSide = 16384;     // pixels
 constexpr size_t maxSettingsBytes = 1 << 20; // a larger file is not read: defaults and a message
 
 struct SoundSettings {

@@ -12,14 +12,15 @@ TEST(KeyBindings, DefaultsAreTheGamesKeysEachOnce) {
         KeyAction action;
         const char* text;
     } cases[] = {
-        {PanLeft, "left"},        {PanRight, "right"},          {PanUp, "up"},
-        {PanDown, "down"},        {RaiseView, "page up"},       {LowerView, "page down"},
-        {TiltUp, "ctrl+down"},    {TiltDown, "ctrl+up"},        {OrbitLeft, "ctrl+left"},
-        {OrbitRight, "ctrl+right"}, {ZoomIn, "ctrl+page up"},   {ZoomOut, "ctrl+page down"},
-        {MoveCommand, "m"},       {StopCommand, "s"},           {PatrolCommand, "p"},
-        {QuickSave, "f5"},        {QuickLoad, "f9"},            {OpenOptions, "escape"},
+        {PanLeft, "left"},          {PanRight, "right"},      {PanUp, "up"},
+        {PanDown, "down"},          {RaiseView, "page up"},   {LowerView, "page down"},
+        {TiltUp, "ctrl+down"},      {TiltDown, "ctrl+up"},    {OrbitLeft, "ctrl+left"},
+        {OrbitRight, "ctrl+right"}, {ZoomIn, "ctrl+page up"}, {ZoomOut, "ctrl+page down"},
+        {MoveCommand, "m"},         {StopCommand, "s"},       {PatrolCommand, "p"},
+        {QuickSave, "f5"},          {QuickLoad, "f9"},        {OpenOptions, "escape"},
     };
-    for (const Case& c : cases) EXPECT_EQ(keyBindingText(keys.of[c.action]), c.text) << keyActionName(c.action);
+    for (const Case& c : cases)
+        EXPECT_EQ(keyBindingText(keys.of[c.action]), c.text) << keyActionName(c.action);
     for (int a = 0; a < keyActionCount; a++) {
         EXPECT_EQ(actionOfKey(keys, keys.of[a]), a) << keyActionName((KeyAction)a) << " shares its key";
         EXPECT_EQ(keyActionNamed(keyActionName((KeyAction)a)), a);

@@ -61,7 +61,8 @@ TEST(SaveFile, RoundTripsEveryFieldAndEveryByte) {
         if (rosterKind == 3) game.state.units.clear();
         if (rosterKind == 1) {
             walker.pathLast = unitWaypointSlots - 1; // the longest path a unit keeps
-            for (int32_t i = 0; i < unitWaypointSlots; i++) walker.waypoints[i] = Vector3(1 + i % 60, 3, 1 + i / 60);
+            for (int32_t i = 0; i < unitWaypointSlots; i++)
+                walker.waypoints[i] = Vector3(1 + i % 60, 3, 1 + i / 60);
             game.state.units = {idle, walker};
         }
         std::vector<uint8_t> bytes = encoded(game);
@@ -82,8 +83,19 @@ TEST(SaveFile, RoundTripsEveryFieldAndEveryByte) {
 TEST(SaveFile, RefusesEveryCutFile) {
     std::vector<uint8_t> whole = encoded(smallSavedGame());
     ASSERT_GT(whole.size(), 3 * 4096u) << "the fixture must span several pages";
-    std::vector<size_t> cuts = {0, 1, 7, 8, 12, 16, 40, 56, 100, saveHeaderBytes - 1, saveHeaderBytes,
-                                saveHeaderBytes + 1, whole.size() - 1};
+    std::vector<size_t> cuts = {0,
+                                1,
+                                7,
+                                8,
+                                12,
+                                16,
+                                40,
+                                56,
+                                100,
+                                saveHeaderBytes - 1,
+                                saveHeaderBytes,
+                                saveHeaderBytes + 1,
+                                whole.size() - 1};
     for (size_t at = 4096; at < whole.size(); at += 4096) cuts.push_back(at);
     for (size_t cut : cuts) {
         std::vector<uint8_t> part(whole.begin(), whole.begin() + cut);
@@ -111,8 +123,8 @@ TEST(SaveFile, RefusesAFlippedByteInEachSection) {
         const char* text;
     } cases[] = {
         {0, "not a save"},
-        {20, "header is damaged (checksum)"},    // the date
-        {60, "header is damaged (checksum)"},    // a section size
+        {20, "header is damaged (checksum)"}, // the date
+        {60, "header is damaged (checksum)"}, // a section size
         {saveHeaderBytes - 1, "header is damaged (checksum)"},
         {state + 5, "state section is damaged"},
         {known + 3, "known world section is damaged"},
@@ -132,7 +144,8 @@ TEST(SaveFile, RefusesOtherVersionsAndOtherWorlds) {
     struct Version {
         uint32_t version;
         const char* text;
-    } versions[] = {{2, "newer version of the game (format 2"}, {0xFFFFFFFFu, "newer version"}, {0, "damaged"}};
+    } versions[] = {
+        {2, "newer version of the game (format 2"}, {0xFFFFFFFFu, "newer version"}, {0, "damaged"}};
     for (const Version& v : versions) {
         std::vector<uint8_t> bytes = whole;
         putU32(bytes, 8, v.version);
@@ -187,14 +200,17 @@ TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
         {"no full health", [](SavedGame& g) { g.state.units[1].maxHealth = 0; }, "unit"},
         {"a body that does not exist", [](SavedGame& g) { g.state.units[0].meshIndex = 1; }, "unit"},
         {"a camera at infinity", [](SavedGame& g) { g.state.camera.eye.x = INFINITY; }, "camera"},
-        {"a camera not a number", [](SavedGame& g) { g.state.camera.up.y = std::numeric_limits<float>::quiet_NaN(); }, "camera"},
+        {"a camera not a number",
+         [](SavedGame& g) { g.state.camera.up.y = std::numeric_limits<float>::quiet_NaN(); }, "camera"},
         {"a view box beyond the world", [](SavedGame& g) { g.state.viewMin.x = 61; }, "view box"},
-        {"a view origin not a number", [](SavedGame& g) { g.state.viewOrigin.z = std::numeric_limits<float>::quiet_NaN(); }, "view box"},
+        {"a view origin not a number",
+         [](SavedGame& g) { g.state.viewOrigin.z = std::numeric_limits<float>::quiet_NaN(); }, "view box"},
         {"a swap setting of 2", [](SavedGame& g) { g.state.graphics.swapControl = 2; }, "graphics"},
         {"a block code no world holds", [](SavedGame& g) { g.knownCells[500] = 11; }, "unknown block codes"},
         {"a code with the top bit", [](SavedGame& g) { g.knownCells[9] = 128; }, "unknown block codes"},
         {"a code in the last cell", [](SavedGame& g) { g.knownCells.back() = 255; }, "unknown block codes"},
-        {"too many units", [](SavedGame& g) { g.state.units.resize(1025, g.state.units[1]); }, "too many units"},
+        {"too many units", [](SavedGame& g) { g.state.units.resize(1025, g.state.units[1]); },
+         "too many units"},
     };
     for (const Case& c : cases) {
         SavedGame game = smallSavedGame(2, false);

@@ -89,7 +89,8 @@ TEST_F(SaveFolder, ListsSavesNewestFirstFromTheirHeaders) {
     ASSERT_TRUE(save(root, quicksaveName, newer, message)) << message;
     // Cutting the body does not matter to the list: only the header is read.
     std::vector<uint8_t> bytes = fileBytes(savePath(root, quicksaveName));
-    writeBytes(savePath(root, quicksaveName), std::vector<uint8_t>(bytes.begin(), bytes.begin() + saveHeaderBytes));
+    writeBytes(savePath(root, quicksaveName),
+               std::vector<uint8_t>(bytes.begin(), bytes.begin() + saveHeaderBytes));
     std::vector<SaveListing> list = listSaves(root);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].name, quicksaveName);
@@ -224,8 +225,10 @@ TEST(SaveFolders, FollowTheEnvironmentAndRefuseWithoutHome) {
         bool ok = gameFolder(c.xdg, c.home, ".local/share", folder, message);
         std::string what = std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)");
         EXPECT_EQ(ok, c.folder != nullptr) << what;
-        if (c.folder) EXPECT_EQ(folder, c.folder) << what;
-        else EXPECT_NE(message.find("HOME is not set"), std::string::npos) << what;
+        if (c.folder)
+            EXPECT_EQ(folder, c.folder) << what;
+        else
+            EXPECT_NE(message.find("HOME is not set"), std::string::npos) << what;
     }
 
     // The whole road from the environment: no HOME and no XDG gives a message, not a crash.
@@ -245,8 +248,8 @@ TEST(SaveTexts, ShowDatesAndGameTimes) {
     struct Case {
         int32_t ms;
         const char* text;
-    } cases[] = {{0, "0:00"}, {59999, "0:59"}, {65000, "1:05"}, {3600000, "1:00:00"}, {-5, "0:00"},
-                 {2147483647, "596:31:23"}};
+    } cases[] = {{0, "0:00"},          {59999, "0:59"}, {65000, "1:05"},
+                 {3600000, "1:00:00"}, {-5, "0:00"},    {2147483647, "596:31:23"}};
     for (const Case& c : cases) EXPECT_EQ(gameTimeText(c.ms), c.text) << c.ms;
     EXPECT_EQ(saveDateText(0).size(), 16u);
 }

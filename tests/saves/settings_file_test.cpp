@@ -58,15 +58,18 @@ TEST(SettingsFile, RoundTripsEverySetting) {
 }
 
 TEST(SettingsFile, KeepsUnknownKeysAndComments) {
-    std::string text = "# mine\nfuture_setting = 7\n[later]\nhide_fog = on\r\nkey.dance = d\n  odd key = x y z  \n";
+    std::string text =
+        "# mine\nfuture_setting = 7\n[later]\nhide_fog = on\r\nkey.dance = d\n  odd key = x y z  \n";
     std::vector<std::string> messages;
     Settings s = parseSettings(text, messages);
     EXPECT_TRUE(messages.empty()) << messages[0];
     EXPECT_EQ(s.graphics.hideFog, -1);
     std::string written = serialiseSettings(s);
-    for (const char* kept : {"# mine\n", "future_setting = 7\n", "[later]\n", "key.dance = d\n", "  odd key = x y z  \n"})
+    for (const char* kept :
+         {"# mine\n", "future_setting = 7\n", "[later]\n", "key.dance = d\n", "  odd key = x y z  \n"})
         EXPECT_NE(written.find(kept), std::string::npos) << kept;
-    EXPECT_EQ(serialiseSettings(parseSettings(written, messages)), written) << "a second round trip adds nothing";
+    EXPECT_EQ(serialiseSettings(parseSettings(written, messages)), written)
+        << "a second round trip adds nothing";
 }
 
 TEST(SettingsFile, BadValuesFallBackWithAMessage) {
@@ -101,7 +104,8 @@ TEST(SettingsFile, BadValuesFallBackWithAMessage) {
         if (std::string(c.setting) != "not a key = value line") {
             EXPECT_NE(written.find(std::string(c.written) + "\n"), std::string::npos) << written;
         }
-        EXPECT_EQ(written.find(std::string(c.line) + "\n"), std::string::npos) << "a bad known value is not kept: " << c.line;
+        EXPECT_EQ(written.find(std::string(c.line) + "\n"), std::string::npos)
+            << "a bad known value is not kept: " << c.line;
     }
 }
 
