@@ -62,15 +62,19 @@ bool gameFolder(const char* xdgValue, const char* home, const char* homeFallback
 }
 
 bool savesFolderFromEnvironment(std::string& folder, std::string& message) {
-    if (!gameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ".local/share", folder, message))
+    if (!gameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ".local/share", folder, message)) {
+        message = "cannot save: " + message;
         return false;
+    }
     folder += "/saves";
     return true;
 }
 
 bool settingsPathFromEnvironment(std::string& path, std::string& message) {
-    if (!gameFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config", path, message))
+    if (!gameFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config", path, message)) {
+        message = "cannot keep the settings: " + message;
         return false;
+    }
     path += "/settings.ini";
     return true;
 }

@@ -17,10 +17,12 @@
 bool gameFolder(const char* xdgValue, const char* home, const char* homeFallback, std::string& folder,
                 std::string& message);
 
-// $XDG_DATA_HOME/namehere/saves (default ~/.local/share/namehere/saves), from the process environment.
+// $XDG_DATA_HOME/namehere/saves (default ~/.local/share/namehere/saves), from the process environment;
+// without either variable, false and "cannot save: ..." for the menu and stderr.
 bool savesFolderFromEnvironment(std::string& folder, std::string& message);
 
-// $XDG_CONFIG_HOME/namehere/settings.ini (default ~/.config/namehere/settings.ini).
+// $XDG_CONFIG_HOME/namehere/settings.ini (default ~/.config/namehere/settings.ini); without either
+// variable, false and "cannot keep the settings: ...". The game then runs on the defaults.
 bool settingsPathFromEnvironment(std::string& path, std::string& message);
 
 // Creates the folder and any missing parents (mode 0700). True when it exists as a folder afterwards.

@@ -233,15 +233,31 @@ TEST(SaveFolders, FollowTheEnvironmentAndRefuseWithoutHome) {
 
     // The whole road from the environment: no HOME and no XDG gives a message, not a crash.
     std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    const char* savedXdg = std::getenv("XDG_DATA_HOME");
-    std::string xdgCopy = savedXdg ? savedXdg : "";
+    // Copies, not getenv's pointers: setenv may free those.
+    const bool hadXdg = std::getenv("XDG_DATA_HOME") != nullptr, hadConfig = std::getenv("XDG_CONFIG_HOME");
+    std::string xdgCopy = hadXdg ? std::getenv("XDG_DATA_HOME") : "";
+    std::string configCopy = hadConfig ? std::getenv("XDG_CONFIG_HOME") : "";
+    std::string folder, message;
+    ::setenv("XDG_DATA_HOME", "/x/data", 1);
+    EXPECT_TRUE(savesFolderFromEnvironment(folder, message)) << message;
+    EXPECT_EQ(folder, "/x/data/namehere/saves");
+    ::setenv("HOME", "/home/p", 1);
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_TRUE(settingsPathFromEnvironment(folder, message)) << message;
+    EXPECT_EQ(folder, "/home/p/.config/namehere/settings.ini");
     ::unsetenv("HOME");
     ::unsetenv("XDG_DATA_HOME");
-    std::string folder, message;
     EXPECT_FALSE(savesFolderFromEnvironment(folder, message));
-    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message.rfind("cannot save: ", 0), 0u) << message;
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_FALSE(settingsPathFromEnvironment(folder, message));
+    EXPECT_EQ(message.rfind("cannot keep the settings: ", 0), 0u) << message;
+    if (hadConfig)
+        ::setenv("XDG_CONFIG_HOME", configCopy.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
     if (!savedHome.empty()) ::setenv("HOME", savedHome.c_str(), 1);
-    if (savedXdg) ::setenv("XDG_DATA_HOME", xdgCopy.c_str(), 1);
+    if (hadXdg) ::setenv("XDG_DATA_HOME", xdgCopy.c_str(), 1);
 }
 
 TEST(SaveTexts, ShowDatesAndGameTimes) {
