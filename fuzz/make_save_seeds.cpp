@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
                  ok;
         }
     }
-    Settings changed = defaultSettings();
+    StoredSettings changed = defaultSettings();
     changed.graphics.hideFog = -1;
     changed.windowWidth = 1280;
     bindKey(changed.keys, QuickSave, KeyBinding{291, 1});

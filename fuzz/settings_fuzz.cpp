@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text((const char*)data, size);
     std::vector<std::string> messages;
-    Settings settings = parseSettings(text, messages);
+    StoredSettings settings = parseSettings(text, messages);
     for (const std::string& m : messages)
         if (m.empty() || m.find('\n') != std::string::npos) __builtin_trap(); // one line each
     // What the game writes it reads back without complaint, and writes again unchanged.

@@ -21,7 +21,7 @@ enum ValueKind { Truth, SwapFlag, Volume, WindowSide };
 struct Field {
     const char* name;
     ValueKind kind;
-    int32_t Settings::*scalar;          // a field of the record itself, or
+    int32_t StoredSettings::*scalar;          // a field of the record itself, or
     int32_t GraphicsSettings::*graphic; // of its graphics, or
     int32_t SoundSettings::*sound;      // of its sound settings
 };
@@ -32,24 +32,24 @@ const Field fields[] = {
     {"hide_fog", Truth, nullptr, &GraphicsSettings::hideFog, nullptr},
     {"full_screen", Truth, nullptr, &GraphicsSettings::fullScreen, nullptr},
     {"invert_colours", Truth, nullptr, &GraphicsSettings::invertColours, nullptr},
-    {"window_width", WindowSide, &Settings::windowWidth, nullptr, nullptr},
-    {"window_height", WindowSide, &Settings::windowHeight, nullptr, nullptr},
+    {"window_width", WindowSide, &StoredSettings::windowWidth, nullptr, nullptr},
+    {"window_height", WindowSide, &StoredSettings::windowHeight, nullptr, nullptr},
     {"effects_volume", Volume, nullptr, nullptr, &SoundSettings::effectsVolume},
     {"ambience_volume", Volume, nullptr, nullptr, &SoundSettings::ambienceVolume},
-    {"mute", Truth, nullptr, nullptr, &SoundSettings::mute},
+    {"mute", Truth, nullptr, nullptr, &SoundSettings::muted},
 };
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-int32_t& fieldOf(Settings& s, const Field& f) {
+int32_t& fieldOf(StoredSettings& s, const Field& f) {
     if (f.scalar) return s.*(f.scalar);
     if (f.graphic) return s.graphics.*(f.graphic);
     return s.sound.*(f.sound);
 }
 
-int32_t fieldOf(const Settings& s, const Field& f) { return fieldOf(const_cast<Settings&>(s), f); }
+int32_t fieldOf(const StoredSettings& s, const Field& f) { return fieldOf(const_cast<StoredSettings&>(s), f); }
 
 std::string trimmed(const std::string& text) {
     size_t begin = text.find_first_not_of(" \t\r"), end = text.find_last_not_of(" \t\r");
@@ -114,19 +114,19 @@ std::string expected(ValueKind kind) {
 
 } // namespace
 
-Settings defaultSettings() {
-    Settings s;
+StoredSettings defaultSettings() {
+    StoredSettings s;
     s.graphics = {0, -1, 0, 0, 0};
     s.windowWidth = 800;
     s.windowHeight = 600;
     s.keys = defaultKeyBindings();
-    s.sound = {80, 60, 0};
+    s.sound = defaultSoundSettings;
     return s;
 }
 
-Settings parseSettings(const std::string& text, std::vector<std::string>& messages) {
-    Settings s = defaultSettings();
-    const Settings defaults = s;
+StoredSettings parseSettings(const std::string& text, std::vector<std::string>& messages) {
+    StoredSettings s = defaultSettings();
+    const StoredSettings defaults = s;
     size_t at = 0;
     for (int lineNumber = 1; at < text.size(); lineNumber++) {
         size_t end = text.find('\n', at);
@@ -185,7 +185,7 @@ Settings parseSettings(const std::string& text, std::vector<std::string>& messag
     return s;
 }
 
-std::string serialiseSettings(const Settings& settings) {
+std::string serialiseSettings(const StoredSettings& settings) {
     std::string text = std::string(fileTitle) + "\n";
     for (const Field& f : fields)
         text += std::string(f.name) + " = " + valueText(f.kind, fieldOf(settings, f)) + "\n";
@@ -195,7 +195,7 @@ std::string serialiseSettings(const Settings& settings) {
     return text;
 }
 
-Settings loadSettingsFile(const std::string& path, std::vector<std::string>& messages) {
+StoredSettings loadSettingsFile(const std::string& path, std::vector<std::string>& messages) {
     std::vector<uint8_t> bytes;
     bool missing = false;
     std::string why;
@@ -206,7 +206,7 @@ Settings loadSettingsFile(const std::string& path, std::vector<std::string>& mes
     return parseSettings(std::string(bytes.begin(), bytes.end()), messages);
 }
 
-bool saveSettingsFile(const std::string& path, const Settings& settings, std::string& message) {
+bool saveSettingsFile(const std::string& path, const StoredSettings& settings, std::string& message) {
     std::string text = serialiseSettings(settings), why;
     size_t slash = path.rfind('/');
     bool ok = (slash == std::string::npos || slash == 0 || makeFolders(path.substr(0, slash), why)) &&

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_settings.h"
 #include "saves/key_bindings.h"
 #include "saves/save_file.h"
 
@@ -20,13 +21,7 @@ constexpr int32_t minWindowSide = 64;        // pixels, either side
 constexpr int32_t maxWindowSide = 16384;     // pixels
 constexpr size_t maxSettingsBytes = 1 << 20; // a larger file is not read: defaults and a message
 
-struct SoundSettings {
-    int32_t effectsVolume;  // 0..100, percent
-    int32_t ambienceVolume; // 0..100, percent
-    int32_t mute;           // truth value
-};
-
-struct Settings {
+struct StoredSettings {
     GraphicsSettings graphics;
     int32_t windowWidth;  // pixels, minWindowSide..maxWindowSide
     int32_t windowHeight; // pixels
@@ -41,20 +36,20 @@ struct Settings {
 
 // Fastest FPS, smooth terrain, fog shown, windowed, pretty; 800 x 600; the default keys; volumes 80 and
 // 60, not muted.
-Settings defaultSettings();
+StoredSettings defaultSettings();
 
 // Reads the text line by line: `key = value`, blank lines and `#` or `;` comments. Known keys with bad
 // values, malformed lines and key bindings that would leave two actions on one key each add a message
 // naming the line. Never fails: what cannot be read is its default.
-Settings parseSettings(const std::string& text, std::vector<std::string>& messages);
+StoredSettings parseSettings(const std::string& text, std::vector<std::string>& messages);
 
 // The file's text: every known key in a fixed order, then the kept lines.
-std::string serialiseSettings(const Settings& settings);
+std::string serialiseSettings(const StoredSettings& settings);
 
 // Reads the file at path: no file gives the defaults and no message; a file that cannot be read gives
 // the defaults and a message.
-Settings loadSettingsFile(const std::string& path, std::vector<std::string>& messages);
+StoredSettings loadSettingsFile(const std::string& path, std::vector<std::string>& messages);
 
 // Creates the folder if needed and writes the file atomically. False with a message starting "cannot
 // save the settings".
-bool saveSettingsFile(const std::string& path, const Settings& settings, std::string& message);
+bool saveSettingsFile(const std::string& path, const StoredSettings& settings, std::string& message);

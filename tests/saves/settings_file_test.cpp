@@ -12,14 +12,14 @@
 
 namespace {
 
-void expectSameSettings(const Settings& a, const Settings& b) {
+void expectSameSettings(const StoredSettings& a, const StoredSettings& b) {
     EXPECT_EQ(serialiseSettings(a), serialiseSettings(b));
     EXPECT_EQ(a.graphics.smoothTerrain, b.graphics.smoothTerrain);
     EXPECT_EQ(a.windowWidth, b.windowWidth);
 }
 
-Settings changedSettings() {
-    Settings s = defaultSettings();
+StoredSettings changedSettings() {
+    StoredSettings s = defaultSettings();
     s.graphics = {1, 0, -1, -1, -1};
     s.windowWidth = 1280;
     s.windowHeight = 720;
@@ -30,7 +30,7 @@ Settings changedSettings() {
 }
 
 TEST(SettingsFile, DefaultsAreTheGamesStartValues) {
-    Settings s = defaultSettings();
+    StoredSettings s = defaultSettings();
     EXPECT_EQ(s.graphics.swapControl, 0);
     EXPECT_EQ(s.graphics.smoothTerrain, -1);
     EXPECT_EQ(s.graphics.hideFog, 0);
@@ -45,14 +45,14 @@ TEST(SettingsFile, DefaultsAreTheGamesStartValues) {
 }
 
 TEST(SettingsFile, RoundTripsEverySetting) {
-    Settings s = changedSettings();
+    StoredSettings s = changedSettings();
     std::vector<std::string> messages;
-    Settings back = parseSettings(serialiseSettings(s), messages);
+    StoredSettings back = parseSettings(serialiseSettings(s), messages);
     EXPECT_TRUE(messages.empty()) << messages[0];
     expectSameSettings(back, s);
     EXPECT_EQ(back.graphics.swapControl, 1);
     EXPECT_EQ(back.graphics.invertColours, -1);
-    EXPECT_EQ(back.sound.mute, -1);
+    EXPECT_EQ(back.sound.muted, -1);
     EXPECT_EQ(back.keys.of[QuickLoad].key, SDLK_F5);
     EXPECT_EQ(back.keys.of[MoveCommand].modifiers, ShiftModifier);
 }
@@ -61,7 +61,7 @@ TEST(SettingsFile, KeepsUnknownKeysAndComments) {
     std::string text =
         "# mine\nfuture_setting = 7\n[later]\nhide_fog = on\r\nkey.dance = d\n  odd key = x y z  \n";
     std::vector<std::string> messages;
-    Settings s = parseSettings(text, messages);
+    StoredSettings s = parseSettings(text, messages);
     EXPECT_TRUE(messages.empty()) << messages[0];
     EXPECT_EQ(s.graphics.hideFog, -1);
     std::string written = serialiseSettings(s);
@@ -94,7 +94,7 @@ TEST(SettingsFile, BadValuesFallBackWithAMessage) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> messages;
-        Settings s = parseSettings(std::string("swap_control = on\n") + c.line + "\n", messages);
+        StoredSettings s = parseSettings(std::string("swap_control = on\n") + c.line + "\n", messages);
         ASSERT_EQ(messages.size(), 1u) << c.line;
         EXPECT_NE(messages[0].find("line 2"), std::string::npos) << messages[0];
         EXPECT_NE(messages[0].find(c.setting), std::string::npos) << messages[0];
@@ -111,7 +111,7 @@ TEST(SettingsFile, BadValuesFallBackWithAMessage) {
 
 TEST(SettingsFile, TwoActionsOnOneKeyGiveTheDefaultKeys) {
     std::vector<std::string> messages;
-    Settings s = parseSettings("key.quick_save = f6\nkey.move = f6\nhide_fog = on\n", messages);
+    StoredSettings s = parseSettings("key.quick_save = f6\nkey.move = f6\nhide_fog = on\n", messages);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("share f6"), std::string::npos) << messages[0];
     EXPECT_EQ(s.keys.of[QuickSave].key, SDLK_F5);
@@ -129,7 +129,7 @@ TEST(SettingsFile, SurvivesItsFileOnDisk) {
     char name[] = "/tmp/settings_test_XXXXXX";
     ASSERT_NE(::mkdtemp(name), nullptr);
     std::string root = name, path = root + "/config/namehere/settings.ini", message;
-    Settings s = changedSettings();
+    StoredSettings s = changedSettings();
     s.keptLines.push_back("from_elsewhere = 1");
     ASSERT_TRUE(saveSettingsFile(path, s, message)) << message;
     EXPECT_NE(::access((path + ".tmp").c_str(), F_OK), 0);
@@ -142,7 +142,7 @@ TEST(SettingsFile, SurvivesItsFileOnDisk) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         for (int i = 0; i < 4096; i++) out.put((char)(i * 131 % 256));
     }
-    Settings damaged = loadSettingsFile(path, messages);
+    StoredSettings damaged = loadSettingsFile(path, messages);
     EXPECT_FALSE(messages.empty());
     EXPECT_EQ(damaged.windowWidth, 800);
     messages.clear();
