@@ -18,6 +18,7 @@ void initVideo(Game& game) {
     // A new window gets no key-up for a key let go while it was being made, and SDL restarted by a
     // full-screen toggle forgets its modifiers: what is held now must be pressed again.
     releaseHeldKeys(game.input);
+    endDrags(game.view); // nor a button-up
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, s.swapControl); // before the mode, or it has no effect
     setVideoMode((float)s.screenWidth, (float)s.screenHeight, s.fullScreen, s);
     SDL_WM_SetCaption("~NameHere~", "");

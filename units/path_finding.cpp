@@ -140,18 +140,41 @@ static bool isWalkableTarget(const World& world, const Vector3& target) {
 static const int stepX[8] = {1, 0, -1, 0, 1, 1, -1, -1};
 static const int stepZ[8] = {0, 1, 0, -1, 1, -1, 1, -1};
 
-void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target) {
-    const Vector3 start = unit.position;
+// How far a cell lies from the target, for the search that settles for the nearest cell: the squared
+// horizontal distance to the target's column first, then the vertical distance. Computed in double,
+// where the whole-number differences of any world size are exact; a target with a non-number component
+// gives a key that is never smaller than another, so the start stays the nearest.
+struct NearnessKey {
+    double horizontal;
+    double vertical;
+};
+
+static inline NearnessKey nearness(int x, int y, int z, const Vector3& target) {
+    const double dx = x - (double)target.x, dz = z - (double)target.z, dy = y - (double)target.y;
+    return {dx * dx + dz * dz, dy < 0 ? -dy : dy};
+}
+
+static inline bool nearer(const NearnessKey& a, const NearnessKey& b) {
+    return a.horizontal < b.horizontal || (a.horizontal == b.horizontal && a.vertical < b.vertical);
+}
+
+// The one breadth-first search behind findPath and findPathOrNearest. With `nearest` set it also keeps,
+// among the cells it examines, the first one (in its own order) of the smallest NearnessKey, and walks
+// there when the target is never met; *nearest then says where the path ends.
+static void searchPath(CellPath& path, PathSearch& search, const World& world, const Vector3& start,
+                       const Vector3& target, Vector3* nearest) {
     search.pathCellsExamined = 0;
     search.rowsUsed = 0;
+    if (nearest) *nearest = start;
     // The start is taken as it is, walkable or not; only one outside the interior would make the
     // expansion read beyond the grid's ring.
     int sx, sy, sz;
     if (!cellInGrid(world, start, sx, sy, sz) || !inInterior(world, sx, sy, sz))
         return singleEntryPath(path, start);
     if (start == target) return singleEntryPath(path, start);
-    // No walkable cell is ever equal to such a target: the full search would only exhaust its region.
-    if (!isWalkableTarget(world, target)) return singleEntryPath(path, start);
+    // No walkable cell is ever equal to such a target: the full search would only exhaust its region,
+    // which is worth it only when the nearest cell is wanted.
+    if (!nearest && !isWalkableTarget(world, target)) return singleEntryPath(path, start);
     if (!preparePathTables(search, world)) return singleEntryPath(path, start);
 
     const BlockGrid& worldGrid = world.worldGrid;
@@ -168,6 +191,8 @@ void findPath(CellPath& path, PathSearch& search, const World& world, const Unit
     int32_t next = 1;        // next free index of this list
     int32_t virtualNext = 1; // next free index of a list that kept every repeat
     int32_t found = -1;
+    int32_t best = 0; // the nearest cell examined so far, when it is wanted
+    NearnessKey bestKey = nearness(sx, sy, sz, target);
     for (int32_t cur = 0; cur < next; ++cur) {
         const PathNode node = pathNodes[cur];
         ++search.pathCellsExamined;
@@ -175,10 +200,17 @@ void findPath(CellPath& path, PathSearch& search, const World& world, const Unit
             found = cur;
             break;
         }
-        if (pathNodeLimit < virtualNext + 4) break;
         // Cells after the start are whole numbers, which convert exactly.
         const int x = cur ? (int)node.cell.x : sx, y = cur ? (int)node.cell.y : sy,
                   z = cur ? (int)node.cell.z : sz;
+        if (nearest && cur) {
+            const NearnessKey key = nearness(x, y, z, target);
+            if (nearer(key, bestKey)) {
+                bestKey = key;
+                best = cur;
+            }
+        }
+        if (pathNodeLimit < virtualNext + 4) break;
         const uint8_t* column = cells + cellOffset(worldGrid, x, 0, z);
         // Bit d of walk[k] says neighbour d is walkable at height y + 1 - k. Computed without branches:
         // which neighbours are walkable is as good as random to the branch predictor. Layer 0 is the
@@ -206,9 +238,23 @@ void findPath(CellPath& path, PathSearch& search, const World& world, const Unit
         }
     }
 
-    if (found >= 0)
+    if (found < 0 && nearest && best > 0) found = best;
+    if (found >= 0) {
         buildPath(path, pathNodes, found);
-    else
+        if (nearest && path.last >= 1) *nearest = path.cells[path.last];
+    } else {
         singleEntryPath(path, start);
+    }
     clearMarks(search, next);
+}
+
+void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target) {
+    searchPath(path, search, world, unit.position, target, nullptr);
+}
+
+Vector3 findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
+                          const Vector3& target) {
+    Vector3 end;
+    searchPath(path, search, world, unit.position, target, &end);
+    return end;
 }

@@ -63,6 +63,16 @@ bool cellWalkable(const World& world, int x, int y, int z);
 // counting repeats of a cell.
 void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target);
 
+// findPath when the target is reached. Otherwise (a target that cannot be stood on, no route to it, the
+// node limit reached first) the path leads to the nearest cell the search examined instead: the one of
+// the smallest squared horizontal distance to the target's column, then of the smallest vertical
+// distance to the target, then the first in the search's order, which is the one of fewest moves. Returns
+// where the path ends: the target, that substitute, or the unit's own position when no cell it can walk
+// to is nearer (the path then holds entry 0 alone). Costs a search of the whole reachable region (up to
+// the node limit) whenever the target is not reached.
+Vector3 findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
+                          const Vector3& target);
+
 // Resizes the path to entries 0..last, all (0, 0, 0); last -1 frees it. A failed allocation leaves it empty.
 void resizePath(CellPath& path, int32_t last);
 void freePath(CellPath& path);
