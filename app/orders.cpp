@@ -143,14 +143,9 @@ static void haltAfterStep(Unit& unit) {
     unit.patrolling = 0;
 }
 
-// One unit's part of an order: a path to `cell` or the nearest cell to it. Returns where it goes.
-static Vector3 sendUnit(Game& game, Unit& unit, const Vector3& cell, CellPath& path) {
-    const Vector3 end = findPathOrNearest(path, game.pathSearch, game.world, unit, cell);
-    unit.patrolling = 0;
-    if (!assignPath(unit, path, game.clock.nowMs)) haltAfterStep(unit);
-    return end;
-}
-
+// Units later in the order pass over the cells earlier ones took, and all over where the other units
+// stand or are walking to, so that each ends on a cell of its own: the target for the first that can
+// reach it, the nearest free ones for the rest.
 bool orderMove(Game& game, const Vector3& target) {
     UnitRoster& roster = game.roster;
     std::vector<int32_t> ordered;
@@ -163,30 +158,22 @@ bool orderMove(Game& game, const Vector3& target) {
     }
     if (ordered.empty()) return false;
     CellPath path{nullptr, -1};
-    Unit& first = roster.slots[ordered[0]];
-    const Vector3 firstEnd = findPathOrNearest(path, game.pathSearch, game.world, first, target);
-    const bool substituted = !(firstEnd == target);
-    // The first unit keeps its path unless another unit stands where it leads; the cells the others
-    // take are those nearest that end, in the walk's order.
-    const std::vector<Vector3> cells = spreadCells(game.world, firstEnd, (int)ordered.size(), taken);
+    bool reached = false;
     game.orders.markers.clear();
-    for (size_t k = 0; k < ordered.size(); ++k) {
-        Unit& unit = roster.slots[ordered[k]];
-        Vector3 end;
-        if (k == 0 && !cells.empty() && cells[0] == firstEnd) {
-            end = firstEnd;
-            unit.patrolling = 0;
-            if (!assignPath(unit, path, game.clock.nowMs)) haltAfterStep(unit);
-        } else {
-            // With the cells used up (a pocket too small for all), the rest crowd on the first's end.
-            end = sendUnit(game, unit, k < cells.size() ? cells[k] : firstEnd, path);
-        }
-        game.orders.markers.push_back({end, substituted ? -1 : 0});
+    for (int32_t i : ordered) {
+        Unit& unit = roster.slots[i];
+        const Vector3 end = findPathOrNearest(path, game.pathSearch, game.world, unit, target, taken);
+        unit.patrolling = 0;
+        if (!assignPath(unit, path, game.clock.nowMs)) haltAfterStep(unit);
+        taken.push_back(end);
+        reached = reached || end == target;
+        game.orders.markers.push_back({end, 0});
     }
     freePath(path);
+    for (OrderMarker& m : game.orders.markers) m.substituted = reached ? 0 : -1;
     game.orders.markersSetMs = game.clock.nowMs;
-    audioOrderGiven(substituted ? -1 : 0);
-    return substituted;
+    audioOrderGiven(reached ? 0 : -1);
+    return !reached;
 }
 
 bool orderPatrol(Game& game, const Vector3& target) {

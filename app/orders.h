@@ -61,11 +61,11 @@ void onMouseButtonUp(Game& game, int button);
 bool boxDragSelects(const Game& game, int32_t i);
 
 // Sends every selected unit, in index order, towards the world cell `target` (where a unit would stand:
-// a right click gives the cell on top of the clicked block). The first goes to the target or, when it
-// cannot reach it, to the nearest cell it can (findPathOrNearest); the others take distinct cells next
-// to where the first goes, nearest first (spreadCells), passing over cells other units stand in or walk
-// to. A unit sent to where it stands halts after its step. Ends any patrol of the selected units, sets
-// the markers and sounds the order. Returns whether the target was substituted.
+// a right click gives the cell on top of the clicked block): each to the target or, when it cannot reach
+// it or another unit has it, to the nearest cell it can reach that no other unit stands in or walks to
+// (findPathOrNearest), so units ordered together end side by side. A unit sent to where it stands halts
+// after its step. Ends any patrol of the selected units, sets the markers (amber when no unit ends on
+// the target itself) and sounds the order. Returns whether the target was substituted so.
 bool orderMove(Game& game, const Vector3& target);
 
 // orderMove, and then every unit it moved walks back to where it started and out again, repeating,

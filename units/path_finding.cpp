@@ -8,6 +8,7 @@
 // keeps the plain version beside it.
 #include "units/path_finding.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -158,11 +159,19 @@ static inline bool nearer(const NearnessKey& a, const NearnessKey& b) {
     return a.horizontal < b.horizontal || (a.horizontal == b.horizontal && a.vertical < b.vertical);
 }
 
+static bool avoided(const std::vector<Vector3>* avoid, const Vector3& cell) {
+    if (!avoid) return false;
+    for (const Vector3& a : *avoid)
+        if (a == cell) return true;
+    return false;
+}
+
 // The one breadth-first search behind findPath and findPathOrNearest. With `nearest` set it also keeps,
-// among the cells it examines, the first one (in its own order) of the smallest NearnessKey, and walks
-// there when the target is never met; *nearest then says where the path ends.
+// among the cells it examines, the first one (in its own order) of the smallest NearnessKey that is not
+// in `avoid`, and walks there when the target is never met (or is to be avoided); *nearest then says
+// where the path ends.
 static void searchPath(CellPath& path, PathSearch& search, const World& world, const Vector3& start,
-                       const Vector3& target, Vector3* nearest) {
+                       const Vector3& target, Vector3* nearest, const std::vector<Vector3>* avoid) {
     search.pathCellsExamined = 0;
     search.rowsUsed = 0;
     if (nearest) *nearest = start;
@@ -171,7 +180,7 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
     int sx, sy, sz;
     if (!cellInGrid(world, start, sx, sy, sz) || !inInterior(world, sx, sy, sz))
         return singleEntryPath(path, start);
-    if (start == target) return singleEntryPath(path, start);
+    if (start == target && !avoided(avoid, target)) return singleEntryPath(path, start);
     // No walkable cell is ever equal to such a target: the full search would only exhaust its region,
     // which is worth it only when the nearest cell is wanted.
     if (!nearest && !isWalkableTarget(world, target)) return singleEntryPath(path, start);
@@ -191,21 +200,22 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
     int32_t next = 1;        // next free index of this list
     int32_t virtualNext = 1; // next free index of a list that kept every repeat
     int32_t found = -1;
-    int32_t best = 0; // the nearest cell examined so far, when it is wanted
-    NearnessKey bestKey = nearness(sx, sy, sz, target);
+    int32_t best = -1; // the nearest cell examined so far that may be an end, when it is wanted
+    NearnessKey bestKey = {INFINITY, INFINITY};
+    const bool targetAvoided = avoided(avoid, target);
     for (int32_t cur = 0; cur < next; ++cur) {
         const PathNode node = pathNodes[cur];
         ++search.pathCellsExamined;
-        if (node.cell == target) {
+        if (node.cell == target && !targetAvoided) {
             found = cur;
             break;
         }
         // Cells after the start are whole numbers, which convert exactly.
         const int x = cur ? (int)node.cell.x : sx, y = cur ? (int)node.cell.y : sy,
                   z = cur ? (int)node.cell.z : sz;
-        if (nearest && cur) {
+        if (nearest) {
             const NearnessKey key = nearness(x, y, z, target);
-            if (nearer(key, bestKey)) {
+            if ((best < 0 || nearer(key, bestKey)) && !avoided(avoid, node.cell)) {
                 bestKey = key;
                 best = cur;
             }
@@ -238,6 +248,7 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
         }
     }
 
+    // best 0 is the start itself; -1 when every examined cell was to be avoided: the unit stays.
     if (found < 0 && nearest && best > 0) found = best;
     if (found >= 0) {
         buildPath(path, pathNodes, found);
@@ -249,12 +260,12 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
 }
 
 void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target) {
-    searchPath(path, search, world, unit.position, target, nullptr);
+    searchPath(path, search, world, unit.position, target, nullptr, nullptr);
 }
 
 Vector3 findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
-                          const Vector3& target) {
+                          const Vector3& target, const std::vector<Vector3>& avoid) {
     Vector3 end;
-    searchPath(path, search, world, unit.position, target, &end);
+    searchPath(path, search, world, unit.position, target, &end, &avoid);
     return end;
 }
