@@ -363,3 +363,39 @@ TEST_F(MouseOrders, AnArmedMoveTakesTheNextLeftClickAndARightClickDisarmsIt) {
     EXPECT_EQ(unit(1).pathLast, 0) << "the right click only disarmed";
     EXPECT_FALSE(disarmMoveOrder(game));
 }
+
+// The start view's natural drag: the box of cells between the two ends is a sliver along one axis that
+// holds neither unit, but both bodies lie inside the screen rectangle. A press and release a few pixels
+// apart are a click, judged by the cells alone; a unit on a boxed block counts as boxed.
+TEST_F(MouseOrders, ADragSelectsWhatItCoversOnTheScreen) {
+    settings.screenWidth = 800;
+    settings.screenHeight = 600;
+    setCameraStartPose(camera);
+    viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
+    unit(1).position = Vector3(504, 18, 520);
+    unit(2).position = Vector3(520, 24, 504);
+    unit(3).position = Vector3(600, 18, 600); // outside the view box
+    struct Case {
+        const char* name;
+        uint32_t x0, y0, x1, y1;
+        Vector3 from, to; // the drag's cells
+        std::vector<int32_t> after;
+    } cases[] = {
+        {"across both", 280, 170, 544, 266, {10, 6, 10}, {12, 6, 10}, {-1, -1, 0}},
+        {"a click's few pixels", 280, 170, 283, 173, {10, 6, 10}, {12, 6, 10}, {0, 0, 0}},
+        {"the cells under unit 1, clicked", 10, 10, 10, 10, {24, 6, 40}, {24, 6, 40}, {-1, 0, 0}},
+        {"far from both", 0, 0, 60, 60, {0, 0, 0}, {1, 0, 1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        select({0, 0, 0});
+        hoveredUnit = -1;
+        input.mouseX = c.x0, input.mouseY = c.y0;
+        hoveredCell = c.from;
+        onMouseButtonDown(game, SDL_BUTTON_LEFT);
+        input.mouseX = c.x1, input.mouseY = c.y1;
+        hoveredCell = c.to;
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(boxDragSelects(game, i), c.after[i - 1] != 0) << c.name << " " << i;
+        onMouseButtonUp(game, SDL_BUTTON_LEFT);
+        EXPECT_EQ(selection(), c.after) << c.name;
+    }
+}
