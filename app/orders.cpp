@@ -257,6 +257,7 @@ void drawOrderMarkers(const Game& game) {
     if (age < 0 || age >= orderMarkerMs) return;
     const float fade = 1 - (float)age / orderMarkerMs;
     glDisable(GL_DEPTH_TEST); // seen through whatever stands in front: the player must see where it went
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE); // the rest of the frame relies on it as it was
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glLineWidth(2);
@@ -270,6 +271,7 @@ void drawOrderMarkers(const Game& game) {
     glLineWidth(1);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+    if (culling) glEnable(GL_CULL_FACE);
 }
 
 // ---------------------------------------------------------------------------------------------------
