@@ -106,7 +106,10 @@ TEST_F(MenuTest, KeysChooseAndEscapeSelectsTheLastItem) {
         EXPECT_EQ(runMenu(game, mainMenu, c.start), c.chosen);
         EXPECT_TRUE(queueEmpty());
     }
-    pushKey(SDLK_ESCAPE, KMOD_NUM); // under a lock key Escape does nothing
+    pushKey(SDLK_ESCAPE, KMOD_NUM); // a lock key on does not stop Escape
+    pushKey(SDLK_RETURN);
+    EXPECT_EQ(runMenu(game, mainMenu, 2), 6);
+    pushKey(SDLK_ESCAPE, KMOD_LCTRL | KMOD_NUM); // Ctrl does
     pushKey(SDLK_RETURN);
     EXPECT_EQ(runMenu(game, mainMenu, 2), 2);
     EXPECT_EQ(keyTable[SDLK_RETURN], -1); // the menu keeps the key table too
