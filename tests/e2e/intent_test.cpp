@@ -77,14 +77,15 @@ TEST_F(IntentSession, AMiddleDragThatAMenuInterruptedLeavesTheViewStill) {
 }
 
 // Unit 1 is selected by a click on its body; the lake of the start view lies left of the middle.
-// Not yet passing: no amber marker shows in the pictures (the clicked pixels are still to be checked).
-TEST_F(IntentSession, DISABLED_ARightClickOnTheLakeSendsTheUnitToTheShoreUnderAnAmberMarker) {
+TEST_F(IntentSession, ARightClickOnTheLakeSendsTheUnitToTheShoreUnderAnAmberMarker) {
     launch();
     const Vector3 viewMin(480, 11, 480);
     const Pixel body = startViewPixel(Vector3(504.5f, 19, 520.5f) - viewMin);
-    const Pixel lake = startViewPixel(Vector3(490.5f, 17, 511.5f) - viewMin);
+    const Pixel lake{600, 290}; // amid the lake right of the middle, well away from its shores
     pointAt(body.x, body.y);
-    settled("intent-lake-0-hover");
+    const Picture hover = settled("intent-lake-0-hover");
+    const uint8_t* water = hover.at(lake.x, lake.y); // before the pointer's box covers it
+    ASSERT_TRUE(water[2] > water[0] + 40 && water[2] > water[1] + 20) << "not the lake at the pixel";
     xdotool(server, "click 1");
     pointAt(lake.x, lake.y);
     const Picture unmarked = settled("intent-lake-1-over-the-lake");
