@@ -115,6 +115,23 @@ TEST_F(MenuTest, KeysChooseAndEscapeSelectsTheLastItem) {
     EXPECT_EQ(keyTable[SDLK_RETURN], -1); // the menu keeps the key table too
 }
 
+// The game never sees the releases that come while a menu is up, so a menu ends every drag and held key
+// as it opens: a middle drag would pan the view afterwards, a left one take the arrows for the layer.
+TEST_F(MenuTest, AMenuEndsTheDragsAndHeldKeysOfTheGame) {
+    for (int32_t pan : {0, -1}) {
+        dragStart = Vector3(3, 4, 5);
+        panDragActive = pan;
+        hoveredCell = Vector3(6, 7.5f, 8);
+        keyTable[SDLK_UP] = -1;
+        pushKey(SDLK_RETURN);
+        EXPECT_EQ(runMenu(game, mainMenu, 1), 1);
+        EXPECT_TRUE(dragStart == Vector3(-1, -1, -1)) << pan;
+        EXPECT_EQ(panDragActive, 0) << pan;
+        EXPECT_EQ(hoveredCell.y, 7) << "the layer a key-up would floor";
+        EXPECT_EQ(keyTable[SDLK_UP], 0) << pan;
+    }
+}
+
 TEST_F(MenuTest, AClickChoosesTheItemOfTheLastMotion) {
     pushMotion(400, 180); // "New"
     pushMotion(400, 240); // "Load"
