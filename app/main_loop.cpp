@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/clock.h"
+#include "app/fatal_errors.h"
 #include "app/input.h"
 #include "app/menus.h"
 #include "app/orders.h"
@@ -33,7 +34,7 @@ void toggleFullScreen() {
     fullScreen = ~fullScreen;
     SDL_Quit();
     forgetVideoTextures(); // they went with the context
-    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
+    startSdlOrExit(sdlInitFlags);
     initVideo();
 }
 

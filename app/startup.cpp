@@ -6,6 +6,7 @@
 
 #include "render/camera.h"
 #include "app/clock.h"
+#include "app/fatal_errors.h"
 #include "app/main_loop.h"
 #include "app/menus.h"
 #include "app/video.h"
@@ -35,7 +36,7 @@ void exploreStartRegion() {
 }
 
 void startUp() {
-    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
+    startSdlOrExit(sdlInitFlags);
     screenWidth = 800;
     screenHeight = 600;
     initVideo();

@@ -4,10 +4,13 @@
 #include <SDL.h>
 #include <GL/glu.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
+#include "app/fatal_errors.h"
 #include "app/input.h"
 #include "app/window_guard.h"
+#include "app/window_icon.h"
 #include "render/font.h"
 #include "render/texture.h"
 #include "world/minimap.h"
@@ -89,6 +92,7 @@ void initVideo() {
     // full-screen toggle forgets its modifiers: what is held now must be pressed again.
     releaseHeldKeys();
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, swapControl); // before the mode, or it has no effect
+    setWindowIcon("Icon.png");                              // before the mode too: a new window takes it
     setVideoMode((float)screenWidth, (float)screenHeight, fullScreen);
     SDL_WM_SetCaption("~NameHere~", "");
 
@@ -133,15 +137,14 @@ int32_t clampWindowSide(float requested, int32_t limit) {
 void setVideoMode(float width, float height, int32_t fullScreenFlag) {
     Uint32 flags = fullScreenFlag ? (SDL_FULLSCREEN | SDL_OPENGL) : (SDL_OPENGL | SDL_RESIZABLE);
     readWindowLimits();
-    const SDL_Surface* old = SDL_GetVideoSurface();
-    const bool inPlace = old && !(old->flags & SDL_FULLSCREEN) && !fullScreenFlag;
-    const bool held = inPlace && holdOtherClientsForResize();
-    SDL_Surface* surface = SDL_SetVideoMode(clampWindowSide(width, maxWindowWidth),
-                                            clampWindowSide(height, maxWindowHeight), 0, flags);
-    releaseOtherClients(held);
+    const int32_t modeWidth = clampWindowSide(width, maxWindowWidth);
+    const int32_t modeHeight = clampWindowSide(height, maxWindowHeight);
+    SDL_Surface* surface = SDL_SetVideoMode(modeWidth, modeHeight, 0, flags);
     if (!surface) {
-        SDL_Quit();
-        std::exit(1);
+        char text[512];
+        std::snprintf(text, sizeof text, "cannot set a %dx%d %s video mode with OpenGL: %s", (int)modeWidth,
+                      (int)modeHeight, fullScreenFlag ? "full-screen" : "windowed", SDL_GetError());
+        exitWithMessage(text);
     }
     screenWidth = surface->w;
     screenHeight = surface->h;
@@ -150,7 +153,6 @@ void setVideoMode(float width, float height, int32_t fullScreenFlag) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTexture);
     windowLimits.maxWidth = glWindowLimit(glMaxViewport[0]);
     windowLimits.maxHeight = glWindowLimit(glMaxViewport[1]);
-    windowLimits.softwareRenderer = isSoftwareRenderer((const char*)glGetString(GL_RENDERER));
     combineWindowLimits(); // now with this context's own limits
     if (!fullScreenFlag) hintLargestWindow(maxWindowWidth, maxWindowHeight);
 }
