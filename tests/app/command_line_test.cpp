@@ -45,8 +45,11 @@ TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAnythingElseIsAOneLineUsageErro
         const std::string label = c.arguments.empty() ? "(none)" : c.arguments[0];
         EXPECT_EQ(handleCommandLine((int)argv.size(), argv.data(), out, err), c.status) << label;
         const std::string printed = streamText(out), error = streamText(err);
-        if (c.inOut) EXPECT_NE(printed.find(c.inOut), std::string::npos) << label << ": " << printed;
-        else EXPECT_EQ(printed, "") << label;
+        if (c.inOut) {
+            EXPECT_NE(printed.find(c.inOut), std::string::npos) << label << ": " << printed;
+        } else {
+            EXPECT_EQ(printed, "") << label;
+        }
         if (c.inErr) {
             EXPECT_NE(error.find(c.inErr), std::string::npos) << label << ": " << error;
             EXPECT_EQ(error.find('\n'), error.size() - 1) << label << ": one line";
