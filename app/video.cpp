@@ -134,8 +134,11 @@ int32_t clampWindowSide(float requested, int32_t limit) {
     return (int32_t)std::nearbyint(requested);
 }
 
+// The window is asked for without SDL_RESIZABLE: SDL then fixes its size in the size hints before the
+// window is mapped, so a window manager refuses another client's huge resize from the first moment;
+// hintLargestWindow opens the hints up to what GL can draw once the window is there.
 void setVideoMode(float width, float height, int32_t fullScreenFlag) {
-    Uint32 flags = fullScreenFlag ? (SDL_FULLSCREEN | SDL_OPENGL) : (SDL_OPENGL | SDL_RESIZABLE);
+    Uint32 flags = fullScreenFlag ? (SDL_FULLSCREEN | SDL_OPENGL) : SDL_OPENGL;
     readWindowLimits();
     const int32_t modeWidth = clampWindowSide(width, maxWindowWidth);
     const int32_t modeHeight = clampWindowSide(height, maxWindowHeight);

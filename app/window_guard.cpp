@@ -72,6 +72,10 @@ void swapWindowBuffers() {
     if (windowWithinGl()) SDL_GL_SwapBuffers();
 }
 
+// SDL made the window without SDL_RESIZABLE, so its own hints fix the window at the mode's size from
+// before the window was first mapped: a window manager cuts any request down to that, even one sent the
+// moment the window appears. Here the minimum goes and the maximum becomes the largest drawable size,
+// which makes the window resizable again, within bounds.
 void hintLargestWindow(int32_t maxWidth, int32_t maxHeight) {
     SDL_SysWMinfo info;
     if (!gameXWindow(info) || maxWidth <= 0 || maxHeight <= 0) return;
@@ -80,7 +84,7 @@ void hintLargestWindow(int32_t maxWidth, int32_t maxHeight) {
     lockX(info);
     long supplied = 0;
     XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied); // keeps SDL's own
-    hints->flags |= PMaxSize;
+    hints->flags = (hints->flags & ~PMinSize) | PMaxSize;
     hints->max_width = maxWidth;
     hints->max_height = maxHeight;
     XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);
