@@ -112,6 +112,22 @@ TEST(Messages, NoDisplayEndsTheGameWithStatusOneAndOneLineSayingWhy) {
     }
 }
 
+// An X server of 8-bit colour offers no GL visual: SDL starts, the video mode fails, and the game says so.
+TEST(Messages, AVideoModeThatCannotBeSetEndsTheGameWithStatusOneAndSaysWhy) {
+    const std::string displayFile = testing::TempDir() + "messages_display.txt";
+    std::remove(displayFile.c_str());
+    const std::string script =
+        "sh -c 'Xvfb -displayfd 9 -screen 0 1024x768x8 -noreset -nolisten tcp 9>\"$0\" 2>/dev/null & x=$!; "
+        "for i in $(seq 200); do [ -s \"$0\" ] && break; sleep 0.05; done; "
+        "DISPLAY=:$(cat \"$0\") SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 \"$1\"; s=$?; kill $x; exit $s' '" +
+        displayFile + "' " + game;
+    ShellRun run = runShell(script);
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> lines = gameLines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("namehere: cannot set a 800x600 windowed video mode with OpenGL: ", 0), 0u) << lines[0];
+}
+
 // The installed launcher with its data folder gone: a clear line, status 1, and not the shell's own
 // complaint about cd.
 TEST(Messages, TheLauncherSaysSoWhenTheDataFolderIsMissing) {
