@@ -25,7 +25,7 @@ constexpr Uint32 sdlInitFlags = 0x31;
 void handleGameEvent(const SDL_Event& event);
 
 // Swaps full screen and windowed: SDL is shut down and started again, which costs a new GL context.
-// SDL failing to start again ends the program with status 1.
+// SDL failing to start again ends the program with status 1 and a line on stderr saying why.
 void toggleFullScreen();
 
 // True when the world mesh is dirty and 30 ms of game time have passed since the last rebuild; requests

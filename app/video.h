@@ -26,7 +26,7 @@ extern GLuint minimapTexture;
 
 // (Re)creates window, context, fixed GL state, projection and textures, deleting the four textures of
 // the previous call first, and releases every held key and modifier. A video mode SDL cannot give ends the
-// program with exit status 1.
+// program with exit status 1 and a line on stderr saying so.
 void initVideo();
 
 // minimapTexture := a texture of minimapImage, 0 while it is not built; the previous name is deleted.
@@ -39,7 +39,9 @@ void forgetVideoTextures();
 
 // Sets the SDL video mode (sizes rounded to nearest, and cut down to what the display and GL can hold)
 // and records the granted size in screenWidth and screenHeight; a window gets the same bound as its
-// largest size in its hints, and windowLimits the new context's. No surface: SDL_Quit and exit status 1.
+// largest size in its hints, and windowLimits the new context's. The window is made without
+// SDL_RESIZABLE (its hints then hold from its first map) and resizable through those hints afterwards.
+// No surface: one line on stderr, SDL_Quit and exit status 1.
 void setVideoMode(float width, float height, int32_t fullScreenFlag);
 
 // A requested window side rounded to nearest and kept within 1..limit (limit 0: unknown, then X's

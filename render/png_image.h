@@ -2,7 +2,8 @@
 //
 // Whatever a PNG stores (grey, grey with alpha, palette, RGB, RGBA; 1 to 16 bits; interlaced or not), a
 // decoded image is 8 bits per channel RGBA, bottom row first, so that it uploads to GL unchanged with
-// t = 0 at the image's bottom edge. Decoding is silent: anything wrong gives none (a null image).
+// t = 0 at the image's bottom edge. Decoding is silent: anything wrong gives none (a null image); the
+// texture maker above says what failed.
 #pragma once
 
 #include <cstddef>

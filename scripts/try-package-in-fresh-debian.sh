@@ -52,7 +52,7 @@ in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/u
 
 echo "== apt installs the package and what it depends on"
 in_root apt-get update -q
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends --reinstall \
     /tmp/namehere.deb libgl1-mesa-dri xvfb xauth xdotool x11-apps
 echo "== SDL 1.2 library in the root:"
 in_root dpkg-query -W -f='${Package} ${Version}\n' libsdl1.2-compat-shim libsdl1.2-compat libsdl1.2debian 2>/dev/null || true
