@@ -35,8 +35,8 @@ if [ "$set_name" = test ]; then
         googletest libgtest-dev libbenchmark-dev
         # fuzzing: clang's libFuzzer and sanitizer runtimes
         clang libclang-rt-14-dev zlib1g-dev
-        # the Debian package: CPack's dependency lookup
-        dpkg-dev file
+        # the Debian package: CPack's dependency lookup, the desktop entry's and the metainfo's validators
+        dpkg-dev file desktop-file-utils appstream
     )
     for entry in "${tools[@]}"; do packages+=("${entry#*:}"); done
 fi
