@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/file_text.h"
 #include "version.h"
 
 namespace {
@@ -20,13 +21,6 @@ struct ShellRun {
     int status = -1;
     std::string out, err;
 };
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Runs a shell command line with stdout and stderr kept apart; a 60-second timeout turns a hang into
 // status 124.

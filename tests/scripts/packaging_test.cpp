@@ -10,16 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/file_text.h"
 #include "version.h"
 
 namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int commandStatus(const std::string& command) {
     const int raw = std::system((command + " >/dev/null 2>&1").c_str());
