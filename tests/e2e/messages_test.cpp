@@ -2,6 +2,7 @@
 // the exit status the manual gives. Run as a person would, from a shell, with stderr kept.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,13 +26,17 @@ struct ShellRun {
 // Runs a shell command line with stdout and stderr kept apart; a 60-second timeout turns a hang into
 // status 124.
 ShellRun runShell(const std::string& commandLine) {
-    const std::string out = testing::TempDir() + "messages_out.txt", err = testing::TempDir() + "messages_err.txt";
+    // Named for this process: ctest runs the tests of this file side by side.
+    const std::string stem = testing::TempDir() + "messages_" + std::to_string(getpid());
+    const std::string out = stem + "_out.txt", err = stem + "_err.txt";
     const std::string full = "timeout -s KILL 60 " + commandLine + " >'" + out + "' 2>'" + err + "'";
     const int raw = std::system(full.c_str());
     ShellRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = fileText(out);
     run.err = fileText(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
     return run;
 }
 
@@ -108,7 +113,7 @@ TEST(Messages, NoDisplayEndsTheGameWithStatusOneAndOneLineSayingWhy) {
 
 // An X server of 8-bit colour offers no GL visual: SDL starts, the video mode fails, and the game says so.
 TEST(Messages, AVideoModeThatCannotBeSetEndsTheGameWithStatusOneAndSaysWhy) {
-    const std::string displayFile = testing::TempDir() + "messages_display.txt";
+    const std::string displayFile = testing::TempDir() + "messages_display_" + std::to_string(getpid()) + ".txt";
     std::remove(displayFile.c_str());
     const std::string script =
         "sh -c 'Xvfb -displayfd 9 -screen 0 1024x768x8 -noreset -nolisten tcp 9>\"$0\" 2>/dev/null & x=$!; "
