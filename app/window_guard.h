@@ -29,6 +29,7 @@ bool windowWithinGl();
 void swapWindowBuffers();
 
 // Tells the window manager, in the window's size hints, the largest size the window may take, so that
-// it cuts any larger request from another client down before carrying it out. No window manager, no
-// effect: then the checks above stand alone.
+// it cuts any larger request from another client down before carrying it out, and drops the minimum
+// that fixed a window made without SDL_RESIZABLE at its first size. No window manager, no effect: then
+// the checks above stand alone.
 void hintLargestWindow(int32_t maxWidth, int32_t maxHeight);
