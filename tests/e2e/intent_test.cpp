@@ -36,11 +36,12 @@ TEST_F(IntentSession, TheNaturalDragAtTheStartViewSelectsBothUnits) {
     pointAt(400, 20);
     const Picture none = settled("intent-drag-0-nothing");
     pointAt(280, 170);
+    settled("intent-drag-1-press"); // a frame has picked the cell under the press, which the drag starts on
     xdotool(server, "mousedown 1");
     for (int step = 1; step <= 4; ++step) pointAt(280 + 66 * step, 170 + 24 * step);
     xdotool(server, "mouseup 1");
     pointAt(400, 20);
-    const Picture both = settled("intent-drag-1-both");
+    const Picture both = settled("intent-drag-2-both");
     EXPECT_GT(portraitShare(none, both, 0), 0.3);
     EXPECT_GT(portraitShare(none, both, 1), 0.3);
     EXPECT_EQ(closeAndWait(), 0);
