@@ -1,0 +1,30 @@
+// app/bound_keys.cpp — key bindings against SDL's keys.
+#include "app/bound_keys.h"
+
+#include <SDL.h>
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+int32_t bindingModifiers(int32_t sdl) {
+    return (sdl & ctrlMask ? CtrlModifier : 0) | (sdl & shiftMask ? ShiftModifier : 0) |
+           (sdl & altMask ? AltModifier : 0);
+}
+
+KeyBinding pressedBinding(int32_t key, int32_t sdlModifiers) {
+    return KeyBinding{key, bindingModifiers(sdlModifiers)};
+}
+
+KeyAction actionOfPress(const KeyBindings& bindings, int32_t key, int32_t sdlModifiers) {
+    return actionOfKey(bindings, pressedBinding(key, sdlModifiers));
+}
+
+bool actionHeld(const InputState& input, const KeyBindings& bindings, KeyAction action) {
+    if (action < 0 || action >= keyActionCount) return false;
+    const KeyBinding& b = bindings.of[action];
+    return b.key > 0 && b.key < keyTableSize && keyHeld(input, b.key) &&
+           bindingModifiers(input.keyModifiers) == b.modifiers;
+}
+
+bool isModifierKey(int32_t key) { return key >= SDLK_NUMLOCK && key <= SDLK_COMPOSE; }
