@@ -20,11 +20,12 @@ KeyAction actionOfPress(const KeyBindings& bindings, int32_t key, int32_t sdlMod
     return actionOfKey(bindings, pressedBinding(key, sdlModifiers));
 }
 
-bool actionHeld(const InputState& input, const KeyBindings& bindings, KeyAction action) {
+bool actionHeld(const InputState& input, const KeyBindings& bindings, KeyAction action, int32_t alsoAllowed) {
     if (action < 0 || action >= keyActionCount) return false;
     const KeyBinding& b = bindings.of[action];
+    const int32_t held = bindingModifiers(input.keyModifiers);
     return b.key > 0 && b.key < keyTableSize && keyHeld(input, b.key) &&
-           bindingModifiers(input.keyModifiers) == b.modifiers;
+           (held == b.modifiers || held == (b.modifiers | alsoAllowed));
 }
 
 bool isModifierKey(int32_t key) { return key >= SDLK_NUMLOCK && key <= SDLK_COMPOSE; }

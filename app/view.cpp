@@ -214,8 +214,9 @@ void updateCameraAndView(Game& game) {
     } else {
         moveCursorLayer(view, input, keys, frameRate(clock, layerCellsPerSecond));
     }
-    if (actionHeld(input, keys, RaiseView)) view.viewOrigin.y += frameRate(clock, liftCellsPerSecond);
-    if (actionHeld(input, keys, LowerView)) view.viewOrigin.y -= frameRate(clock, liftCellsPerSecond);
+    // The lift goes on while Shift zooms.
+    if (actionHeld(input, keys, RaiseView, ShiftModifier)) view.viewOrigin.y += frameRate(clock, liftCellsPerSecond);
+    if (actionHeld(input, keys, LowerView, ShiftModifier)) view.viewOrigin.y -= frameRate(clock, liftCellsPerSecond);
     if (keyHeld(input, SDLK_KP_PLUS) || keyHeld(input, SDLK_EQUALS)) zoomCamera(camera, zoom);
     if (keyHeld(input, SDLK_KP_MINUS) || keyHeld(input, SDLK_MINUS)) zoomCamera(camera, -zoom);
 
