@@ -52,10 +52,14 @@ SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
     return s;
 }
 
+// The reason, after "cannot save <name>: ", is what is compared: a full disk refusing the autosave after
+// the quick save is the same trouble, said once.
 void tellSaveTrouble(Game& game, const std::string& message) {
     GameFiles& files = game.files;
-    if (message != files.lastSaidMessage) std::fprintf(stderr, "%s\n", message.c_str());
-    files.lastSaidMessage = message;
+    const size_t colon = message.find(": ");
+    const std::string reason = colon == std::string::npos ? message : message.substr(colon + 2);
+    if (reason != files.lastSaidMessage) std::fprintf(stderr, "%s\n", message.c_str());
+    files.lastSaidMessage = reason;
     files.menuMessage = message;
 }
 
@@ -100,7 +104,7 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
 bool loadGameNamed(Game& game, const char* name) {
     GameFiles& files = game.files;
     if (files.savesFolder.empty()) {
-        tellSaveTrouble(game, std::string("cannot load ") + name + ": " + files.savesFolderMessage);
+        tellSaveTrouble(game, std::string("cannot load ") + name + ": there is no saves folder");
         return false;
     }
     collectSaveWrite(game, true); // a quick save still being written is the one to load
@@ -136,7 +140,7 @@ void collectSaveWrite(Game& game, bool wait) {
 bool saveGameAs(Game& game, const char* name) {
     GameFiles& files = game.files;
     if (files.savesFolder.empty()) {
-        tellSaveTrouble(game, std::string("cannot save ") + name + ": " + files.savesFolderMessage);
+        tellSaveTrouble(game, files.savesFolderMessage);
         return false;
     }
     collectSaveWrite(game, true);
