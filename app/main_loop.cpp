@@ -26,6 +26,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
     View& view = game.view;
     switch (actionOfPress(game.settings.keys, in.key, in.modifiers)) {
     case OpenOptions:
+        if (in.modifiers & (KMOD_NUM | KMOD_CAPS | KMOD_MODE)) break; // as the options have always done
         runOptionsMenu(game);
         clockResume(game.clock); // the time in the menu is no game time
         break;
