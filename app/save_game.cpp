@@ -104,7 +104,7 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
 bool loadGameNamed(Game& game, const char* name) {
     GameFiles& files = game.files;
     if (files.savesFolder.empty()) {
-        tellSaveTrouble(game, std::string("cannot load ") + name + ": there is no saves folder");
+        tellSaveTrouble(game, files.savesFolderMessage); // the one trouble, said once
         return false;
     }
     collectSaveWrite(game, true); // a quick save still being written is the one to load

@@ -208,3 +208,33 @@ TEST_F(SavedGameSession, ADamagedSettingsFileGivesDefaultsAndAMessage) {
     EXPECT_NE(said.str().find("full_screen"), std::string::npos) << said.str();
     EXPECT_NE(said.str().find("line 4"), std::string::npos) << said.str();
 }
+
+// With neither HOME nor an XDG folder the game cannot keep anything: it says so once at start, plays on
+// through F5, F9 and the quit's autosave without saying it again, and ends as usual.
+TEST_F(SavedGameSession, WithoutHomeTheGameSaysOnceThatItCannotSaveAndPlaysOn) {
+    const std::string log = server.filesFolder + "/stderr.txt";
+    game = startGameLogged(server, log, {"HOME", "XDG_DATA_HOME=", "XDG_CONFIG_HOME="}); // a bare name unsets
+    ASSERT_GT(game, 0);
+    awaitMainMenu();
+    chooseNew();
+    key("F5 F9 F5");
+    sleepMs(500);
+    EXPECT_TRUE(isRunning(game));
+    EXPECT_EQ(closeAndWait(), 0);
+    std::ifstream in(log);
+    std::string line;
+    int cannotSave = 0, cannotKeepSettings = 0, other = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("cannot save", 0) == 0)
+            ++cannotSave;
+        else if (line.rfind("cannot keep the settings", 0) == 0)
+            ++cannotKeepSettings;
+        else if (line.rfind("cannot load", 0) == 0)
+            ++other; // F9 without a folder to load from has the same trouble
+    }
+    EXPECT_EQ(cannotSave, 1);
+    EXPECT_EQ(cannotKeepSettings, 1);
+    EXPECT_EQ(other, 0);
+    struct stat unused;
+    EXPECT_NE(stat((server.filesFolder + "/data").c_str(), &unused), 0) << "nothing written anywhere";
+}
