@@ -46,6 +46,7 @@ void startUp(Game& game) {
     initVideo(game);
     buildSightTree(game.sightTree);
     generateStartWorld(game.world);
+    worldIdentityOf(game); // the true world's checksum, once, so that no save's frame pays for it
 }
 
 void setUpGame(Game& game) {
