@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/clock.h"
@@ -317,4 +318,39 @@ TEST_F(MenuTest, KeyMappingBindsTheNextKeyAndSwapsAKeyAlreadyBound) {
         EXPECT_EQ(keys.of[a].key, defaults.of[a].key) << a;
         EXPECT_EQ(keys.of[a].modifiers, defaults.of[a].modifiers) << a;
     }
+}
+
+// "Load" with a damaged save: choosing it shows why in the list's title and leaves the file and the
+// game as they were; "Back" then returns to the main menu with nothing chosen.
+TEST_F(MenuTest, ARefusedSaveInTheLoadListIsNamedInItsTitle) {
+    char name[] = "/tmp/load_menu_test_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string folder = name, path = folder + "/autosave.save";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a save at all", file);
+    std::fclose(file);
+    game.files.savesFolder = folder;
+    const std::vector<SaveListing> saves = listSaves(folder);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(loadMenuList(saves, "").entries.back(), "Back");
+
+    pushKeys({SDLK_RETURN});              // the damaged autosave
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN}); // Back
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(runLoadMenu(game));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.quitRequested, 0);
+    EXPECT_EQ(game.files.startFromChosenSave, 0);
+    EXPECT_EQ(game.files.menuMessage.rfind("cannot load autosave", 0), 0u) << game.files.menuMessage;
+    EXPECT_EQ(said, game.files.menuMessage + "\n");
+    EXPECT_EQ(loadMenuList(saves, game.files.menuMessage).entries[0], game.files.menuMessage);
+    char text[64] = {};
+    file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), 17u);
+    std::fclose(file);
+    EXPECT_STREQ(text, "not a save at all");
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
 }
