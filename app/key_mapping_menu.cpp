@@ -35,7 +35,8 @@ KeyAction actionOfItem(int32_t page, int32_t item) {
 bool waitForKey(Game& game, int32_t page, KeyAction action, int32_t item, KeyBinding& binding) {
     const Settings& s = game.settings;
     MenuList list = keyMappingList(s.keys, page, action);
-    MenuState menu = openMenu(list, item, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
+    MenuState menu =
+        openMenu(list, item, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
     while (!game.run.quitRequested) {
         if (windowWithinGl()) {
             drawMenuScreen(game, list, menu.layout, menu.current, 0);
@@ -64,7 +65,8 @@ bool waitForKey(Game& game, int32_t page, KeyAction action, int32_t item, KeyBin
 
 MenuList keyMappingList(const KeyBindings& keys, int32_t page, int32_t waiting) {
     MenuList list{{page == 0 ? "Key Mapping" : "More Keys"}};
-    const int32_t first = page == 0 ? 0 : cameraActionCount, end = page == 0 ? cameraActionCount : keyActionCount;
+    const int32_t first = page == 0 ? 0 : cameraActionCount,
+                  end = page == 0 ? cameraActionCount : keyActionCount;
     for (int32_t a = first; a < end; a++) {
         const KeyAction action = (KeyAction)a;
         list.entries.push_back(std::string(keyActionLabel(action)) + ": " +

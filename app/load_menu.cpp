@@ -11,9 +11,12 @@
 // ---------------------------------------------------------------------------------------------------
 
 static std::string saveLabel(const SaveListing& save) {
-    const std::string name = save.name == autosaveName ? "Autosave" : save.name == quicksaveName ? "Quick save" : save.name;
+    const std::string name = save.name == autosaveName    ? "Autosave"
+                             : save.name == quicksaveName ? "Quick save"
+                                                          : save.name;
     if (!save.message.empty()) return name + " (cannot be read)";
-    return name + "  " + saveDateText(save.summary.savedAtSeconds) + "  " + gameTimeText(save.summary.gameTimeMs);
+    return name + "  " + saveDateText(save.summary.savedAtSeconds) + "  " +
+           gameTimeText(save.summary.gameTimeMs);
 }
 
 MenuList loadMenuList(const std::vector<SaveListing>& saves, const std::string& message) {

@@ -31,8 +31,13 @@ const WorldIdentity& worldIdentityOf(Game& game) {
     GameFiles& files = game.files;
     if (!files.worldKnown) {
         const World& w = game.world;
-        files.world = WorldIdentity{w.sizeX,         w.sizeZ,         w.height, startTerrainLow,
-                                    startWaterLevel, startTerrainHigh, worldChecksum(w.worldGrid)};
+        files.world = WorldIdentity{w.sizeX,
+                                    w.sizeZ,
+                                    w.height,
+                                    startTerrainLow,
+                                    startWaterLevel,
+                                    startTerrainHigh,
+                                    worldChecksum(w.worldGrid)};
         files.worldKnown = -1;
     }
     return files.world;
@@ -72,8 +77,10 @@ void tellSaveTrouble(Game& game, const std::string& message) {
 bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     World& world = game.world;
     const SavedState& s = saved.state;
-    if (!world.knownGrid.cells || !world.visitGrid.cells || saved.knownCells.size() != world.knownGrid.byteCount ||
-        saved.visitCells.size() != world.visitGrid.byteCount || saved.knownCells.size() != saved.visitCells.size()) {
+    if (!world.knownGrid.cells || !world.visitGrid.cells ||
+        saved.knownCells.size() != world.knownGrid.byteCount ||
+        saved.visitCells.size() != world.visitGrid.byteCount ||
+        saved.knownCells.size() != saved.visitCells.size()) {
         message = "cannot load: the save's grids do not fit this world";
         return false;
     }

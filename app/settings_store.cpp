@@ -21,7 +21,8 @@ static int32_t storableSide(int32_t side) {
 
 StoredSettings storedSettingsOf(const Settings& s, const StoredSettings& written) {
     StoredSettings stored = written;
-    stored.graphics = GraphicsSettings{s.swapControl, s.smoothTerrain, s.hideFog, s.fullScreen, s.invertColours};
+    stored.graphics =
+        GraphicsSettings{s.swapControl, s.smoothTerrain, s.hideFog, s.fullScreen, s.invertColours};
     if (!s.fullScreen) {
         stored.windowWidth = storableSide(s.screenWidth);
         stored.windowHeight = storableSide(s.screenHeight);

@@ -124,7 +124,8 @@ class SavedGameTest : public GameTest {
 
 TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOnFromIt) {
     const std::vector<uint8_t> saved = snapshot();
-    const std::vector<uint8_t> known(game.world.knownGrid.cells, game.world.knownGrid.cells + game.world.knownGrid.byteCount);
+    const std::vector<uint8_t> known(game.world.knownGrid.cells,
+                                     game.world.knownGrid.cells + game.world.knownGrid.byteCount);
     const int32_t savedTime = frameClock.nowMs;
     const ViewBox savedBox = viewBox;
     ASSERT_TRUE(saveGameAs(game, quicksaveName));
@@ -181,7 +182,8 @@ TEST_F(SavedGameTest, ARefusedSaveChangesNeitherTheGameNorTheFile) {
         EXPECT_FALSE(loadGameNamed(game, quicksaveName)) << c.what;
         cell = trueCell;
         game.files.worldKnown = 0;
-        EXPECT_EQ(game.files.menuMessage.rfind("cannot load quicksave", 0), 0u) << c.what << ": " << game.files.menuMessage;
+        EXPECT_EQ(game.files.menuMessage.rfind("cannot load quicksave", 0), 0u)
+            << c.what << ": " << game.files.menuMessage;
         EXPECT_EQ(game.files.menuMessage.find('\n'), std::string::npos) << c.what;
         EXPECT_EQ(snapshot(), before) << c.what;
         if (!c.file.empty()) EXPECT_EQ(fileBytes(path), c.file) << c.what;

@@ -35,7 +35,9 @@ inline Pixel topFacePixel(int x, int y, int z) {
     return startViewPixel(Vector3(x + 0.5f, (float)y, z + 0.5f) - viewMin);
 }
 // The window pixel of a unit body standing in world cell (x, y, z): halfway up its first cell.
-inline Pixel bodyPixel(const Vector3& cell) { return startViewPixel(cell + Vector3(0.5f, 1, 0.5f) - viewMin); }
+inline Pixel bodyPixel(const Vector3& cell) {
+    return startViewPixel(cell + Vector3(0.5f, 1, 0.5f) - viewMin);
+}
 
 // True when nothing but air lies between the start camera and the middle of the top face of the block
 // under world cell (x, y, z): a click there picks that block.
@@ -73,4 +75,3 @@ inline Vector3 walkTarget(const Vector3& from = unitOne) {
     releasePathTables(search);
     return found;
 }
-
