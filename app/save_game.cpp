@@ -63,7 +63,7 @@ void tellSaveTrouble(Game& game, const std::string& message) {
     GameFiles& files = game.files;
     const size_t colon = message.find(": ");
     const std::string reason = colon == std::string::npos ? message : message.substr(colon + 2);
-    if (reason != files.lastSaidMessage) std::fprintf(stderr, "%s\n", message.c_str());
+    if (reason != files.lastSaidMessage) std::fprintf(stderr, "namehere: %s\n", message.c_str());
     files.lastSaidMessage = reason;
     files.menuMessage = message;
 }

@@ -51,13 +51,13 @@ void readSettingsAtStart(Game& game) {
     files.written = defaultSettings();
     if (!settingsPathFromEnvironment(files.settingsPath, message)) {
         files.settingsPath.clear();
-        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fprintf(stderr, "namehere: %s\n", message.c_str());
         files.lastSettingsMessage = message;
         return;
     }
     std::vector<std::string> messages;
     files.written = loadSettingsFile(files.settingsPath, messages);
-    for (const std::string& m : messages) std::fprintf(stderr, "%s\n", m.c_str());
+    for (const std::string& m : messages) std::fprintf(stderr, "namehere: %s\n", m.c_str());
     applyStoredSettings(game.settings, files.written);
 }
 
@@ -73,6 +73,6 @@ void keepSettings(Game& game) {
         files.lastSettingsMessage.clear();
         return;
     }
-    if (message != files.lastSettingsMessage) std::fprintf(stderr, "%s\n", message.c_str());
+    if (message != files.lastSettingsMessage) std::fprintf(stderr, "namehere: %s\n", message.c_str());
     files.lastSettingsMessage = message;
 }

@@ -343,7 +343,7 @@ TEST_F(MenuTest, ARefusedSaveInTheLoadListIsNamedInItsTitle) {
     EXPECT_EQ(run.quitRequested, 0);
     EXPECT_EQ(game.files.startFromChosenSave, 0);
     EXPECT_EQ(game.files.menuMessage.rfind("cannot load autosave", 0), 0u) << game.files.menuMessage;
-    EXPECT_EQ(said, game.files.menuMessage + "\n");
+    EXPECT_EQ(said, "namehere: " + game.files.menuMessage + "\n");
     EXPECT_EQ(loadMenuList(saves, game.files.menuMessage).entries[0], game.files.menuMessage);
     char text[64] = {};
     file = std::fopen(path.c_str(), "rb");

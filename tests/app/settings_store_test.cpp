@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/app/game_fixture.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ class SettingsStoreTest : public GameTest {
         std::system(("mkdir -p " + folder + "/namehere").c_str());
         std::ofstream(path) << text;
     }
-    std::string readFile() {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string readFile() { return fileText(path); }
 };
 
 bool sameSettings(const Settings& a, const Settings& b) {

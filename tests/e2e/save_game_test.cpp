@@ -11,6 +11,7 @@
 #include "saves/save_slots.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/start_world.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ class SavedGameSession : public GameSession {
         xdotool(server, "click 3");
     }
 
-    std::string settingsText() const {
-        std::ifstream in(settingsPath());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string settingsText() const { return fileText(settingsPath()); }
 
     // Waits until the settings file holds the line.
     bool awaitSetting(const std::string& line, int timeoutMs = 20000) {
@@ -202,11 +198,9 @@ TEST_F(SavedGameSession, ADamagedSettingsFileGivesDefaultsAndAMessage) {
     chooseNew();
     EXPECT_TRUE(isRunning(game));
     EXPECT_EQ(closeAndWait(), 0);
-    std::ifstream in(log);
-    std::stringstream said;
-    said << in.rdbuf();
-    EXPECT_NE(said.str().find("full_screen"), std::string::npos) << said.str();
-    EXPECT_NE(said.str().find("line 4"), std::string::npos) << said.str();
+    const std::string said = fileText(log);
+    EXPECT_NE(said.find("namehere: settings.ini line 3: "), std::string::npos) << said; // full_screen
+    EXPECT_NE(said.find("namehere: settings.ini line 4: "), std::string::npos) << said;
 }
 
 // With neither HOME nor an XDG folder the game cannot keep anything: it says so once at start, plays on
@@ -225,11 +219,11 @@ TEST_F(SavedGameSession, WithoutHomeTheGameSaysOnceThatItCannotSaveAndPlaysOn) {
     std::string line;
     int cannotSave = 0, cannotKeepSettings = 0, other = 0;
     while (std::getline(in, line)) {
-        if (line.rfind("cannot save", 0) == 0)
+        if (line.rfind("namehere: cannot save", 0) == 0)
             ++cannotSave;
-        else if (line.rfind("cannot keep the settings", 0) == 0)
+        else if (line.rfind("namehere: cannot keep the settings", 0) == 0)
             ++cannotKeepSettings;
-        else if (line.rfind("cannot load", 0) == 0)
+        else if (line.rfind("namehere: cannot load", 0) == 0)
             ++other; // F9 without a folder to load from has the same trouble
     }
     EXPECT_EQ(cannotSave, 1);
