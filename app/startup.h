@@ -1,17 +1,30 @@
 // app/startup.h — the program's entry: start-up, the game set-up and the run to its exit status.
 #pragma once
 
-// Starts SDL and the window, prepares the world; SDL failing to start ends the program with status 1.
-void startUp();
+struct Game;
+struct VideoTextures;
+struct World;
+
+// Starts SDL and the window, prepares the world; SDL failing to start, or finding no display, ends the
+// program with status 1 and a line on stderr saying why.
+void startUp(Game& game);
+
+#include <cstdint>
+
+// The start world's terrain parameters, which a save names beside the world's checksum.
+constexpr int32_t startTerrainLow = 14;
+constexpr int32_t startWaterLevel = 17;
+constexpr int32_t startTerrainHigh = 25;
 
 // The start-up's world: 1024 x 1024 x 40 cells generated with low 14, water level 17 and high 25.
-void generateStartWorld();
+void generateStartWorld(World& world);
 
-// The set-up's exploration: both flood passes from (512, 24, 512) with the squared radius 4096.
-void exploreStartRegion();
+// The set-up's exploration: both flood passes from (512, 24, 512) with the squared radius 4096, and the
+// minimap image and its texture between them.
+void exploreStartRegion(World& world, VideoTextures& textures);
 
 // Sets a new game up: camera pose, explored region, units, view box, first world mesh, clock.
-void setUpGame();
+void setUpGame(Game& game);
 
 // The whole program: start-up, main menu, game set-up, frame loop. Returns the exit status (0 on a
 // normal quit).

@@ -9,13 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/clock.h"
-#include "app/input.h"
-#include "app/video.h"
-#include "app/view.h"
-#include "render/camera.h"
-#include "units/unit.h"
-#include "world/world_mesh.h"
+#include "app/game_state.h"
 
 namespace {
 
@@ -51,16 +45,17 @@ void appendNumber(std::string& out, const char* name, double value) {
 }
 
 // The fields every screen has.
-std::string commonFields(const char* screen) {
+std::string commonFields(const Game& game, const char* screen) {
+    const Settings& s = game.settings;
     std::string out = "frame=" + std::to_string(++framesShown) + " screen=" + screen;
-    appendNumber(out, "w", screenWidth);
-    appendNumber(out, "h", screenHeight);
-    appendNumber(out, "full", fullScreen);
-    appendNumber(out, "swap", swapControl);
-    appendNumber(out, "smooth", worldMesh.smoothTerrain);
-    appendNumber(out, "fog", worldMesh.hideFog);
-    appendNumber(out, "invert", invertColours);
-    out += " mouse=" + std::to_string(mouseX) + "," + std::to_string(mouseY);
+    appendNumber(out, "w", s.screenWidth);
+    appendNumber(out, "h", s.screenHeight);
+    appendNumber(out, "full", s.fullScreen);
+    appendNumber(out, "swap", s.swapControl);
+    appendNumber(out, "smooth", s.smoothTerrain);
+    appendNumber(out, "fog", s.hideFog);
+    appendNumber(out, "invert", s.invertColours);
+    out += " mouse=" + std::to_string(game.input.mouseX) + "," + std::to_string(game.input.mouseY);
     return out;
 }
 
@@ -84,34 +79,41 @@ void publish(const std::string& report) {
 
 } // namespace
 
-void reportGameFrame() {
+void reportGameFrame(const Game& game) {
     if (!probeOn()) return;
-    std::string out = commonFields("game");
-    appendNumber(out, "time", frameClock.nowMs);
-    appendNumber(out, "dt", frameClock.frameDeltaMs);
-    appendVector(out, "view", viewBox.min);
-    appendNumber(out, "distance", length(camera.eye - camera.target));
-    appendVector(out, "forward", camera.forward);
-    appendVector(out, "hovered", hoveredCell);
-    appendNumber(out, "unit", hoveredUnit);
-    appendNumber(out, "drag", dragStart.x != -1);
-    std::string selected, units;
-    for (int32_t i = 1; i <= unitRoster.last; ++i) {
-        const Unit& unit = unitRoster.slots[i];
+    const View& view = game.view;
+    const UnitRoster& roster = game.roster;
+    std::string out = commonFields(game, "game");
+    appendNumber(out, "time", game.clock.nowMs);
+    appendNumber(out, "dt", game.clock.frameDeltaMs);
+    appendVector(out, "view", view.viewBox.min);
+    appendNumber(out, "distance", length(view.camera.eye - view.camera.target));
+    appendVector(out, "forward", view.camera.forward);
+    appendVector(out, "hovered", view.hoveredCell);
+    appendNumber(out, "unit", view.hoveredUnit);
+    appendNumber(out, "drag", view.dragStart.x != -1);
+    const OrderState& orders = game.orders;
+    appendNumber(out, "marker",
+                 orders.markers.empty() ? -1 : gameMsBetween(orders.markersSetMs, game.clock.nowMs));
+    std::string selected, moving, units;
+    for (int32_t i = 1; i <= roster.last; ++i) {
+        const Unit& unit = roster.slots[i];
         if (unit.selected) selected += (selected.empty() ? "" : ",") + std::to_string(i);
+        if (unit.pathLast > 0) moving += (moving.empty() ? "" : ",") + std::to_string(i);
         char cell[96];
         std::snprintf(cell, sizeof cell, "%s%g,%g,%g", i > 1 ? ";" : "", unit.position.x, unit.position.y,
                       unit.position.z);
         units += cell;
     }
     out += " selected=" + (selected.empty() ? std::string("-") : selected);
+    out += " moving=" + (moving.empty() ? std::string("-") : moving);
     out += " units=" + (units.empty() ? std::string("-") : units);
     publish(out);
 }
 
-void reportMenuFrame(const MenuList& list, int32_t current, int32_t hovered) {
+void reportMenuFrame(const Game& game, const MenuList& list, int32_t current, int32_t hovered) {
     if (!probeOn()) return;
-    std::string out = commonFields("menu");
+    std::string out = commonFields(game, "menu");
     std::string title = list.entries.empty() ? std::string("-") : list.entries[0];
     for (char& c : title)
         if (c == ' ' || c == '=' || (unsigned char)c < 33) c = '_';

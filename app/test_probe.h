@@ -6,24 +6,29 @@
 // game's window with one line of space-separated name=value fields:
 //   frame=<frames shown since start> screen=menu|game w=<width> h=<height> full=<fullScreen>
 //   swap=<swapControl> smooth=<smoothTerrain> fog=<hideFog> invert=<invertColours> mouse=<x>,<y>
+// (the settings' stored values and the pointer's last position)
 // then for a menu: title=<title, spaces as _> current=<keyboard choice> hovered=<item under the pointer>
 // and for the game: time=<game ms> dt=<last frame's ms> view=<view box min corner>
 //   distance=<eye to target> forward=<camera forward> hovered=<hovered cell> unit=<hovered unit>
-//   drag=<0 or 1> selected=<indices, comma-separated, or -> units=<each unit's cell, ; between>.
+//   drag=<0 or 1> marker=<game ms since the last order's markers were set, -1 for none>
+//   selected=<indices, comma-separated, or -> moving=<indices of units on a path, its last step too, or ->
+//   units=<each unit's cell, ; between>.
 // Vectors are x,y,z. Everything reported is what the frame just shown was drawn from: the frame loop
 // draws, swaps and only then handles the next events.
 #pragma once
 
 #include <cstdint>
 
-#include "app/menu.h"
+#include "ui/menu.h"
+
+struct Game;
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
 // After the swap of a game frame.
-void reportGameFrame();
+void reportGameFrame(const Game& game);
 
 // After the swap of a menu screen, with the menu's own state.
-void reportMenuFrame(const MenuList& list, int32_t current, int32_t hovered);
+void reportMenuFrame(const Game& game, const MenuList& list, int32_t current, int32_t hovered);

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 source scripts/stages.sh
 jobs=$(nproc)
 
-stage "install the packages" bash scripts/install-deps.sh
+stage "install the packages" bash scripts/install-deps.sh test
 stage "folder layering" bash scripts/check-includes.sh
 built=0
 stage "build" bash -c "cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build -j$jobs" || built=1

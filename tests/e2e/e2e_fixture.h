@@ -42,6 +42,17 @@ inline double viewMoved(const FrameReport& r, const std::vector<double>& view) {
                                              : 0;
 }
 
+// The reported cell of the unit at roster index `index` (1 for the first), as "x,y,z"; "" when absent.
+inline std::string unitCell(const FrameReport& r, int index) {
+    std::string units = r.text("units") + ";";
+    for (size_t begin = 0, end; (end = units.find(';', begin)) != std::string::npos; begin = end + 1)
+        if (--index == 0) return units.substr(begin, end - begin);
+    return "";
+}
+
+// The frame drawn with no unit walking.
+inline bool noUnitMoving(const FrameReport& r) { return r.text("moving") == "-"; }
+
 class GameSession : public testing::Test {
   protected:
     XServer server;
@@ -81,6 +92,22 @@ class GameSession : public testing::Test {
     Picture drawnPicture() {
         drawn();
         return grabWindow(server, window);
+    }
+
+    // Moves the pointer to a pixel of the window and waits for a frame drawn with it there, so that
+    // picking has seen the new position.
+    void pointAt(int x, int y) {
+        xdotool(server, "mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+                            std::to_string(y));
+        await(mouseAt(x, y), "the pointer at " + std::to_string(x) + ", " + std::to_string(y));
+    }
+
+    // What the window shows once the game has drawn every input sent so far, kept under the test output
+    // folder as name.png.
+    Picture drawnPicture(const std::string& name) {
+        Picture picture = drawnPicture();
+        savePicture(picture, name);
+        return picture;
     }
 
     // Holds the keys down until the game reports a frame for which done holds, then lets them go;

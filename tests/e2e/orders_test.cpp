@@ -8,74 +8,9 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "render/camera.h"
 #include "tests/e2e/start_view.h"
-#include "units/path_finding.h"
-#include "world/grid.h"
-#include "world/terrain.h"
+#include "tests/e2e/start_world.h"
 
 namespace {
-
-const Vector3 viewMin(480, 11, 480); // the view box at the start
-const Vector3 unitOne(504, 18, 520); // where unit 1 stands at the start
-
-// The game's world, generated here the same way, for the ground heights and for what hides what.
-void ensureWorld() {
-    static bool generated = false;
-    if (generated) return;
-    worldSizeX = worldSizeZ = 1024;
-    worldHeight = 40;
-    generateTerrain(14, 17, 25);
-    generated = true;
-}
-
-// The top walkable cell of a world column.
-int groundLayer(int x, int z) {
-    ensureWorld();
-    for (int y = worldHeight; y >= 1; --y)
-        if (cellWalkable(x, y, z)) return y;
-    return -1;
-}
-
-// The window pixel of the middle of the top face of the block under world cell (x, y, z).
-Pixel topFacePixel(int x, int y, int z) {
-    return startViewPixel(Vector3(x + 0.5f, (float)y, z + 0.5f) - viewMin);
-}
-// The window pixel of a unit body standing in world cell (x, y, z): halfway up its first cell.
-Pixel bodyPixel(const Vector3& cell) { return startViewPixel(cell + Vector3(0.5f, 1, 0.5f) - viewMin); }
-
-// True when nothing but air lies between the start camera and the middle of the top face of the block
-// under world cell (x, y, z): a click there picks that block.
-bool topFaceInSight(int x, int y, int z) {
-    Camera c;
-    initCamera(c);
-    setCameraStartPose(c);
-    const Vector3 face = Vector3(x + 0.5f, (float)y + 0.01f, z + 0.5f) - viewMin, ray = face - c.eye;
-    const int steps = (int)(length(ray) * 20);
-    for (int i = 0; i < steps; ++i) {
-        Vector3 p = floorOf(c.eye + ray * ((float)i / steps)) + viewMin;
-        if (p.x < viewMin.x || p.y < viewMin.y || p.z < viewMin.z) continue; // outside the drawn box
-        if (blockAt(worldGrid, p) != Air) return false;
-    }
-    return true;
-}
-
-// A cell on open ground a short walk from unit 1 whose block a click can reach.
-Vector3 walkTarget() {
-    ensureWorld();
-    Unit one{};
-    one.position = unitOne;
-    CellPath path{nullptr, -1};
-    Vector3 found(-1, -1, -1);
-    for (int d = 4; d <= 8 && found.x < 0; ++d)
-        for (int dz : {d, -d, 0})
-            for (int dx : {d, -d, 0}) {
-                const int x = (int)unitOne.x + dx, z = (int)unitOne.z + dz, y = groundLayer(x, z);
-                if (found.x >= 0 || y < 0 || !topFaceInSight(x, y, z)) continue;
-                findPath(path, one, Vector3((float)x, (float)y, (float)z));
-                if (path.last >= 3 && path.last <= 10) found = Vector3((float)x, (float)y, (float)z);
-            }
-    freePath(path);
-    return found;
-}
 
 // The middle of the unit-body pixels within `radius` of `around`, and how many there are.
 struct Blob {
@@ -103,16 +38,8 @@ double portraitChange(const Picture& a, const Picture& b, int slot) {
 class OrdersSession : public GameSession {
   protected:
     // Until a frame is drawn from the new position: picking has seen it then.
-    void mouseTo(Pixel at) {
-        xdotool(server, "mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
-                            std::to_string(at.y));
-        await(mouseAt(at.x, at.y), "the pointer at " + std::to_string(at.x) + ", " + std::to_string(at.y));
-    }
-    Picture settled(const std::string& name) {
-        Picture picture = drawnPicture();
-        savePicture(picture, name);
-        return picture;
-    }
+    void mouseTo(Pixel at) { pointAt(at.x, at.y); }
+    Picture settled(const std::string& name) { return drawnPicture(name); }
     // Until a frame is drawn with these units selected ("-" for none).
     void awaitSelection(const std::string& units) {
         await([&](const FrameReport& r) { return r.text("selected") == units; }, "the selection " + units);
@@ -229,5 +156,50 @@ TEST_F(OrdersSession, AMiddleDragPansTheViewWithTheMouse) {
                  across = ((is.x - was.x) * my - (is.y - was.y) * mx) / moved;
     EXPECT_NEAR(along, moved, moved / 3) << "the world did not follow the mouse";
     EXPECT_LT(std::fabs(across), moved / 3);
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// A plain drag from the ground above-left of unit 1 to below-right of it, on the layer it stands on:
+// the box of cells alone would hold the ground, not the unit standing on it.
+TEST_F(OrdersSession, APlainDragAroundOneUnitSelectsIt) {
+    launch();
+    mouseTo({400, 20});
+    Picture none = settled("drag-one-0-nothing");
+    const Pixel body = bodyPixel(unitOne);
+    mouseTo({body.x - 40, body.y - 30});
+    xdotool(server, "mousedown 1");
+    mouseTo({body.x, body.y + 10});
+    mouseTo({body.x + 40, body.y + 30});
+    xdotool(server, "mouseup 1");
+    mouseTo({400, 20});
+    Picture one = settled("drag-one-1-selected");
+    EXPECT_GT(portraitChange(none, one, 0), 0.3) << "no unit selected";
+    EXPECT_LT(portraitChange(none, one, 1), 0.05) << "more than one";
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// Both units, selected by the natural drag, sent to one cell: afterwards two bodies stand there side by
+// side, about twice the body pixels of one, not one inside the other.
+TEST_F(OrdersSession, TwoUnitsOrderedToOneCellEndOnTwoCells) {
+    const Vector3 target = walkTarget();
+    ASSERT_GE(target.x, 0) << "no open ground in sight near unit 1";
+    launch();
+    mouseTo({400, 20});
+    Picture start = settled("two-0-start");
+    const int oneBody = bodyBlob(start, bodyPixel(unitOne), 12).count;
+    ASSERT_GT(oneBody, 20);
+    mouseTo({280, 170});
+    xdotool(server, "mousedown 1");
+    mouseTo({412, 218});
+    mouseTo({544, 266});
+    xdotool(server, "mouseup 1");
+    mouseTo(topFacePixel((int)target.x, (int)target.y, (int)target.z));
+    xdotool(server, "click 3");
+    mouseTo({400, 20});
+    xdotool(server, "click 1"); // on the sky: nothing selected, so no selection box hides the bodies
+    Blob there;
+    for (int tries = 0; tries < 40 && there.count < oneBody * 3 / 2; ++tries)
+        there = bodyBlob(settled("two-1-after"), bodyPixel(target), 30);
+    EXPECT_GE(there.count, oneBody * 3 / 2) << "one body's worth at the target: the units overlap";
     EXPECT_EQ(closeAndWait(), 0);
 }

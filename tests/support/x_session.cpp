@@ -34,14 +34,14 @@ long long steadyMs() {
 }
 
 static pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                   const char* directory, int stdoutFd) {
+                   const char* directory, int stdoutFd, int stderrFd = -1) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (directory && chdir(directory) != 0) _exit(127);
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, 0);
     dup2(stdoutFd >= 0 ? stdoutFd : devNull, 1);
-    dup2(devNull, 2);
+    dup2(stderrFd >= 0 ? stderrFd : devNull, 2);
     for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -99,6 +99,8 @@ bool startXServer(XServer& server) {
         stopXServer(server);
         return false;
     }
+    char folder[] = "/tmp/e2e_files_XXXXXX";
+    if (mkdtemp(folder)) server.filesFolder = folder;
     server.displayNumber = std::atoi(text);
     server.display = ":" + std::to_string(server.displayNumber);
     server.connection = XOpenDisplay(server.display.c_str());
@@ -110,6 +112,11 @@ bool startXServer(XServer& server) {
 }
 
 void stopXServer(XServer& server) {
+    if (!server.filesFolder.empty()) {
+        pid_t remover = spawn({"rm", "-rf", server.filesFolder}, {}, nullptr, -1);
+        waitForExit(remover, 10000);
+        server.filesFolder.clear();
+    }
     if (server.connection) XCloseDisplay(server.connection);
     server.connection = nullptr;
     for (pid_t* pid : {&server.windowManagerPid, &server.pid}) {
@@ -134,11 +141,19 @@ bool startWindowManager(XServer& server) {
 }
 
 pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
-                   const std::vector<std::string>& extraEnvironment, const char* directory) {
+                   const std::vector<std::string>& extraEnvironment, const char* directory,
+                   const std::string& stderrPath) {
     std::vector<std::string> environment = {"DISPLAY=" + server.display, "SDL_AUDIODRIVER=dummy",
                                             "SDL_VIDEODRIVER=x11", "NAMEHERE_TEST_PROBE=1"};
+    if (!server.filesFolder.empty()) {
+        environment.push_back("XDG_DATA_HOME=" + server.filesFolder + "/data");
+        environment.push_back("XDG_CONFIG_HOME=" + server.filesFolder + "/config");
+    }
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    return spawn(argv, environment, directory, -1);
+    int errFd = stderrPath.empty() ? -1 : open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = spawn(argv, environment, directory, -1, errFd);
+    if (errFd >= 0) close(errFd);
+    return pid;
 }
 
 // The build's own game, or another build of the same sources (the sanitized one) when the test run
@@ -150,6 +165,11 @@ static const char* gameExecutable() {
 
 pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment) {
     return startCommand(server, {gameExecutable()}, extraEnvironment, GAME_ART_DIR);
+}
+
+pid_t startGameLogged(const XServer& server, const std::string& stderrPath,
+                      const std::vector<std::string>& extraEnvironment) {
+    return startCommand(server, {gameExecutable()}, extraEnvironment, GAME_ART_DIR, stderrPath);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -258,19 +278,48 @@ FrameReport latestReport(const XServer& server) {
     return latest;
 }
 
+// An Expose of the whole window, as the X server sends when a covered window shows again: a screen that
+// draws only when asked for (an idle menu) draws once more, and one that draws anyway is not disturbed.
+// Sent, not caused, so the window's contents stay as they are.
+static void askForFrame(const XServer& server, unsigned long window) {
+    int width = 0, height = 0;
+    if (!windowSize(server, window, width, height)) return;
+    XEvent event = {};
+    event.xexpose.type = Expose;
+    event.xexpose.window = window;
+    event.xexpose.width = width;
+    event.xexpose.height = height;
+    XSendEvent(server.connection, window, False, ExposureMask, &event);
+    XFlush(server.connection);
+}
+
 FrameReport waitForReport(const XServer& server, const std::function<bool(const FrameReport&)>& done,
                           int timeoutMs) {
-    long long deadline = steadyMs() + timeoutMs;
+    constexpr int quietMs = 100; // no new frame for this long: ask for one
+    long long deadline = steadyMs() + timeoutMs, lastNewMs = steadyMs();
     long seen = 0;
     do {
         FrameReport report = latestReport(server);
         if (report.frame > seen) { // the predicate sees each report once, so it may keep a history
             seen = report.frame;
+            lastNewMs = steadyMs();
             if (done(report)) return report;
+        } else if (report.frame && steadyMs() - lastNewMs > quietMs) {
+            askForFrame(server, report.window);
+            lastNewMs = steadyMs();
         }
         sleepMs(5);
     } while (steadyMs() < deadline);
     return FrameReport();
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    long long deadline = steadyMs() + timeoutMs;
+    do {
+        if (done()) return true;
+        sleepMs(20);
+    } while (steadyMs() < deadline);
+    return done();
 }
 
 FrameReport waitForFrames(const XServer& server, int frames, int timeoutMs) {

@@ -18,6 +18,7 @@ struct XServer {
     std::string display; // ":N"
     _XDisplay* connection = nullptr;
     pid_t windowManagerPid = -1; // openbox, when started
+    std::string filesFolder;     // a private folder whose data/ and config/ the games started here use
 };
 
 // What the game said about the frame it showed last: the fields of its _NAMEHERE_TEST_REPORT window
@@ -51,12 +52,19 @@ bool startWindowManager(XServer& server);
 
 // Starts the game executable (E2E_GAME_EXECUTABLE when set, else this build's) with its art as working
 // directory. extraEnvironment holds "NAME=value" entries added to (or overriding) the test driver's
-// defaults DISPLAY, SDL_AUDIODRIVER=dummy and SDL_VIDEODRIVER=x11.
+// defaults DISPLAY, SDL_AUDIODRIVER=dummy, SDL_VIDEODRIVER=x11, and XDG_DATA_HOME and XDG_CONFIG_HOME in
+// the server's own filesFolder, so no test reads or leaves saves or settings in the user's home.
 pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment = {});
 
 // Starts any command on the server with the same environment as startGame, in the given directory.
+// With stderrPath given, the command's standard error goes to that file.
 pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
-                   const std::vector<std::string>& extraEnvironment, const char* directory);
+                   const std::vector<std::string>& extraEnvironment, const char* directory,
+                   const std::string& stderrPath = "");
+
+// The game as startGame starts it, its standard error going to stderrPath.
+pid_t startGameLogged(const XServer& server, const std::string& stderrPath,
+                      const std::vector<std::string>& extraEnvironment = {});
 
 // Waits for the process to end; returns its exit status, or -1 on a signal or when time runs out (the
 // process is then killed).
@@ -109,7 +117,8 @@ bool readFrameReport(const XServer& server, unsigned long window, FrameReport& r
 FrameReport latestReport(const XServer& server);
 
 // Waits until the game reports a frame for which done holds; that report, or frame 0 when timeoutMs
-// runs out first.
+// runs out first. A screen that has shown no new frame for a tenth of a second is asked for one by an
+// Expose event, so a menu that draws only on input still reports the state it is in.
 FrameReport waitForReport(const XServer& server, const std::function<bool(const FrameReport&)>& done,
                           int timeoutMs = gameWaitMs);
 
@@ -118,3 +127,7 @@ FrameReport waitForReport(const XServer& server, const std::function<bool(const 
 // Three frames cover any input sent before the call: the frame loop draws, swaps, reports and only
 // then reads the events, and the report of one frame may still be on its way when the next reads them.
 FrameReport waitForFrames(const XServer& server, int frames = 3, int timeoutMs = gameWaitMs);
+
+// Polls done until it holds (true) or timeoutMs runs out (false): for what the game does outside its
+// frames, such as a file it writes or a log another program keeps.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = gameWaitMs);

@@ -1,0 +1,41 @@
+// app/game_state.cpp — the game record's start values and the view-box rebuild.
+#include "app/game_state.h"
+
+#include "app/save_game.h"
+
+void initGame(Game& game) {
+    game.run = RunFlags{0, 0, 0, 0};
+    game.settings = startSettings();
+    game.input = InputState{};
+    initView(game.view);
+    initOrders(game.orders);
+    game.clock = FrameClock{};
+    game.world = World{};
+    game.sightTree = SightTree{};
+    game.pathSearch = PathSearch{};
+    game.roster = UnitRoster{nullptr, -1};
+    constructWorldMesh(game.worldMesh);
+    game.textures = VideoTextures{};
+    game.files = GameFiles{};
+    game.files.written = defaultSettings();
+    game.files.nextAutosaveMs = autosaveIntervalMs;
+}
+
+void releaseGame(Game& game) {
+    resizeRoster(game.roster, -1);
+    destroyWorldMesh(game.worldMesh);
+    releasePathTables(game.pathSearch);
+    freeWorld(game.world);
+    if (game.files.pendingWrite.valid()) game.files.pendingWrite.wait(); // a save is never cut off
+    const Settings kept = game.settings;
+    initGame(game);
+    game.settings = kept;
+}
+
+// The settings are the flags' owner; the mesh keeps copies because its build reads them.
+void rebuildViewMesh(Game& game) {
+    WorldMesh& mesh = game.worldMesh;
+    mesh.smoothTerrain = game.settings.smoothTerrain;
+    mesh.hideFog = game.settings.hideFog;
+    rebuildWorldMesh(mesh, game.view.viewBox.min, game.view.viewBox.max);
+}

@@ -1,0 +1,39 @@
+// The heads-up text as built each frame.
+#include "ui/heads_up.h"
+
+#include "app/view.h"
+
+#include <gtest/gtest.h>
+
+TEST(HeadsUpText, FiveLinesOfRateSizePointerAndViewBox) {
+    struct Case {
+        int32_t fps, width, height;
+        uint32_t mouseX, mouseY;
+        ViewBox box;
+        const char* text;
+    } cases[] = {
+        {60,
+         800,
+         600,
+         400,
+         300,
+         {Vector3(480, 11, 480), Vector3(543, 31, 543)},
+         "60 FPS\r\n800x600 RES\r\n(400, 300) CUR\r\n(480, 11, 480)\r\n(543, 31, 543) MAP"},
+        {0,
+         1024,
+         768,
+         0,
+         4294967295u,
+         {Vector3(0, 0, 0), Vector3(63, 20, 63)},
+         "0 FPS\r\n1024x768 RES\r\n(0, 4294967295) CUR\r\n(0, 0, 0)\r\n(63, 20, 63) MAP"},
+        {-1,
+         1,
+         1,
+         7,
+         8,
+         {Vector3(0.5f, -2, 1e7f), Vector3(1, 2, 3)},
+         "-1 FPS\r\n1x1 RES\r\n(7, 8) CUR\r\n(0.5, -2, 1e+07)\r\n(1, 2, 3) MAP"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(headsUpText(c.fps, c.width, c.height, c.mouseX, c.mouseY, c.box.min, c.box.max), c.text);
+}

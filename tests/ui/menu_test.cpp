@@ -1,0 +1,154 @@
+// The menu widget's arithmetic: scale and origins, the hover test, the keyboard moves and the frames.
+#include "ui/menu.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const MenuList mainMenu{{"~NameHere~", "New", "Load", "Multiplayer", "Campaign", "Options", "Quit"}};
+
+} // namespace
+
+TEST(MenuLayout, MainMenuAt800x600HasScaleTwoAndACentredBlock) {
+    MenuLayout layout = layOutMenu(mainMenu, 800, 600);
+    EXPECT_EQ(layout.itemCount, 6);
+    EXPECT_EQ(layout.scale, 2); // min(800 div 130, 600 div 210)
+    EXPECT_EQ(layout.blockHeight, 420);
+    EXPECT_EQ(layout.titleY, 510);      // 90 below the top, in GL pixels from the bottom
+    EXPECT_EQ(layout.hoverTop[1], 150); // the title's row is 90..150 from the top
+    EXPECT_EQ(layout.hoverTop[6], 450);
+    EXPECT_EQ(layout.itemY[1], 450); // row tops in GL pixels: item 1 right under the title
+    EXPECT_EQ(layout.itemY[6], 150);
+    EXPECT_EQ(layout.titleX, 280); // (800 - 200) / 2 - 20
+    EXPECT_EQ(layout.itemX[1], 350);
+    EXPECT_EQ(layout.itemX[3], 270);
+}
+
+TEST(MenuLayout, ScaleFollowsTheTighterSideAndNeverDropsBelowOne) {
+    struct Case {
+        int width, height, scale;
+    } cases[] = {{1600, 1200, 5}, {1600, 600, 2}, {800, 2000, 6}, {800, 1200, 5}, {129, 600, 1}, {40, 30, 1}};
+    for (auto c : cases)
+        EXPECT_EQ(layOutMenu(mainMenu, c.width, c.height).scale, c.scale) << c.width << "x" << c.height;
+}
+
+TEST(MenuLayout, HalvesRoundToEven) {
+    // Width 801: (801 - 60) / 2 - 20 = 350.5 for "New" goes to 350; 803 gives 351.5 and so 352.
+    EXPECT_EQ(layOutMenu(mainMenu, 801, 600).itemX[1], 350);
+    EXPECT_EQ(layOutMenu(mainMenu, 803, 600).itemX[1], 352);
+    // Height 601: (601 - 420) / 2 = 90.5; the title origin 510.5 goes to 510, the row top 150.5 to 150.
+    MenuLayout odd = layOutMenu(mainMenu, 800, 601);
+    EXPECT_EQ(odd.titleY, 510);
+    EXPECT_EQ(odd.hoverTop[1], 150);
+}
+
+TEST(MenuHover, FindsTheItemInsideItsBoxAndNothingOutside) {
+    MenuLayout layout = layOutMenu(mainMenu, 800, 600);
+    // "New" spans x 350..450 (3 characters and the two frame cells) and y 150..210, both ends excluded.
+    struct Case {
+        uint32_t x, y;
+        int32_t item;
+    } cases[] = {{400, 180, 1}, {351, 151, 1}, {449, 209, 1}, {350, 180, 0}, {450, 180, 0}, {400, 150, 0},
+                 {400, 210, 0}, {400, 240, 2}, {400, 120, 0}, {400, 500, 6}, {20, 180, 0},  {400, 599, 0}};
+    for (auto c : cases) EXPECT_EQ(menuItemAt(layout, mainMenu, c.x, c.y), c.item) << c.x << "," << c.y;
+}
+
+TEST(MenuHover, ABoxWithANegativeLeftEdgeIsNeverHovered) {
+    // 100 pixels across: s = 1, and "Multiplayer" (130 wide with its frame) starts at x = -25.
+    MenuLayout layout = layOutMenu(mainMenu, 100, 600);
+    ASSERT_EQ(layout.scale, 1);
+    ASSERT_LT(layout.itemX[3], 0);
+    const uint32_t rowMiddle = (uint32_t)layout.hoverTop[3] + 15;
+    for (uint32_t x : {0u, 1u, 10u, 50u, 99u}) EXPECT_EQ(menuItemAt(layout, mainMenu, x, rowMiddle), 0) << x;
+    // "New" still fits and is hovered.
+    EXPECT_EQ(menuItemAt(layout, mainMenu, 50, (uint32_t)layout.hoverTop[1] + 15), 1);
+}
+
+TEST(MenuKeys, UpAndDownWrapAroundTheItems) {
+    struct Case {
+        int32_t current, n, above, below;
+    } cases[] = {{1, 6, 6, 2}, {6, 6, 5, 1}, {3, 6, 2, 4}, {1, 1, 1, 1}, {2, 2, 1, 1}};
+    for (auto c : cases) {
+        EXPECT_EQ(menuItemAbove(c.current, c.n), c.above) << c.current << " of " << c.n;
+        EXPECT_EQ(menuItemBelow(c.current, c.n), c.below) << c.current << " of " << c.n;
+    }
+}
+
+TEST(MenuFrames, CurrentItemGetsADoubleFrameOthersASingleOne) {
+    EXPECT_EQ(framedMenuItem("Go", true), "\xC9\xCD\xCD\xBB\r\xBAGo\xBA\r\xC8\xCD\xCD\xBC");
+    EXPECT_EQ(framedMenuItem("Go", false), "\xDA\xC4\xC4\xBF\r\xB3Go\xB3\r\xC0\xC4\xC4\xD9");
+}
+
+namespace {
+
+InputEvent key(int symbol, int32_t modifiers = 0) {
+    InputEvent in = {};
+    in.kind = InputKind::KeyDown;
+    in.key = symbol;
+    in.modifiers = modifiers;
+    return in;
+}
+
+InputEvent motion(uint32_t x, uint32_t y) {
+    InputEvent in = {};
+    in.kind = InputKind::Motion;
+    in.x = x;
+    in.y = y;
+    return in;
+}
+
+InputEvent button(int32_t number) {
+    InputEvent in = {};
+    in.kind = InputKind::ButtonDown;
+    in.button = number;
+    return in;
+}
+
+} // namespace
+
+// Each sequence of inputs from a showing with item 2 current and the pointer over nothing: the item
+// chosen at the end (0 for none) and the keyboard choice then.
+TEST(MenuInput, KeysAndButtonsChooseWhatTheMenuShows) {
+    struct Case {
+        const char* what;
+        std::vector<InputEvent> inputs;
+        int32_t chosen, current;
+    } cases[] = {
+        {"Return", {key(SDLK_RETURN)}, 2, 2},
+        {"Space", {key(SDLK_SPACE)}, 2, 2},
+        {"Alt+Return is the window's", {key(SDLK_RETURN, KMOD_RALT)}, 0, 2},
+        {"Escape, then Return", {key(SDLK_ESCAPE), key(SDLK_RETURN)}, 6, 6},
+        {"Escape under Num Lock", {key(SDLK_ESCAPE, KMOD_NUM)}, 0, 6},
+        {"Escape under Caps Lock and Num Lock", {key(SDLK_ESCAPE, KMOD_CAPS | KMOD_NUM)}, 0, 6},
+        {"Escape under Ctrl and Num Lock", {key(SDLK_ESCAPE, KMOD_LCTRL | KMOD_NUM)}, 0, 2},
+        {"Escape under Shift", {key(SDLK_ESCAPE, KMOD_RSHIFT)}, 0, 2},
+        {"Escape under Alt", {key(SDLK_ESCAPE, KMOD_LALT)}, 0, 2},
+        {"Up twice wraps", {key(SDLK_UP), key(SDLK_UP)}, 0, 6},
+        {"Down", {key(SDLK_DOWN)}, 0, 3},
+        {"a click over nothing", {button(SDL_BUTTON_LEFT)}, 0, 2},
+        {"a click after moving over New", {motion(400, 180), button(SDL_BUTTON_RIGHT)}, 1, 2},
+        {"the wheel over New", {motion(400, 180), button(SDL_BUTTON_WHEELUP)}, 0, 2},
+        {"a click after moving off again", {motion(400, 180), motion(20, 180), button(SDL_BUTTON_MIDDLE)}, 0, 2},
+        {"another key", {key(SDLK_a)}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        MenuState menu = openMenu(mainMenu, 2, 800, 600, 0, 0);
+        MenuOutcome outcome = {MenuAction::None, 0};
+        for (const InputEvent& in : c.inputs) {
+            outcome = menuApplyInput(menu, in);
+            if (outcome.action == MenuAction::Choose) break;
+        }
+        EXPECT_EQ(outcome.action == MenuAction::Choose ? outcome.item : 0, c.chosen) << c.what;
+        EXPECT_EQ(menu.current, c.current) << c.what;
+    }
+}
+
+// The item under the pointer when the menu opens counts as hovered at once; a new layout keeps it.
+TEST(MenuInput, OpeningHoversAndARelayoutKeepsTheHoveredItem) {
+    MenuState menu = openMenu(mainMenu, 1, 800, 600, 400, 240);
+    EXPECT_EQ(menu.hovered, 2);
+    relayOutMenu(menu, 400, 300);
+    EXPECT_EQ(menu.layout.width, 400);
+    EXPECT_EQ(menu.hovered, 2);
+    EXPECT_EQ(menuApplyInput(menu, button(SDL_BUTTON_LEFT)).item, 2);
+}

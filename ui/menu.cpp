@@ -1,0 +1,180 @@
+// ui/menu.cpp — layout, drawing and the input handling of a text menu.
+#include "ui/menu.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+
+#include "render/projection.h"
+#include "render/text.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Layout
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Nearest integer, halves to even (the default rounding mode).
+int32_t roundEven(double value) { return (int32_t)std::nearbyint(value); }
+
+int32_t length(const std::string& text) { return (int32_t)text.size(); }
+
+// Left edge of a centred string of len characters: the frame's corner sits one cell further left.
+int32_t centredX(int32_t width, int32_t len, int32_t s) {
+    return roundEven((width - len * 10.0 * s) / 2 - 10 * s);
+}
+
+} // namespace
+
+MenuLayout layOutMenu(const MenuList& list, int32_t width, int32_t height) {
+    MenuLayout layout;
+    const int32_t n = (int32_t)list.entries.size() - 1;
+    int32_t longest = 0;
+    for (const std::string& entry : list.entries) longest = std::max(longest, length(entry));
+
+    int32_t s = width / (10 * longest + 20);
+    s = std::min(s, height / (30 * (n + 1)));
+    if (s < 1) s = 1;
+    const int32_t T = 30 * s * (n + 1);
+    const double below = (height - T) / 2.0; // the margin under the block, also the one over it
+
+    layout.width = width;
+    layout.height = height;
+    layout.itemCount = n;
+    layout.scale = s;
+    layout.blockHeight = T;
+    layout.titleX = centredX(width, length(list.entries[0]), s);
+    layout.titleY = roundEven(below + T);
+    layout.itemX.assign(n + 1, 0);
+    layout.itemY.assign(n + 1, 0);
+    layout.hoverTop.assign(n + 1, 0);
+    for (int32_t i = 1; i <= n; ++i) {
+        layout.itemX[i] = centredX(width, length(list.entries[i]), s);
+        layout.itemY[i] = roundEven(30.0 * s * (n - i + 1) + below);
+        layout.hoverTop[i] = roundEven(height - below - 30.0 * s * (n + 1 - i));
+    }
+    return layout;
+}
+
+int32_t menuItemAt(const MenuLayout& layout, const MenuList& list, uint32_t x, uint32_t y) {
+    const int32_t s = layout.scale;
+    for (int32_t i = layout.itemCount; i >= 1; --i) {
+        const uint32_t left = (uint32_t)layout.itemX[i];
+        const uint32_t top = (uint32_t)layout.hoverTop[i];
+        const uint32_t right = (uint32_t)(layout.itemX[i] + length(list.entries[i]) * 10 * s + 20 * s);
+        const uint32_t bottom = (uint32_t)(layout.hoverTop[i] + 30 * s);
+        if (x > left && y > top && x < right && y < bottom) return i;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------------------------------
+
+std::string framedMenuItem(const std::string& item, bool isCurrent) {
+    // Code page 437 box pieces: corners, horizontal edge, vertical edge.
+    const char* pieces = isCurrent ? "\xC9\xCD\xBB\xBA\xC8\xBC" : "\xDA\xC4\xBF\xB3\xC0\xD9";
+    const std::string edge(item.size(), pieces[1]);
+    std::string text;
+    text += pieces[0] + edge + pieces[2] + '\r';
+    text += pieces[3] + item + pieces[3] + '\r';
+    text += pieces[4] + edge + pieces[5];
+    return text;
+}
+
+void drawMenu(const MenuList& list, const MenuLayout& layout, int32_t current, int32_t hovered,
+              GLuint fontTexture) {
+    const int32_t W = layout.width, H = layout.height;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    setOrtho2D(W, H);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+
+    // Red at the bottom to blue at the top; the quad covers everything, so no clear is needed.
+    glBegin(GL_QUADS);
+    glColor4ub(255, 64, 64, 255);
+    glVertex2i(0, 0);
+    glVertex2i(W, 0);
+    glColor4ub(64, 64, 255, 255);
+    glVertex2i(W, H);
+    glVertex2i(0, H);
+    glEnd();
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    const float cell = 10.0f * layout.scale;
+    const Vector3 advance(cell, 0, 0), line(0, cell, 0);
+    glColor4ub(0, 255, 0, 255);
+    drawText("\r " + list.entries[0], Vector3((float)layout.titleX, (float)layout.titleY, 0), advance, line);
+    for (int32_t i = 1; i <= layout.itemCount; ++i) {
+        if (i == hovered)
+            glColor4ub(255, 255, 0, 255);
+        else
+            glColor4ub(255, 255, 255, 255);
+        drawText(framedMenuItem(list.entries[i], i == current),
+                 Vector3((float)layout.itemX[i], (float)layout.itemY[i], 0), advance, line);
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Input
+// ---------------------------------------------------------------------------------------------------
+
+MenuState openMenu(const MenuList& list, int32_t current, int32_t width, int32_t height, uint32_t x, uint32_t y) {
+    MenuState menu{&list, layOutMenu(list, width, height), current, 0};
+    menu.hovered = menuItemAt(menu.layout, list, x, y);
+    return menu;
+}
+
+void relayOutMenu(MenuState& menu, int32_t width, int32_t height) {
+    menu.layout = layOutMenu(*menu.list, width, height);
+}
+
+static MenuOutcome chosen(int32_t item) { return {item > 0 ? MenuAction::Choose : MenuAction::None, item}; }
+
+static MenuOutcome applyMenuKey(MenuState& menu, const InputEvent& in) {
+    const int32_t n = menu.layout.itemCount;
+    switch (in.key) {
+    case SDLK_RETURN:
+        if (in.modifiers & altMask) break; // Alt+Return switches the window mode, whoever shows the menu
+        return chosen(menu.current);
+    case SDLK_SPACE:
+        return chosen(menu.current);
+    case SDLK_ESCAPE: // not under Shift, Ctrl, Alt or the like; a lock key on does not stop it
+        if (noModifierHeld(in.modifiers)) menu.current = n;
+        break;
+    case SDLK_UP:
+        menu.current = menuItemAbove(menu.current, n);
+        break;
+    case SDLK_DOWN:
+        menu.current = menuItemBelow(menu.current, n);
+        break;
+    default:
+        break;
+    }
+    return {MenuAction::None, 0};
+}
+
+MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in) {
+    switch (in.kind) {
+    case InputKind::KeyDown:
+        return applyMenuKey(menu, in);
+    case InputKind::Motion:
+        menu.hovered = menuItemAt(menu.layout, *menu.list, in.x, in.y);
+        break;
+    case InputKind::ButtonDown: // the item of the last motion, not of the click's own position
+        if (in.button >= 1 && in.button <= 3) return chosen(menu.hovered);
+        break;
+    default:
+        break;
+    }
+    return {MenuAction::None, 0};
+}
