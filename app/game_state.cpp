@@ -13,6 +13,9 @@ void initGame(Game& game) {
     game.roster = UnitRoster{nullptr, -1};
     constructWorldMesh(game.worldMesh);
     game.textures = VideoTextures{};
+    game.hud = HudState{};
+    game.orders = UnitOrders{Command::None, {}};
+    game.windowedWidth = game.windowedHeight = 0;
 }
 
 void releaseGame(Game& game) {

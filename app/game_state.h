@@ -9,8 +9,10 @@
 #include <cstdint>
 
 #include "app/clock.h"
+#include "app/hud_input.h"
 #include "app/input.h"
 #include "app/settings.h"
+#include "app/unit_orders.h"
 #include "app/video_textures.h"
 #include "app/view.h"
 #include "units/path_finding.h"
@@ -42,6 +44,10 @@ struct Game {
     UnitRoster roster;      // owned: released by releaseGame
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame
     VideoTextures textures; // valid only in the current GL context
+    HudState hud;           // what the heads-up display keeps between events
+    UnitOrders orders;      // the armed command and the patrols
+    int32_t windowedWidth;  // the window's size to return to from full screen; 0 while unknown
+    int32_t windowedHeight;
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -5,9 +5,11 @@
 
 #include "app/frame.h"
 #include "app/game_state.h"
+#include "app/hud_input.h"
 #include "app/menus.h"
 #include "app/orders.h"
 #include "app/shell_input.h"
+#include "app/unit_orders.h"
 #include "app/window_guard.h"
 #include "units/movement.h"
 #include "world/world_draw.h"
@@ -40,6 +42,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
 
 void applyGameInput(Game& game, const InputEvent& in) {
     View& view = game.view;
+    if (applyHudInput(game, in)) return;
     switch (in.kind) {
     case InputKind::KeyDown:
         applyGameKeyDown(game, in);
@@ -49,6 +52,7 @@ void applyGameInput(Game& game, const InputEvent& in) {
         view.hoveredCell.y = std::floor(view.hoveredCell.y);
         break;
     case InputKind::ButtonDown:
+        if (in.button == SDL_BUTTON_RIGHT) cancelSelectedPatrols(game); // the new order replaces them
         onMouseButtonDown(game, in.button);
         break;
     case InputKind::ButtonUp:
@@ -92,6 +96,7 @@ void runFrame(Game& game) {
 
     updateCameraAndView(game);
     game.run.worldMeshDirty |= stepUnits(game.roster, game.world, game.sightTree, game.clock.nowMs); // moved vision changes the known world
+    continuePatrols(game);
 
     if (meshRebuildDue(game)) {
         rebuildViewMesh(game);

@@ -26,7 +26,17 @@ void initVideo(Game& game) {
     makeVideoTextures(game.textures);
 }
 
+// Going full screen remembers the window's size, since the mode takes the display's; coming back
+// restores it.
 void toggleFullScreen(Game& game) {
+    Settings& s = game.settings;
+    if (!s.fullScreen) {
+        game.windowedWidth = s.screenWidth;
+        game.windowedHeight = s.screenHeight;
+    } else if (game.windowedWidth > 0 && game.windowedHeight > 0) {
+        s.screenWidth = game.windowedWidth;
+        s.screenHeight = game.windowedHeight;
+    }
     game.settings.fullScreen = ~game.settings.fullScreen;
     SDL_Quit();
     forgetVideoTextures(game.textures); // they went with the context

@@ -70,6 +70,11 @@ int32_t clampWindowSide(float requested, int32_t limit) {
 void setVideoMode(float width, float height, int32_t fullScreenFlag, Settings& settings) {
     Uint32 flags = fullScreenFlag ? (SDL_FULLSCREEN | SDL_OPENGL) : (SDL_OPENGL | SDL_RESIZABLE);
     readWindowLimits();
+    // Full screen is the display's own mode: any other is shown scaled or in a corner of a black screen.
+    if (fullScreenFlag && displayWidth > 0 && displayHeight > 0) {
+        width = (float)displayWidth;
+        height = (float)displayHeight;
+    }
     const SDL_Surface* old = SDL_GetVideoSurface();
     const bool inPlace = old && !(old->flags & SDL_FULLSCREEN) && !fullScreenFlag;
     const bool held = inPlace && holdOtherClientsForResize();

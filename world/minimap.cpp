@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "render/projection.h"
 #include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -126,11 +127,44 @@ Vector3 minimapCentre(const Camera& camera) {
 }
 
 Vector3 viewMarkerCorner(const Vector3& centre, const Vector3& viewOrigin) {
-    return Vector3(centre.x + (viewOrigin.x - 512) / 512, centre.y + viewOrigin.y / 512,
-                   centre.z + (viewOrigin.z - 512) / 512);
+    return minimapPointOf(centre, viewOrigin);
+}
+
+Vector3 minimapPointOf(const Vector3& centre, const Vector3& cell) {
+    return Vector3(centre.x + (cell.x - 512) / 512, centre.y + cell.y / 512, centre.z + (cell.z - 512) / 512);
+}
+
+// The look-at frame and the perspective of applyCamera and setPerspective, worked out without GL so
+// that the hit test of the minimap never depends on what the GL matrices hold at the time of a click.
+bool minimapScreenCorners(const Camera& camera, int32_t width, int32_t height, Vector3 corners[4]) {
+    if (width <= 0 || height <= 0) return false;
+    const Vector3 m = minimapCentre(camera);
+    const Vector3 f = camera.forward;
+    Vector3 s = cross(f, camera.up);
+    const float sideLength = length(s);
+    if (!(sideLength > 0)) return false;
+    s = s / sideLength;
+    const Vector3 u = cross(s, f);
+    const double fov = verticalFieldOfView(width, height) * 3.14159265358979 / 180;
+    const double focal = 1 / std::tan(fov / 2), aspect = (double)width / height;
+    const Vector3 square[4] = {Vector3(m.x - 1, m.y, m.z - 1), Vector3(m.x - 1, m.y, m.z + 1),
+                               Vector3(m.x + 1, m.y, m.z + 1), Vector3(m.x + 1, m.y, m.z - 1)};
+    Vector3 out[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 d = square[i] - camera.eye;
+        const double depth = dot(f, d);
+        if (!(depth >= nearPlane)) return false;
+        const double ndcX = dot(s, d) / depth * focal / aspect, ndcY = dot(u, d) / depth * focal;
+        out[i] = Vector3((float)((ndcX + 1) / 2 * width), (float)((1 - ndcY) / 2 * height), (float)depth);
+    }
+    for (int i = 0; i < 4; ++i) corners[i] = out[i];
+    return true;
 }
 
 namespace {
+
+// The alpha of the marker's sides; its edges are full white.
+constexpr uint8_t markerSideAlpha = 96;
 
 // The four sides of a box 0.125 wide and 0.04296875 high (the view box's 64 x 22 cells at the model's
 // scale) from corner v, and the eight edges of its bottom and top: no top or bottom face.
@@ -152,9 +186,13 @@ void drawViewMarker(const Vector3& v) {
                                 {v.x, v.y, v.z},
                                 {v.x, v.y + h, v.z},
                                 {v.x + w, v.y + h, v.z}};
+    glEnable(GL_BLEND);
+    glColor4ub(255, 255, 255, markerSideAlpha);
     glBegin(GL_QUADS);
     for (const auto& p : sides) glVertex3f(p[0], p[1], p[2]);
     glEnd();
+    glDisable(GL_BLEND);
+    glColor4ub(255, 255, 255, 255);
     const float t = v.y + h;
     const float edges[16][3] = {
         {v.x, v.y, v.z},         {v.x, v.y, v.z + w},   {v.x, v.y, v.z + w},   {v.x + w, v.y, v.z + w},
@@ -166,9 +204,27 @@ void drawViewMarker(const Vector3& v) {
     glEnd();
 }
 
+// Unselected units in the body's blue, selected ones in a light cyan that stands out on any terrain.
+void drawDots(const Vector3& centre, const std::vector<MinimapDot>& dots) {
+    glPointSize(5);
+    glBegin(GL_POINTS);
+    for (const MinimapDot& dot : dots) {
+        if (dot.selected)
+            glColor4ub(170, 255, 255, 255);
+        else
+            glColor4ub(40, 90, 255, 255);
+        const Vector3 p = minimapPointOf(centre, dot.cell + Vector3(0.5f, 0, 0.5f));
+        glVertex3f(p.x, p.y, p.z);
+    }
+    glEnd();
+    glPointSize(1);
+    glColor4ub(255, 255, 255, 255);
+}
+
 } // namespace
 
-void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture) {
+void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture,
+                      const std::vector<MinimapDot>& dots) {
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -194,5 +250,7 @@ void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t 
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 
+    glDisable(GL_DEPTH_TEST);
     drawViewMarker(viewMarkerCorner(m, viewOrigin));
+    drawDots(m, dots);
 }

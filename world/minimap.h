@@ -58,6 +58,24 @@ Vector3 minimapCentre(const Camera& camera);
 // scale of 1 / 512 a cell, world x and z 512 at the centre.
 Vector3 viewMarkerCorner(const Vector3& centre, const Vector3& viewOrigin);
 
-// Draws the textured square, the lit relief over it and the white view marker, through the camera.
-// Leaves texturing and lighting off.
-void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture);
+// A unit as the minimap shows it: a dot over its column.
+struct MinimapDot {
+    Vector3 cell;     // world cell
+    int32_t selected; // truth value: drawn brighter
+};
+
+// The model's point over world cell `cell` on the model centred at centre, at the model's scale.
+Vector3 minimapPointOf(const Vector3& centre, const Vector3& cell);
+
+// Where the camera shows the minimap's flat square in a width x height window: corners at world (x, z)
+// = (0, 0), (0, 1024), (1024, 1024), (1024, 0) of the model, as window pixels from the top-left (z holds
+// the depth along the view direction). The same perspective as the frame's: 45 degrees vertically for a
+// wide window. False, with the corners unset, when any corner is not in front of the near plane.
+bool minimapScreenCorners(const Camera& camera, int32_t width, int32_t height, Vector3 corners[4]);
+
+// Draws the textured square, the lit relief over it, the units as dots (selected ones brighter) and the
+// view marker, through the camera. The dots and the marker are drawn with the depth test off, so the
+// relief never hides them: unexplored land stands at the full height of the world, above any layer the
+// view box can show. Leaves texturing, lighting and the depth test off.
+void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture,
+                      const std::vector<MinimapDot>& dots);
