@@ -83,9 +83,9 @@ bool minimapSpotAt(const ScreenQuad& quad, float x, float y, float& u, float& v)
     const double sv = (f * g - d) * x + (a - c * g) * y + (c * d - a * f);
     const double sw = (d * h - e * g) * x + (b * g - a * h) * y + (a * e - b * d);
     if (sw == 0 || !std::isfinite(su / sw) || !std::isfinite(sv / sw)) return false;
-    const double ru = su / sw, rv = sv / sw;
-    if (ru < 0 || ru > 1 || rv < 0 || rv > 1) return false;
-    u = (float)ru;
-    v = (float)rv;
+    const double ru = su / sw, rv = sv / sw, slack = 1e-6; // rounding at the edges themselves
+    if (ru < -slack || ru > 1 + slack || rv < -slack || rv > 1 + slack) return false;
+    u = (float)std::fmin(std::fmax(ru, 0.0), 1.0);
+    v = (float)std::fmin(std::fmax(rv, 0.0), 1.0);
     return true;
 }
