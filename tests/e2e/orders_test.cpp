@@ -17,19 +17,9 @@ namespace {
 const Vector3 viewMin(480, 11, 480); // the view box at the start
 const Vector3 unitOne(504, 18, 520); // where unit 1 stands at the start
 
-// The game's world, generated here the same way, for the ground heights and for what hides what.
-World& ensureWorld() {
-    static World world = {};
-    if (world.worldGrid.cells) return world;
-    world.sizeX = world.sizeZ = 1024;
-    world.height = 40;
-    generateTerrain(world, 14, 17, 25);
-    return world;
-}
-
 // The top walkable cell of a world column.
 int groundLayer(int x, int z) {
-    const World& world = ensureWorld();
+    const World& world = startWorld();
     for (int y = world.height; y >= 1; --y)
         if (cellWalkable(world, x, y, z)) return y;
     return -1;
@@ -53,14 +43,14 @@ bool topFaceInSight(int x, int y, int z) {
     for (int i = 0; i < steps; ++i) {
         Vector3 p = floorOf(c.eye + ray * ((float)i / steps)) + viewMin;
         if (p.x < viewMin.x || p.y < viewMin.y || p.z < viewMin.z) continue; // outside the drawn box
-        if (blockAt(ensureWorld().worldGrid, p) != Air) return false;
+        if (blockAt(startWorld().worldGrid, p) != Air) return false;
     }
     return true;
 }
 
 // A cell on open ground a short walk from unit 1 whose block a click can reach.
 Vector3 walkTarget() {
-    const World& world = ensureWorld();
+    const World& world = startWorld();
     PathSearch search = {};
     Unit one{};
     one.position = unitOne;
@@ -77,24 +67,6 @@ Vector3 walkTarget() {
     freePath(path);
     releasePathTables(search);
     return found;
-}
-
-// The middle of the unit-body pixels within `radius` of `around`, and how many there are.
-struct Blob {
-    double x = 0, y = 0;
-    int count = 0;
-};
-Blob bodyBlob(const Picture& picture, Pixel around, int radius) {
-    Blob b;
-    for (int y = std::max(0, around.y - radius); y <= std::min(picture.height - 1, around.y + radius); ++y)
-        for (int x = std::max(0, around.x - radius); x <= std::min(picture.width - 1, around.x + radius); ++x)
-            if (isBodyBlue(picture.at(x, y))) {
-                b.x += x;
-                b.y += y;
-                ++b.count;
-            }
-    if (b.count) b.x /= b.count, b.y /= b.count;
-    return b;
 }
 
 // The share of the 48 x 48 portrait slot `slot` (0 the rightmost, at the top-right corner) that differs.

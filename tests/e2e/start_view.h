@@ -1,6 +1,7 @@
 // tests/e2e/start_view.h — where the start camera shows things in the 800 x 600 window, and pixel tests.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -8,10 +9,22 @@
 #include "geometry/vector3.h"
 #include "render/camera.h"
 #include "tests/support/x_session.h"
+#include "world/grid.h"
+#include "world/terrain.h"
 
 struct Pixel {
     int x, y; // window pixels from the top-left
 };
+
+// The game's world, generated here the same way, for the ground heights and for what hides what.
+inline World& startWorld() {
+    static World world = {};
+    if (world.worldGrid.cells) return world;
+    world.sizeX = world.sizeZ = 1024;
+    world.height = 40;
+    generateTerrain(world, 14, 17, 25);
+    return world;
+}
 
 // Where the start camera puts a view-box point in the 800 x 600 window: the look-at and the 45-degree
 // perspective worked out by hand, as the game loads them.
@@ -50,4 +63,22 @@ inline int changedAround(const Picture& a, const Picture& b, Pixel at, int radiu
             n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30;
         }
     return n;
+}
+
+// The middle of the unit-body pixels within `radius` of `around`, and how many there are.
+struct Blob {
+    double x = 0, y = 0;
+    int count = 0;
+};
+inline Blob bodyBlob(const Picture& picture, Pixel around, int radius) {
+    Blob b;
+    for (int y = std::max(0, around.y - radius); y <= std::min(picture.height - 1, around.y + radius); ++y)
+        for (int x = std::max(0, around.x - radius); x <= std::min(picture.width - 1, around.x + radius); ++x)
+            if (isBodyBlue(picture.at(x, y))) {
+                b.x += x;
+                b.y += y;
+                ++b.count;
+            }
+    if (b.count) b.x /= b.count, b.y /= b.count;
+    return b;
 }
