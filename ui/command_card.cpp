@@ -19,8 +19,8 @@ const CommandButton buttons[commandSlots + 1] = {
     {Command::Patrol, 248, "Patrol", "walk to a clicked cell and back, again and again", PatrolCommand, 0, -1},
     {Command::Build, 247, "Build", "nothing to build yet", keyActionCount, SDLK_b, 0},
     {Command::Attack, 246, "Attack", "nothing to attack yet", keyActionCount, SDLK_a, 0},
-    {Command::Stop, 245, "Stop", "halt after the step under way", StopCommand, 0, -1},
-    {Command::Move, 244, "Move", "then click where to walk", MoveCommand, 0, -1},
+    {Command::Stop, 245, "Stop", "halt once the step under way ends", StopCommand, 0, -1},
+    {Command::Move, 244, "Move", "click the ground to walk there", MoveCommand, 0, -1},
 };
 
 constexpr int32_t glyph = 10; // the tooltip's glyph cell, pixels
