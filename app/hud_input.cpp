@@ -159,6 +159,11 @@ HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y) {
                        minimapQuad(game));
 }
 
+void endHudPresses(HudState& hud) {
+    hud.heldButtons = 0;
+    hud.minimapDrag = 0;
+}
+
 void pressCommand(Game& game, int32_t slot) {
     const CommandButton& button = commandButton(slot);
     if (!button.available || selectedCount(game.roster) == 0) return;

@@ -48,6 +48,10 @@ HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y);
 // Everything else goes on to the world, and so do motion and keys, which are never taken.
 bool applyHudInput(Game& game, const InputEvent& in);
 
+// Forgets the presses the display took and the minimap drag, as when the window is made again or a menu
+// opens: the releases that would end them go elsewhere or nowhere.
+void endHudPresses(HudState& hud);
+
 // What a command button does: Move and Patrol arm (with any unit selected), Stop halts, Attack and
 // Build do nothing yet. The slot is the button's, 1..5.
 void pressCommand(Game& game, int32_t slot);

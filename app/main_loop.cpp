@@ -24,6 +24,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
     switch (in.key) {
     case SDLK_ESCAPE: // not under any modifier, lock keys included
         if (game.input.keyModifiers == 0) {
+            endHudPresses(game.hud); // the menu takes the releases
             runOptionsMenu(game);
             clockResume(game.clock); // the time in the menu is no game time
         }

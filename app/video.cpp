@@ -18,6 +18,12 @@ void initVideo(Game& game) {
     // A new window gets no key-up for a key let go while it was being made, and SDL restarted by a
     // full-screen toggle forgets its modifiers: what is held now must be pressed again.
     releaseHeldKeys(game.input);
+    endHudPresses(game.hud); // nor a button-up
+    // A game that starts in full screen learns the window's size here, before the display's replaces it.
+    if (s.fullScreen && game.windowedWidth <= 0) {
+        game.windowedWidth = s.screenWidth;
+        game.windowedHeight = s.screenHeight;
+    }
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, s.swapControl); // before the mode, or it has no effect
     setVideoMode((float)s.screenWidth, (float)s.screenHeight, s.fullScreen, s);
     SDL_WM_SetCaption("~NameHere~", "");

@@ -214,6 +214,11 @@ TEST_F(HudInput, TheMinimapSteersTheViewAndSendsTheUnitsToAColumn) {
     motion.y = (uint32_t)p.y;
     applyGameInput(game, motion);
     EXPECT_NEAR(viewOrigin.z, 96 - 32, 3);
+    // A drag whose release a menu or a new window swallowed ends with them.
+    button(InputKind::ButtonDown, SDL_BUTTON_LEFT, (int)q.x, (int)q.y);
+    endHudPresses(game.hud);
+    applyGameInput(game, motion);
+    EXPECT_NEAR(viewOrigin.z, 96 - 32, 3);
 
     // A right click sends both units to the top of that column.
     ScreenPoint r = onMinimap(40.5f / 1024, 30.5f / 1024);
