@@ -111,10 +111,10 @@ bool pressOverHud(Game& game, const InputEvent& in) {
         } else {
             return false; // the wheel and the middle button keep their meaning while armed
         }
-        hud.heldButtons |= 1 << in.button;
+        hud.heldButtons |= 1u << (in.button & 31);
         return true;
     }
-    hud.heldButtons |= 1 << (in.button & 31);
+    hud.heldButtons |= 1u << (in.button & 31);
     if (target.part == HudPart::Portrait || target.part == HudPart::HealthBar) {
         if (left) pressPortrait(game, target.index);
     } else if (target.part == HudPart::Button) {
@@ -127,7 +127,7 @@ bool pressOverHud(Game& game, const InputEvent& in) {
 
 bool releaseOverHud(Game& game, const InputEvent& in) {
     HudState& hud = game.hud;
-    const int32_t bit = 1 << (in.button & 31);
+    const uint32_t bit = 1u << (in.button & 31);
     if (in.button == SDL_BUTTON_LEFT) hud.minimapDrag = 0;
     if (hud.heldButtons & bit) {
         hud.heldButtons &= ~bit;

@@ -18,7 +18,7 @@ constexpr uint32_t doubleClickMs = 400; // real time between two presses of one 
 
 struct HudState {
     int32_t hoveredSlot;        // command button under the pointer, 1..5; 0 for none
-    int32_t heldButtons;        // bit 1 << button for each mouse button whose press the HUD took
+    uint32_t heldButtons;       // bit 1 << (button & 31) for each mouse button whose press the HUD took
     int32_t minimapDrag;        // truth value: the left button went down on the minimap and is held
     int32_t lastPortraitUnit;   // roster index of the unit whose portrait was pressed last; 0 for none
     uint32_t lastPortraitTicks; // real ms of that press, from realTicks
