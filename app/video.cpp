@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/fatal_errors.h"
 #include "app/game_state.h"
+#include "app/window_icon.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -25,6 +27,7 @@ void initVideo(Game& game) {
         game.windowedHeight = s.screenHeight;
     }
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, s.swapControl); // before the mode, or it has no effect
+    setWindowIcon("Icon.png");                                // before the mode too: a new window takes it
     setVideoMode((float)s.screenWidth, (float)s.screenHeight, s.fullScreen, s);
     SDL_WM_SetCaption("~NameHere~", "");
     setFixedGlState();
@@ -46,6 +49,6 @@ void toggleFullScreen(Game& game) {
     game.settings.fullScreen = ~game.settings.fullScreen;
     SDL_Quit();
     forgetVideoTextures(game.textures); // they went with the context
-    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
+    startSdlOrExit(sdlInitFlags);
     initVideo(game);
 }
