@@ -6,6 +6,7 @@ void initGame(Game& game) {
     game.settings = startSettings();
     game.input = InputState{};
     initView(game.view);
+    initOrders(game.orders);
     game.clock = FrameClock{};
     game.world = World{};
     game.sightTree = SightTree{};
@@ -14,7 +15,6 @@ void initGame(Game& game) {
     constructWorldMesh(game.worldMesh);
     game.textures = VideoTextures{};
     game.hud = HudState{};
-    game.orders = UnitOrders{Command::None, {}};
     game.windowedWidth = game.windowedHeight = 0;
 }
 

@@ -11,8 +11,8 @@
 #include "app/clock.h"
 #include "app/hud_input.h"
 #include "app/input.h"
+#include "app/orders.h"
 #include "app/settings.h"
-#include "app/unit_orders.h"
 #include "app/video_textures.h"
 #include "app/view.h"
 #include "units/path_finding.h"
@@ -37,6 +37,7 @@ struct Game {
     Settings settings;
     InputState input;
     View view;
+    OrderState orders;      // the armed move, the last order's markers, the drag's press
     FrameClock clock;
     World world;            // the true and known worlds and the visit counts; owned
     SightTree sightTree;    // built once at start-up; owned
@@ -45,7 +46,6 @@ struct Game {
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame
     VideoTextures textures; // valid only in the current GL context
     HudState hud;           // what the heads-up display keeps between events
-    UnitOrders orders;      // the armed command and the patrols
     int32_t windowedWidth;  // the window's size to return to from full screen; 0 while unknown
     int32_t windowedHeight;
 };

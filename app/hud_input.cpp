@@ -2,11 +2,12 @@
 #include "app/hud_input.h"
 
 #include <SDL.h>
+#include <algorithm>
 
 #include "app/game_state.h"
-#include "app/unit_orders.h"
+#include "app/orders.h"
 #include "ui/command_card.h"
-#include "world/minimap.h"
+#include "units/order_targets.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Where things are
@@ -46,11 +47,16 @@ void centreViewOn(Game& game, float x, float z) {
     keepViewBoxInWorld(game);
 }
 
+bool orderArmed(const Game& game) { return game.orders.moveArmed || game.orders.patrolArmed; }
+
 // The order armed by a button, to world cell target; disarms it.
 void giveArmedOrder(Game& game, const Vector3& target) {
-    if (game.orders.armed == Command::Move) orderMove(game, target);
-    if (game.orders.armed == Command::Patrol) orderPatrol(game, target);
-    game.orders.armed = Command::None;
+    const bool patrol = game.orders.patrolArmed != 0;
+    disarmMoveOrder(game);
+    if (patrol)
+        orderPatrol(game, target);
+    else
+        orderMove(game, target);
 }
 
 KeyModifier heldModifiers(int32_t sdlModifiers) {
@@ -85,11 +91,14 @@ void pressPortrait(Game& game, int32_t column) {
 void pressMinimap(Game& game, int32_t button, int32_t x, int32_t y) {
     int32_t column, row;
     if (!minimapColumnAt(game, x, y, column, row)) return;
-    const Vector3 top = columnTopCell(game.world, column, row);
+    // The model's edge columns 0 and 1024 lie on the world's border: the nearest interior ones stand in.
+    const Vector3 top = columnTopCell(game.world, std::max(1, std::min(column, game.world.sizeX)),
+                                      std::max(1, std::min(row, game.world.sizeZ)));
+    if (top.x < 0) return; // no world
     if (button == SDL_BUTTON_RIGHT) {
-        cancelSelectedPatrols(game);
+        disarmMoveOrder(game);
         orderMove(game, top);
-    } else if (button == SDL_BUTTON_LEFT && game.orders.armed != Command::None) {
+    } else if (button == SDL_BUTTON_LEFT && orderArmed(game)) {
         giveArmedOrder(game, top);
     } else if (button == SDL_BUTTON_LEFT) {
         centreViewOn(game, (float)column, (float)row);
@@ -101,19 +110,7 @@ bool pressOverHud(Game& game, const InputEvent& in) {
     HudState& hud = game.hud;
     const HudTarget target = hudTargetUnder(game, (int32_t)in.x, (int32_t)in.y);
     const bool left = in.button == SDL_BUTTON_LEFT;
-    if (target.part == HudPart::None) {
-        if (game.orders.armed == Command::None) return false;
-        if (in.button == SDL_BUTTON_RIGHT) {
-            game.orders.armed = Command::None;
-        } else if (left) {
-            if (game.view.hoveredCell.x <= -1) return true; // still armed: nothing to walk to there
-            giveArmedOrder(game, game.view.viewBox.min + game.view.hoveredCell + Vector3(0, 1, 0));
-        } else {
-            return false; // the wheel and the middle button keep their meaning while armed
-        }
-        hud.heldButtons |= 1u << (in.button & 31);
-        return true;
-    }
+    if (target.part == HudPart::None) return false; // the world's, an armed order's click included
     hud.heldButtons |= 1u << (in.button & 31);
     if (target.part == HudPart::Portrait || target.part == HudPart::HealthBar) {
         if (left) pressPortrait(game, target.index);
@@ -145,13 +142,7 @@ bool releaseOverHud(Game& game, const InputEvent& in) {
 // ---------------------------------------------------------------------------------------------------
 
 ScreenQuad minimapQuad(const Game& game) {
-    ScreenQuad quad{};
-    Vector3 corners[4];
-    if (!minimapScreenCorners(game.view.camera, game.settings.screenWidth, game.settings.screenHeight, corners))
-        return quad;
-    for (int i = 0; i < 4; ++i) quad.corner[i] = ScreenPoint{corners[i].x, corners[i].y};
-    quad.valid = -1;
-    return quad;
+    return minimapScreenQuad(game.view.camera, game.settings.screenWidth, game.settings.screenHeight);
 }
 
 HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y) {
@@ -169,12 +160,14 @@ void pressCommand(Game& game, int32_t slot) {
     if (!button.available || selectedCount(game.roster) == 0) return;
     switch (button.command) {
     case Command::Move:
+        armMoveOrder(game);
+        break;
     case Command::Patrol:
-        game.orders.armed = button.command;
+        armPatrolOrder(game);
         break;
     case Command::Stop:
-        game.orders.armed = Command::None;
-        orderStop(game);
+        disarmMoveOrder(game);
+        orderStop(game.roster);
         break;
     default:
         break;

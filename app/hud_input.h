@@ -41,8 +41,8 @@ HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y);
 //   time centres the view box on it; over a button carries out its command; on the minimap, left moves
 //   the view box there (and keeps moving it while held), right sends the selected units to that
 //   column; any other button over the display does nothing;
-// - with Move or Patrol armed, a left press on the ground gives that order to the hovered cell and a
-//   right press disarms it;
+// - with Move or Patrol armed, a left press on the minimap gives that order to the column there (on the
+//   ground, orders.cpp gives it);
 // - a release is taken when its press was, or when it comes over the display with no world drag to end;
 // - a command's hotkey carries it out.
 // Everything else goes on to the world, and so do motion and keys, which are never taken.
@@ -52,6 +52,6 @@ bool applyHudInput(Game& game, const InputEvent& in);
 // opens: the releases that would end them go elsewhere or nowhere.
 void endHudPresses(HudState& hud);
 
-// What a command button does: Move and Patrol arm (with any unit selected), Stop halts, Attack and
-// Build do nothing yet. The slot is the button's, 1..5.
+// What a command button does: Move and Patrol arm their order (with any unit selected), Stop halts the
+// selected units after their step, Attack and Build do nothing yet. The slot is the button's, 1..5.
 void pressCommand(Game& game, int32_t slot);

@@ -9,7 +9,6 @@
 #include "app/menus.h"
 #include "app/orders.h"
 #include "app/shell_input.h"
-#include "app/unit_orders.h"
 #include "app/window_guard.h"
 #include "units/movement.h"
 #include "world/world_draw.h"
@@ -22,9 +21,9 @@
 static void applyGameKeyDown(Game& game, const InputEvent& in) {
     View& view = game.view;
     switch (in.key) {
-    case SDLK_ESCAPE: // not under any modifier, lock keys included
-        if (game.input.keyModifiers == 0) {
-            endHudPresses(game.hud); // the menu takes the releases
+    case SDLK_ESCAPE: // not under Shift, Ctrl, Alt or the like; a lock key on does not stop it
+        if (disarmMoveOrder(game)) break; // first it takes back an armed move
+        if (noModifierHeld(game.input.keyModifiers)) {
             runOptionsMenu(game);
             clockResume(game.clock); // the time in the menu is no game time
         }
@@ -53,7 +52,6 @@ void applyGameInput(Game& game, const InputEvent& in) {
         view.hoveredCell.y = std::floor(view.hoveredCell.y);
         break;
     case InputKind::ButtonDown:
-        if (in.button == SDL_BUTTON_RIGHT) cancelSelectedPatrols(game); // the new order replaces them
         onMouseButtonDown(game, in.button);
         break;
     case InputKind::ButtonUp:

@@ -24,6 +24,10 @@ void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& la
 // After a close request the events already queued are still handled, then the menu ends with -1.
 int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     const Settings& s = game.settings;
+    // The game never sees the releases that come while a menu is up: what is held and dragged ends here.
+    releaseHeldKeys(game.input);
+    endDrags(game.view);
+    endHudPresses(game.hud);
     MenuState menu = openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
     while (!game.run.quitRequested) {
         if (windowWithinGl()) {

@@ -20,7 +20,8 @@ void initVideo(Game& game) {
     // A new window gets no key-up for a key let go while it was being made, and SDL restarted by a
     // full-screen toggle forgets its modifiers: what is held now must be pressed again.
     releaseHeldKeys(game.input);
-    endHudPresses(game.hud); // nor a button-up
+    endDrags(game.view);     // nor a button-up
+    endHudPresses(game.hud);
     // A game that starts in full screen learns the window's size here, before the display's replaces it.
     if (s.fullScreen && game.windowedWidth <= 0) {
         game.windowedWidth = s.screenWidth;

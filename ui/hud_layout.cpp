@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "world/minimap.h"
+
 // ---------------------------------------------------------------------------------------------------
 // Rectangles
 // ---------------------------------------------------------------------------------------------------
@@ -42,6 +44,22 @@ HudTarget hudTargetAt(int32_t x, int32_t y, int32_t width, int32_t height, int32
 // ---------------------------------------------------------------------------------------------------
 // The minimap's map
 // ---------------------------------------------------------------------------------------------------
+
+// projectToWindow gives pixel rows (a point on GL's row r lands on y = height - 1 - r); the quad is in
+// positions, where the top edge of the window is y = 0, one more.
+ScreenQuad minimapScreenQuad(const Camera& camera, int32_t width, int32_t height) {
+    ScreenQuad quad{};
+    const Vector3 m = minimapCentre(camera);
+    const Vector3 square[4] = {Vector3(m.x - 1, m.y, m.z - 1), Vector3(m.x - 1, m.y, m.z + 1),
+                               Vector3(m.x + 1, m.y, m.z + 1), Vector3(m.x + 1, m.y, m.z - 1)};
+    for (int i = 0; i < 4; ++i) {
+        ScreenPoint p = projectToWindow(camera, width, height, square[i]);
+        if (!p.inFront) return ScreenQuad{};
+        quad.corner[i] = ScreenPoint{p.x, p.y + 1, true};
+    }
+    quad.valid = -1;
+    return quad;
+}
 
 namespace {
 

@@ -8,17 +8,17 @@
 
 #include <cstdint>
 
+#include "render/camera.h"
+#include "units/box_selection.h"
+
 // ---------------------------------------------------------------------------------------------------
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-struct ScreenPoint {
-    float x, y; // window pixels from the top-left
-};
-
 // The minimap's flat square as the camera shows it, corners in the order of world (x, z) = (0, 0),
-// (0, max), (max, max), (max, 0). valid is 0 when any corner lies behind the eye: then nothing of the
-// screen is the minimap.
+// (0, 1024), (1024, 1024), (1024, 0), as window positions from the top-left edge of the window (pixel
+// (x, y) spans x..x + 1 and y..y + 1). valid is 0 when any corner lies behind the near plane: then
+// nothing of the screen is the minimap.
 struct ScreenQuad {
     ScreenPoint corner[4];
     int32_t valid; // truth value
@@ -46,6 +46,10 @@ constexpr int32_t commandSlots = 5;
 // the minimap, else none. Positions outside the window are none.
 HudTarget hudTargetAt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t selectedCount,
                       const ScreenQuad& minimap);
+
+// Where the camera shows the minimap's flat square (minimapCentre, 2 x 2 units) in a width x height
+// window, through the game's perspective.
+ScreenQuad minimapScreenQuad(const Camera& camera, int32_t width, int32_t height);
 
 // Where (x, y) falls on the minimap's square: u along world x and v along world z, both 0..1, through
 // the perspective map of the square onto its projected corners (so a point halfway across the picture is

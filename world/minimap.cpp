@@ -6,7 +6,6 @@
 #include <cmath>
 #include <new>
 
-#include "render/projection.h"
 #include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -134,32 +133,6 @@ Vector3 minimapPointOf(const Vector3& centre, const Vector3& cell) {
     return Vector3(centre.x + (cell.x - 512) / 512, centre.y + cell.y / 512, centre.z + (cell.z - 512) / 512);
 }
 
-// The look-at frame and the perspective of applyCamera and setPerspective, worked out without GL so
-// that the hit test of the minimap never depends on what the GL matrices hold at the time of a click.
-bool minimapScreenCorners(const Camera& camera, int32_t width, int32_t height, Vector3 corners[4]) {
-    if (width <= 0 || height <= 0) return false;
-    const Vector3 m = minimapCentre(camera);
-    const Vector3 f = camera.forward;
-    Vector3 s = cross(f, camera.up);
-    const float sideLength = length(s);
-    if (!(sideLength > 0)) return false;
-    s = s / sideLength;
-    const Vector3 u = cross(s, f);
-    const double fov = verticalFieldOfView(width, height) * 3.14159265358979 / 180;
-    const double focal = 1 / std::tan(fov / 2), aspect = (double)width / height;
-    const Vector3 square[4] = {Vector3(m.x - 1, m.y, m.z - 1), Vector3(m.x - 1, m.y, m.z + 1),
-                               Vector3(m.x + 1, m.y, m.z + 1), Vector3(m.x + 1, m.y, m.z - 1)};
-    Vector3 out[4];
-    for (int i = 0; i < 4; ++i) {
-        const Vector3 d = square[i] - camera.eye;
-        const double depth = dot(f, d);
-        if (!(depth >= nearPlane)) return false;
-        const double ndcX = dot(s, d) / depth * focal / aspect, ndcY = dot(u, d) / depth * focal;
-        out[i] = Vector3((float)((ndcX + 1) / 2 * width), (float)((1 - ndcY) / 2 * height), (float)depth);
-    }
-    for (int i = 0; i < 4; ++i) corners[i] = out[i];
-    return true;
-}
 
 namespace {
 

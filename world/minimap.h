@@ -67,12 +67,6 @@ struct MinimapDot {
 // The model's point over world cell `cell` on the model centred at centre, at the model's scale.
 Vector3 minimapPointOf(const Vector3& centre, const Vector3& cell);
 
-// Where the camera shows the minimap's flat square in a width x height window: corners at world (x, z)
-// = (0, 0), (0, 1024), (1024, 1024), (1024, 0) of the model, as window pixels from the top-left (z holds
-// the depth along the view direction). The same perspective as the frame's: 45 degrees vertically for a
-// wide window. False, with the corners unset, when any corner is not in front of the near plane.
-bool minimapScreenCorners(const Camera& camera, int32_t width, int32_t height, Vector3 corners[4]);
-
 // Draws the textured square, the lit relief over it, the units as dots (selected ones brighter) and the
 // view marker, through the camera. The dots and the marker are drawn with the depth test off, so the
 // relief never hides them: unexplored land stands at the full height of the world, above any layer the

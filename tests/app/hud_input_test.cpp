@@ -10,7 +10,8 @@
 #include <cstring>
 
 #include "app/main_loop.h"
-#include "app/unit_orders.h"
+#include "app/orders.h"
+#include "ui/command_card.h"
 #include "tests/app/game_fixture.h"
 #include "tests/units/unit_world_fixture.h"
 #include "units/movement.h"
@@ -45,6 +46,9 @@ class HudInput : public GameTest {
         fakeTicks = 100000;
     }
     Unit& unit(int i) { return unitRoster.slots[i]; }
+    Command armed() {
+        return game.orders.patrolArmed ? Command::Patrol : game.orders.moveArmed ? Command::Move : Command::None;
+    }
 
     void button(InputKind kind, int b, int x, int y) {
         InputEvent in{};
@@ -77,14 +81,14 @@ class HudInput : public GameTest {
     ScreenPoint onMinimap(float u, float v) {
         ScreenQuad q = minimapQuad(game);
         EXPECT_TRUE(q.valid);
-        ScreenPoint best{-1, -1};
+        ScreenPoint best{-1, -1, false};
         float bestDistance = 1e9f;
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x) {
                 float pu, pv;
                 if (!minimapSpotAt(q, x + 0.5f, y + 0.5f, pu, pv)) continue;
                 float d = std::hypot(pu - u, pv - v);
-                if (d < bestDistance) bestDistance = d, best = ScreenPoint{(float)x, (float)y};
+                if (d < bestDistance) bestDistance = d, best = ScreenPoint{(float)x, (float)y, true};
             }
         return best;
     }
@@ -142,32 +146,32 @@ TEST_F(HudInput, StopHaltsAfterTheStepUnderWayAndKeepsTheSelection) {
 
 TEST_F(HudInput, MoveArmsTheNextLeftClickOnTheGroundAndRightDisarms) {
     click(SDL_BUTTON_LEFT, 800 - 32 * 5 + 5, 590); // slot 5: Move
-    EXPECT_EQ(game.orders.armed, Command::Move);
+    EXPECT_EQ(armed(), Command::Move);
     hoveredCell = Vector3(30, ground - 2, 20); // the block under world cell (31, 4, 21)
     hoveredUnit = -1;
     click(SDL_BUTTON_LEFT, 400, 300);
-    EXPECT_EQ(game.orders.armed, Command::None);
+    EXPECT_EQ(armed(), Command::None);
     EXPECT_EQ(unit(1).selected, -1) << "the click selected instead of ordering";
     EXPECT_EQ(dragStart.x, -1);
     walkAll();
     EXPECT_EQ(unit(1).position == Vector3(31, ground, 21), -1);
 
     key(SDLK_m);
-    EXPECT_EQ(game.orders.armed, Command::Move);
+    EXPECT_EQ(armed(), Command::Move);
     click(SDL_BUTTON_RIGHT, 400, 300);
-    EXPECT_EQ(game.orders.armed, Command::None);
+    EXPECT_EQ(armed(), Command::None);
     EXPECT_EQ(unit(1).pathLast, 0) << "the disarming click gave an order";
 
     // Attack and Build are there to see but do nothing, by button or key.
     click(SDL_BUTTON_LEFT, 800 - 32 * 3 + 5, 590);
     key(SDLK_b);
-    EXPECT_EQ(game.orders.armed, Command::None);
+    EXPECT_EQ(armed(), Command::None);
 }
 
 TEST_F(HudInput, PatrolWalksToTheCellAndBackUntilAnotherOrder) {
     unit(2).selected = 0;
     key(SDLK_p);
-    ASSERT_EQ(game.orders.armed, Command::Patrol);
+    ASSERT_EQ(armed(), Command::Patrol);
     hoveredCell = Vector3(15, ground - 2, 9); // under world cell (16, 4, 10)
     click(SDL_BUTTON_LEFT, 400, 300);
     const Vector3 there(16, ground, 10), home(10, ground, 10);
@@ -220,15 +224,15 @@ TEST_F(HudInput, TheMinimapSteersTheViewAndSendsTheUnitsToAColumn) {
     applyGameInput(game, motion);
     EXPECT_NEAR(viewOrigin.z, 96 - 32, 3);
 
-    // A right click sends both units to the top of that column.
+    // A right click sends both units to the top of that column, the second beside the first.
     ScreenPoint r = onMinimap(40.5f / 1024, 30.5f / 1024);
     click(SDL_BUTTON_RIGHT, (int)r.x, (int)r.y);
     walkAll();
-    for (int i : {1, 2}) {
-        EXPECT_NEAR(unit(i).position.x, 40, 3) << i;
-        EXPECT_NEAR(unit(i).position.z, 30, 3) << i;
-        EXPECT_EQ(unit(i).position.y, ground) << i;
-    }
+    EXPECT_NEAR(unit(1).position.x, 40, 3);
+    EXPECT_NEAR(unit(1).position.z, 30, 3);
+    EXPECT_LT(length(unit(2).position - unit(1).position), 8);
+    EXPECT_EQ(unit(2).position == unit(1).position, 0);
+    for (int i : {1, 2}) EXPECT_EQ(unit(i).position.y, ground) << i;
 }
 
 TEST_F(HudInput, AWorldDragEndsOverTheDisplayButAStrayReleaseThereIsTaken) {

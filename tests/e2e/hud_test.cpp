@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/unit_orders.h"
+#include "units/order_targets.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/heads_up_reader.h"
 #include "tests/e2e/start_view.h"
@@ -37,12 +37,7 @@ ScreenQuad startMinimap(int width, int height) {
     Camera camera;
     initCamera(camera);
     setCameraStartPose(camera);
-    Vector3 corners[4];
-    ScreenQuad quad{};
-    if (!minimapScreenCorners(camera, width, height, corners)) return quad;
-    for (int i = 0; i < 4; ++i) quad.corner[i] = ScreenPoint{corners[i].x, corners[i].y};
-    quad.valid = -1;
-    return quad;
+    return minimapScreenQuad(camera, width, height);
 }
 
 // The window pixel of the start view's minimap over world column (x, z), and the column the game reads

@@ -13,7 +13,7 @@ const ScreenQuad noMinimap{};
 
 // A square seen at a slant, as the camera shows the minimap in the lower left: its far edge (world z 0)
 // shorter than its near edge (world z max).
-const ScreenQuad slanted{{{100, 400}, {40, 560}, {260, 560}, {200, 400}}, -1};
+const ScreenQuad slanted{{{100, 400, true}, {40, 560, true}, {260, 560, true}, {200, 400, true}}, -1};
 
 const char* partName(HudPart part) {
     switch (part) {
@@ -83,8 +83,9 @@ TEST(HudTargetAt, NamesThePartUnderThePointerAtEveryWindowSize) {
         HudTarget t = hudTargetAt(c.x, c.y, c.width, c.height, c.selected, noMinimap);
         EXPECT_EQ(partName(t.part), std::string(partName(c.part)))
             << "(" << c.x << ", " << c.y << ") in " << c.width << "x" << c.height << ", " << c.selected;
-        if (t.part == c.part)
+        if (t.part == c.part) {
             EXPECT_EQ(t.index, c.index) << "(" << c.x << ", " << c.y << ") in " << c.width << "x" << c.height;
+        }
     }
 }
 
@@ -95,7 +96,7 @@ TEST(HudTargetAt, TheMinimapIsSolidInsideItsProjectedCornersBelowTheOtherParts) 
     EXPECT_EQ(hudTargetAt(150, 399, 800, 600, 0, slanted).part, HudPart::None);
     EXPECT_EQ(hudTargetAt(150, 561, 800, 600, 0, slanted).part, HudPart::None);
     // Where the minimap reaches under the card, the card takes the press.
-    const ScreenQuad underCard{{{600, 500}, {600, 600}, {800, 600}, {800, 500}}, -1};
+    const ScreenQuad underCard{{{600, 500, true}, {600, 600, true}, {800, 600, true}, {800, 500, true}}, -1};
     EXPECT_EQ(hudTargetAt(700, 590, 800, 600, 1, underCard).part, HudPart::Button);
     EXPECT_EQ(hudTargetAt(700, 590, 800, 600, 0, underCard).part, HudPart::Minimap);
     ScreenQuad behind = underCard;
@@ -122,7 +123,7 @@ TEST(MinimapSpotAt, MapsTheProjectedSquareBackToItsOwnCoordinates) {
     ASSERT_TRUE(minimapSpotAt(slanted, 150, 480, u, v));
     EXPECT_GT(v, 0.5);
     // An upright square maps straight across.
-    const ScreenQuad upright{{{0, 0}, {0, 100}, {100, 100}, {100, 0}}, -1};
+    const ScreenQuad upright{{{0, 0, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}, -1};
     ASSERT_TRUE(minimapSpotAt(upright, 25, 75, u, v));
     EXPECT_NEAR(u, 0.25, 1e-5);
     EXPECT_NEAR(v, 0.75, 1e-5);
@@ -137,11 +138,11 @@ TEST(MinimapSpotAt, RefusesPointsOutsideAndQuadsThatAreNoSquareSeenFromTheFront)
     ScreenQuad invalid = slanted;
     invalid.valid = 0;
     EXPECT_FALSE(minimapSpotAt(invalid, 150, 480, u, v));
-    const ScreenQuad folded{{{0, 0}, {100, 100}, {0, 100}, {100, 0}}, -1}; // a bow tie
+    const ScreenQuad folded{{{0, 0, true}, {100, 100, true}, {0, 100, true}, {100, 0, true}}, -1}; // a bow tie
     EXPECT_FALSE(minimapSpotAt(folded, 50, 40, u, v));
-    const ScreenQuad flat{{{0, 0}, {50, 0}, {100, 0}, {150, 0}}, -1}; // seen edge-on
+    const ScreenQuad flat{{{0, 0, true}, {50, 0, true}, {100, 0, true}, {150, 0, true}}, -1}; // seen edge-on
     EXPECT_FALSE(minimapSpotAt(flat, 50, 0, u, v));
-    const ScreenQuad broken{{{nan, 0}, {0, 100}, {100, 100}, {100, 0}}, -1};
+    const ScreenQuad broken{{{nan, 0, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}, -1};
     EXPECT_FALSE(minimapSpotAt(broken, 50, 50, u, v));
     EXPECT_EQ(u, 7);
     EXPECT_EQ(v, 7);
