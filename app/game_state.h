@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/clock.h"
+#include "app/game_files.h"
 #include "app/hud_input.h"
 #include "app/input.h"
 #include "app/orders.h"
@@ -45,6 +46,7 @@ struct Game {
     UnitRoster roster;      // owned: released by releaseGame
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame
     VideoTextures textures; // valid only in the current GL context
+    GameFiles files;        // the settings file, the saves folder and the save being written
     HudState hud;           // what the heads-up display keeps between events
     int32_t windowedWidth;  // the window's size to return to from full screen; 0 while unknown
     int32_t windowedHeight;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <algorithm>
 
+#include "app/bound_keys.h"
 #include "app/game_state.h"
 #include "app/orders.h"
 #include "ui/command_card.h"
@@ -57,14 +58,6 @@ void giveArmedOrder(Game& game, const Vector3& target) {
         orderPatrol(game, target);
     else
         orderMove(game, target);
-}
-
-KeyModifier heldModifiers(int32_t sdlModifiers) {
-    int32_t bits = NoModifier;
-    if (sdlModifiers & ctrlMask) bits |= CtrlModifier;
-    if (sdlModifiers & shiftMask) bits |= ShiftModifier;
-    if (sdlModifiers & altMask) bits |= AltModifier;
-    return (KeyModifier)bits;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -190,7 +183,8 @@ bool applyHudInput(Game& game, const InputEvent& in) {
     case InputKind::ButtonUp:
         return releaseOverHud(game, in);
     case InputKind::KeyDown: {
-        const int32_t slot = commandSlotOfKey(game.settings.keys, in.key, heldModifiers(in.modifiers));
+        const KeyBinding pressed = pressedBinding(in.key, in.modifiers);
+        const int32_t slot = commandSlotOfKey(game.settings.keys, pressed.key, pressed.modifiers);
         if (slot) pressCommand(game, slot);
         return false; // a key down also snaps the view origin, as every key does
     }

@@ -10,16 +10,14 @@
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/heads_up_reader.h"
 #include "tests/e2e/start_view.h"
+#include "tests/e2e/start_world.h"
 #include "ui/hud_layout.h"
 #include "units/path_finding.h"
 #include "world/minimap.h"
 
 namespace {
 
-const Vector3 viewMin(480, 11, 480);               // the view box at the start
-const Vector3 unitCells[2] = {Vector3(504, 18, 520), Vector3(520, 24, 504)};
-
-Pixel bodyPixel(const Vector3& cell) { return startViewPixel(cell + Vector3(0.5f, 1, 0.5f) - viewMin); }
+const Vector3 unitCells[2] = {unitOne, Vector3(520, 24, 504)};
 
 // Selected units by their health bars' exact green, counted from the top-right portrait leftwards.
 int selectedColumns(const Picture& picture) {
@@ -138,8 +136,8 @@ TEST_F(HudSession, StopHaltsAWalkingUnitAndKeepsTheSelection) {
             int cx = 0, cz = 0;
             Pixel p = minimapPixel(unitCells[0].x + dx, unitCells[0].z + dz, cx, cz);
             if (p.x < 0 || cx > 540 || cz < 484 || cz > 540) continue;
-            const Vector3 top = columnTopCell(startWorld(), cx, cz);
-            findPath(path, search, startWorld(), one, top);
+            const Vector3 top = columnTopCell(ensureWorld(), cx, cz);
+            findPath(path, search, ensureWorld(), one, top);
             if (path.last >= 15) {
                 target = p;
                 goal = top;

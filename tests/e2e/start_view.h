@@ -9,22 +9,10 @@
 #include "geometry/vector3.h"
 #include "render/camera.h"
 #include "tests/support/x_session.h"
-#include "world/grid.h"
-#include "world/terrain.h"
 
 struct Pixel {
     int x, y; // window pixels from the top-left
 };
-
-// The game's world, generated here the same way, for the ground heights and for what hides what.
-inline World& startWorld() {
-    static World world = {};
-    if (world.worldGrid.cells) return world;
-    world.sizeX = world.sizeZ = 1024;
-    world.height = 40;
-    generateTerrain(world, 14, 17, 25);
-    return world;
-}
 
 // Where the start camera puts a view-box point in the 800 x 600 window: the look-at and the 45-degree
 // perspective worked out by hand, as the game loads them.
