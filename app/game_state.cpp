@@ -13,9 +13,11 @@ void initGame(Game& game) {
     game.roster = UnitRoster{nullptr, -1};
     constructWorldMesh(game.worldMesh);
     game.textures = VideoTextures{};
+    game.drawWarmUpDue = 0;
 }
 
 void releaseGame(Game& game) {
+    abandonWorldMaking(game.making); // the helper may still be writing the world
     resizeRoster(game.roster, -1);
     destroyWorldMesh(game.worldMesh);
     releasePathTables(game.pathSearch);

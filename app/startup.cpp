@@ -6,6 +6,7 @@
 
 #include "app/game_state.h"
 #include "app/main_loop.h"
+#include "app/menu_loop.h"
 #include "app/menus.h"
 #include "app/video.h"
 #include "render/camera.h"
@@ -24,7 +25,6 @@ void generateStartWorld(World& world) {
     world.sizeZ = 1024;
     world.height = 40;
     generateTerrain(world, 14, 17, 25);
-    showWorldToMesh(world);
 }
 
 // The minimap is made between the two passes, from the revealed world before it turns to fog.
@@ -36,14 +36,17 @@ void exploreStartRegion(World& world, VideoTextures& textures) {
     floodToFog(world, exploreFrom, 4096);
 }
 
+// The world is made beside the window's making and the main menu; the game takes it in setUpGame.
 void startUp(Game& game) {
+    startWorldMaking(game.making, game.world, game.sightTree);
     if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
     initVideo(game);
-    buildSightTree(game.sightTree);
-    generateStartWorld(game.world);
+    game.drawWarmUpDue = -1;
 }
 
 void setUpGame(Game& game) {
+    finishWorldMaking(game.making, game.world);
+    game.drawWarmUpDue = 0; // the game's own frames are drawn from now on
     setCameraStartPose(game.view.camera);
     exploreStartRegion(game.world, game.textures);
     // The units' vision goes in before the first mesh is built, so the start view shows what they see.
@@ -63,8 +66,11 @@ int runProgram() {
     startUp(game);
     // Any way out of the main menu but "New" ends the program with status 0.
     if (chooseFromMainMenu(game)) {
-        setUpGame(game);
-        runFrameLoop(game);
+        holdMenuUntilWorldMade(game, mainMenuList(), 1); // "New" stays framed while the world is finished
+        if (!game.run.quitRequested) {
+            setUpGame(game);
+            runFrameLoop(game);
+        }
     }
     SDL_Quit();
     releaseGame(game);
