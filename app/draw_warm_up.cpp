@@ -26,13 +26,14 @@ struct ShownWorld {
 };
 
 // A world with every kind of face the game draws: the default terrain near the origin has grass, earth,
-// a tree and a lake; the two floods reveal it all and turn its air to fog.
+// trees and a lake; the two floods reveal it all and turn its air to fog. Its minimap picture is 16 x 16,
+// a power of two on both sides like the game's, since the driver compiles other programs for others.
 void makeWarmUpWorld(World& world) {
-    world.sizeX = 24;
-    world.sizeZ = 40;
+    world.sizeX = 64;
+    world.sizeZ = 64;
     world.height = 40;
     generateTerrainInSlabs(world, 14, 17, 25, 1);
-    const Vector3 centre(12, 24, 20);
+    const Vector3 centre(16, 24, 16);
     floodReveal(world, centre, 4096);
     floodToFog(world, centre, 4096);
 }
@@ -43,12 +44,20 @@ void placeWarmUpUnit(UnitRoster& roster) {
     resizeRoster(roster, 1);
     if (roster.last < 1) return;
     Unit& unit = roster.slots[1];
-    unit.position = Vector3(12, 20, 20);
+    unit.position = Vector3(16, 20, 16);
     unit.previousPosition = unit.position;
     unit.boxSize = Vector3(1, 2, 1);
     unit.maxHealth = 100;
     unit.health = 50;
     unit.selected = -1;
+}
+
+// The switches a menu picture leaves as drawMenu documents them: depth test off, blending on, texturing
+// off.
+void leaveMenuState() {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
 }
 
 } // namespace
@@ -69,14 +78,19 @@ void warmUpGameDrawing(const Game& game) {
     setUpUnitMeshes(g.roster);
     placeWarmUpUnit(g.roster);
     setCameraStartPose(g.view.camera);
-    g.view.viewOrigin = Vector3(0, 0, 0);
+    g.view.viewOrigin = Vector3(0, 11, 0);
     g.view.viewBox = viewBoxAt(g.view.viewOrigin);
-    g.view.hoveredCell = Vector3(12, 19, 20); // the cursor box too
+    g.view.hoveredCell = Vector3(16, 19, 16); // the cursor box too
     g.view.hoveredUnit = 1;
     rebuildViewMesh(g);
 
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
+    // The frame meets the state that the one before it left, which the driver's programs depend on: the
+    // first game frame follows a menu picture, the others a frame. Both orders are drawn.
+    drawFrame(g);
+    drawFrame(g);
+    leaveMenuState();
     drawFrame(g);
     glFinish(); // the compilations happen now, not in the next menu picture
     glDisable(GL_SCISSOR_TEST);
