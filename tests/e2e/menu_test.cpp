@@ -81,7 +81,9 @@ TEST_F(MenuSession, TheMainMenuIsTheFirstScreenAndLeavesTheProcessorIdle) {
     std::printf("CPU share of the game while the main menu is shown: %.3f\n", share);
     RecordProperty("menu_cpu_share", std::to_string(share));
     EXPECT_GE(share, 0);
-    EXPECT_LT(share, 0.5); // a loop that never sleeps would take the whole processor
+    // A loop that never sleeps would take the whole processor, and a menu drawn again though nothing
+    // changes a quarter of a core or more with the software renderer; one drawn on demand next to nothing.
+    EXPECT_LT(share, 0.1);
     EXPECT_EQ(closeAndWait(), 0);
 }
 
