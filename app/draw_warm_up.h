@@ -13,9 +13,10 @@ struct Game;
 // ---------------------------------------------------------------------------------------------------
 
 // Draws the whole game frame (opaque world, units, boxes, water and fog, minimap, heads-up text,
-// overlay) of a 64 x 64 x 40 world made here, scissored to the window's bottom-left pixel, after a menu picture and after a frame, and
-// waits for GL to finish. Reads only game's settings and textures; touches neither its world nor its roster, so
-// it may run while the start world is still being made on its helper. What it changes of the shared
-// drawing records (the mesh build's view of the world, the minimap image and relief, the unit body)
-// it gives back as it found it, or, for the unit body, as the game set-up makes it anew in any case.
+// overlay) of a 64 x 64 x 40 world made here, scissored to the window's bottom-left pixel, after a menu
+// picture and after a frame, and waits for GL to finish. Reads only game's settings and textures; touches
+// neither its world nor its roster, so it may run while the start world is still being made on its helper.
+// What it changes of the shared drawing records (the mesh build's view of the world, the minimap image and
+// relief, the unit body) it gives back as it found it, or, for the unit body, as the game set-up makes it
+// anew in any case.
 void warmUpGameDrawing(const Game& game);

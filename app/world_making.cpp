@@ -25,7 +25,8 @@ int32_t testDelayMs() {
 
 // The helper's whole work. The test delay is slept in short steps so that a quit ends it at once.
 void makeWorld(WorldMaking* making, World* world, SightTree* tree, int32_t delayMs) {
-    for (int32_t waited = 0; waited < delayMs && !making->stop.load(); waited += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int32_t waited = 0; waited < delayMs && !making->stop.load(); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     buildSightTree(*tree);
     generateStartWorld(*world);
     making->done.store(-1, std::memory_order_release);

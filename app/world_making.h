@@ -18,10 +18,10 @@ struct SightTree;
 // ---------------------------------------------------------------------------------------------------
 
 struct WorldMaking {
-    std::thread helper;            // joinable from startWorldMaking until finishWorldMaking
-    std::atomic<int32_t> done{0};  // -1 once the world and the tree are complete (set by the helper)
-    std::atomic<int32_t> stop{0};  // -1 asks a test delay to end early (a quit before the world is made)
-    int32_t started = 0;           // -1 between startWorldMaking and finishWorldMaking
+    std::thread helper;           // joinable from startWorldMaking until finishWorldMaking
+    std::atomic<int32_t> done{0}; // -1 once the world and the tree are complete (set by the helper)
+    std::atomic<int32_t> stop{0}; // -1 asks a test delay to end early (a quit before the world is made)
+    int32_t started = 0;          // -1 between startWorldMaking and finishWorldMaking
 };
 
 // Test-only: milliseconds the helper waits before it starts, read from this environment variable, so an

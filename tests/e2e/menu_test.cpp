@@ -228,7 +228,8 @@ TEST_F(MenuSession, TheMenusAnswerWhileTheWorldIsMadeAndNewWaitsForIt) {
     Picture waiting = menu();
     EXPECT_TRUE(showsMenu(waiting));
     EXPECT_EQ(titleTop(waiting), mainTitle);
-    ASSERT_TRUE(waitForMenu(server, window, false, 60000)) << "the game did not start once the world was made";
+    ASSERT_TRUE(waitForMenu(server, window, false, 60000))
+        << "the game did not start once the world was made";
     EXPECT_EQ(closeAndWait(), 0);
 }
 

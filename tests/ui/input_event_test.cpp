@@ -43,12 +43,15 @@ TEST(TranslateEvent, CarriesTheFieldsOfEachKindScreensRead) {
     EXPECT_EQ(in.width, 32767);
     EXPECT_EQ(in.height, 1);
 
-    // Events without fields. A focus change and an expose both ask a screen that draws on demand for its picture again.
+    // Events without fields. A focus change and an expose both ask a screen that draws on demand for its
+    // picture again.
     const struct {
         Uint8 type;
         InputKind kind;
-    } bare[] = {{SDL_QUIT, InputKind::Quit}, {SDL_ACTIVEEVENT, InputKind::Exposed},
-                {SDL_VIDEOEXPOSE, InputKind::Exposed}, {SDL_SYSWMEVENT, InputKind::None}};
+    } bare[] = {{SDL_QUIT, InputKind::Quit},
+                {SDL_ACTIVEEVENT, InputKind::Exposed},
+                {SDL_VIDEOEXPOSE, InputKind::Exposed},
+                {SDL_SYSWMEVENT, InputKind::None}};
     for (const auto& c : bare) {
         SDL_Event event = {};
         event.type = c.type;
