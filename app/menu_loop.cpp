@@ -13,7 +13,9 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-constexpr Uint32 menuInputPaceMs = 30; // the queue is read every 30 ms: about 33 screens a second at most
+// Reading the queue costs next to nothing while nothing is drawn, so it is read often: a key waits for
+// 5 ms on average.
+constexpr Uint32 menuInputPaceMs = 10;
 
 void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& layout, int32_t current,
                     int32_t hovered) {
@@ -79,7 +81,7 @@ void holdMenuUntilWorldMade(Game& game, const MenuList& list, int32_t current) {
     bool due = true;
     while (!game.run.quitRequested && !worldMade(game.making)) {
         due = showMenuIfDue(game, menu, due);
-        SDL_Delay(10); // the world's end is noticed within 10 ms
+        SDL_Delay(menuInputPaceMs); // the world's end is noticed as soon as a key would be
         SDL_Event event;
         while (SDL_PollEvent(&event))
             if (shellInputAsksPicture(game, menu, translateEvent(event))) due = true;
