@@ -30,6 +30,10 @@ InputEvent translateEvent(const SDL_Event& event) {
         in.width = event.resize.w;
         in.height = event.resize.h;
         break;
+    case SDL_VIDEOEXPOSE:
+    case SDL_ACTIVEEVENT:
+        in.kind = InputKind::Exposed;
+        break;
     default:
         break;
     }

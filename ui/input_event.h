@@ -11,7 +11,9 @@
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-enum class InputKind { None, KeyDown, KeyUp, Motion, ButtonDown, ButtonUp, Quit, Resize };
+// Exposed: the window's picture may be lost or is shown again (an expose, or a change of focus or of
+// iconification); a screen that draws only on demand draws again.
+enum class InputKind { None, KeyDown, KeyUp, Motion, ButtonDown, ButtonUp, Quit, Resize, Exposed };
 
 struct InputEvent {
     InputKind kind;
