@@ -9,9 +9,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #include "world/face_emission.h"
 #include "world/face_records.h"
@@ -66,12 +63,7 @@ static int boxCorner(float v, int n) {
 static int buildParts(int64_t cells) {
     if (worldMeshThreads > 0) return std::min(worldMeshThreads, maxParts);
     if (cells < 16384) return 1;
-    int cores = (int)std::thread::hardware_concurrency();
-#if defined(__linux__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = std::min(cores, CPU_COUNT(&allowed));
-#endif
-    return std::max(1, std::min(cores, 8));
+    return std::max(1, std::min(usableCores(), 8));
 }
 
 // Working memory kept from build to build, grown when a build needs more: allocating and freeing it
@@ -114,6 +106,7 @@ void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& box
     const int nx = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
     const int64_t slabCells = (int64_t)ny * nz;
     const int parts = buildParts(nx * slabCells);
+    PartRunWindow stages;
 
     BuildScratch scratch = {};
     scratch.strideZ = ny + 3;
