@@ -11,6 +11,8 @@
 // Storage
 // ---------------------------------------------------------------------------------------------------
 
+std::atomic<int32_t> failMeshAllocationAfter{-1};
+
 void constructMesh(Mesh& mesh) {
     mesh.vertices = nullptr;
     mesh.vertexHigh = -1;
@@ -24,16 +26,43 @@ void destroyMesh(Mesh& mesh) {
     constructMesh(mesh);
 }
 
-void allocateMesh(Mesh& mesh, int32_t vertexCount, int32_t indexCount) {
+// The counter runs down across threads; the allocation that finds it at 0 is the one that fails.
+static bool failThisAllocation() {
+    int32_t left = failMeshAllocationAfter.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (failMeshAllocationAfter.compare_exchange_weak(left, left - 1)) return left == 0;
+    }
+    return false;
+}
+
+void* meshMalloc(size_t bytes) { return failThisAllocation() ? nullptr : std::malloc(bytes); }
+void* meshCalloc(size_t count, size_t size) { return failThisAllocation() ? nullptr : std::calloc(count, size); }
+void* meshRealloc(void* block, size_t bytes) { return failThisAllocation() ? nullptr : std::realloc(block, bytes); }
+
+// Both arrays, zeroed or not; on any failure nothing is kept.
+static bool allocateArrays(Mesh& mesh, int32_t vertexCount, int32_t indexCount, bool zeroed) {
     destroyMesh(mesh);
-    if (vertexCount > 0) {
-        mesh.vertices = (MeshVertex*)std::calloc((size_t)vertexCount, sizeof(MeshVertex));
-        mesh.vertexHigh = vertexCount - 1;
+    if (vertexCount < 0 || indexCount < 0) return false;
+    auto get = [zeroed](size_t count, size_t size) {
+        return count == 0 ? nullptr : zeroed ? meshCalloc(count, size) : meshMalloc(count * size);
+    };
+    mesh.vertices = (MeshVertex*)get((size_t)vertexCount, sizeof(MeshVertex));
+    mesh.indices = (uint32_t*)get((size_t)indexCount, sizeof(uint32_t));
+    if ((vertexCount > 0 && !mesh.vertices) || (indexCount > 0 && !mesh.indices)) {
+        destroyMesh(mesh);
+        return false;
     }
-    if (indexCount > 0) {
-        mesh.indices = (uint32_t*)std::calloc((size_t)indexCount, sizeof(uint32_t));
-        mesh.indexHigh = indexCount - 1;
-    }
+    mesh.vertexHigh = vertexCount - 1;
+    mesh.indexHigh = indexCount - 1;
+    return true;
+}
+
+bool allocateMesh(Mesh& mesh, int32_t vertexCount, int32_t indexCount) {
+    return allocateArrays(mesh, vertexCount, indexCount, true);
+}
+
+bool allocateMeshUnfilled(Mesh& mesh, int32_t vertexCount, int32_t indexCount) {
+    return allocateArrays(mesh, vertexCount, indexCount, false);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -98,7 +127,7 @@ void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t seg
     int32_t s = segments, n = rings;
     int32_t indexCount = 3 * (2 * (n - 1) * s + 2 * (s - 2));
     int32_t vertexCount = s * n;
-    allocateMesh(mesh, vertexCount, indexCount);
+    if (!allocateMesh(mesh, vertexCount, indexCount)) return;
 
     float step = (float)(twoPi / s);
     float limit = (float)(twoPi - (pi / s) / 2);

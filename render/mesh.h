@@ -4,6 +4,7 @@
 // indices, a multiple of 3, and every index entry within 0..vertexHigh.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -43,8 +44,22 @@ struct Mesh {
 };
 
 // ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+// For tests of the out-of-memory paths: n >= 0 makes the allocation after the next n that go through
+// meshMalloc, meshCalloc or meshRealloc fail, once (it then returns to -1). -1: none fails on purpose.
+extern std::atomic<int32_t> failMeshAllocationAfter;
+
+// ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
+
+// The C allocator's calls, for meshes and the builds that fill them: null when the memory is not there
+// (meshRealloc then leaves the block as it was).
+void* meshMalloc(size_t bytes);
+void* meshCalloc(size_t count, size_t size);
+void* meshRealloc(void* block, size_t bytes);
 
 // Empty mesh: no arrays, both highs -1.
 void constructMesh(Mesh& mesh);
@@ -52,8 +67,13 @@ void constructMesh(Mesh& mesh);
 // Frees both arrays and returns the mesh to the empty state.
 void destroyMesh(Mesh& mesh);
 
-// Replaces both arrays by zero-filled ones of vertexCount vertices and indexCount indices (either may be 0).
-void allocateMesh(Mesh& mesh, int32_t vertexCount, int32_t indexCount);
+// Replaces both arrays by zero-filled ones of vertexCount vertices and indexCount indices (either may be
+// 0). False, with the mesh left empty, when either array cannot be had.
+bool allocateMesh(Mesh& mesh, int32_t vertexCount, int32_t indexCount);
+
+// Replaces both arrays by uninitialised ones of vertexCount and indexCount (both above 0), for a builder
+// that writes every byte. False, with the mesh left empty, when either cannot be had.
+bool allocateMeshUnfilled(Mesh& mesh, int32_t vertexCount, int32_t indexCount);
 
 // Replaces the mesh by a closed cylinder about the z axis from zFrom to zTo: `rings` rings of `segments`
 // vertices (ring r at vertices r * segments ..), side walls, a cap facing +z at zTo and one facing -z at

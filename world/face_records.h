@@ -29,6 +29,7 @@ struct ScanPart {
     int64_t fogFaces, opaqueFaces; // faces of Fog records, and of those neither Water nor Fog
     int16_t deepest;               // largest water depth among the records
     uint8_t* sidePlane;            // lattice plane x0 + 1 as this part's first slab marks it; null for part 0
+    bool outOfMemory;              // the records could not grow: the scan stopped, `records` kept as it was
 };
 
 const int32_t firstRecordSlots = 20000; // the record store's first size
@@ -43,7 +44,7 @@ const int32_t firstRecordSlots = 20000; // the record store's first size
 void maskBox(const CellBox& box, int x0, int x1, uint8_t* masks);
 
 // Keeps a record for every cell of the part's slabs with a visible face, in scan order: x outermost,
-// z innermost.
+// z innermost. When the records cannot grow, stops with outOfMemory set and the block kept.
 void scanSlabs(const CellBox& box, const uint8_t* masks, ScanPart& part);
 
 // Sets each record's water depth: the Water cells directly above it. Fog records that hideFog drops

@@ -37,6 +37,8 @@ struct FaceRecord {
     int8_t faceCount;   // bits set in faceMask, 1..6
 };
 
+struct WorldMeshScratch; // a build's working memory (world/world_mesh_scratch.h)
+
 struct WorldMesh {
     Mesh mesh;               // 4 vertices and 6 indices per face, in drawing order
     FaceRecord* faceRecords; // the records of the last build, in drawing order; owned
@@ -45,6 +47,10 @@ struct WorldMesh {
     int32_t opaqueFaceCount; // faces of the leading group that is neither Water nor Fog
     int32_t smoothTerrain;   // truth value: round off the blocky corners
     int32_t hideFog;         // truth value: leave the Fog faces out
+    int32_t fogFaceCount;    // faces of the trailing Fog group (0 with hideFog)
+    Mesh fogQuads;           // the fog faces merged into larger flat quads, drawn in place of that group;
+                             // empty when there is no fog or it could not be built
+    WorldMeshScratch* scratch; // owned; kept from build to build, null until the first build
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -68,11 +74,12 @@ void constructWorldMesh(WorldMesh& mesh);
 // Frees the records and the geometry; the flags are kept.
 void destroyWorldMesh(WorldMesh& mesh);
 
-// Replaces records, vertices, indices and opaqueFaceCount with the visible faces of the known world in
-// the box boxMin..boxMax (both corners included, rounded to whole cells); keeps the flags. Corners are
-// clamped to 1..n per axis, so every neighbour read stays inside the grid; a box with min above max on
-// any axis, or with no visible face, gives an empty mesh; so do an absent known world (as a refused
-// world size leaves it) and a world with an axis of size 0. Large boxes are built in parts on helper
-// threads (see worldMeshThreads), all joined before it returns; the kept working buffers let one build
-// run at a time.
+// Replaces records, vertices, indices, opaqueFaceCount, fogFaceCount and fogQuads with the visible faces
+// of the known world in the box boxMin..boxMax (both corners included, rounded to whole cells); keeps
+// the flags. Corners are clamped to 1..n per axis, so every neighbour read stays inside the grid; a box
+// with min above max on any axis, or with no visible face, gives an empty mesh; so do an absent known
+// world (as a refused world size leaves it) and a world with an axis of size 0. Large boxes are built in
+// parts on helper threads (see worldMeshThreads), all joined before it returns. When memory runs out
+// the mesh is left empty (no records, no geometry) and valid. One build of a mesh at a time: its
+// working memory is the mesh's own.
 void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax);

@@ -1,0 +1,199 @@
+// world/fog_quads.cpp — greedy merging of the flat fog faces of a world mesh into larger quads.
+#include "world/fog_quads.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "world/grid.h"
+#include "world/part_runner.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+// One fog face: its cell in the box, its direction (faceMask bit number) and, when it can merge, its
+// place in the direction's cell grid.
+struct FogFace {
+    int32_t cell[3];
+    int32_t bit;   // 0..5: -x, +x, -y, +y, -z, +z
+    int32_t shade; // 1 + depth level when mergeable, 0 when copied as it is
+};
+
+// A merged rectangle: the face it starts at (whose corners and normals it takes) and its size along
+// the two in-plane axes of its direction.
+struct FogRect {
+    int32_t startFace;
+    int32_t width, height; // cells along the direction's u and v axes
+};
+
+// The axes of a direction: `normal` across the face, `v` and `u` in its plane, u the fastest of a
+// direction's cell grid, laid out as ((normal * n[v]) + v) * n[u] + u.
+struct PlaneAxes {
+    int normal, v, u;
+};
+
+const PlaneAxes planeAxes[3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}}; // by normal axis x, y, z
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Faces
+// ---------------------------------------------------------------------------------------------------
+
+// The fog faces in order, from the trailing Fog records, and how many of each direction can merge.
+static void listFogFaces(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogFace* faces,
+                         int32_t mergeable[6]) {
+    int32_t first = mesh.faceRecordCount;
+    while (first > 0 && mesh.faceRecords[first - 1].code == Fog) --first;
+    const int32_t firstFace = (mesh.mesh.indexHigh + 1) / 6 - fogFaces;
+    int32_t f = 0;
+    for (int32_t i = first; i < mesh.faceRecordCount && f < fogFaces; ++i) {
+        const FaceRecord& record = mesh.faceRecords[i];
+        for (int bit = 0; bit < 6 && f < fogFaces; ++bit) {
+            if (!(record.faceMask & (1 << bit))) continue;
+            FogFace& face = faces[f];
+            face.cell[0] = record.cellX, face.cell[1] = record.cellY, face.cell[2] = record.cellZ;
+            face.bit = bit;
+            face.shade = faceShades[firstFace + f];
+            mergeable[bit] += face.shade != 0;
+            ++f;
+        }
+    }
+    for (; f < fogFaces; ++f) faces[f] = FogFace{{0, 0, 0}, 0, 0}; // records short of faces: copied
+}
+
+static int32_t gridKey(const FogFace& face, const int n[3]) {
+    const PlaneAxes& axes = planeAxes[face.bit / 2];
+    return ((face.cell[axes.normal] * n[axes.v]) + face.cell[axes.v]) * n[axes.u] + face.cell[axes.u];
+}
+
+// The next set entry of `grid` from `at` on, or `end`: 16 entries at a time where SSE2 is there, since
+// most of a direction's grid is empty.
+static int32_t nextSet(const uint8_t* grid, int32_t at, int32_t end) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; at + 16 <= end; at += 16) {
+        const unsigned empty = (unsigned)_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(grid + at)), zero));
+        if (empty != 0xFFFF) return at + __builtin_ctz(~empty & 0xFFFF);
+    }
+#endif
+    while (at < end && grid[at] == 0) ++at;
+    return at;
+}
+
+// Greedy rectangles over the mergeable faces of direction `bit`, on that direction's own grid, taken in
+// grid order: from each face not yet covered, as far along u as the same shade goes, then as many rows
+// along v as hold that whole run. Each rectangle is filed in `quadAt` at the face it starts from (the
+// first of its faces in grid order) as rectBase + its number; the grid is left all 0 again. Returns the
+// rectangles made, at most the direction's mergeable faces.
+static int32_t mergeDirection(const FogFace* faces, int32_t count, int bit, const int n[3], uint8_t* shade,
+                              int32_t* faceAt, FogRect* rects, int32_t rectBase, int32_t* quadAt) {
+    const PlaneAxes& axes = planeAxes[bit / 2];
+    const int nu = n[axes.u], nv = n[axes.v];
+    const int32_t cells = n[0] * n[1] * n[2];
+    bool any = false;
+    for (int32_t f = 0; f < count; ++f)
+        if (faces[f].bit == bit && faces[f].shade) {
+            const int32_t key = gridKey(faces[f], n);
+            shade[key] = (uint8_t)faces[f].shade;
+            faceAt[key] = f;
+            any = true;
+        }
+    int32_t made = 0;
+    if (!any) return made;
+    for (int32_t key = nextSet(shade, 0, cells); key < cells; key = nextSet(shade, key + 1, cells)) {
+        const uint8_t s = shade[key];
+        const int u = key % nu, v = (key / nu) % nv;
+        int width = 1, height = 1;
+        while (u + width < nu && shade[key + width] == s) ++width;
+        for (bool whole = true; whole && v + height < nv; height += whole) {
+            const uint8_t* row = shade + key + (int64_t)height * nu;
+            for (int i = 0; i < width && whole; ++i) whole = row[i] == s;
+        }
+        for (int h = 0; h < height; ++h) std::memset(shade + key + h * nu, 0, (size_t)width);
+        rects[made] = FogRect{faceAt[key], width, height};
+        quadAt[faceAt[key]] = rectBase + made++;
+    }
+    return made;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Quads
+// ---------------------------------------------------------------------------------------------------
+
+// Face `sourceFace`'s four vertices and six indices, stretched to `width` x `height` cells along its
+// plane, as quad q of `out`; texture coordinates 0.
+static void putQuad(const Mesh& source, int32_t sourceFace, const FogFace& face, int width, int height,
+                    Mesh& out, int32_t q) {
+    const PlaneAxes& axes = planeAxes[face.bit / 2];
+    int extent[3] = {1, 1, 1};
+    extent[axes.u] = width;
+    extent[axes.v] = height;
+    const MeshVertex* from = source.vertices + 4 * sourceFace;
+    MeshVertex* to = out.vertices + 4 * q;
+    for (int c = 0; c < 4; ++c) {
+        if (width == 1 && height == 1) { // a face copied as it is, its corners smoothed or not
+            to[c] = MeshVertex{from[c].position, from[c].normal, 0.0f, 0.0f};
+            continue;
+        }
+        float p[3] = {from[c].position.x, from[c].position.y, from[c].position.z};
+        for (int a = 0; a < 3; ++a) p[a] = (float)face.cell[a] + (p[a] - (float)face.cell[a]) * (float)extent[a];
+        to[c] = MeshVertex{Vector3(p[0], p[1], p[2]), from[c].normal, 0.0f, 0.0f};
+    }
+    const uint32_t* index = source.indices + 6 * sourceFace;
+    for (int k = 0; k < 6; ++k) out.indices[6 * q + k] = index[k] - 4 * (uint32_t)sourceFace + 4 * (uint32_t)q;
+}
+
+bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogScratch& scratch,
+                   int nx, int ny, int nz, Mesh& fogQuads) {
+    destroyMesh(fogQuads);
+    const int32_t totalFaces = (mesh.mesh.indexHigh + 1) / 6;
+    if (fogFaces <= 0 || fogFaces > totalFaces || !mesh.mesh.vertices || nx <= 0 || ny <= 0 || nz <= 0)
+        return true;
+    const int n[3] = {nx, ny, nz};
+    const int64_t cells = (int64_t)nx * ny * nz;
+    if (cells > INT32_MAX / 6) return false;
+    // A grid of each array per direction, so that the six directions merge side by side.
+    uint8_t* shade = (uint8_t*)keptRoom(scratch.shade, (size_t)(6 * cells), true);
+    int32_t* faceAt = (int32_t*)keptRoom(scratch.faceAt, (size_t)(6 * cells) * sizeof(int32_t));
+    char* perFace = (char*)keptRoom(scratch.faces, (size_t)fogFaces * (sizeof(FogFace) + sizeof(int32_t)));
+    FogRect* rects = (FogRect*)keptRoom(scratch.quads, (size_t)fogFaces * sizeof(FogRect));
+    if (!shade || !faceAt || !perFace || !rects) return false;
+    FogFace* faces = (FogFace*)perFace;
+    int32_t* quadAt = (int32_t*)(faces + fogFaces);
+
+    const int32_t firstFace = totalFaces - fogFaces;
+    int32_t mergeable[6] = {0, 0, 0, 0, 0, 0};
+    listFogFaces(mesh, fogFaces, faceShades, faces, mergeable);
+    int32_t quads = 0;
+    for (int32_t f = 0; f < fogFaces; ++f) {
+        quadAt[f] = faces[f].shade ? -1 : -2; // -2: copied as it is; -1: covered by a rectangle
+        quads += faces[f].shade == 0;
+    }
+    int32_t rectBase[6], made[6];
+    for (int bit = 0, base = 0; bit < 6; base += mergeable[bit++]) rectBase[bit] = base;
+    runParts(6, [&](int bit) {
+        made[bit] = mergeDirection(faces, fogFaces, bit, n, shade + bit * cells, faceAt + bit * cells,
+                                   rects + rectBase[bit], rectBase[bit], quadAt);
+    });
+    for (int bit = 0; bit < 6; ++bit) quads += made[bit];
+
+    if (!allocateMeshUnfilled(fogQuads, 4 * quads, 6 * quads)) return false;
+    for (int32_t f = 0, q = 0; f < fogFaces; ++f) {
+        if (quadAt[f] == -2) {
+            putQuad(mesh.mesh, firstFace + f, faces[f], 1, 1, fogQuads, q++);
+        } else if (quadAt[f] >= 0) {
+            const FogRect& rect = rects[quadAt[f]];
+            putQuad(mesh.mesh, firstFace + rect.startFace, faces[rect.startFace], rect.width, rect.height, fogQuads,
+                    q++);
+        }
+    }
+    return true;
+}

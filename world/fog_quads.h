@@ -1,0 +1,43 @@
+// world/fog_quads.h — the fog faces of a built world mesh as fewer, larger quads, for drawing only.
+//
+// The fog tile is flat (its texels differ by well under one percent of the picture they leave), so fog
+// is drawn in one flat colour without texturing, and neighbouring fog faces that lie in one plane with
+// the same normals (the same depth shade) draw the same pixels as one quad spanning them. The world
+// mesh's records, vertices and indices are not touched: picking, the water animation and everything
+// else keep reading them.
+#pragma once
+
+#include <cstdint>
+
+#include "render/mesh.h"
+#include "world/kept_buffer.h"
+#include "world/world_mesh.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+// Working memory of one merge, kept with the mesh's build scratch from build to build.
+struct FogScratch {
+    KeptBuffer shade;  // uint8_t per box cell: 1 + the depth level of its mergeable face in the direction at
+                       // hand, 0 elsewhere; all 0 between merges
+    KeptBuffer faceAt; // int32_t per box cell: the fog face of that face (read only where shade is set)
+    KeptBuffer faces;  // per fog face: its FogFace, then the quad filed at it
+    KeptBuffer quads;  // the merged rectangles
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// Rebuilds fogQuads from the last `fogFaces` faces of mesh.mesh, whose records are the trailing Fog
+// records. `faceShades` holds, per face of the mesh, 1 + its depth level when its corners all sit at
+// its cell's whole-numbered corners (none pulled by smoothing) and share one normal, else 0 (as
+// emitFaces leaves them). Such faces are merged greedily with their neighbours in the same plane and
+// direction with the same shade; every other face is copied as it is. Quads keep the order of the first
+// face they cover, which keeps the blending order of overlapping fog layers close to that of the faces.
+// Vertices keep their normals; texture coordinates are 0. `nx`, `ny`, `nz` are the box's sizes. On a
+// failed allocation fogQuads is left empty and false returned; with no fog faces it is empty.
+bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogScratch& scratch,
+                   int nx, int ny, int nz, Mesh& fogQuads);
+
