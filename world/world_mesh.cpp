@@ -20,6 +20,7 @@
 
 WorldMesh worldMesh = {{nullptr, -1, nullptr, -1}, nullptr, 0, 0, 0, -1, 0, 0, {nullptr, -1, nullptr, -1}, nullptr};
 int32_t worldMeshThreads = 0;
+int32_t worldMeshScalarEmission = 0;
 
 // ---------------------------------------------------------------------------------------------------
 // Construction
@@ -276,7 +277,8 @@ static bool emitMesh(WorldMesh& mesh, const BuildPlan& plan, const BuildScratch&
         part.endRecord = i;
         part.faceShades = faceShades;
     }
-    runParts(parts, [&](int p) { emitFaces(mesh, lattice, smoothing, plan.box, emit[p]); });
+    const auto emitPart = worldMeshScalarEmission ? emitFacesScalar : emitFaces;
+    runParts(parts, [&](int p) { emitPart(mesh, lattice, smoothing, plan.box, emit[p]); });
     for (int p = 0; p < parts; ++p) finishFallbacks(mesh.mesh, emit[p]);
     return true;
 }

@@ -64,6 +64,10 @@ extern WorldMesh worldMesh;
 // picks by the box and the machine. The mesh comes out the same whatever the number.
 extern int32_t worldMeshThreads;
 
+// Truth value: emit the faces one component at a time instead of with byte vectors; the two forms give
+// the same bytes, which the tests hold them to. 0 at load.
+extern int32_t worldMeshScalarEmission;
+
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
