@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/world/known_world_fixture.h"
+#include "tools/terrain_art.h"
 #include "world/grid.h"
 
 namespace {
@@ -76,4 +77,22 @@ TEST_F(Pond, LeavesEmptyMeshesAlone) {
     animateWater(empty, 123);
     EXPECT_EQ(empty.mesh.vertices, nullptr);
     destroyWorldMesh(empty);
+}
+
+// The flat fog colour is the generated fog tile's: the alpha-weighted mean colour and the mean alpha,
+// to within rounding.
+TEST(FogColour, IsTheFogTilesMean) {
+    ImageBuffer* atlas = makeTerrainAtlas();
+    ASSERT_NE(atlas, nullptr);
+    double alpha = 0, weighted[3] = {0, 0, 0};
+    const int left = (Fog % 16) * tileSize, top = (Fog / 16) * tileSize;
+    for (int y = 0; y < tileSize; ++y)
+        for (int x = 0; x < tileSize; ++x) {
+            const Colour c = getPixel(*atlas, left + x, top + y);
+            alpha += c.a;
+            weighted[0] += c.r * c.a, weighted[1] += c.g * c.a, weighted[2] += c.b * c.a;
+        }
+    freeImage(atlas);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(fogTileColour[k], weighted[k] / alpha, 0.5) << k;
+    EXPECT_NEAR(fogTileColour[3], alpha / (tileSize * tileSize), 0.5);
 }
