@@ -19,9 +19,9 @@
 
 // Working memory of one merge, kept with the mesh's build scratch from build to build.
 struct FogScratch {
-    KeptBuffer shade;  // uint8_t per box cell: 1 + the depth level of its mergeable face in the direction at
-                       // hand, 0 elsewhere; all 0 between merges
-    KeptBuffer faceAt; // int32_t per box cell: the fog face of that face (read only where shade is set)
+    KeptBuffer shade;  // uint8_t per direction and box cell: 1 + the depth level of the cell's mergeable fog
+                       // face in that direction, 0 where none; all 0 between merges
+    KeptBuffer faceAt; // int32_t per direction and box cell: that face's number (read only where shade is set)
     KeptBuffer faces;  // per fog face: its FogFace, then the quad filed at it
     KeptBuffer quads;  // the merged rectangles
 };
@@ -34,8 +34,9 @@ struct FogScratch {
 // records. `faceShades` holds, per face of the mesh, 1 + its depth level when its corners all sit at
 // its cell's whole-numbered corners (none pulled by smoothing) and share one normal, else 0 (as
 // emitFaces leaves them). Such faces are merged greedily with their neighbours in the same plane and
-// direction with the same shade; every other face is copied as it is. Quads keep the order of the first
-// face they cover, which keeps the blending order of overlapping fog layers close to that of the faces.
+// direction with the same shade; every other face is copied as it is. A quad is drawn where the face it
+// starts from (its first in its plane's grid order) stood among the fog faces, which keeps the blending
+// order of overlapping fog layers close to that of the faces.
 // Vertices keep their normals; texture coordinates are 0. `nx`, `ny`, `nz` are the box's sizes. On a
 // failed allocation fogQuads is left empty and false returned; with no fog faces it is empty.
 bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogScratch& scratch,
