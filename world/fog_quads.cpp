@@ -88,26 +88,24 @@ static int32_t nextSet(const uint8_t* grid, int32_t at, int32_t end) {
     return at;
 }
 
-// Greedy rectangles over the mergeable faces of direction `bit`, on that direction's own grid, taken in
+// Greedy rectangles over the `count` mergeable faces of direction `bit` (listed in `mergeable`), on that
+// direction's own grid, taken in
 // grid order: from each face not yet covered, as far along u as the same shade goes, then as many rows
 // along v as hold that whole run. Each rectangle is filed in `quadAt` at the face it starts from (the
 // first of its faces in grid order) as rectBase + its number; the grid is left all 0 again. Returns the
 // rectangles made, at most the direction's mergeable faces.
-static int32_t mergeDirection(const FogFace* faces, int32_t count, int bit, const int n[3], uint8_t* shade,
-                              int32_t* faceAt, FogRect* rects, int32_t rectBase, int32_t* quadAt) {
+static int32_t mergeDirection(const FogFace* faces, const int32_t* mergeable, int32_t count, int bit, const int n[3],
+                              uint8_t* shade, int32_t* faceAt, FogRect* rects, int32_t rectBase, int32_t* quadAt) {
     const PlaneAxes& axes = planeAxes[bit / 2];
     const int nu = n[axes.u], nv = n[axes.v];
     const int32_t cells = n[0] * n[1] * n[2];
-    bool any = false;
-    for (int32_t f = 0; f < count; ++f)
-        if (faces[f].bit == bit && faces[f].shade) {
-            const int32_t key = gridKey(faces[f], n);
-            shade[key] = (uint8_t)faces[f].shade;
-            faceAt[key] = f;
-            any = true;
-        }
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t f = mergeable[k], key = gridKey(faces[f], n);
+        shade[key] = (uint8_t)faces[f].shade;
+        faceAt[key] = f;
+    }
     int32_t made = 0;
-    if (!any) return made;
+    if (count == 0) return made;
     for (int32_t key = nextSet(shade, 0, cells); key < cells; key = nextSet(shade, key + 1, cells)) {
         const uint8_t s = shade[key];
         const int u = key % nu, v = (key / nu) % nv;
@@ -152,7 +150,7 @@ static void putQuad(const Mesh& source, int32_t sourceFace, const FogFace& face,
 }
 
 bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogScratch& scratch,
-                   int nx, int ny, int nz, Mesh& fogQuads) {
+                   int nx, int ny, int nz, int parts, Mesh& fogQuads) {
     destroyMesh(fogQuads);
     const int32_t totalFaces = (mesh.mesh.indexHigh + 1) / 6;
     if (fogFaces <= 0 || fogFaces > totalFaces || !mesh.mesh.vertices || nx <= 0 || ny <= 0 || nz <= 0)
@@ -163,11 +161,12 @@ bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceS
     // A grid of each array per direction, so that the six directions merge side by side.
     uint8_t* shade = (uint8_t*)keptRoom(scratch.shade, (size_t)(6 * cells), true);
     int32_t* faceAt = (int32_t*)keptRoom(scratch.faceAt, (size_t)(6 * cells) * sizeof(int32_t));
-    char* perFace = (char*)keptRoom(scratch.faces, (size_t)fogFaces * (sizeof(FogFace) + sizeof(int32_t)));
+    char* perFace = (char*)keptRoom(scratch.faces, (size_t)fogFaces * (sizeof(FogFace) + 2 * sizeof(int32_t)));
     FogRect* rects = (FogRect*)keptRoom(scratch.quads, (size_t)fogFaces * sizeof(FogRect));
     if (!shade || !faceAt || !perFace || !rects) return false;
     FogFace* faces = (FogFace*)perFace;
     int32_t* quadAt = (int32_t*)(faces + fogFaces);
+    int32_t* byDirection = quadAt + fogFaces; // the mergeable faces, direction by direction
 
     const int32_t firstFace = totalFaces - fogFaces;
     int32_t mergeable[6] = {0, 0, 0, 0, 0, 0};
@@ -177,11 +176,15 @@ bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceS
         quadAt[f] = faces[f].shade ? -1 : -2; // -2: copied as it is; -1: covered by a rectangle
         quads += faces[f].shade == 0;
     }
-    int32_t rectBase[6], made[6];
-    for (int bit = 0, base = 0; bit < 6; base += mergeable[bit++]) rectBase[bit] = base;
-    runParts(6, [&](int bit) {
-        made[bit] = mergeDirection(faces, fogFaces, bit, n, shade + bit * cells, faceAt + bit * cells,
-                                   rects + rectBase[bit], rectBase[bit], quadAt);
+    int32_t rectBase[6], made[6], listed[6];
+    for (int bit = 0, base = 0; bit < 6; base += mergeable[bit++]) rectBase[bit] = listed[bit] = base;
+    for (int32_t f = 0; f < fogFaces; ++f)
+        if (faces[f].shade) byDirection[listed[faces[f].bit]++] = f;
+    const int groups = std::min(parts, 6);
+    runParts(groups, [&](int group) {
+        for (int bit = group; bit < 6; bit += groups)
+            made[bit] = mergeDirection(faces, byDirection + rectBase[bit], mergeable[bit], bit, n, shade + bit * cells,
+                                       faceAt + bit * cells, rects + rectBase[bit], rectBase[bit], quadAt);
     });
     for (int bit = 0; bit < 6; ++bit) quads += made[bit];
 

@@ -22,7 +22,7 @@ struct FogScratch {
     KeptBuffer shade;  // uint8_t per direction and box cell: 1 + the depth level of the cell's mergeable fog
                        // face in that direction, 0 where none; all 0 between merges
     KeptBuffer faceAt; // int32_t per direction and box cell: that face's number (read only where shade is set)
-    KeptBuffer faces;  // per fog face: its FogFace, then the quad filed at it
+    KeptBuffer faces;  // per fog face: its FogFace, the quad filed at it, and the faces listed by direction
     KeptBuffer quads;  // the merged rectangles
 };
 
@@ -37,8 +37,9 @@ struct FogScratch {
 // direction with the same shade; every other face is copied as it is. A quad is drawn where the face it
 // starts from (its first in its plane's grid order) stood among the fog faces, which keeps the blending
 // order of overlapping fog layers close to that of the faces.
-// Vertices keep their normals; texture coordinates are 0. `nx`, `ny`, `nz` are the box's sizes. On a
+// Vertices keep their normals; texture coordinates are 0. `nx`, `ny`, `nz` are the box's sizes; the
+// six directions merge in up to `parts` parts side by side, to the same result. On a
 // failed allocation fogQuads is left empty and false returned; with no fog faces it is empty.
 bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogScratch& scratch,
-                   int nx, int ny, int nz, Mesh& fogQuads);
+                   int nx, int ny, int nz, int parts, Mesh& fogQuads);
 

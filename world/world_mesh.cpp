@@ -304,7 +304,8 @@ static bool buildStages(WorldMesh& mesh, const BuildPlan& plan, WorldMeshScratch
     std::free(smoothing.moveTo);
     // Without its quads the fog is drawn from its faces in the mesh.
     if (built)
-        buildFogQuads(mesh, mesh.fogFaceCount, faceShades, scratch.fog, plan.nx, plan.ny, plan.nz, mesh.fogQuads);
+        buildFogQuads(mesh, mesh.fogFaceCount, faceShades, scratch.fog, plan.nx, plan.ny, plan.nz, plan.parts,
+                      mesh.fogQuads);
     return built;
 }
 
