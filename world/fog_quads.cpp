@@ -46,26 +46,44 @@ const PlaneAxes planeAxes[3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}}; // by normal a
 // Faces
 // ---------------------------------------------------------------------------------------------------
 
-// The fog faces in order, from the trailing Fog records, and how many of each direction can merge.
-static void listFogFaces(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogFace* faces,
-                         int32_t mergeable[6]) {
-    int32_t first = mesh.faceRecordCount;
-    while (first > 0 && mesh.faceRecords[first - 1].code == Fog) --first;
-    const int32_t firstFace = (mesh.mesh.indexHigh + 1) / 6 - fogFaces;
-    int32_t f = 0;
-    for (int32_t i = first; i < mesh.faceRecordCount && f < fogFaces; ++i) {
+// A run of whole fog records and the fog faces they hold (counted from the first fog face), listed and
+// put out by one part.
+struct FogSpan {
+    int32_t firstRecord, endRecord;
+    int32_t firstFace, endFace;
+    int32_t mergeable[6]; // faces of each direction that can merge
+    int32_t firstQuad;    // the first quad the span's faces put out
+};
+
+// Spans of about equal face counts over the trailing Fog records; 0 when those records do not hold
+// exactly `fogFaces` faces.
+static int planSpans(const WorldMesh& mesh, int32_t fogFaces, int parts, FogSpan* spans) {
+    int32_t first = mesh.faceRecordCount, held = 0;
+    while (first > 0 && mesh.faceRecords[first - 1].code == Fog) held += mesh.faceRecords[--first].faceCount;
+    if (held != fogFaces) return 0;
+    for (int32_t i = first, p = 0, face = 0; p < parts; ++p) {
+        FogSpan& span = spans[p];
+        span = FogSpan{i, i, face, face, {0, 0, 0, 0, 0, 0}, 0};
+        const int64_t endFace = (int64_t)fogFaces * (p + 1) / parts;
+        while (i < mesh.faceRecordCount && face < endFace) face += mesh.faceRecords[i++].faceCount;
+        span.endRecord = i;
+        span.endFace = face;
+    }
+    return parts;
+}
+
+// The span's fog faces in order, each marked in quadAt as copied (-2) or to be covered (-1).
+static void listFogFaces(const WorldMesh& mesh, const uint8_t* firstShade, FogSpan& span, FogFace* faces,
+                         int32_t* quadAt) {
+    for (int32_t i = span.firstRecord, f = span.firstFace; i < span.endRecord; ++i) {
         const FaceRecord& record = mesh.faceRecords[i];
-        for (int bit = 0; bit < 6 && f < fogFaces; ++bit) {
-            if (!(record.faceMask & (1 << bit))) continue;
-            FogFace& face = faces[f];
-            face.cell[0] = record.cellX, face.cell[1] = record.cellY, face.cell[2] = record.cellZ;
-            face.bit = bit;
-            face.shade = faceShades[firstFace + f];
-            mergeable[bit] += face.shade != 0;
-            ++f;
+        for (unsigned m = record.faceMask; m; m &= m - 1, ++f) {
+            const int bit = __builtin_ctz(m);
+            faces[f] = FogFace{{record.cellX, record.cellY, record.cellZ}, bit, firstShade[f]};
+            span.mergeable[bit] += faces[f].shade != 0;
+            quadAt[f] = faces[f].shade ? -1 : -2;
         }
     }
-    for (; f < fogFaces; ++f) faces[f] = FogFace{{0, 0, 0}, 0, 0}; // records short of faces: copied
 }
 
 static int32_t gridKey(const FogFace& face, const int n[3]) {
@@ -169,34 +187,50 @@ bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceS
     int32_t* byDirection = quadAt + fogFaces; // the mergeable faces, direction by direction
 
     const int32_t firstFace = totalFaces - fogFaces;
-    int32_t mergeable[6] = {0, 0, 0, 0, 0, 0};
-    listFogFaces(mesh, fogFaces, faceShades, faces, mergeable);
-    int32_t quads = 0;
-    for (int32_t f = 0; f < fogFaces; ++f) {
-        quadAt[f] = faces[f].shade ? -1 : -2; // -2: copied as it is; -1: covered by a rectangle
-        quads += faces[f].shade == 0;
+    FogSpan spans[maxParts];
+    const int spanCount = planSpans(mesh, fogFaces, std::max(1, std::min(parts, maxParts)), spans);
+    if (spanCount == 0) return false;
+    runParts(spanCount, [&](int p) { listFogFaces(mesh, faceShades + firstFace, spans[p], faces, quadAt); });
+
+    // Each direction's faces in face order, each span filling its own stretch of them.
+    int32_t mergeable[6], rectBase[6], made[6];
+    for (int bit = 0, base = 0; bit < 6; base += mergeable[bit++]) {
+        rectBase[bit] = base;
+        mergeable[bit] = 0;
+        for (int p = 0; p < spanCount; ++p) mergeable[bit] += spans[p].mergeable[bit];
     }
-    int32_t rectBase[6], made[6], listed[6];
-    for (int bit = 0, base = 0; bit < 6; base += mergeable[bit++]) rectBase[bit] = listed[bit] = base;
-    for (int32_t f = 0; f < fogFaces; ++f)
-        if (faces[f].shade) byDirection[listed[faces[f].bit]++] = f;
-    const int groups = std::min(parts, 6);
+    runParts(spanCount, [&](int p) {
+        int32_t listed[6];
+        for (int bit = 0; bit < 6; ++bit) {
+            listed[bit] = rectBase[bit];
+            for (int q = 0; q < p; ++q) listed[bit] += spans[q].mergeable[bit];
+        }
+        for (int32_t f = spans[p].firstFace; f < spans[p].endFace; ++f)
+            if (faces[f].shade) byDirection[listed[faces[f].bit]++] = f;
+    });
+    const int groups = std::min(spanCount, 6);
     runParts(groups, [&](int group) {
         for (int bit = group; bit < 6; bit += groups)
             made[bit] = mergeDirection(faces, byDirection + rectBase[bit], mergeable[bit], bit, n, shade + bit * cells,
                                        faceAt + bit * cells, rects + rectBase[bit], rectBase[bit], quadAt);
     });
-    for (int bit = 0; bit < 6; ++bit) quads += made[bit];
 
-    if (!allocateMeshUnfilled(fogQuads, 4 * quads, 6 * quads)) return false;
-    for (int32_t f = 0, q = 0; f < fogFaces; ++f) {
-        if (quadAt[f] == -2) {
-            putQuad(mesh.mesh, firstFace + f, faces[f], 1, 1, fogQuads, q++);
-        } else if (quadAt[f] >= 0) {
-            const FogRect& rect = rects[quadAt[f]];
-            putQuad(mesh.mesh, firstFace + rect.startFace, faces[rect.startFace], rect.width, rect.height, fogQuads,
-                    q++);
-        }
+    int32_t quads = 0;
+    for (int p = 0; p < spanCount; ++p) {
+        spans[p].firstQuad = quads;
+        for (int32_t f = spans[p].firstFace; f < spans[p].endFace; ++f) quads += quadAt[f] != -1;
     }
+    if (!allocateMeshUnfilled(fogQuads, 4 * quads, 6 * quads)) return false;
+    runParts(spanCount, [&](int p) {
+        for (int32_t f = spans[p].firstFace, q = spans[p].firstQuad; f < spans[p].endFace; ++f) {
+            if (quadAt[f] == -2) {
+                putQuad(mesh.mesh, firstFace + f, faces[f], 1, 1, fogQuads, q++);
+            } else if (quadAt[f] >= 0) {
+                const FogRect& rect = rects[quadAt[f]];
+                putQuad(mesh.mesh, firstFace + rect.startFace, faces[rect.startFace], rect.width, rect.height,
+                        fogQuads, q++);
+            }
+        }
+    });
     return true;
 }

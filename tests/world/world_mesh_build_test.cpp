@@ -67,7 +67,8 @@ void expectEmpty(const WorldMesh& mesh, const std::string& where) {
 } // namespace
 
 // The start box of a new game, every flag setting, the build whole and in parts: the scalar emission
-// writes what the vector one writes, to the byte, fog quads included.
+// writes what the vector one writes, to the byte, fog quads included, and the parts join to what the
+// whole build gives.
 TEST(WorldMeshBuild, ScalarAndVectorEmissionWriteTheSameBytes) {
     useExploredDefaultWorld();
     ensureSightTree();
@@ -75,7 +76,8 @@ TEST(WorldMeshBuild, ScalarAndVectorEmissionWriteTheSameBytes) {
     const Vector3 lo(480, 11, 480), hi(543, 31, 543);
     WorldMesh mesh;
     constructWorldMesh(mesh);
-    for (int parts : {1, 3})
+    BuiltBytes whole[2][2];
+    for (int parts : {1, 3, 7})
         for (int smooth : {-1, 0})
             for (int hideFog : {0, -1}) {
                 worldMeshThreads = parts;
@@ -93,6 +95,11 @@ TEST(WorldMeshBuild, ScalarAndVectorEmissionWriteTheSameBytes) {
                 EXPECT_TRUE(sameGeometry(vector, scalar)) << where;
                 EXPECT_TRUE(sameBytes(vector.fogVertices, scalar.fogVertices) &&
                             sameBytes(vector.fogIndices, scalar.fogIndices))
+                    << where;
+                BuiltBytes& one = whole[smooth != 0][hideFog != 0];
+                if (parts == 1) one = vector;
+                EXPECT_TRUE(sameGeometry(vector, one) && sameBytes(vector.fogVertices, one.fogVertices) &&
+                            sameBytes(vector.fogIndices, one.fogIndices))
                     << where;
             }
     visionRemove(sightRoot, Vector3(504, 19, 520), 20);
