@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <utility>
 
-
 // ---------------------------------------------------------------------------------------------------
 // Storage
 // ---------------------------------------------------------------------------------------------------
@@ -36,8 +35,12 @@ static bool failThisAllocation() {
 }
 
 void* meshMalloc(size_t bytes) { return failThisAllocation() ? nullptr : std::malloc(bytes); }
-void* meshCalloc(size_t count, size_t size) { return failThisAllocation() ? nullptr : std::calloc(count, size); }
-void* meshRealloc(void* block, size_t bytes) { return failThisAllocation() ? nullptr : std::realloc(block, bytes); }
+void* meshCalloc(size_t count, size_t size) {
+    return failThisAllocation() ? nullptr : std::calloc(count, size);
+}
+void* meshRealloc(void* block, size_t bytes) {
+    return failThisAllocation() ? nullptr : std::realloc(block, bytes);
+}
 
 // Both arrays, zeroed or not; on any failure nothing is kept.
 static bool allocateArrays(Mesh& mesh, int32_t vertexCount, int32_t indexCount, bool zeroed) {

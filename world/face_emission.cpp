@@ -281,9 +281,9 @@ struct ScalarWriter {
     }
     void unmovedCorner(MeshVertex& vertex, int bit, int c) const {
         const int* o = faceShapes[bit].corner[c];
-        vertex = MeshVertex{Vector3((float)(record.cellX + o[0]), (float)(record.cellY + o[1]),
-                                    (float)(record.cellZ + o[2])),
-                            unmoved.normal[bit][c], us[c], vs[c]};
+        vertex = MeshVertex{
+            Vector3((float)(record.cellX + o[0]), (float)(record.cellY + o[1]), (float)(record.cellZ + o[2])),
+            unmoved.normal[bit][c], us[c], vs[c]};
     }
     static void indices(uint32_t* index, int bit, uint32_t r) {
         const bool forward = faceShapes[bit].cornersForward;
@@ -328,7 +328,8 @@ struct VectorWriter {
     }
     // Whole numbers add exactly, so base + corner is the float of the integer sum.
     void unmovedCorner(MeshVertex& vertex, int bit, int c) const {
-        _mm_storeu_ps(&vertex.position.x, _mm_or_ps(_mm_add_ps(base, cornerPosition[bit][c]), normalX[bit][c]));
+        _mm_storeu_ps(&vertex.position.x,
+                      _mm_or_ps(_mm_add_ps(base, cornerPosition[bit][c]), normalX[bit][c]));
         _mm_storeu_ps(&vertex.normal.y, _mm_or_ps(normalYZ[bit][c], uv[c]));
     }
     void indices(uint32_t* index, int bit, uint32_t r) const {
@@ -363,8 +364,9 @@ static void emitWith(Writer& writer, WorldMesh& mesh, const BuildScratch& scratc
     pending.movedCount = 0;
     pending.darkCount = 0;
     const bool shade = scratch.deepest > 0;
-    const ptrdiff_t across[6] = {-knownGrid.strideX, knownGrid.strideX, -1, 1, -knownGrid.strideZ,
-                                 knownGrid.strideZ}; // the neighbour across each face, in the grid
+    const ptrdiff_t across[6] = {
+        -knownGrid.strideX, knownGrid.strideX, -1, 1,
+        -knownGrid.strideZ, knownGrid.strideZ}; // the neighbour across each face, in the grid
     // Locals, so that the vertex stores cannot make the compiler read the tables' addresses again.
     const float* const moveTo = smoothing ? smoothing->moveTo : nullptr;
     const uint8_t* const neighbours = smoothing ? smoothing->neighbours : nullptr;
@@ -397,8 +399,8 @@ static void emitWith(Writer& writer, WorldMesh& mesh, const BuildScratch& scratc
                 for (int c = 0; c < 4; ++c) {
                     const Smoothing::Around& a = around[cellNeighbours[corner[bit][c]]];
                     const int* step = shift[bit][c];
-                    writer.moved(vertex[c], (int)bit, c, atX + a.offset[0] + step[0], atY + a.offset[1] + step[1],
-                                 atZ + a.offset[2] + step[2]);
+                    writer.moved(vertex[c], (int)bit, c, atX + a.offset[0] + step[0],
+                                 atY + a.offset[1] + step[1], atZ + a.offset[2] + step[2]);
                     moved |= a.moves;
                 }
                 pending.moved[pending.movedCount] = face;
@@ -433,14 +435,14 @@ static const UnmovedNormals& unmovedNormals() {
     return unmoved;
 }
 
-void emitFacesScalar(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing, const CellBox& box,
-                     EmitPart& part) {
+void emitFacesScalar(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing,
+                     const CellBox& box, EmitPart& part) {
     ScalarWriter writer{unmovedNormals(), {}, {}, {}};
     emitWith(writer, mesh, scratch, smoothing, box, part);
 }
 
-void emitFacesVector(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing, const CellBox& box,
-                     EmitPart& part) {
+void emitFacesVector(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing,
+                     const CellBox& box, EmitPart& part) {
 #if defined(__SSE2__)
     VectorWriter writer(unmovedNormals());
     emitWith(writer, mesh, scratch, smoothing, box, part);

@@ -91,10 +91,10 @@ void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* sm
 
 // emitFaces' two forms, the same bytes: one component at a time, and with SSE2 byte vectors where the
 // machine has them (the scalar form elsewhere). emitFaces runs the vector form.
-void emitFacesScalar(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing, const CellBox& box,
-                     EmitPart& part);
-void emitFacesVector(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing, const CellBox& box,
-                     EmitPart& part);
+void emitFacesScalar(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing,
+                     const CellBox& box, EmitPart& part);
+void emitFacesVector(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing,
+                     const CellBox& box, EmitPart& part);
 
 // The fallback normals the parts left, darkened as their faces are; every position is in place now.
 void finishFallbacks(Mesh& mesh, const EmitPart& part);

@@ -56,8 +56,9 @@ static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, cons
 }
 
 // The box's masks 16 cells at a time, for boxes at least 16 cells high whose world has at most 8
-// solid codes; false (nothing written) otherwise, and when its flags' memory is not there. The solid flags of the box and its neighbour layer
-// are worked out once, and each column's last block ends at the top layer, overlapping the one before.
+// solid codes; false (nothing written) otherwise, and when its flags' memory is not there. The solid flags of
+// the box and its neighbour layer are worked out once, and each column's last block ends at the top layer,
+// overlapping the one before.
 static bool maskBoxVectors(const CellBox& box, int x0, int x1, uint8_t* masks) {
     __m128i solid[8];
     int solidCount = 0;

@@ -97,8 +97,8 @@ static int32_t nextSet(const uint8_t* grid, int32_t at, int32_t end) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; at + 16 <= end; at += 16) {
-        const unsigned empty = (unsigned)_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(grid + at)), zero));
+        const unsigned empty =
+            (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(grid + at)), zero));
         if (empty != 0xFFFF) return at + __builtin_ctz(~empty & 0xFFFF);
     }
 #endif
@@ -112,8 +112,9 @@ static int32_t nextSet(const uint8_t* grid, int32_t at, int32_t end) {
 // along v as hold that whole run. Each rectangle is filed in `quadAt` at the face it starts from (the
 // first of its faces in grid order) as rectBase + its number; the grid is left all 0 again. Returns the
 // rectangles made, at most the direction's mergeable faces.
-static int32_t mergeDirection(const FogFace* faces, const int32_t* mergeable, int32_t count, int bit, const int n[3],
-                              uint8_t* shade, int32_t* faceAt, FogRect* rects, int32_t rectBase, int32_t* quadAt) {
+static int32_t mergeDirection(const FogFace* faces, const int32_t* mergeable, int32_t count, int bit,
+                              const int n[3], uint8_t* shade, int32_t* faceAt, FogRect* rects,
+                              int32_t rectBase, int32_t* quadAt) {
     const PlaneAxes& axes = planeAxes[bit / 2];
     const int nu = n[axes.u], nv = n[axes.v];
     const int32_t cells = n[0] * n[1] * n[2];
@@ -160,11 +161,13 @@ static void putQuad(const Mesh& source, int32_t sourceFace, const FogFace& face,
             continue;
         }
         float p[3] = {from[c].position.x, from[c].position.y, from[c].position.z};
-        for (int a = 0; a < 3; ++a) p[a] = (float)face.cell[a] + (p[a] - (float)face.cell[a]) * (float)extent[a];
+        for (int a = 0; a < 3; ++a)
+            p[a] = (float)face.cell[a] + (p[a] - (float)face.cell[a]) * (float)extent[a];
         to[c] = MeshVertex{Vector3(p[0], p[1], p[2]), from[c].normal, 0.0f, 0.0f};
     }
     const uint32_t* index = source.indices + 6 * sourceFace;
-    for (int k = 0; k < 6; ++k) out.indices[6 * q + k] = index[k] - 4 * (uint32_t)sourceFace + 4 * (uint32_t)q;
+    for (int k = 0; k < 6; ++k)
+        out.indices[6 * q + k] = index[k] - 4 * (uint32_t)sourceFace + 4 * (uint32_t)q;
 }
 
 bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogScratch& scratch,
@@ -179,7 +182,8 @@ bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceS
     // A grid of each array per direction, so that the six directions merge side by side.
     uint8_t* shade = (uint8_t*)keptRoom(scratch.shade, (size_t)(6 * cells), true);
     int32_t* faceAt = (int32_t*)keptRoom(scratch.faceAt, (size_t)(6 * cells) * sizeof(int32_t));
-    char* perFace = (char*)keptRoom(scratch.faces, (size_t)fogFaces * (sizeof(FogFace) + 2 * sizeof(int32_t)));
+    char* perFace =
+        (char*)keptRoom(scratch.faces, (size_t)fogFaces * (sizeof(FogFace) + 2 * sizeof(int32_t)));
     FogRect* rects = (FogRect*)keptRoom(scratch.quads, (size_t)fogFaces * sizeof(FogRect));
     if (!shade || !faceAt || !perFace || !rects) return false;
     FogFace* faces = (FogFace*)perFace;
@@ -211,8 +215,9 @@ bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceS
     const int groups = std::min(spanCount, 6);
     runParts(groups, [&](int group) {
         for (int bit = group; bit < 6; bit += groups)
-            made[bit] = mergeDirection(faces, byDirection + rectBase[bit], mergeable[bit], bit, n, shade + bit * cells,
-                                       faceAt + bit * cells, rects + rectBase[bit], rectBase[bit], quadAt);
+            made[bit] = mergeDirection(faces, byDirection + rectBase[bit], mergeable[bit], bit, n,
+                                       shade + bit * cells, faceAt + bit * cells, rects + rectBase[bit],
+                                       rectBase[bit], quadAt);
     });
 
     int32_t quads = 0;

@@ -19,11 +19,12 @@
 
 // Working memory of one merge, kept with the mesh's build scratch from build to build.
 struct FogScratch {
-    KeptBuffer shade;  // uint8_t per direction and box cell: 1 + the depth level of the cell's mergeable fog
-                       // face in that direction, 0 where none; all 0 between merges
-    KeptBuffer faceAt; // int32_t per direction and box cell: that face's number (read only where shade is set)
-    KeptBuffer faces;  // per fog face: its FogFace, the quad filed at it, and the faces listed by direction
-    KeptBuffer quads;  // the merged rectangles
+    KeptBuffer shade; // uint8_t per direction and box cell: 1 + the depth level of the cell's mergeable fog
+                      // face in that direction, 0 where none; all 0 between merges
+    KeptBuffer
+        faceAt;       // int32_t per direction and box cell: that face's number (read only where shade is set)
+    KeptBuffer faces; // per fog face: its FogFace, the quad filed at it, and the faces listed by direction
+    KeptBuffer quads; // the merged rectangles
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -42,4 +43,3 @@ struct FogScratch {
 // failed allocation fogQuads is left empty and false returned; with no fog faces it is empty.
 bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogScratch& scratch,
                    int nx, int ny, int nz, int parts, Mesh& fogQuads);
-

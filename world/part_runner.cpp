@@ -30,17 +30,17 @@ namespace {
 // ---------------------------------------------------------------------------------------------------
 
 struct PartPool {
-    std::mutex lock;                  // guards every field below and the call in progress
-    std::condition_variable wake;     // helpers: a new generation was posted, or stop
-    std::condition_variable finished; // caller: the last part of its generation has finished
-    bool running = false;             // a call owns the pool
-    bool stop = false;                // the program is ending: helpers leave their loop
+    std::mutex lock;                     // guards every field below and the call in progress
+    std::condition_variable wake;        // helpers: a new generation was posted, or stop
+    std::condition_variable finished;    // caller: the last part of its generation has finished
+    bool running = false;                // a call owns the pool
+    bool stop = false;                   // the program is ending: helpers leave their loop
     std::atomic<uint64_t> generation{0}; // calls posted so far (written under the lock); a helper works only
                                          // on a generation it has not seen
     std::atomic<int> windows{0};         // open PartRunWindows (written under the lock)
     const std::function<void(int)>* work = nullptr; // the running call's; read only while parts are unclaimed
-    int parts = 0;                    // parts of the running call
-    int nextPart = 0;                 // first part no thread has taken yet
+    int parts = 0;                                  // parts of the running call
+    int nextPart = 0;                               // first part no thread has taken yet
     std::atomic<int> unfinished{0};   // parts that have not returned yet (written under the lock)
     std::exception_ptr failure;       // the first exception a part of the running call threw
     std::vector<std::thread> helpers; // joined when the program ends

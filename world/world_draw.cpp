@@ -27,7 +27,8 @@ void drawFogQuads(const Mesh& quads) {
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT);
     glDisable(GL_TEXTURE_2D);
     glColor4ub(fogTileColour[0], fogTileColour[1], fogTileColour[2], fogTileColour[3]);
-    if (enableMeshArrays(quads)) glDrawElements(GL_TRIANGLES, quads.indexHigh + 1, GL_UNSIGNED_INT, quads.indices);
+    if (enableMeshArrays(quads))
+        glDrawElements(GL_TRIANGLES, quads.indexHigh + 1, GL_UNSIGNED_INT, quads.indices);
     glPopAttrib();
 }
 

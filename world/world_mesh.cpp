@@ -18,7 +18,8 @@
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-WorldMesh worldMesh = {{nullptr, -1, nullptr, -1}, nullptr, 0, 0, 0, -1, 0, 0, {nullptr, -1, nullptr, -1}, nullptr};
+WorldMesh worldMesh = {{nullptr, -1, nullptr, -1}, nullptr, 0, 0, 0, -1, 0, 0,
+                       {nullptr, -1, nullptr, -1}, nullptr};
 int32_t worldMeshThreads = 0;
 int32_t worldMeshScalarEmission = 0;
 
@@ -81,9 +82,9 @@ namespace {
 // What a build works on: the box, how it is cut into parts, and the flags it reads.
 struct BuildPlan {
     CellBox box;
-    int nx, ny, nz;  // box cells per axis
-    int parts;       // parts of the emission (and of the smoothing's neighbour marks)
-    int scanParts;   // parts of the scan: whole x slabs each, so at most nx
+    int nx, ny, nz; // box cells per axis
+    int parts;      // parts of the emission (and of the smoothing's neighbour marks)
+    int scanParts;  // parts of the scan: whole x slabs each, so at most nx
     bool hideFog, smooth;
 };
 
@@ -139,7 +140,8 @@ static bool planBuild(const WorldMesh& mesh, const Vector3& boxMin, const Vector
 
 // The front half in parts of whole x slabs: masks, records, water depth and lattice marks. False when
 // memory runs out.
-static bool scanBox(const BuildPlan& plan, WorldMeshScratch& scratch, BuildScratch& lattice, ScanResult& scan) {
+static bool scanBox(const BuildPlan& plan, WorldMeshScratch& scratch, BuildScratch& lattice,
+                    ScanResult& scan) {
     const int nx = plan.nx, ny = plan.ny, nz = plan.nz;
     lattice.strideZ = ny + 3;
     lattice.strideX = (nz + 3) * lattice.strideZ;
@@ -198,16 +200,19 @@ static bool joinParts(WorldMesh& mesh, const BuildPlan& plan, BuildScratch& latt
     const int64_t slots = recordSlots(scan.recordCount);
     mesh.faceRecords = (FaceRecord*)meshMalloc((size_t)slots * sizeof(FaceRecord));
     if (!mesh.faceRecords) return false;
-    std::memset(mesh.faceRecords + scan.recordCount, 0, (size_t)(slots - scan.recordCount) * sizeof(FaceRecord));
+    std::memset(mesh.faceRecords + scan.recordCount, 0,
+                (size_t)(slots - scan.recordCount) * sizeof(FaceRecord));
     mesh.faceRecordSlots = (int32_t)slots;
     mesh.faceRecordCount = (int32_t)scan.recordCount;
     runParts(plan.scanParts, [&](int p) {
         const ScanPart& part = scan.parts[p];
         if (scan.recordCount > 0)
-            std::memcpy(mesh.faceRecords + scan.firstRecord[p], part.records, (size_t)part.count * sizeof(FaceRecord));
+            std::memcpy(mesh.faceRecords + scan.firstRecord[p], part.records,
+                        (size_t)part.count * sizeof(FaceRecord));
         if (part.sidePlane) {
             uint8_t* plane = lattice.points + (part.x0 + 1) * lattice.strideX;
-            for (ptrdiff_t k = 0; k < lattice.strideX; ++k) plane[k] = mergePoint(plane[k], part.sidePlane[k]);
+            for (ptrdiff_t k = 0; k < lattice.strideX; ++k)
+                plane[k] = mergePoint(plane[k], part.sidePlane[k]);
         }
     });
     return true;
@@ -299,8 +304,10 @@ static bool buildStages(WorldMesh& mesh, const BuildPlan& plan, WorldMeshScratch
     Smoothing smoothing = {};
     const bool smoothed = plan.smooth && scan.faceTotal > 0;
     bool built = !smoothed || smoothCorners(plan, scratch, lattice, smoothing);
-    uint8_t* faceShades = (uint8_t*)keptRoom(scratch.faceShades, (size_t)std::max<int64_t>(scan.faceTotal, 1));
-    built = built && emitMesh(mesh, plan, lattice, smoothed ? &smoothing : nullptr, scan.faceTotal, faceShades);
+    uint8_t* faceShades =
+        (uint8_t*)keptRoom(scratch.faceShades, (size_t)std::max<int64_t>(scan.faceTotal, 1));
+    built =
+        built && emitMesh(mesh, plan, lattice, smoothed ? &smoothing : nullptr, scan.faceTotal, faceShades);
     std::free(smoothing.moveTo);
     // Without its quads the fog is drawn from its faces in the mesh.
     if (built)

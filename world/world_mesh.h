@@ -40,16 +40,16 @@ struct FaceRecord {
 struct WorldMeshScratch; // a build's working memory (world/world_mesh_scratch.h)
 
 struct WorldMesh {
-    Mesh mesh;               // 4 vertices and 6 indices per face, in drawing order
-    FaceRecord* faceRecords; // the records of the last build, in drawing order; owned
-    int32_t faceRecordCount; // records in use
-    int32_t faceRecordSlots; // records allocated (the store only grows during a build)
-    int32_t opaqueFaceCount; // faces of the leading group that is neither Water nor Fog
-    int32_t smoothTerrain;   // truth value: round off the blocky corners
-    int32_t hideFog;         // truth value: leave the Fog faces out
-    int32_t fogFaceCount;    // faces of the trailing Fog group (0 with hideFog)
-    Mesh fogQuads;           // the fog faces merged into larger flat quads, drawn in place of that group;
-                             // empty when there is no fog or it could not be built
+    Mesh mesh;                 // 4 vertices and 6 indices per face, in drawing order
+    FaceRecord* faceRecords;   // the records of the last build, in drawing order; owned
+    int32_t faceRecordCount;   // records in use
+    int32_t faceRecordSlots;   // records allocated (the store only grows during a build)
+    int32_t opaqueFaceCount;   // faces of the leading group that is neither Water nor Fog
+    int32_t smoothTerrain;     // truth value: round off the blocky corners
+    int32_t hideFog;           // truth value: leave the Fog faces out
+    int32_t fogFaceCount;      // faces of the trailing Fog group (0 with hideFog)
+    Mesh fogQuads;             // the fog faces merged into larger flat quads, drawn in place of that group;
+                               // empty when there is no fog or it could not be built
     WorldMeshScratch* scratch; // owned; kept from build to build, null until the first build
 };
 

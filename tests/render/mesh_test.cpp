@@ -330,7 +330,8 @@ TEST(MeshStorage, AFailedAllocationLeavesTheMeshEmpty) {
         MeshHolder holder;
         ASSERT_TRUE(allocateMesh(holder.mesh, 8, 12));
         failMeshAllocationAfter = c.failAfter;
-        const bool ok = c.zeroed ? allocateMesh(holder.mesh, 100, 300) : allocateMeshUnfilled(holder.mesh, 100, 300);
+        const bool ok =
+            c.zeroed ? allocateMesh(holder.mesh, 100, 300) : allocateMeshUnfilled(holder.mesh, 100, 300);
         EXPECT_FALSE(ok) << c.failAfter << " " << c.zeroed;
         EXPECT_EQ(failMeshAllocationAfter.load(), -1);
         EXPECT_TRUE(holder.mesh.vertices == nullptr && holder.mesh.indices == nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -30,20 +31,24 @@ TEST(PartRunner, RunsEveryPartExactlyOnceForAnyCount) {
     expectEachPartOnce(3 * maxParts);
 }
 
+// With helpers asleep between calls, and inside a window where they watch for the next call instead.
 TEST(PartRunner, ManyCallsInQuickSuccessionEachFinishBeforeReturning) {
-    std::atomic<int> total{0};
-    for (int call = 0; call < 2000; ++call) {
-        const int parts = 1 + call % 9;
-        std::atomic<int> done{0};
-        runParts(parts, [&](int) {
-            done.fetch_add(1);
-            total.fetch_add(1);
-        });
-        ASSERT_EQ(done.load(), parts) << "call " << call;
+    for (bool watching : {false, true}) {
+        std::unique_ptr<PartRunWindow> window(watching ? new PartRunWindow : nullptr);
+        std::atomic<int> total{0};
+        for (int call = 0; call < 2000; ++call) {
+            const int parts = 1 + call % 9;
+            std::atomic<int> done{0};
+            runParts(parts, [&](int) {
+                done.fetch_add(1);
+                total.fetch_add(1);
+            });
+            ASSERT_EQ(done.load(), parts) << "call " << call;
+        }
+        int expected = 0;
+        for (int call = 0; call < 2000; ++call) expected += 1 + call % 9;
+        EXPECT_EQ(total.load(), expected) << watching;
     }
-    int expected = 0;
-    for (int call = 0; call < 2000; ++call) expected += 1 + call % 9;
-    EXPECT_EQ(total.load(), expected);
 }
 
 TEST(PartRunner, ACallFromInsideAPartRunsInline) {
@@ -64,7 +69,8 @@ TEST(PartRunner, ConcurrentCallersEachGetAllTheirParts) {
     std::vector<std::thread> threads;
     for (int c = 0; c < callers; ++c)
         threads.emplace_back([&, c] {
-            for (int k = 0; k < calls; ++k) runParts(parts, [&](int p) { runs[(size_t)(c * parts + p)].fetch_add(1); });
+            for (int k = 0; k < calls; ++k)
+                runParts(parts, [&](int p) { runs[(size_t)(c * parts + p)].fetch_add(1); });
         });
     for (std::thread& t : threads) t.join();
     for (auto& r : runs) EXPECT_EQ(r.load(), calls);

@@ -50,8 +50,9 @@ bool sameRecords(const std::vector<FaceRecord>& a, const std::vector<FaceRecord>
 }
 
 bool sameGeometry(const BuiltBytes& a, const BuiltBytes& b) {
-    return sameRecords(a.records, b.records) && sameBytes(a.vertices, b.vertices) && sameBytes(a.indices, b.indices) &&
-           a.opaqueFaceCount == b.opaqueFaceCount && a.fogFaceCount == b.fogFaceCount;
+    return sameRecords(a.records, b.records) && sameBytes(a.vertices, b.vertices) &&
+           sameBytes(a.indices, b.indices) && a.opaqueFaceCount == b.opaqueFaceCount &&
+           a.fogFaceCount == b.fogFaceCount;
 }
 
 void expectEmpty(const WorldMesh& mesh, const std::string& where) {
@@ -89,8 +90,8 @@ TEST(WorldMeshBuild, ScalarAndVectorEmissionWriteTheSameBytes) {
                 worldMeshScalarEmission = -1;
                 rebuildWorldMesh(mesh, lo, hi);
                 const BuiltBytes scalar = bytesOf(mesh);
-                const std::string where = "parts " + std::to_string(parts) + " smooth " + std::to_string(smooth) +
-                                          " hideFog " + std::to_string(hideFog);
+                const std::string where = "parts " + std::to_string(parts) + " smooth " +
+                                          std::to_string(smooth) + " hideFog " + std::to_string(hideFog);
                 ASSERT_GT(vector.vertices.size(), 10000u) << where;
                 EXPECT_TRUE(sameGeometry(vector, scalar)) << where;
                 EXPECT_TRUE(sameBytes(vector.fogVertices, scalar.fogVertices) &&
@@ -148,8 +149,9 @@ TEST_F(SmallKnownWorld, RunningOutOfMemoryAtAnyAllocationLeavesAValidMesh) {
                         expectEmpty(mesh, where);
                     } else {
                         EXPECT_TRUE(sameGeometry(built, whole)) << where;
-                        EXPECT_TRUE(built.fogIndices.empty() || (sameBytes(built.fogVertices, whole.fogVertices) &&
-                                                                 sameBytes(built.fogIndices, whole.fogIndices)))
+                        EXPECT_TRUE(built.fogIndices.empty() ||
+                                    (sameBytes(built.fogVertices, whole.fogVertices) &&
+                                     sameBytes(built.fogIndices, whole.fogIndices)))
                             << where;
                     }
                     rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));

@@ -46,21 +46,30 @@ void addPieces(const Mesh& m, int32_t q, std::vector<Piece>& out) {
     }
     const int flatAxes = (lo.x == hi.x) + (lo.y == hi.y) + (lo.z == hi.z);
     bool uniform = true;
-    for (int c = 1; c < 4; ++c) uniform = uniform && std::memcmp(&v[c].normal, &v[0].normal, sizeof(Vector3)) == 0;
+    for (int c = 1; c < 4; ++c)
+        uniform = uniform && std::memcmp(&v[c].normal, &v[0].normal, sizeof(Vector3)) == 0;
     if (!rectangle || flatAxes != 1 || !uniform) {
         std::vector<float> key = {0};
-        for (int c = 0; c < 4; ++c) key.insert(key.end(), {v[c].position.x, v[c].position.y, v[c].position.z});
+        for (int c = 0; c < 4; ++c)
+            key.insert(key.end(), {v[c].position.x, v[c].position.y, v[c].position.z});
         key.insert(key.end(), normals.begin(), normals.end());
         out.push_back(Piece{key});
         return;
     }
-    const float sense[3] = {facing.x > 0 ? 1.0f : facing.x < 0 ? -1.0f : 0.0f,
-                            facing.y > 0 ? 1.0f : facing.y < 0 ? -1.0f : 0.0f,
-                            facing.z > 0 ? 1.0f : facing.z < 0 ? -1.0f : 0.0f};
+    const float sense[3] = {facing.x > 0   ? 1.0f
+                            : facing.x < 0 ? -1.0f
+                                           : 0.0f,
+                            facing.y > 0   ? 1.0f
+                            : facing.y < 0 ? -1.0f
+                                           : 0.0f,
+                            facing.z > 0   ? 1.0f
+                            : facing.z < 0 ? -1.0f
+                                           : 0.0f};
     for (float x = lo.x; x < std::max(hi.x, lo.x + 1); ++x)
         for (float y = lo.y; y < std::max(hi.y, lo.y + 1); ++y)
             for (float z = lo.z; z < std::max(hi.z, lo.z + 1); ++z)
-                out.push_back(Piece{{1, x, y, z, sense[0], sense[1], sense[2], normals[0], normals[1], normals[2]}});
+                out.push_back(
+                    Piece{{1, x, y, z, sense[0], sense[1], sense[2], normals[0], normals[1], normals[2]}});
 }
 
 // The fog faces of the mesh and its fog quads, each as sorted pieces.
@@ -149,7 +158,8 @@ TEST_F(SmallKnownWorld, ShadedFogFacesMergeOnlyWithTheirOwnShade) {
     for (int32_t q = 0; q < quadCount(mesh); ++q) {
         const MeshVertex* v = mesh.fogQuads.vertices + 4 * q;
         bool same = true;
-        for (int c = 1; c < 4; ++c) same = same && std::memcmp(&v[c].normal, &v[0].normal, sizeof(Vector3)) == 0;
+        for (int c = 1; c < 4; ++c)
+            same = same && std::memcmp(&v[c].normal, &v[0].normal, sizeof(Vector3)) == 0;
         uneven += !same;
         shaded += same && length(v[0].normal) > 0.2f && length(v[0].normal) < 0.9f;
     }
