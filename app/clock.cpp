@@ -4,15 +4,6 @@
 #include <SDL.h>
 
 // ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-FrameClock frameClock = {};
-
-static uint32_t sdlTicks() { return SDL_GetTicks(); }
-uint32_t (*clockTickSource)() = sdlTicks;
-
-// ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
@@ -20,9 +11,10 @@ uint32_t (*clockTickSource)() = sdlTicks;
 // 2^32 ms needs no correction.
 static int32_t ticksBetween(uint32_t from, uint32_t to) { return (int32_t)(to - from); }
 
-void clockStart() {
-    FrameClock& c = frameClock;
-    c.baseTicks = (int32_t)clockTickSource();
+static uint32_t readTicks(const FrameClock& c) { return c.tickSource ? c.tickSource() : SDL_GetTicks(); }
+
+void clockStart(FrameClock& c) {
+    c.baseTicks = (int32_t)readTicks(c);
     c.lastTicks = (int32_t)((uint32_t)c.baseTicks - 10u);
     c.prevNowMs = -10;
     c.nowMs = 0;
@@ -31,17 +23,15 @@ void clockStart() {
     c.framesInWindow = 0;
 }
 
-void clockResume() {
-    FrameClock& c = frameClock;
-    uint32_t t = clockTickSource();
+void clockResume(FrameClock& c) {
+    uint32_t t = readTicks(c);
     c.baseTicks = (int32_t)((uint32_t)c.baseTicks + (uint32_t)ticksBetween((uint32_t)c.lastTicks, t));
     c.lastTicks = (int32_t)t;
 }
 
-void clockTick(int32_t step) {
-    FrameClock& c = frameClock;
+void clockTick(FrameClock& c, int32_t step) {
     if (step == 0) {
-        uint32_t t = clockTickSource();
+        uint32_t t = readTicks(c);
         int32_t elapsed = ticksBetween((uint32_t)c.lastTicks, t);
         if (elapsed < 0) // the counter went backwards: shift the base so game time holds still
             c.baseTicks = (int32_t)((uint32_t)c.baseTicks + (uint32_t)elapsed);

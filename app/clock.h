@@ -18,28 +18,20 @@ struct FrameClock {
     int32_t fpsWindowStartMs; // game time at which the current one-second window opened
     int32_t framesInWindow;   // ticks counted in the current window
     int32_t framesPerSecond;  // ticks counted in the last completed window
+    uint32_t (*tickSource)(); // where the millisecond counter is read: null for SDL_GetTicks, or a test's own
 };
-
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-extern FrameClock frameClock;
-
-// Where the clock reads the millisecond counter: SDL_GetTicks, or a test's own source.
-extern uint32_t (*clockTickSource)();
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
 // Game time 0 starts now; the first tick after it reports a frame of at least 10 ms.
-void clockStart();
+void clockStart(FrameClock& clock);
 
 // Removes the time since the last tick from game time (after a menu or a window re-creation).
-void clockResume();
+void clockResume(FrameClock& clock);
 
 // Samples the counter (step 0) or advances by exactly step ms, and closes the FPS window after 1000 ms
 // of game time. Game time never jumps: a counter that goes backwards holds it for that frame, and the
 // 32-bit wrap is continuous.
-void clockTick(int32_t step);
+void clockTick(FrameClock& clock, int32_t step);

@@ -4,12 +4,13 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "render/camera.h"
-#include "app/clock.h"
-#include "app/heads_up.h"
-#include "app/video.h"
-#include "app/view.h"
+#include "app/game_state.h"
 #include "render/boxes.h"
+#include "render/camera.h"
+#include "render/inversion.h"
+#include "render/projection.h"
+#include "ui/heads_up.h"
+#include "ui/hud_overlay.h"
 #include "units/unit.h"
 #include "units/unit_drawing.h"
 #include "world/minimap.h"
@@ -51,10 +52,10 @@ static void drawCornerMarker() {
     glEnd();
 }
 
-void applyCursorBoxTransform() {
-    const Vector3& c = hoveredCell;
+void applyCursorBoxTransform(const View& view) {
+    const Vector3& c = view.hoveredCell;
     Vector3 cell = floorOf(c);
-    if (dragStart.x == -1) {
+    if (view.dragStart.x == -1) {
         glTranslatef(c.x - 0.05f, c.y - 0.05f, c.z - 0.05f);
         glScalef(1.1f, 1.1f, 1.1f);
         glTranslatef(-c.x, -c.y, -c.z);
@@ -62,7 +63,7 @@ void applyCursorBoxTransform() {
     }
     // S flips each axis on which the drag started below the cursor, so that the stretch grows from
     // the drag's start cell towards (and over) the cursor's cell.
-    const Vector3& d = dragStart;
+    const Vector3& d = view.dragStart;
     Vector3 s(d.x < c.x ? -1.0f : 1.0f, d.y < cell.y ? -1.0f : 1.0f, d.z < c.z ? -1.0f : 1.0f);
     glTranslatef(-(s.x - 1) / 2, -(s.y - 1) / 2, -(s.z - 1) / 2);
     glTranslatef(-0.05f * s.x, -0.05f * s.y, -0.05f * s.z);
@@ -86,22 +87,22 @@ static void drawMarkerEdges(const Vector3& corner) {
 
 // The units that releasing the left button would select: white boxes around those inside the drag's
 // cells, from dragStart to the floored cursor cell in whichever order.
-static void drawDragPreview() {
-    if (dragStart.x <= -1) return;
-    const Vector3 cursor = floorOf(hoveredCell);
+static void drawDragPreview(const UnitRoster& roster, const View& view) {
+    if (view.dragStart.x <= -1) return;
+    const Vector3 cursor = floorOf(view.hoveredCell);
     glColor4ub(255, 255, 255, 255);
-    for (int32_t i = 1; i <= unitRoster.last; ++i) {
-        const Unit& unit = unitRoster.slots[i];
-        const Vector3 p = unit.position - viewBox.min;
-        if (withinCorners(p, dragStart, cursor)) drawUnitWireBox(unit, p);
+    for (int32_t i = 1; i <= roster.last; ++i) {
+        const Unit& unit = roster.slots[i];
+        const Vector3 p = unit.position - view.viewBox.min;
+        if (withinCorners(p, view.dragStart, cursor)) drawUnitWireBox(unit, p);
     }
 }
 
 // The hovered unit's box stands at its current cell, even while its body is drawn between two cells.
-static void drawHoveredUnitBox() {
-    if (hoveredUnit <= -1 || hoveredUnit > unitRoster.last) return;
-    const Unit& unit = unitRoster.slots[hoveredUnit];
-    Vector3 p = unit.position - viewBox.min;
+static void drawHoveredUnitBox(const UnitRoster& roster, const View& view) {
+    if (view.hoveredUnit <= -1 || view.hoveredUnit > roster.last) return;
+    const Unit& unit = roster.slots[view.hoveredUnit];
+    Vector3 p = unit.position - view.viewBox.min;
     glPushMatrix();
     stretchUnitCube(p, unit.boxSize);
     drawMarkerEdges(p);
@@ -109,11 +110,11 @@ static void drawHoveredUnitBox() {
 }
 
 // Faint edges through the terrain, full white where visible, and a faint filled volume.
-static void drawCursorBox() {
-    if (hoveredCell.x <= -1) return;
-    Vector3 cell = floorOf(hoveredCell);
+static void drawCursorBox(const View& view) {
+    if (view.hoveredCell.x <= -1) return;
+    Vector3 cell = floorOf(view.hoveredCell);
     glPushMatrix();
-    applyCursorBoxTransform();
+    applyCursorBoxTransform(view);
     drawMarkerEdges(cell);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -124,67 +125,58 @@ static void drawCursorBox() {
     glPopMatrix();
 }
 
-// XOR with white turns every colour channel v of the finished frame into 255 - v.
-static void invertFrame() {
-    glEnable(GL_COLOR_LOGIC_OP);
-    glLogicOp(GL_XOR);
-    glColor4ub(255, 255, 255, 255);
-    glBegin(GL_QUADS);
-    glVertex3f(0, 0, 0);
-    glVertex3f((float)screenWidth, 0, 0);
-    glVertex3f((float)screenWidth, (float)screenHeight, 0);
-    glVertex3f(0, (float)screenHeight, 0);
-    glEnd();
-    glDisable(GL_COLOR_LOGIC_OP);
-}
-
 // ---------------------------------------------------------------------------------------------------
 // The frame
 // ---------------------------------------------------------------------------------------------------
 
-void drawFrame() {
+void drawFrame(const Game& game) {
+    const View& view = game.view;
+    const Camera& camera = view.camera;
+    const int32_t width = game.settings.screenWidth, height = game.settings.screenHeight;
     glClearColor(0.1f, 0.3f, 0.6f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
 
-    setPerspective(1, 2048);
+    setPerspective(width, height, nearPlane, farPlane);
     applyCamera(camera);
     setLights();
     drawCornerMarker();
-    drawUnits(viewBox.min, viewBox.max, frameClock.nowMs);
+    drawUnits(game.roster, camera, view.viewBox.min, view.viewBox.max, game.clock.nowMs);
 
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glAlphaFunc(GL_GREATER, 0.0f);
     glEnable(GL_ALPHA_TEST);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glBindTexture(GL_TEXTURE_2D, terrainTexture);
+    glBindTexture(GL_TEXTURE_2D, game.textures.terrainTexture);
     glColor4ub(255, 255, 255, 255);
-    drawWorldOpaque(worldMesh);
+    drawWorldOpaque(game.worldMesh);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
 
-    drawDragPreview();
-    drawCursorBox();
-    drawHoveredUnitBox();
+    drawDragPreview(game.roster, view);
+    drawCursorBox(view);
+    drawHoveredUnitBox(game.roster, view);
 
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
     glColor4ub(255, 255, 255, 255);
     applyCamera(camera);
     // The vertex arrays are still the world mesh's: nothing else drew from arrays since the first pass.
-    drawWorldTranslucent(worldMesh);
+    drawWorldTranslucent(game.worldMesh);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 
-    drawMinimapModel(camera, viewOrigin, minimapTexture);
+    drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture);
 
     // The 2-D part of the frame.
-    drawHeadsUpText(); // leaves the pixel projection loaded and texturing on
+    const std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,
+                                         game.input.mouseY, view.viewBox.min, view.viewBox.max);
+    drawHeadsUpText(text, width, height, game.textures.fontTexture); // leaves texturing on
 
-    glBindTexture(GL_TEXTURE_2D, faceTexture);
-    drawHudOverlay();
+    glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);
+    drawHudOverlay(game.roster, width, height);
     glDisable(GL_TEXTURE_2D);
 
-    if (invertColours) invertFrame();
+    if (game.settings.invertColours) invertScreen(width, height);
 }

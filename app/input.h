@@ -1,32 +1,35 @@
-// app/input.h — the raw input state that the event handlers keep current and the shell reads.
+// app/input.h — the raw input state that every screen keeps current from its events and the shell reads.
 #pragma once
 
 #include <cstdint>
 
+#include "ui/input_event.h"
+
 // ---------------------------------------------------------------------------------------------------
-// Globals
+// Types
 // ---------------------------------------------------------------------------------------------------
 
 constexpr int keyTableSize = 324; // every SDL 1.2 key symbol, 0..323
 
-extern int32_t keyTable[keyTableSize]; // -1 while the key with that symbol is held, else 0
-extern int32_t keyModifiers;           // SDLMod bits of the latest key event, lock bits included
-extern uint32_t mouseX;                // latest motion position, window pixels from the top-left
-extern uint32_t mouseY;
-
-// Modifier masks read from keyModifiers.
-constexpr int32_t shiftMask = 0x3;
-constexpr int32_t ctrlMask = 0xC0;
-constexpr int32_t altMask = 0x300;
+struct InputState {
+    int32_t keyTable[keyTableSize]; // -1 while the key with that symbol is held, else 0
+    int32_t keyModifiers;           // SDLMod bits of the latest key event, lock bits included
+    uint32_t mouseX;                // latest motion position, window pixels from the top-left
+    uint32_t mouseY;
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
 // Records a key press or release in keyTable and keyModifiers; symbols outside the table are ignored.
-void recordKey(int symbol, int32_t modifiers, bool down);
+void recordKey(InputState& input, int symbol, int32_t modifiers, bool down);
 
 // Every key and modifier up, as after a window re-creation, which no key-up outlives.
-void releaseHeldKeys();
+void releaseHeldKeys(InputState& input);
 
-inline bool keyHeld(int symbol) { return keyTable[symbol] != 0; }
+// What every screen records of an input, in the game and in the menus alike: keys, modifiers and the
+// pointer's position.
+void recordInput(InputState& input, const InputEvent& in);
+
+inline bool keyHeld(const InputState& input, int symbol) { return input.keyTable[symbol] != 0; }

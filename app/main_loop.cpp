@@ -1,104 +1,69 @@
-// app/main_loop.cpp — the frame loop and the event dispatch of a running game.
+// app/main_loop.cpp — the frame loop and the inputs of a running game.
 #include "app/main_loop.h"
 
 #include <cmath>
-#include <cstdlib>
 
-#include "app/clock.h"
-#include "app/input.h"
+#include "app/frame.h"
+#include "app/game_state.h"
 #include "app/menus.h"
 #include "app/orders.h"
-#include "app/video.h"
+#include "app/shell_input.h"
 #include "app/window_guard.h"
-#include "app/view.h"
-#include "app/frame.h"
 #include "units/movement.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
-// Globals
+// Inputs
 // ---------------------------------------------------------------------------------------------------
 
-int32_t quitRequested = 0;
-int32_t gameStarted = 0;
-int32_t worldMeshDirty = 0;
-int32_t lastMeshBuildMs = 0;
-
-// ---------------------------------------------------------------------------------------------------
-// Events
-// ---------------------------------------------------------------------------------------------------
-
-void toggleFullScreen() {
-    fullScreen = ~fullScreen;
-    SDL_Quit();
-    forgetVideoTextures(); // they went with the context
-    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
-    initVideo();
-}
-
-static void handleKeyDown(const SDL_KeyboardEvent& key) {
-    recordKey(key.keysym.sym, key.keysym.mod, true);
-    switch (key.keysym.sym) {
-    case SDLK_RETURN:
-        if (keyModifiers & altMask) {
-            toggleFullScreen();
-            clockResume(); // re-creating the window is no game time
-        }
-        break;
+static void applyGameKeyDown(Game& game, const InputEvent& in) {
+    View& view = game.view;
+    switch (in.key) {
     case SDLK_ESCAPE: // not under any modifier, lock keys included
-        if (keyModifiers == 0) {
-            runOptionsMenu();
-            clockResume(); // the time in the menu is no game time
+        if (game.input.keyModifiers == 0) {
+            runOptionsMenu(game);
+            clockResume(game.clock); // the time in the menu is no game time
         }
         break;
     case SDLK_UP: // during a drag: the cursor layer one up
-        if (dragStart.x != -1) hoveredCell.y = std::floor(hoveredCell.y) + 1;
+        if (view.dragStart.x != -1) view.hoveredCell.y = std::floor(view.hoveredCell.y) + 1;
         break;
     case SDLK_DOWN: // during a drag: a value whose floor is the layer below
-        if (dragStart.x != -1) hoveredCell.y = std::floor(hoveredCell.y) - 0.001f;
+        if (view.dragStart.x != -1) view.hoveredCell.y = std::floor(view.hoveredCell.y) - 0.001f;
         break;
     default:
         break;
     }
-    viewOrigin = floorOf(viewOrigin);
+    view.viewOrigin = floorOf(view.viewOrigin);
 }
 
-static void handleKeyUp(const SDL_KeyboardEvent& key) {
-    recordKey(key.keysym.sym, key.keysym.mod, false);
-    viewOrigin = floorOf(viewOrigin);
-    hoveredCell.y = std::floor(hoveredCell.y);
-}
-
-void handleGameEvent(const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_KEYDOWN:
-        handleKeyDown(event.key);
+void applyGameInput(Game& game, const InputEvent& in) {
+    View& view = game.view;
+    switch (in.kind) {
+    case InputKind::KeyDown:
+        applyGameKeyDown(game, in);
         break;
-    case SDL_KEYUP:
-        handleKeyUp(event.key);
+    case InputKind::KeyUp:
+        view.viewOrigin = floorOf(view.viewOrigin);
+        view.hoveredCell.y = std::floor(view.hoveredCell.y);
         break;
-    case SDL_MOUSEMOTION:
-        mouseX = event.motion.x;
-        mouseY = event.motion.y;
+    case InputKind::ButtonDown:
+        onMouseButtonDown(game, in.button);
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        onMouseButtonDown(event.button.button);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        onMouseButtonUp(event.button.button);
-        break;
-    case SDL_QUIT:
-        quitRequested = -1;
-        break;
-    case SDL_VIDEORESIZE:
-        screenWidth = event.resize.w;
-        screenHeight = event.resize.h;
-        initVideo();
+    case InputKind::ButtonUp:
+        onMouseButtonUp(game, in.button);
         break;
     default:
         break;
     }
+}
+
+void handleGameEvent(Game& game, const SDL_Event& event) {
+    const InputEvent in = translateEvent(event);
+    // Re-creating the window is no game time.
+    if (applyShellInput(game, in) == WindowChange::FullScreenToggled) clockResume(game.clock);
+    applyGameInput(game, in);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -107,33 +72,34 @@ void handleGameEvent(const SDL_Event& event) {
 
 // Unsigned: however long the world went without a rebuild, even past 2^31 ms, the next request is due,
 // and game time never goes back, so no negative difference is to be honoured.
-bool meshRebuildDue() {
-    return worldMeshDirty && (uint32_t)gameMsBetween(lastMeshBuildMs, frameClock.nowMs) >= 30;
+bool meshRebuildDue(const Game& game) {
+    return game.run.worldMeshDirty &&
+           (uint32_t)gameMsBetween(game.run.lastMeshBuildMs, game.clock.nowMs) >= (uint32_t)meshRebuildIntervalMs;
 }
 
 // Every pending event is handled before the camera update, so each frame sees all input since the last.
 // A rebuild comes after the water animation, so the frame drawn right after one shows its water unshifted.
-void runFrame() {
+void runFrame(Game& game) {
     if (windowWithinGl()) { // checked again right before drawing, since X resizes at any time
-        drawFrame();
+        drawFrame(game);
         swapWindowBuffers();
     }
-    clockTick(0);
-    animateWater(worldMesh, frameClock.nowMs);
+    clockTick(game.clock, 0);
+    animateWater(game.worldMesh, game.clock.nowMs);
 
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleGameEvent(event);
+    while (SDL_PollEvent(&event)) handleGameEvent(game, event);
 
-    updateCameraAndView();
-    worldMeshDirty |= stepUnits(frameClock.nowMs); // moved vision changes the known world
+    updateCameraAndView(game);
+    game.run.worldMeshDirty |= stepUnits(game.roster, game.world, game.sightTree, game.clock.nowMs); // moved vision changes the known world
 
-    if (meshRebuildDue()) {
-        rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
-        lastMeshBuildMs = frameClock.nowMs;
-        worldMeshDirty = 0;
+    if (meshRebuildDue(game)) {
+        rebuildViewMesh(game);
+        game.run.lastMeshBuildMs = game.clock.nowMs;
+        game.run.worldMeshDirty = 0;
     }
 }
 
-void runFrameLoop() {
-    while (!quitRequested) runFrame();
+void runFrameLoop(Game& game) {
+    while (!game.run.quitRequested) runFrame(game);
 }

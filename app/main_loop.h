@@ -1,39 +1,36 @@
-// app/main_loop.h — the application flags, the event dispatch of a running game and the frame loop.
+// app/main_loop.h — the inputs of a running game and the frame loop.
 #pragma once
 
 #include <SDL.h>
 #include <cstdint>
 
+#include "ui/input_event.h"
+
+struct Game;
+
 // ---------------------------------------------------------------------------------------------------
-// Globals
+// Constants
 // ---------------------------------------------------------------------------------------------------
 
-extern int32_t quitRequested;   // -1 once the program is to end
-extern int32_t gameStarted;     // -1 once the game set-up is complete
-extern int32_t worldMeshDirty;  // non-zero while the view box's mesh must be rebuilt
-extern int32_t lastMeshBuildMs; // game time of the frame loop's last rebuild
-
-// SDL_Init's subsystems: timer, audio and video.
-constexpr Uint32 sdlInitFlags = 0x31;
+constexpr int32_t meshRebuildIntervalMs = 30; // game time between two rebuilds of the frame loop, at least
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Handles one SDL event of a running game: key table, Alt+Return, Escape to the options, mouse buttons,
-// resize, quit.
-void handleGameEvent(const SDL_Event& event);
+// One input of a running game, after what every screen does with it (app/shell_input.h): Escape to
+// the options, the cursor layer during a drag, the mouse buttons as orders.
+void applyGameInput(Game& game, const InputEvent& in);
 
-// Swaps full screen and windowed: SDL is shut down and started again, which costs a new GL context.
-// SDL failing to start again ends the program with status 1.
-void toggleFullScreen();
+// Translates one SDL event and applies it to the running game.
+void handleGameEvent(Game& game, const SDL_Event& event);
 
 // True when the world mesh is dirty and 30 ms of game time have passed since the last rebuild; requests
 // in between merge into the one flag.
-bool meshRebuildDue();
+bool meshRebuildDue(const Game& game);
 
 // One iteration of the frame loop: draw, swap, tick, events, camera and view, unit steps, throttled rebuild.
-void runFrame();
+void runFrame(Game& game);
 
 // Runs frames until quitRequested is set; the iteration that sees the request still finishes.
-void runFrameLoop();
+void runFrameLoop(Game& game);

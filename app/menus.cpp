@@ -4,16 +4,9 @@
 #include <SDL.h>
 #include <cstdlib>
 
-#include "app/main_loop.h"
+#include "app/game_state.h"
+#include "app/menu_loop.h"
 #include "app/video.h"
-#include "app/view.h"
-#include "world/world_mesh.h"
-
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-MenuList mainMenuList;
 
 namespace {
 
@@ -38,17 +31,21 @@ const char* label(int32_t setting, const char* whenOff, const char* whenOn) {
 // Lists
 // ---------------------------------------------------------------------------------------------------
 
+MenuList mainMenuList() {
+    return MenuList{{"~NameHere~", "New", "Load", "Multiplayer", "Campaign", "Options", "Quit"}};
+}
+
 MenuList optionsMenuList() {
     const std::string note(1, '\x0E'); // the music-note glyph
     return MenuList{
         {"Options", "Graphics", "Gameplay", "Key Mapping", note + "Sound" + note, "Layout", "Back", "Quit"}};
 }
 
-MenuList graphicsMenuList() {
-    return MenuList{{"Graphics", label(swapControl, "Fastest FPS", "Frame/Refresh Synch"),
-                     label(worldMesh.smoothTerrain, "Blocky Terrain", "Smooth Terrain"),
-                     label(worldMesh.hideFog, "Show Fog of War", "Hide Fog of War"),
-                     label(fullScreen, "Windowed", "Full Screen"), label(invertColours, "Pretty", "Ugly"),
+MenuList graphicsMenuList(const Settings& s) {
+    return MenuList{{"Graphics", label(s.swapControl, "Fastest FPS", "Frame/Refresh Synch"),
+                     label(s.smoothTerrain, "Blocky Terrain", "Smooth Terrain"),
+                     label(s.hideFog, "Show Fog of War", "Hide Fog of War"),
+                     label(s.fullScreen, "Windowed", "Full Screen"), label(s.invertColours, "Pretty", "Ugly"),
                      "Back"}};
 }
 
@@ -62,40 +59,41 @@ namespace {
 // drops it, so the new window does not start with it. It sleeps while waiting and gives up after half a
 // second, so nothing spins or hangs; a close request among the events (the one awaited or any queued
 // behind it, which SDL_Quit would otherwise throw away) is kept: it sets quitRequested.
-void drainBeforeRestart() {
+void drainBeforeRestart(RunFlags& run) {
     SDL_Event event = {}; // SDL_NOEVENT when nothing comes
     for (int waited = 0; waited < 500 && !SDL_PollEvent(&event); waited += 10) SDL_Delay(10);
     do {
-        if (event.type == SDL_QUIT) quitRequested = -1;
+        if (event.type == SDL_QUIT) run.quitRequested = -1;
     } while (SDL_PollEvent(&event));
 }
 
-void rebuildIfPlaying() {
-    if (gameStarted) rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
+void rebuildIfPlaying(Game& game) {
+    if (game.run.gameStarted) rebuildViewMesh(game);
 }
 
 } // namespace
 
-void applyGraphicsChoice(int32_t item) {
+void applyGraphicsChoice(Game& game, int32_t item) {
+    Settings& s = game.settings;
     switch (item) {
     case graphicsSwapControl:
-        swapControl = swapControl ? 0 : 1;
-        initVideo(); // the attribute takes effect only with a new mode
+        s.swapControl = s.swapControl ? 0 : 1;
+        initVideo(game); // the attribute takes effect only with a new mode
         break;
     case graphicsTerrain:
-        worldMesh.smoothTerrain = ~worldMesh.smoothTerrain;
-        rebuildIfPlaying();
+        s.smoothTerrain = ~s.smoothTerrain;
+        rebuildIfPlaying(game);
         break;
     case graphicsFog:
-        worldMesh.hideFog = ~worldMesh.hideFog;
-        rebuildIfPlaying();
+        s.hideFog = ~s.hideFog;
+        rebuildIfPlaying(game);
         break;
     case graphicsFullScreen:
-        drainBeforeRestart();
-        if (!quitRequested) toggleFullScreen();
+        drainBeforeRestart(game.run);
+        if (!game.run.quitRequested) toggleFullScreen(game);
         break;
     case graphicsInversion:
-        invertColours = ~invertColours;
+        s.invertColours = ~s.invertColours;
         break;
     default:
         break;
@@ -107,48 +105,40 @@ void applyGraphicsChoice(int32_t item) {
 // ---------------------------------------------------------------------------------------------------
 
 // The graphics lists are built for each showing, so every label tells the state it is in now.
-static void runGraphicsMenu() {
+static void runGraphicsMenu(Game& game) {
     int32_t sub = 1;
     for (;;) {
-        sub = runMenu(graphicsMenuList(), sub);
+        sub = runMenu(game, graphicsMenuList(game.settings), sub);
         if (sub == -1) {
-            quitRequested = -1;
+            game.run.quitRequested = -1;
             return;
         }
         if (sub == graphicsBack) return;
-        applyGraphicsChoice(sub);
+        applyGraphicsChoice(game, sub);
     }
 }
 
-void runOptionsMenu() {
+void runOptionsMenu(Game& game) {
     int32_t main = 1;
     for (;;) {
-        main = runMenu(optionsMenuList(), main);
-        if (main == optionsGraphics) runGraphicsMenu();
-        if (main == optionsQuit || main == -1 || quitRequested) {
-            quitRequested = -1;
+        main = runMenu(game, optionsMenuList(), main);
+        if (main == optionsGraphics) runGraphicsMenu(game);
+        if (main == optionsQuit || main == -1 || game.run.quitRequested) {
+            game.run.quitRequested = -1;
             return;
         }
         if (main == optionsBack) return;
     }
 }
 
-bool chooseFromMainMenu() {
-    if (mainMenuList.entries.empty())
-        mainMenuList = MenuList{{"~NameHere~", "New", "Load", "Multiplayer", "Campaign", "Options", "Quit"}};
+// The main list is built once for the whole stay in the main menu.
+bool chooseFromMainMenu(Game& game) {
+    const MenuList list = mainMenuList();
     int32_t current = 1;
     for (;;) {
-        current = runMenu(mainMenuList, current);
-        if (current == mainOptions) runOptionsMenu();
-        if (current == mainQuit || current == -1 || quitRequested) return false;
+        current = runMenu(game, list, current);
+        if (current == mainOptions) runOptionsMenu(game);
+        if (current == mainQuit || current == -1 || game.run.quitRequested) return false;
         if (current == mainNew) return true;
     }
 }
-
-void runMainMenu() {
-    if (chooseFromMainMenu()) return;
-    SDL_Quit();
-    std::exit(0);
-}
-
-void releaseMainMenu() { mainMenuList = MenuList(); }

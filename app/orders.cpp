@@ -6,9 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/clock.h"
-#include "app/input.h"
-#include "app/view.h"
+#include "app/game_state.h"
 #include "units/movement.h"
 #include "units/path_finding.h"
 #include "units/unit.h"
@@ -21,33 +19,37 @@ static const Vector3 noCell(-1, -1, -1);
 
 // hoveredUnit names the never-used slot 0 until the first frame has picked, and any index beyond the
 // roster names no unit either.
-static Unit* hoveredUnitRecord() {
-    if (hoveredUnit < 1 || hoveredUnit > unitRoster.last) return nullptr;
-    return &unitRoster.slots[hoveredUnit];
+static Unit* hoveredUnitRecord(Game& game) {
+    const int32_t hovered = game.view.hoveredUnit;
+    if (hovered < 1 || hovered > game.roster.last) return nullptr;
+    return &game.roster.slots[hovered];
 }
 
-static void clickSelect() {
-    Unit* hovered = hoveredUnitRecord();
-    if (keyHeld(SDLK_RCTRL) || keyHeld(SDLK_LCTRL)) {
+static void clickSelect(Game& game) {
+    UnitRoster& roster = game.roster;
+    Unit* hovered = hoveredUnitRecord(game);
+    if (keyHeld(game.input, SDLK_RCTRL) || keyHeld(game.input, SDLK_LCTRL)) {
         if (hovered) hovered->selected = ~hovered->selected;
     } else {
-        for (int32_t i = 1; i <= unitRoster.last; ++i) unitRoster.slots[i].selected = 0;
+        for (int32_t i = 1; i <= roster.last; ++i) roster.slots[i].selected = 0;
         if (hovered) hovered->selected = -1;
     }
-    dragStart = hoveredCell;
+    game.view.dragStart = game.view.hoveredCell;
 }
 
 // Orders the two corners axis by axis, leaving dragStart the low corner and hoveredCell the high one
 // (as the rest of the frame then sees them), and selects every unit whose cell lies inside, both
 // bounds included.
-static void boxSelect() {
+static void boxSelect(Game& game) {
+    Vector3& dragStart = game.view.dragStart;
+    Vector3& hoveredCell = game.view.hoveredCell;
     hoveredCell.y = std::floor(hoveredCell.y);
     if (dragStart.x > hoveredCell.x) std::swap(dragStart.x, hoveredCell.x);
     if (dragStart.y > hoveredCell.y) std::swap(dragStart.y, hoveredCell.y);
     if (dragStart.z > hoveredCell.z) std::swap(dragStart.z, hoveredCell.z);
-    for (int32_t i = 1; i <= unitRoster.last; ++i) {
-        Unit& unit = unitRoster.slots[i];
-        if (withinCorners(unit.position - viewBox.min, dragStart, hoveredCell)) unit.selected = -1;
+    for (int32_t i = 1; i <= game.roster.last; ++i) {
+        Unit& unit = game.roster.slots[i];
+        if (withinCorners(unit.position - game.view.viewBox.min, dragStart, hoveredCell)) unit.selected = -1;
     }
     dragStart = noCell;
 }
@@ -58,16 +60,18 @@ static void boxSelect() {
 
 // One wheel notch, step +1 or -1: during a drag the cursor layer moves, with Shift the drag's start
 // layer too, which stays within the view box's layers; without a drag the view box moves.
-static void wheelLayer(float step) {
+static void wheelLayer(Game& game, float step) {
+    View& view = game.view;
+    Vector3& dragStart = view.dragStart;
     if (dragStart.x == -1) {
-        viewOrigin.y += step;
+        view.viewOrigin.y += step;
         return;
     }
-    hoveredCell.y += step;
-    if (!keyHeld(SDLK_RSHIFT) && !keyHeld(SDLK_LSHIFT)) return;
+    view.hoveredCell.y += step;
+    if (!keyHeld(game.input, SDLK_RSHIFT) && !keyHeld(game.input, SDLK_LSHIFT)) return;
     dragStart.y += step;
     if (step > 0)
-        dragStart.y = std::min(dragStart.y, viewBox.max.y - viewBox.min.y);
+        dragStart.y = std::min(dragStart.y, view.viewBox.max.y - view.viewBox.min.y);
     else
         dragStart.y = std::max(dragStart.y, 0.0f);
 }
@@ -76,50 +80,51 @@ static void wheelLayer(float step) {
 // Handlers
 // ---------------------------------------------------------------------------------------------------
 
-static void giveMoveOrder(int32_t nowMs) {
-    if (hoveredCell.x <= -1) return;
-    const Vector3 target = viewBox.min + hoveredCell + Vector3(0, 1, 0);
+static void giveMoveOrder(Game& game, int32_t nowMs) {
+    const View& view = game.view;
+    if (view.hoveredCell.x <= -1) return;
+    const Vector3 target = view.viewBox.min + view.hoveredCell + Vector3(0, 1, 0);
     CellPath path{nullptr, -1};
-    for (int32_t i = 1; i <= unitRoster.last; ++i) {
-        Unit& unit = unitRoster.slots[i];
+    for (int32_t i = 1; i <= game.roster.last; ++i) {
+        Unit& unit = game.roster.slots[i];
         if (!unit.selected) continue;
-        findPath(path, unit, target);
+        findPath(path, game.pathSearch, game.world, unit, target);
         assignPath(unit, path, nowMs);
     }
     freePath(path);
 }
 
-void onMouseButtonDown(int button) {
+void onMouseButtonDown(Game& game, int button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
-        clickSelect();
+        clickSelect(game);
         break;
     case SDL_BUTTON_MIDDLE:
-        panDragActive = -1;
-        dragStart = hoveredCell;
+        game.view.panDragActive = -1;
+        game.view.dragStart = game.view.hoveredCell;
         break;
     case SDL_BUTTON_RIGHT:
-        giveMoveOrder(frameClock.nowMs);
+        giveMoveOrder(game, game.clock.nowMs);
         break;
     case SDL_BUTTON_WHEELUP:
-        wheelLayer(1);
+        wheelLayer(game, 1);
         break;
     case SDL_BUTTON_WHEELDOWN:
-        wheelLayer(-1);
+        wheelLayer(game, -1);
         break;
     default:
         break;
     }
 }
 
-void onMouseButtonUp(int button) {
+void onMouseButtonUp(Game& game, int button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
-        if (dragStart.x > -1) boxSelect();
+        if (game.view.dragStart.x > -1) boxSelect(game);
         break;
     case SDL_BUTTON_MIDDLE:
-        panDragActive = 0;
-        dragStart = noCell;
+        game.view.panDragActive = 0;
+        game.view.dragStart = noCell;
         break;
     default:
         break;

@@ -1,8 +1,11 @@
 // app/orders.h — the mouse buttons as the player's commands: selecting, moving, panning, the cursor layer.
 //
-// The handlers keep no state of their own: they act on the pointer and drag state of app/view.h, with
-// hoveredCell and hoveredUnit, as the last frame left them, standing for the mouse position.
+// The handlers keep no state of their own: they act on the game's view (pointer and drag state), with
+// hoveredCell and hoveredUnit, as the last frame left them, standing for the mouse position, and on its
+// roster.
 #pragma once
+
+struct Game;
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -15,8 +18,8 @@
 // had. Wheel: during a drag
 // the cursor layer (with Shift the drag's start layer too, kept inside the view box), else the view
 // box, one layer per notch.
-void onMouseButtonDown(int button);
+void onMouseButtonDown(Game& game, int button);
 
 // Left: ends a box drag, selecting every unit inside the box, bounds included, in addition to what the
 // press selected. Middle: ends the pan drag; a box drag it interrupted ends with it, selecting nothing.
-void onMouseButtonUp(int button);
+void onMouseButtonUp(Game& game, int button);

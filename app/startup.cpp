@@ -4,65 +4,69 @@
 #include <SDL.h>
 #include <cstdlib>
 
-#include "render/camera.h"
-#include "app/clock.h"
+#include "app/game_state.h"
 #include "app/main_loop.h"
 #include "app/menus.h"
 #include "app/video.h"
-#include "app/view.h"
+#include "render/camera.h"
 #include "units/unit.h"
 #include "world/exploration.h"
 #include "world/grid.h"
 #include "world/minimap.h"
 #include "world/terrain.h"
 #include "world/vision.h"
-#include "world/world_mesh.h"
 
-void generateStartWorld() {
-    worldSizeX = 1024;
-    worldSizeZ = 1024;
-    worldHeight = 40;
-    generateTerrain(14, 17, 25);
+// Where a new game's view box starts: its min corner, over the explored region around the world's centre.
+static const Vector3 startViewOrigin(480, 11, 480);
+
+void generateStartWorld(World& world) {
+    world.sizeX = 1024;
+    world.sizeZ = 1024;
+    world.height = 40;
+    generateTerrain(world, 14, 17, 25);
+    showWorldToMesh(world);
 }
 
 // The minimap is made between the two passes, from the revealed world before it turns to fog.
-void exploreStartRegion() {
+void exploreStartRegion(World& world, VideoTextures& textures) {
     const Vector3 exploreFrom(512, 24, 512);
-    floodReveal(exploreFrom, 4096);
-    buildMinimap(0.25f); // before the fog pass, so that explored columns show their true surface
-    remakeMinimapTexture();
-    floodToFog(exploreFrom, 4096);
+    floodReveal(world, exploreFrom, 4096);
+    buildMinimap(minimapImage, lowDetailTerrain, world, 0.25f); // before the fog pass: true surfaces
+    remakeMinimapTexture(textures);
+    floodToFog(world, exploreFrom, 4096);
 }
 
-void startUp() {
+void startUp(Game& game) {
     if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
-    screenWidth = 800;
-    screenHeight = 600;
-    initVideo();
-    buildSightTree();
-    generateStartWorld();
+    initVideo(game);
+    buildSightTree(game.sightTree);
+    generateStartWorld(game.world);
 }
 
-void setUpGame() {
-    setCameraStartPose(camera);
-    exploreStartRegion();
+void setUpGame(Game& game) {
+    setCameraStartPose(game.view.camera);
+    exploreStartRegion(game.world, game.textures);
     // The units' vision goes in before the first mesh is built, so the start view shows what they see.
-    setUpUnitMeshes();
-    setUpStartingUnits();
-    viewOrigin = Vector3(480, 11, 480);
-    viewBox.min = viewOrigin;
-    viewBox.max = Vector3(480 + 63, 11 + 20, 480 + 63);
-    rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
-    clockStart();
-    gameStarted = -1;
+    setUpUnitMeshes(game.roster);
+    setUpStartingUnits(game.roster, game.world, game.sightTree);
+    game.view.viewOrigin = startViewOrigin;
+    game.view.viewBox = viewBoxAt(game.view.viewOrigin);
+    rebuildViewMesh(game);
+    clockStart(game.clock);
+    game.run.gameStarted = -1;
 }
 
+// The one game record of the run; everything below app/ gets what it needs of it as arguments.
 int runProgram() {
-    startUp();
-    runMainMenu(); // returns only for "New"; any other way out ends the program with status 0
-    setUpGame();
-    runFrameLoop();
+    Game game;
+    initGame(game);
+    startUp(game);
+    // Any way out of the main menu but "New" ends the program with status 0.
+    if (chooseFromMainMenu(game)) {
+        setUpGame(game);
+        runFrameLoop(game);
+    }
     SDL_Quit();
-    releaseMainMenu();
+    releaseGame(game);
     return 0;
 }

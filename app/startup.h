@@ -1,17 +1,22 @@
 // app/startup.h — the program's entry: start-up, the game set-up and the run to its exit status.
 #pragma once
 
+struct Game;
+struct VideoTextures;
+struct World;
+
 // Starts SDL and the window, prepares the world; SDL failing to start ends the program with status 1.
-void startUp();
+void startUp(Game& game);
 
 // The start-up's world: 1024 x 1024 x 40 cells generated with low 14, water level 17 and high 25.
-void generateStartWorld();
+void generateStartWorld(World& world);
 
-// The set-up's exploration: both flood passes from (512, 24, 512) with the squared radius 4096.
-void exploreStartRegion();
+// The set-up's exploration: both flood passes from (512, 24, 512) with the squared radius 4096, and the
+// minimap image and its texture between them.
+void exploreStartRegion(World& world, VideoTextures& textures);
 
 // Sets a new game up: camera pose, explored region, units, view box, first world mesh, clock.
-void setUpGame();
+void setUpGame(Game& game);
 
 // The whole program: start-up, main menu, game set-up, frame loop. Returns the exit status (0 on a
 // normal quit).

@@ -4,79 +4,114 @@
 #include <SDL.h>
 #include <cmath>
 
-#include "render/camera.h"
-#include "app/clock.h"
-#include "app/input.h"
-#include "app/main_loop.h"
-#include "app/video.h"
-#include "units/picking.h"
+#include "app/game_state.h"
+#include "render/projection.h"
 #include "world/grid.h"
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
-// Globals
+// Constants
 // ---------------------------------------------------------------------------------------------------
 
-ViewBox viewBox = {};
-Vector3 viewOrigin(0, 0, 0);
-Vector3 hoveredCell(0, 0, 0);
-int32_t hoveredUnit = 0; // names the never-used slot 0 until the first picking
-Vector3 dragStart(-1, -1, -1);
-int32_t panDragActive = 0;
+namespace {
+
+// Rates of the held keys, per second of game time.
+constexpr double zoomCellsPerSecond = 16;   // the eye along forward
+constexpr double turnRadiansPerSecond = 2;  // Ctrl with the arrows
+constexpr double panCellsPerSecond = 32;    // the arrows, the view origin across the world
+constexpr double layerCellsPerSecond = 8;   // the arrows during a drag, the cursor layer
+constexpr double liftCellsPerSecond = 16;   // Page Up and Page Down, the view origin up and down
+
+// The zoom band around the target: the eye comes no nearer than sqrt(2448) (about 49.477) cells and
+// goes no further than 128.
+constexpr float nearestZoomSquared = 2448;
+constexpr float farthestZoom = 128;
+
+// A little over 2 sin(11.25 degrees), the distance between two unit vectors 22.5 degrees apart: the
+// compass direction nearest the camera's right always lies within it, the others never do.
+constexpr double compassReach = 0.3902806440322561;
+
+// The view box's lowest min.y: the box may reach 20 layers below the world, so its top row can sit on
+// layer 1; its own min.y is then raised to layer 1.
+constexpr float lowestOriginY = 1 - (viewBoxSpanY - 1);
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// The record
+// ---------------------------------------------------------------------------------------------------
+
+void initView(View& view) {
+    initCamera(view.camera);
+    view.viewBox = ViewBox{};
+    view.viewOrigin = Vector3(0, 0, 0);
+    view.hoveredCell = Vector3(0, 0, 0);
+    view.hoveredUnit = 0;
+    view.dragStart = Vector3(-1, -1, -1);
+    view.panDragActive = 0;
+    view.pickScratch.projected.clear();
+}
+
+ViewBox viewBoxAt(const Vector3& corner) {
+    return ViewBox{corner, corner + Vector3(viewBoxSpanX - 1, viewBoxSpanY - 1, viewBoxSpanZ - 1)};
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Camera control
 // ---------------------------------------------------------------------------------------------------
 
 // A rate per second over the last frame, computed in double and used as a float.
-static float frameRate(double perSecond) { return (float)(frameClock.frameDeltaMs * perSecond / 1000); }
+static float frameRate(const FrameClock& clock, double perSecond) {
+    return (float)(clock.frameDeltaMs * perSecond / 1000);
+}
 
-void zoomCamera(float distance) {
+void zoomCamera(Camera& camera, float distance) {
     Vector3 step = camera.forward * distance;
     camera.eye += step;
     Vector3 offset = camera.eye - camera.target;
-    bool outOfBand = distance > 0 ? dot(offset, offset) < 2448 : length(offset) > 128;
+    bool outOfBand = distance > 0 ? dot(offset, offset) < nearestZoomSquared : length(offset) > farthestZoom;
     if (outOfBand) camera.eye -= step;
 }
 
-static void turnWithCtrl(float turn, float zoom) {
-    if (keyHeld(SDLK_UP)) { // tilt down, but never past straight down
+static void turnWithCtrl(Camera& camera, const InputState& input, float turn, float zoom) {
+    if (keyHeld(input, SDLK_UP)) { // tilt down, but never past straight down
         cameraPitch(camera, turn);
         if (camera.up.y < 0) cameraPitch(camera, -turn);
     }
-    if (keyHeld(SDLK_DOWN)) { // tilt up, but never past level
+    if (keyHeld(input, SDLK_DOWN)) { // tilt up, but never past level
         cameraPitch(camera, -turn);
         if (camera.forward.y > 0) cameraPitch(camera, turn);
     }
-    if (keyHeld(SDLK_LEFT)) cameraTurn(camera, Vector3(0, 1, 0), turn);
-    if (keyHeld(SDLK_RIGHT)) cameraTurn(camera, Vector3(0, 1, 0), -turn);
-    if (keyHeld(SDLK_PAGEUP)) zoomCamera(zoom);
-    if (keyHeld(SDLK_PAGEDOWN)) zoomCamera(-zoom);
+    if (keyHeld(input, SDLK_LEFT)) cameraTurn(camera, Vector3(0, 1, 0), turn);
+    if (keyHeld(input, SDLK_RIGHT)) cameraTurn(camera, Vector3(0, 1, 0), -turn);
+    if (keyHeld(input, SDLK_PAGEUP)) zoomCamera(camera, zoom);
+    if (keyHeld(input, SDLK_PAGEDOWN)) zoomCamera(camera, -zoom);
 }
 
 // Pans the view origin along the compass direction nearest the camera's right, so the view always
 // slides along whole-cell axes or diagonals whatever the camera's turn.
-static void panViewOrigin(float distance) {
+static void panViewOrigin(View& view, const InputState& input, float distance) {
     Vector3 v(1, 0, 0);
     // right stays horizontal and of unit length, so one of the eight directions is always within
     // reach; the bound only guards against a camera that broke that.
-    for (int turns = 0; turns < 8 && length(v - camera.right) > 0.3902806440322561; ++turns)
-        rotatePair(v.x, v.z, 0.70710677f, 0.70710677f);
+    for (int turns = 0; turns < 8 && length(v - view.camera.right) > compassReach; ++turns)
+        rotatePair(v.x, v.z, 0.70710677f, 0.70710677f); // an eighth of a turn
     v *= distance;
     const int keysClockwise[4] = {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP};
     for (int key : keysClockwise) {
-        if (keyHeld(key)) viewOrigin += v;
+        if (keyHeld(input, key)) view.viewOrigin += v;
         v = Vector3(-v.z, v.y, v.x); // a quarter turn
     }
 }
 
 // During a drag the arrows move the cursor layer instead of the view.
-static void moveCursorLayer(float layers) {
-    float top = viewBox.max.y - viewBox.min.y;
-    if (keyHeld(SDLK_UP)) hoveredCell.y += layers;
-    if (keyHeld(SDLK_DOWN)) hoveredCell.y -= layers;
-    if (keyHeld(SDLK_LEFT)) hoveredCell.y = 0;
-    if (keyHeld(SDLK_RIGHT)) hoveredCell.y = top;
+static void moveCursorLayer(View& view, const InputState& input, float layers) {
+    Vector3& hoveredCell = view.hoveredCell;
+    float top = view.viewBox.max.y - view.viewBox.min.y;
+    if (keyHeld(input, SDLK_UP)) hoveredCell.y += layers;
+    if (keyHeld(input, SDLK_DOWN)) hoveredCell.y -= layers;
+    if (keyHeld(input, SDLK_LEFT)) hoveredCell.y = 0;
+    if (keyHeld(input, SDLK_RIGHT)) hoveredCell.y = top;
     if (std::floor(hoveredCell.y) < 0) hoveredCell.y = 0;
     if (std::floor(hoveredCell.y) > top) hoveredCell.y = top;
 }
@@ -100,84 +135,96 @@ Vector3 cursorOverPlane(const Vector3& eye, const Vector3& through, float planeY
 }
 
 // Block and unit under the mouse; when both are, the unit wins unless the block is strictly nearer.
-static void pickUnderMouse(const Vector3& mouse) {
-    BlockPick block = pickBlock(worldMesh, mouse);
-    hoveredCell = block.cell;
-    float blockDistance = length(block.point - camera.eye);
-    UnitPick unit = pickUnit(viewBox.min, viewBox.max, mouse);
-    hoveredUnit = unit.unit;
-    float unitDistance = length(unit.point - camera.eye);
-    if (hoveredCell.x != -1 && hoveredUnit != -1) {
+static void pickUnderMouse(Game& game, const Vector3& mouse) {
+    View& view = game.view;
+    const int32_t height = game.settings.screenHeight;
+    BlockPick block = pickBlock(game.worldMesh, view.camera, mouse, height);
+    view.hoveredCell = block.cell;
+    float blockDistance = length(block.point - view.camera.eye);
+    UnitPick unit =
+        pickUnit(game.roster, view.camera, view.viewBox.min, view.viewBox.max, mouse, height, view.pickScratch);
+    view.hoveredUnit = unit.unit;
+    float unitDistance = length(unit.point - view.camera.eye);
+    if (view.hoveredCell.x != -1 && view.hoveredUnit != -1) {
         if (blockDistance >= unitDistance)
-            hoveredCell = Vector3(-1, -1, -1);
+            view.hoveredCell = Vector3(-1, -1, -1);
         else
-            hoveredUnit = -1;
+            view.hoveredUnit = -1;
     }
 }
 
 // During a drag the cursor follows the mouse over the plane at the top of the drag's start layer, and a
 // middle-button drag slides the view so that the grabbed cell stays under the mouse.
-static void dragUnderMouse(const Vector3& mouse) {
-    Vector3 through = unprojectMouse(mouse.x, mouse.y, 0);
-    Vector3 q = cursorOverPlane(camera.eye, through, 1 + dragStart.y, viewBox.max.x - viewBox.min.x,
-                                viewBox.max.z - viewBox.min.z);
-    hoveredCell.x = q.x;
-    hoveredCell.z = q.z;
-    if (!panDragActive) return;
-    viewOrigin.x = viewOrigin.x - q.x + dragStart.x;
+static void dragUnderMouse(Game& game, const Vector3& mouse) {
+    View& view = game.view;
+    Vector3& dragStart = view.dragStart;
+    Vector3 through = unprojectMouse(mouse.x, mouse.y, 0, game.settings.screenHeight);
+    Vector3 q = cursorOverPlane(view.camera.eye, through, 1 + dragStart.y, view.viewBox.max.x - view.viewBox.min.x,
+                                view.viewBox.max.z - view.viewBox.min.z);
+    view.hoveredCell.x = q.x;
+    view.hoveredCell.z = q.z;
+    if (!view.panDragActive) return;
+    view.viewOrigin.x = view.viewOrigin.x - q.x + dragStart.x;
     dragStart.x = q.x;
-    viewOrigin.z = viewOrigin.z - q.z + dragStart.z;
+    view.viewOrigin.z = view.viewOrigin.z - q.z + dragStart.z;
     dragStart.z = q.z;
 }
 
-void keepViewBoxInWorld() {
-    Vector3& o = viewOrigin;
+void keepViewBoxInWorld(Game& game) {
+    ViewBox& viewBox = game.view.viewBox;
+    Vector3& o = game.view.viewOrigin;
+    const int32_t spanX = viewBoxSpanX - 1, spanY = viewBoxSpanY - 1, spanZ = viewBoxSpanZ - 1;
     if (o.x < 1) o.x = 1;
-    if (o.y < -19) o.y = -19;
+    if (o.y < lowestOriginY) o.y = lowestOriginY;
     if (o.z < 1) o.z = 1;
-    if (o.x > worldSizeX - 63) o.x = (float)(worldSizeX - 63);
-    if (o.y > worldHeight - 20) o.y = (float)(worldHeight - 20);
-    if (o.z > worldSizeZ - 63) o.z = (float)(worldSizeZ - 63);
+    const World& world = game.world;
+    if (o.x > world.sizeX - spanX) o.x = (float)(world.sizeX - spanX);
+    if (o.y > world.height - spanY) o.y = (float)(world.height - spanY);
+    if (o.z > world.sizeZ - spanZ) o.z = (float)(world.sizeZ - spanZ);
 
     Vector3 cell = floorOf(o);
     // max.y is compared because min.y may have been raised to layer 1.
-    bool moved = viewBox.min.x != cell.x || viewBox.max.y - 20 != cell.y || viewBox.min.z != cell.z;
+    bool moved = viewBox.min.x != cell.x || viewBox.max.y - spanY != cell.y || viewBox.min.z != cell.z;
     if (!moved) return;
-    viewBox.min = Vector3(cell.x, cell.y < 1 ? 1 : cell.y, cell.z);
-    viewBox.max = Vector3(cell.x + 63, cell.y + 20, cell.z + 63);
-    worldMeshDirty = -1;
+    viewBox = viewBoxAt(cell);
+    if (cell.y < 1) viewBox.min.y = 1;
+    game.run.worldMeshDirty = -1;
 }
 
-void updateCameraAndView() {
-    bool ctrl = (keyModifiers & ctrlMask) != 0;
-    bool shift = (keyModifiers & shiftMask) != 0;
-    float zoom = frameRate(16);
+void updateCameraAndView(Game& game) {
+    View& view = game.view;
+    Camera& camera = view.camera;
+    const InputState& input = game.input;
+    const FrameClock& clock = game.clock;
+    bool ctrl = (input.keyModifiers & ctrlMask) != 0;
+    bool shift = (input.keyModifiers & shiftMask) != 0;
+    float zoom = frameRate(clock, zoomCellsPerSecond);
 
     if (ctrl) {
-        turnWithCtrl(frameRate(2), zoom);
+        turnWithCtrl(camera, input, frameRate(clock, turnRadiansPerSecond), zoom);
     } else {
         if (shift) {
-            if (keyHeld(SDLK_UP)) zoomCamera(zoom);
-            if (keyHeld(SDLK_DOWN)) zoomCamera(-zoom);
-        } else if (dragStart.x == -1) {
-            panViewOrigin(frameRate(32));
+            if (keyHeld(input, SDLK_UP)) zoomCamera(camera, zoom);
+            if (keyHeld(input, SDLK_DOWN)) zoomCamera(camera, -zoom);
+        } else if (view.dragStart.x == -1) {
+            panViewOrigin(view, input, frameRate(clock, panCellsPerSecond));
         } else {
-            moveCursorLayer(frameRate(8));
+            moveCursorLayer(view, input, frameRate(clock, layerCellsPerSecond));
         }
-        if (keyHeld(SDLK_PAGEUP)) viewOrigin.y += frameRate(16);
-        if (keyHeld(SDLK_PAGEDOWN)) viewOrigin.y -= frameRate(16);
+        if (keyHeld(input, SDLK_PAGEUP)) view.viewOrigin.y += frameRate(clock, liftCellsPerSecond);
+        if (keyHeld(input, SDLK_PAGEDOWN)) view.viewOrigin.y -= frameRate(clock, liftCellsPerSecond);
     }
-    if (keyHeld(SDLK_KP_PLUS) || keyHeld(SDLK_EQUALS)) zoomCamera(zoom);
-    if (keyHeld(SDLK_KP_MINUS) || keyHeld(SDLK_MINUS)) zoomCamera(-zoom);
+    if (keyHeld(input, SDLK_KP_PLUS) || keyHeld(input, SDLK_EQUALS)) zoomCamera(camera, zoom);
+    if (keyHeld(input, SDLK_KP_MINUS) || keyHeld(input, SDLK_MINUS)) zoomCamera(camera, -zoom);
 
-    setPerspective(1, 2048);
+    setPerspective(game.settings.screenWidth, game.settings.screenHeight, nearPlane, farPlane);
     applyCamera(camera);
 
-    Vector3 mouse((float)mouseX, (float)mouseY, 0);
-    if (dragStart.x == -1)
-        pickUnderMouse(mouse);
+    Vector3 mouse((float)input.mouseX, (float)input.mouseY, 0);
+    if (view.dragStart.x == -1)
+        pickUnderMouse(game, mouse);
     else
-        dragUnderMouse(mouse);
+        dragUnderMouse(game, mouse);
 
-    keepViewBoxInWorld();
+    keepViewBoxInWorld(game);
 }

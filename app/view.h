@@ -1,44 +1,62 @@
-// app/view.h — the view box that slides over the world, and what lies under the mouse.
+// app/view.h — the view box that slides over the world, the camera that looks into it, and what lies
+// under the mouse.
 #pragma once
 
 #include <cstdint>
 
 #include "geometry/vector3.h"
+#include "render/camera.h"
+#include "units/picking.h"
+
+struct Game;
 
 // ---------------------------------------------------------------------------------------------------
 // Types
 // ---------------------------------------------------------------------------------------------------
+
+// Cells the view box spans along x, y and z, both corners included: max = min + span - 1.
+constexpr int32_t viewBoxSpanX = 64;
+constexpr int32_t viewBoxSpanY = 21;
+constexpr int32_t viewBoxSpanZ = 64;
 
 struct ViewBox {
     Vector3 min; // world cells, whole numbers, both corners inclusive
     Vector3 max;
 };
 
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-extern ViewBox viewBox;       // the cells that are meshed and drawn
-extern Vector3 viewOrigin;    // requested, fractional min corner; keys and drags move it
-extern Vector3 hoveredCell;   // view-box cell of the block under the mouse; x = -1 for none
-extern int32_t hoveredUnit;   // roster index of the unit under the mouse; -1 for none
-extern Vector3 dragStart;     // view-box cell where the current drag began; x = -1 for no drag
-extern int32_t panDragActive; // -1 while the middle button is held
+// What the player looks at and points to; owned by the game record.
+struct View {
+    Camera camera;         // view-box coordinates
+    ViewBox viewBox;       // the cells that are meshed and drawn
+    Vector3 viewOrigin;    // requested, fractional min corner; keys and drags move it
+    Vector3 hoveredCell;   // view-box cell of the block under the mouse; x = -1 for none
+    int32_t hoveredUnit;   // roster index of the unit under the mouse; -1 for none
+    Vector3 dragStart;     // view-box cell where the current drag began; x = -1 for no drag
+    int32_t panDragActive; // -1 while the middle button is held
+    PickScratch pickScratch; // the unit picks' working storage, kept from frame to frame
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
+
+// The view at program start: camera as by initCamera, empty view box at the origin, hoveredUnit on the
+// never-used slot 0 until the first picking, no drag.
+void initView(View& view);
+
+// The view box whose min corner is the whole-numbered cell `corner`.
+ViewBox viewBoxAt(const Vector3& corner);
 
 // Once per frame, after the events: held keys turn, zoom and move the camera and the view origin; the
 // perspective and the camera are loaded into GL; the block and the unit under the mouse are picked or,
 // during a drag, the cursor follows the mouse over the drag's layer (and a middle drag pans the view);
 // the view box is clamped into the world and, when it has crossed a cell boundary, moved and the world
 // mesh marked dirty. Every motion is its rate per second times the last frame's length.
-void updateCameraAndView();
+void updateCameraAndView(Game& game);
 
 // Moves the eye along forward by distance, undoing the step when it would leave the 49.477..128 band
 // around the target. A negative distance zooms out.
-void zoomCamera(float distance);
+void zoomCamera(Camera& camera, float distance);
 
 // The view-box cell (x and z; y is left 0) under the mouse line from eye through `through`, where it
 // crosses the horizontal plane at height planeY, clamped to 0..extentX and 0..extentZ. The clamps work
@@ -49,4 +67,4 @@ Vector3 cursorOverPlane(const Vector3& eye, const Vector3& through, float planeY
 
 // Clamps viewOrigin into the world and moves the view box when it crossed a cell boundary, marking the
 // world mesh dirty.
-void keepViewBoxInWorld();
+void keepViewBoxInWorld(Game& game);

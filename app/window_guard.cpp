@@ -14,8 +14,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "render/screen.h"
-
 // ---------------------------------------------------------------------------------------------------
 // Globals
 // ---------------------------------------------------------------------------------------------------
@@ -47,7 +45,8 @@ bool fitsAfterAsking(Display* display, Window window) {
     const bool known = XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
     const bool fits =
         !known || ((int32_t)width <= windowLimits.maxWidth && (int32_t)height <= windowLimits.maxHeight);
-    if (!fits) XResizeWindow(display, window, (unsigned)screenWidth, (unsigned)screenHeight);
+    const SDL_Surface* mode = SDL_GetVideoSurface(); // the size the current mode was granted
+    if (!fits && mode) XResizeWindow(display, window, (unsigned)mode->w, (unsigned)mode->h);
     return fits;
 }
 

@@ -10,8 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/clock.h"
-#include "app/input.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/video.h"
@@ -22,12 +20,18 @@
 #include "units/unit.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
+#include "bench/bench_game.h"
+
+Game& benchGame() {
+    static Game game;
+    return game;
+}
 
 // A whole frame as the loop draws it: the window's size checked, the renderer, the guarded swap, and
 // waiting for the rasteriser to finish.
 static void BM_DrawFrame(benchmark::State& state) {
     for (auto _ : state) {
-        if (windowWithinGl()) drawFrame();
+        if (windowWithinGl()) drawFrame(benchGame());
         swapWindowBuffers();
         glFinish();
     }
@@ -71,29 +75,30 @@ BENCHMARK(BM_GuardedSwap_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()
 // animation, the camera and view update, and the world-mesh rebuild whenever one is due (every other
 // frame at this speed, the worst case of the 30 ms throttle).
 static void BM_FrameLogic(benchmark::State& state) {
-    keyTable[SDLK_RIGHT] = -1;
+    Game& game = benchGame();
+    game.input.keyTable[SDLK_RIGHT] = -1;
     int rebuilds = 0;
     for (auto _ : state) {
-        frameClock.frameDeltaMs = 16;
-        frameClock.nowMs += 16;
-        animateWater(worldMesh, frameClock.nowMs);
-        updateCameraAndView();
-        if (meshRebuildDue()) {
-            rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
-            lastMeshBuildMs = frameClock.nowMs;
-            worldMeshDirty = 0;
+        game.clock.frameDeltaMs = 16;
+        game.clock.nowMs += 16;
+        animateWater(game.worldMesh, game.clock.nowMs);
+        updateCameraAndView(game);
+        if (meshRebuildDue(game)) {
+            rebuildViewMesh(game);
+            game.run.lastMeshBuildMs = game.clock.nowMs;
+            game.run.worldMeshDirty = 0;
             ++rebuilds;
         }
-        if (viewOrigin.x < 420) viewOrigin = Vector3(480, 11, 480); // stay in the explored region
+        if (game.view.viewOrigin.x < 420) game.view.viewOrigin = Vector3(480, 11, 480); // stay in the explored region
     }
-    keyTable[SDLK_RIGHT] = 0;
+    game.input.keyTable[SDLK_RIGHT] = 0;
     state.counters["rebuilds/frame"] = (double)rebuilds / (double)state.iterations();
 }
 BENCHMARK(BM_FrameLogic)->Unit(benchmark::kMicrosecond);
 
 // Touching the world mesh's output once per frame: a copy of its vertex and index bytes.
 static void BM_FrameLogic_Baseline(benchmark::State& state) {
-    const Mesh& mesh = worldMesh.mesh;
+    const Mesh& mesh = benchGame().worldMesh.mesh;
     size_t vertexBytes = (size_t)(mesh.vertexHigh + 1) * sizeof(MeshVertex);
     size_t indexBytes = (size_t)(mesh.indexHigh + 1) * sizeof(uint32_t);
     std::vector<uint8_t> copy(vertexBytes + indexBytes);
@@ -167,12 +172,15 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (chdir(GAME_ART_DIR) != 0) return 1; // where Terrain.png and Face.png are
-    startUp();                              // swap control stays 0: frames are not throttled
-    setUpGame();
+    Game& game = benchGame();
+    initGame(game);
+    startUp(game); // swap control stays 0: frames are not throttled
+    setUpGame(game);
     // Both units selected, so the frame draws their boxes and the overlay's portraits, bars and buttons.
-    for (int32_t i = 1; i <= unitRoster.last; ++i) unitRoster.slots[i].selected = -1;
+    for (int32_t i = 1; i <= game.roster.last; ++i) game.roster.slots[i].selected = -1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SDL_Quit();
+    releaseGame(game);
     return 0;
 }

@@ -14,21 +14,23 @@ namespace {
 
 enum class PathWorld { None, Default, OpenGround };
 PathWorld currentWorld = PathWorld::None;
+World world = {};
+PathSearch search = {};
 
 // The default world as generated, or 256 x 256 columns of flat Stone with walkable ground at layer 3.
 void prepare(PathWorld wanted) {
     if (currentWorld == wanted) return;
     if (wanted == PathWorld::Default) {
-        worldSizeX = worldSizeZ = 1024;
-        worldHeight = 40;
-        generateTerrain(14, 17, 25);
+        world.sizeX = world.sizeZ = 1024;
+        world.height = 40;
+        generateTerrain(world, 14, 17, 25);
     } else {
-        worldSizeX = worldSizeZ = 256;
-        worldHeight = 8;
-        generateTerrain(14, 17, 25);
+        world.sizeX = world.sizeZ = 256;
+        world.height = 8;
+        generateTerrain(world, 14, 17, 25);
         for (int x = 1; x <= 256; ++x)
             for (int z = 1; z <= 256; ++z) {
-                uint8_t* column = &blockAt(worldGrid, x, 0, z);
+                uint8_t* column = &blockAt(world.worldGrid, x, 0, z);
                 std::memset(column + 1, Stone, 2);
                 std::memset(column + 3, Air, 6);
             }
@@ -56,11 +58,11 @@ void BM_FindPath(benchmark::State& state, int which) {
     unit.position = c.start;
     CellPath path{nullptr, -1};
     for (auto _ : state) {
-        findPath(path, unit, c.target);
+        findPath(path, search, world, unit, c.target);
         benchmark::DoNotOptimize(path.cells);
     }
     state.counters["last"] = path.last;
-    state.counters["examined"] = pathCellsExamined;
+    state.counters["examined"] = search.pathCellsExamined;
     freePath(path);
 }
 BENCHMARK_CAPTURE(BM_FindPath, Typical, 0)->Unit(benchmark::kMicrosecond);

@@ -16,28 +16,32 @@ namespace {
 
 enum class BenchWorld { None, Explored, OpenAir };
 BenchWorld currentWorld = BenchWorld::None;
+World world = {};
+SightTree tree = {};
+MinimapImage image = {};
+Mesh relief = {nullptr, -1, nullptr, -1};
 
 void setWorldSize(int sizeX, int sizeZ, int height) {
-    worldSizeX = sizeX;
-    worldSizeZ = sizeZ;
-    worldHeight = height;
+    world.sizeX = sizeX;
+    world.sizeZ = sizeZ;
+    world.height = height;
 }
 
 // The default world after the game set-up's two flood passes, or a 64-cube of open air; the sight tree
 // is built as start-up builds it.
 void prepare(BenchWorld wanted) {
-    if (!sightRoot) buildSightTree();
+    if (tree.walkOrder.empty()) buildSightTree(tree);
     if (currentWorld == wanted) return;
     if (wanted == BenchWorld::Explored) {
         setWorldSize(1024, 1024, 40);
-        generateTerrain(14, 17, 25);
-        floodReveal(Vector3(512, 24, 512), 4096);
-        floodToFog(Vector3(512, 24, 512), 4096);
+        generateTerrain(world, 14, 17, 25);
+        floodReveal(world, Vector3(512, 24, 512), 4096);
+        floodToFog(world, Vector3(512, 24, 512), 4096);
     } else {
         setWorldSize(64, 64, 64);
-        generateTerrain(14, 17, 25);
+        generateTerrain(world, 14, 17, 25);
         for (int x = 1; x <= 64; ++x)
-            for (int z = 1; z <= 64; ++z) std::memset(&blockAt(worldGrid, x, 1, z), Air, 64);
+            for (int z = 1; z <= 64; ++z) std::memset(&blockAt(world.worldGrid, x, 1, z), Air, 64);
     }
     currentWorld = wanted;
 }
@@ -45,8 +49,8 @@ void prepare(BenchWorld wanted) {
 // Offsets of the cells that hold a non-zero mark or count, in memory order.
 std::vector<ptrdiff_t> markedCells() {
     std::vector<ptrdiff_t> cells;
-    for (size_t i = 0; i < visitGrid.byteCount; ++i)
-        if (visitGrid.cells[i]) cells.push_back((ptrdiff_t)i);
+    for (size_t i = 0; i < world.visitGrid.byteCount; ++i)
+        if (world.visitGrid.cells[i]) cells.push_back((ptrdiff_t)i);
     return cells;
 }
 
@@ -54,14 +58,14 @@ std::vector<ptrdiff_t> markedCells() {
 // reveal or add followed by a fog pass or remove, without any of their search.
 void plainPasses(const std::vector<ptrdiff_t>& cells) {
     for (ptrdiff_t c : cells) {
-        uint8_t code = worldGrid.cells[c];
-        knownGrid.cells[c] = code;
-        visitGrid.cells[c] = 1;
+        uint8_t code = world.worldGrid.cells[c];
+        world.knownGrid.cells[c] = code;
+        world.visitGrid.cells[c] = 1;
     }
     for (ptrdiff_t c : cells) {
-        uint8_t code = knownGrid.cells[c];
-        visitGrid.cells[c] = 0;
-        knownGrid.cells[c] = code == Air ? (uint8_t)Fog : code;
+        uint8_t code = world.knownGrid.cells[c];
+        world.visitGrid.cells[c] = 0;
+        world.knownGrid.cells[c] = code == Air ? (uint8_t)Fog : code;
     }
     benchmark::ClobberMemory();
 }
@@ -78,28 +82,27 @@ void reportCells(benchmark::State& state, size_t cellsPerIteration) {
 // Terrain
 // ---------------------------------------------------------------------------------------------------
 
+// The default world in slabs on four threads (run pinned to four cores or more), beside the same
+// generation on one thread.
 void BM_GenerateTerrain(benchmark::State& state) {
     currentWorld = BenchWorld::None;
     setWorldSize(1024, 1024, 40);
     for (auto _ : state) {
-        generateTerrain(14, 17, 25);
-        benchmark::DoNotOptimize(worldGrid.cells);
+        generateTerrainInSlabs(world, 14, 17, 25, 4);
+        benchmark::DoNotOptimize(world.worldGrid.cells);
     }
 }
-BENCHMARK(BM_GenerateTerrain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateTerrain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GenerateTerrain_Baseline(benchmark::State& state) {
     currentWorld = BenchWorld::None;
     setWorldSize(1024, 1024, 40);
     for (auto _ : state) {
-        for (BlockGrid* grid : {&worldGrid, &knownGrid, &visitGrid}) {
-            createGrid(*grid);
-            std::memset(grid->cells, grid == &visitGrid ? 0 : Border, grid->byteCount);
-        }
-        benchmark::ClobberMemory();
+        generateTerrainInSlabs(world, 14, 17, 25, 1);
+        benchmark::DoNotOptimize(world.worldGrid.cells);
     }
 }
-BENCHMARK(BM_GenerateTerrain_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateTerrain_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---------------------------------------------------------------------------------------------------
 // Exploration
@@ -107,12 +110,12 @@ BENCHMARK(BM_GenerateTerrain_Baseline)->Unit(benchmark::kMillisecond);
 
 void BM_Flood(benchmark::State& state) {
     prepare(BenchWorld::Explored);
-    floodReveal(Vector3(512, 24, 512), 4096);
+    floodReveal(world, Vector3(512, 24, 512), 4096);
     size_t cells = markedCells().size();
-    floodToFog(Vector3(512, 24, 512), 4096);
+    floodToFog(world, Vector3(512, 24, 512), 4096);
     for (auto _ : state) {
-        floodReveal(Vector3(512, 24, 512), 4096);
-        floodToFog(Vector3(512, 24, 512), 4096);
+        floodReveal(world, Vector3(512, 24, 512), 4096);
+        floodToFog(world, Vector3(512, 24, 512), 4096);
     }
     reportCells(state, 2 * cells);
 }
@@ -120,9 +123,9 @@ BENCHMARK(BM_Flood)->Unit(benchmark::kMillisecond);
 
 void BM_Flood_Baseline(benchmark::State& state) {
     prepare(BenchWorld::Explored);
-    floodReveal(Vector3(512, 24, 512), 4096);
+    floodReveal(world, Vector3(512, 24, 512), 4096);
     std::vector<ptrdiff_t> cells = markedCells();
-    floodToFog(Vector3(512, 24, 512), 4096);
+    floodToFog(world, Vector3(512, 24, 512), 4096);
     for (auto _ : state) plainPasses(cells);
     reportCells(state, 2 * cells.size());
 }
@@ -133,14 +136,14 @@ BENCHMARK(BM_Flood_Baseline)->Unit(benchmark::kMillisecond);
 // node is one cell visit; an add and its remove visit every reached cell once each.
 // ---------------------------------------------------------------------------------------------------
 
-void BM_VisionAddRemove(benchmark::State& state, BenchWorld world, Vector3 eye) {
-    prepare(world);
-    visionAdd(sightRoot, eye, 20);
+void BM_VisionAddRemove(benchmark::State& state, BenchWorld kind, Vector3 eye) {
+    prepare(kind);
+    visionAdd(world, tree, sightRoot, eye, 20);
     size_t nodes = markedCells().size();
-    visionRemove(sightRoot, eye, 20);
+    visionRemove(world, tree, sightRoot, eye, 20);
     for (auto _ : state) {
-        visionAdd(sightRoot, eye, 20);
-        visionRemove(sightRoot, eye, 20);
+        visionAdd(world, tree, sightRoot, eye, 20);
+        visionRemove(world, tree, sightRoot, eye, 20);
         benchmark::ClobberMemory();
     }
     reportCells(state, 2 * nodes);
@@ -149,11 +152,11 @@ void BM_VisionAddRemove(benchmark::State& state, BenchWorld world, Vector3 eye) 
 BENCHMARK_CAPTURE(BM_VisionAddRemove, OpenAir, BenchWorld::OpenAir, Vector3(32, 32, 32));
 BENCHMARK_CAPTURE(BM_VisionAddRemove, StartEye, BenchWorld::Explored, Vector3(504, 19, 520));
 
-void BM_VisionAddRemove_Baseline(benchmark::State& state, BenchWorld world, Vector3 eye) {
-    prepare(world);
-    visionAdd(sightRoot, eye, 20);
+void BM_VisionAddRemove_Baseline(benchmark::State& state, BenchWorld kind, Vector3 eye) {
+    prepare(kind);
+    visionAdd(world, tree, sightRoot, eye, 20);
     std::vector<ptrdiff_t> cells = markedCells();
-    visionRemove(sightRoot, eye, 20);
+    visionRemove(world, tree, sightRoot, eye, 20);
     for (auto _ : state) plainPasses(cells);
     reportCells(state, 2 * cells.size());
     state.counters["nodes"] = (double)cells.size();
@@ -166,16 +169,17 @@ BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, StartEye, BenchWorld::Explored, V
 // ---------------------------------------------------------------------------------------------------
 
 void BM_BuildSightTree(benchmark::State& state) {
+    SightTree built = {};
     for (auto _ : state) {
-        buildSightTree();
-        benchmark::DoNotOptimize(sightRoot);
+        buildSightTree(built);
+        benchmark::DoNotOptimize(built.walkOrder.data());
     }
 }
 BENCHMARK(BM_BuildSightTree)->Unit(benchmark::kMillisecond);
 
 // One pass that writes every cell of a tree-sized array once, with its distance.
 void BM_BuildSightTree_Baseline(benchmark::State& state) {
-    std::vector<SightCell> cells(sizeof(SightTree) / sizeof(SightCell));
+    std::vector<SightCell> cells(sizeof(SightCube) / sizeof(SightCell));
     for (auto _ : state) {
         for (size_t i = 0; i < cells.size(); ++i) {
             cells[i] = SightCell{};
@@ -189,8 +193,8 @@ BENCHMARK(BM_BuildSightTree_Baseline)->Unit(benchmark::kMillisecond);
 void BM_BuildMinimap(benchmark::State& state) {
     prepare(BenchWorld::Explored);
     for (auto _ : state) {
-        buildMinimap(0.25f);
-        benchmark::DoNotOptimize(minimapImage.words.data());
+        buildMinimap(image, relief, world, 0.25f);
+        benchmark::DoNotOptimize(image.words.data());
     }
 }
 BENCHMARK(BM_BuildMinimap)->Unit(benchmark::kMillisecond);
@@ -202,7 +206,7 @@ void BM_BuildMinimap_Baseline(benchmark::State& state) {
     std::vector<uint32_t> words(65537);
     std::vector<float> heights(33 * 33);
     auto top = [](int x, int z) {
-        const uint8_t* column = &blockAt(knownGrid, x, 0, z);
+        const uint8_t* column = &blockAt(world.knownGrid, x, 0, z);
         int y = 40;
         while (y > 0 && column[y] == 0) --y;
         return column + y;
@@ -213,7 +217,7 @@ void BM_BuildMinimap_Baseline(benchmark::State& state) {
         for (int gx = 0; gx <= 32; ++gx)
             for (int gz = 0; gz <= 32; ++gz)
                 heights[33 * gz + gx] = (float)(top(32 * gx + 1, 32 * gz + 1) -
-                                                &blockAt(knownGrid, 32 * gx + 1, 0, 32 * gz + 1)) /
+                                                &blockAt(world.knownGrid, 32 * gx + 1, 0, 32 * gz + 1)) /
                                         512;
         benchmark::DoNotOptimize(words.data());
         benchmark::DoNotOptimize(heights.data());

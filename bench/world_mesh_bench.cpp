@@ -23,16 +23,16 @@ void useStartWorld() {
     static bool ready = false;
     if (ready) return;
     if (const char* parts = std::getenv("WORLD_MESH_THREADS")) worldMeshThreads = std::atoi(parts);
-    worldSizeX = 1024;
-    worldSizeZ = 1024;
-    worldHeight = 40;
-    generateTerrain(14, 17, 25);
-    buildSightTree();
+    static World world = {1024, 1024, 40, {}, {}, {}};
+    static SightTree tree = {};
+    generateTerrain(world, 14, 17, 25);
+    buildSightTree(tree);
     const Vector3 exploreFrom(512, 24, 512);
-    floodReveal(exploreFrom, 4096);
-    floodToFog(exploreFrom, 4096);
-    visionAdd(sightRoot, Vector3(504, 19, 520), 20);
-    visionAdd(sightRoot, Vector3(520, 25, 504), 20);
+    floodReveal(world, exploreFrom, 4096);
+    floodToFog(world, exploreFrom, 4096);
+    visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
+    visionAdd(world, tree, sightRoot, Vector3(520, 25, 504), 20);
+    showWorldToMesh(world);
     ready = true;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Release, runs every benchmark beside its same-run baseline and the frame benchmarks in a real
-# window (a private Xvfb when no display is set), and writes the table of times and ratios to
+# window (a private Xvfb when no display is set), then the start-up and footprint figures of the real game
+# (scripts/startup-figures.sh, pinned to STARTUP_CPUS, three cores by default), and writes both tables to
 # docs/benchmarks.md and into the README between its bench markers.
 #   bash scripts/bench.sh              # all cores
 #   BENCH_CPUS=0,1 bash scripts/bench.sh   # pinned, e.g. to two cores
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=build-release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target benchmarks frame_benchmarks art >/dev/null
+cmake --build "$build" -j"$(nproc)" --target benchmarks frame_benchmarks art namehere swap_probe >/dev/null
 
 pin=()
 if [ -n "${BENCH_CPUS:-}" ]; then pin=(taskset -c "$BENCH_CPUS"); fi
@@ -26,6 +27,8 @@ else
     xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "${pin[@]}" "$build/bench/frame_benchmarks" "${flags[@]}" \
         >"$results/frame.txt"
 fi
+
+STARTUP_SKIP_BUILD=1 BUILD_DIR="$build" bash scripts/startup-figures.sh >/dev/null # writes startup.md
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //' || echo unknown)
 cores=${BENCH_CPUS:+pinned to CPUs $BENCH_CPUS of }$(nproc)
@@ -67,6 +70,8 @@ table=$(cat "$results/benchmarks.txt" "$results/frame.txt" | awk '
     echo "Median wall time of five repetitions (real time for the frame benchmarks), Release build."
     echo
     echo "$table"
+    echo
+    cat "$results/startup.md"
 } >docs/benchmarks.md
 
 if grep -q '<!-- bench:start -->' README.md; then

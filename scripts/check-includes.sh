@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Fails when a game source includes a header from a folder above its own. The folders are layered
-#   geometry/ <- render/ <- world/ <- units/ <- app/
+#   geometry/ <- render/ <- world/ <- units/ <- audio/ <- saves/ <- ui/ <- app/
 # and each may use only itself and the folders before it, so a file's folder says what it may use.
+# A folder that does not exist yet is simply empty.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(geometry render world units app)
+layers=(geometry render world units audio saves ui app)
 rank() {
     local i
     for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done
@@ -14,6 +15,7 @@ rank() {
 
 status=0
 for folder in "${layers[@]}"; do
+    [ -d "$folder" ] || continue
     own=$(rank "$folder")
     while IFS= read -r line; do
         file=${line%%:*}

@@ -7,6 +7,8 @@ packages=(
     # build
     g++ cmake make pkg-config
     libsdl1.2-compat-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev
+    # saves: zstd for the grids, zlib for checksums
+    libzstd-dev zlib1g-dev
     # run: Mesa's software renderer
     libgl1-mesa-dri libglx-mesa0
     # tests and benchmarks

@@ -5,7 +5,6 @@
 
 #include "geometry/game_time.h"
 #include "units/unit.h"
-#include "world/vision.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -25,24 +24,24 @@ bool assignPath(Unit& unit, const CellPath& path, int32_t nowMs) {
 }
 
 // assignPath keeps every pathLast within the waypoint slots; a larger one still ends at the last slot.
-int32_t stepUnits(int32_t nowMs) {
+int32_t stepUnits(UnitRoster& roster, World& world, SightTree& sightTree, int32_t nowMs) {
     int32_t moved = 0;
-    for (int32_t i = 1; i <= unitRoster.last; ++i) {
-        Unit& unit = unitRoster.slots[i];
+    for (int32_t i = 1; i <= roster.last; ++i) {
+        Unit& unit = roster.slots[i];
         if (unit.pathLast <= 0 || gameMsBetween(unit.stepEndMs, nowMs) < 0) continue;
         if (++unit.waypointIndex > unit.pathLast || unit.waypointIndex >= unitWaypointSlots) {
             unit.pathLast = 0;
             unit.waypointIndex = 0;
             continue;
         }
-        visionRemove(sightRoot, unitEyeCell(unit), unitSightRadius);
+        visionRemove(world, sightTree, sightRoot, unitEyeCell(unit), unitSightRadius);
         unit.stepStartMs = unit.stepEndMs;
         unit.stepEndMs = gameMsAfter(unit.stepEndMs, stepMs);
         unit.previousPosition = unit.position;
         unit.position = unit.waypoints[unit.waypointIndex];
         const int32_t climb = (int32_t)std::lround(unit.position.y - unit.previousPosition.y);
         if (climb > 0) unit.stepEndMs = gameMsAfter(unit.stepEndMs, climbStepMs * climb);
-        visionAdd(sightRoot, unitEyeCell(unit), unitSightRadius);
+        visionAdd(world, sightTree, sightRoot, unitEyeCell(unit), unitSightRadius);
         moved = -1;
     }
     return moved;

@@ -14,85 +14,74 @@
 #include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-PathNode* pathNodes = nullptr;
-int32_t* columnMark = nullptr;
-uint8_t* heightRows = nullptr;
-int32_t rowsUsed = 0;
-int32_t pathCellsExamined = 0;
-
-// The world size the tables were made for.
-static int32_t tableSizeX = -1;
-static int32_t tableSizeZ = -1;
-static int32_t tableHeight = -1;
-
-// ---------------------------------------------------------------------------------------------------
 // Tables
 // ---------------------------------------------------------------------------------------------------
 
-void releasePathTables() {
-    std::free(pathNodes);
-    std::free(columnMark);
-    std::free(heightRows);
-    pathNodes = nullptr;
-    columnMark = nullptr;
-    heightRows = nullptr;
-    tableSizeX = tableSizeZ = tableHeight = -1;
+void releasePathTables(PathSearch& search) {
+    std::free(search.pathNodes);
+    std::free(search.columnMark);
+    std::free(search.heightRows);
+    search = PathSearch{};
 }
 
-// Makes the tables for the current world size, zero-filled, unless they already fit it (then they are
-// zero from the last search). False when memory runs out.
-static bool preparePathTables() {
-    if (pathNodes && tableSizeX == worldSizeX && tableSizeZ == worldSizeZ && tableHeight == worldHeight)
+// Sizes are 32-bit, so (size + 1) products fit 64 bits; calloc checks the multiplication by the
+// element size itself.
+bool preparePathTables(PathSearch& search, const World& world) {
+    if (search.pathNodes && search.tableSizeX == world.sizeX && search.tableSizeZ == world.sizeZ &&
+        search.tableHeight == world.height)
         return true;
-    releasePathTables();
-    pathNodes = (PathNode*)std::malloc(sizeof(PathNode) * (pathNodeLimit + 1));
-    columnMark = (int32_t*)std::calloc((size_t)(worldSizeX + 1) * (worldSizeZ + 1), sizeof(int32_t));
-    heightRows = (uint8_t*)std::calloc((size_t)heightRowCapacity, (size_t)worldHeight + 1);
-    if (!pathNodes || !columnMark || !heightRows) {
-        releasePathTables();
+    releasePathTables(search);
+    if (world.sizeX < 0 || world.sizeZ < 0 || world.height < 0) return false;
+    search.pathNodes = (PathNode*)std::malloc(sizeof(PathNode) * (pathNodeLimit + 1));
+    search.columnMark =
+        (int32_t*)std::calloc(((size_t)world.sizeX + 1) * ((size_t)world.sizeZ + 1), sizeof(int32_t));
+    search.heightRows = (uint8_t*)std::calloc((size_t)heightRowCapacity, (size_t)world.height + 1);
+    if (!search.pathNodes || !search.columnMark || !search.heightRows) {
+        releasePathTables(search);
         return false;
     }
-    tableSizeX = worldSizeX;
-    tableSizeZ = worldSizeZ;
-    tableHeight = worldHeight;
+    search.tableSizeX = world.sizeX;
+    search.tableSizeZ = world.sizeZ;
+    search.tableHeight = world.height;
     return true;
 }
 
-static inline int32_t& columnMarkAt(int x, int z) { return columnMark[(ptrdiff_t)x * (tableSizeZ + 1) + z]; }
+static inline int32_t& columnMarkAt(PathSearch& s, int x, int z) {
+    return s.columnMark[(ptrdiff_t)x * (s.tableSizeZ + 1) + z];
+}
 
-static inline uint8_t* heightRow(int32_t row) { return heightRows + (ptrdiff_t)row * (tableHeight + 1); }
+static inline uint8_t* heightRow(PathSearch& s, int32_t row) {
+    return s.heightRows + (ptrdiff_t)row * (s.tableHeight + 1);
+}
 
 // Marks height y of the column whose columnMark entry is `mark` as taken; false when it was already.
 // rowsUsed stays below heightRowCapacity because every row joins two marked cells and at most
 // pathNodeLimit + 1 cells are marked.
-static inline bool markHeight(int32_t& mark, int y) {
+static inline bool markHeight(PathSearch& s, int32_t& mark, int y) {
     if (mark == y) return false; // the commonest case: a column taken at this one height
     if (mark == 0) {
         mark = y;
         return true;
     }
     if (mark > 0) {
-        int32_t row = rowsUsed++;
-        heightRow(row)[y] = 1;
-        heightRow(row)[mark] = 1;
+        int32_t row = s.rowsUsed++;
+        heightRow(s, row)[y] = 1;
+        heightRow(s, row)[mark] = 1;
         mark = -row - 1;
         return true;
     }
-    uint8_t& seen = heightRow(-mark - 1)[y];
+    uint8_t& seen = heightRow(s, -mark - 1)[y];
     if (seen) return false;
     seen = 1;
     return true;
 }
 
 // Returns the tables to all zero: only the columns of listed nodes and the handed-out rows were written.
-static void clearMarks(int32_t nodeCount) {
-    columnMarkAt(roundToCell(pathNodes[0].cell.x), roundToCell(pathNodes[0].cell.z)) = 0;
+static void clearMarks(PathSearch& s, int32_t nodeCount) {
+    columnMarkAt(s, roundToCell(s.pathNodes[0].cell.x), roundToCell(s.pathNodes[0].cell.z)) = 0;
     for (int32_t i = 1; i < nodeCount; ++i)
-        columnMarkAt((int)pathNodes[i].cell.x, (int)pathNodes[i].cell.z) = 0;
-    std::memset(heightRows, 0, (size_t)rowsUsed * (tableHeight + 1));
+        columnMarkAt(s, (int)s.pathNodes[i].cell.x, (int)s.pathNodes[i].cell.z) = 0;
+    std::memset(s.heightRows, 0, (size_t)s.rowsUsed * (s.tableHeight + 1));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -116,7 +105,7 @@ static void singleEntryPath(CellPath& path, const Vector3& start) {
 }
 
 // Walks back from node `found` to the start: entry n is the found cell, entry 0 the start.
-static void buildPath(CellPath& path, int32_t found) {
+static void buildPath(CellPath& path, const PathNode* pathNodes, int32_t found) {
     int32_t n = 0;
     for (int32_t i = found; i != 0; i = pathNodes[i].parentIndex) ++n;
     resizePath(path, n);
@@ -130,55 +119,58 @@ static void buildPath(CellPath& path, int32_t found) {
 // Search
 // ---------------------------------------------------------------------------------------------------
 
-static bool inInterior(int x, int y, int z) {
-    return x >= 1 && x <= worldSizeX && y >= 1 && y <= worldHeight && z >= 1 && z <= worldSizeZ;
+static bool inInterior(const World& world, int x, int y, int z) {
+    return x >= 1 && x <= world.sizeX && y >= 1 && y <= world.height && z >= 1 && z <= world.sizeZ;
 }
 
-bool cellWalkable(int x, int y, int z) {
-    return inInterior(x, y, z) && blockAt(worldGrid, x, y, z) == Air &&
-           isSolid(blockAt(worldGrid, x, y - 1, z));
+bool cellWalkable(const World& world, int x, int y, int z) {
+    return inInterior(world, x, y, z) && gridFitsWorld(world, world.worldGrid) &&
+           blockAt(world.worldGrid, x, y, z) == Air && isSolid(blockAt(world.worldGrid, x, y - 1, z));
 }
 
 // Target components that are not whole numbers never equal a cell of the search.
-static bool isWalkableTarget(const Vector3& target) {
+static bool isWalkableTarget(const World& world, const Vector3& target) {
     int x, y, z;
-    if (!cellInGrid(target, x, y, z)) return false;
+    if (!cellInGrid(world, target, x, y, z)) return false;
     if ((float)x != target.x || (float)y != target.y || (float)z != target.z) return false;
-    return cellWalkable(x, y, z);
+    return cellWalkable(world, x, y, z);
 }
 
 // Neighbour order of an expansion, within one height.
 static const int stepX[8] = {1, 0, -1, 0, 1, 1, -1, -1};
 static const int stepZ[8] = {0, 1, 0, -1, 1, -1, 1, -1};
 
-void findPath(CellPath& path, const Unit& unit, const Vector3& target) {
+void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target) {
     const Vector3 start = unit.position;
-    pathCellsExamined = 0;
-    rowsUsed = 0;
+    search.pathCellsExamined = 0;
+    search.rowsUsed = 0;
     // The start is taken as it is, walkable or not; only one outside the interior would make the
     // expansion read beyond the grid's ring.
     int sx, sy, sz;
-    if (!cellInGrid(start, sx, sy, sz) || !inInterior(sx, sy, sz)) return singleEntryPath(path, start);
+    if (!cellInGrid(world, start, sx, sy, sz) || !inInterior(world, sx, sy, sz))
+        return singleEntryPath(path, start);
     if (start == target) return singleEntryPath(path, start);
     // No walkable cell is ever equal to such a target: the full search would only exhaust its region.
-    if (!isWalkableTarget(target)) return singleEntryPath(path, start);
-    if (!preparePathTables()) return singleEntryPath(path, start);
+    if (!isWalkableTarget(world, target)) return singleEntryPath(path, start);
+    if (!preparePathTables(search, world)) return singleEntryPath(path, start);
 
+    const BlockGrid& worldGrid = world.worldGrid;
     const uint8_t* cells = worldGrid.cells;
+    PathNode* pathNodes = search.pathNodes;
     ptrdiff_t stepOffset[8], markStep[8];
     for (int d = 0; d < 8; ++d) {
         stepOffset[d] = stepX[d] * worldGrid.strideX + stepZ[d] * worldGrid.strideZ;
-        markStep[d] = (ptrdiff_t)stepX[d] * (tableSizeZ + 1) + stepZ[d];
+        markStep[d] = (ptrdiff_t)stepX[d] * (search.tableSizeZ + 1) + stepZ[d];
     }
 
     pathNodes[0] = {0, start};
-    markHeight(columnMarkAt(sx, sz), sy);
+    markHeight(search, columnMarkAt(search, sx, sz), sy);
     int32_t next = 1;        // next free index of this list
     int32_t virtualNext = 1; // next free index of a list that kept every repeat
     int32_t found = -1;
     for (int32_t cur = 0; cur < next; ++cur) {
         const PathNode node = pathNodes[cur];
-        ++pathCellsExamined;
+        ++search.pathCellsExamined;
         if (node.cell == target) {
             found = cur;
             break;
@@ -201,12 +193,12 @@ void findPath(CellPath& path, const Unit& unit, const Vector3& target) {
             walk[1] |= (unsigned)((here == Air) & isSolid(down)) << d;
             walk[2] |= (unsigned)((down == Air) & isSolid(c[below]) & descend) << d;
         }
-        int32_t* markHere = &columnMarkAt(x, z);
+        int32_t* markHere = &columnMarkAt(search, x, z);
         for (int k = 0; k < 3; ++k) {
             const int m = y + 1 - k;
             for (unsigned bits = walk[k]; bits; bits &= bits - 1) {
                 const int d = __builtin_ctz(bits);
-                if (virtualNext <= pathNodeLimit && markHeight(markHere[markStep[d]], m))
+                if (virtualNext <= pathNodeLimit && markHeight(search, markHere[markStep[d]], m))
                     pathNodes[next++] = {cur,
                                          Vector3((float)(x + stepX[d]), (float)m, (float)(z + stepZ[d]))};
                 ++virtualNext;
@@ -215,8 +207,8 @@ void findPath(CellPath& path, const Unit& unit, const Vector3& target) {
     }
 
     if (found >= 0)
-        buildPath(path, found);
+        buildPath(path, pathNodes, found);
     else
         singleEntryPath(path, start);
-    clearMarks(next);
+    clearMarks(search, next);
 }

@@ -11,6 +11,7 @@
 
 #include "geometry/vector3.h"
 #include "units/unit.h"
+#include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -33,35 +34,42 @@ constexpr int32_t pathNodeLimit = 200000; // node indices 0..200000
 // so one search can never hand out more than half of its 200,001 nodes as rows.
 constexpr int32_t heightRowCapacity = (pathNodeLimit + 1) / 2;
 
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-// The search's working tables. They keep their memory between calls and are all zero again when
-// findPath returns; they are exposed for tests and benchmarks only.
-extern PathNode* pathNodes;       // the first-in, first-out node list, pathNodeLimit + 1 entries
-extern int32_t* columnMark;       // [x][z], (worldSizeX + 1) x (worldSizeZ + 1): 0 none, h > 0 height h,
-                                  // v < 0 the heights in row -v - 1 of heightRows
-extern uint8_t* heightRows;       // [row][y], heightRowCapacity rows of worldHeight + 1 bytes; 1 = examined
-extern int32_t rowsUsed;          // rows handed out by the last search
-extern int32_t pathCellsExamined; // cells the last search examined (expanded or found as the target)
+// The search's working tables. They keep their memory between calls (made for one world size) and are
+// all zero again when findPath returns; a zero record has none yet.
+struct PathSearch {
+    PathNode* pathNodes;       // the first-in, first-out node list, pathNodeLimit + 1 entries
+    int32_t* columnMark;       // [x][z], (sizeX + 1) x (sizeZ + 1): 0 none, h > 0 height h,
+                               // v < 0 the heights in row -v - 1 of heightRows
+    uint8_t* heightRows;       // [row][y], heightRowCapacity rows of height + 1 bytes; 1 = examined
+    int32_t rowsUsed;          // rows handed out by the last search
+    int32_t pathCellsExamined; // cells the last search examined (expanded or found as the target)
+    int32_t tableSizeX;        // the world size the tables were made for; meaningless without tables
+    int32_t tableSizeZ;
+    int32_t tableHeight;
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Air with a solid cell below, in worldGrid; false for any cell outside the interior.
-bool cellWalkable(int x, int y, int z);
+// Air with a solid cell below, in the world's worldGrid; false for any cell outside the interior.
+bool cellWalkable(const World& world, int x, int y, int z);
 
-// Searches worldGrid from unit.position to target. On success the path holds 0..n, n >= 1: entry 0 the
+// Searches the world's worldGrid from unit.position to target, in the search's tables. On success the
+// path holds 0..n, n >= 1: entry 0 the
 // unit's position, 1..n the cells to enter, n the target. Otherwise (no route, a target that is not
 // walkable, the node limit reached, the target equal to the start) it holds the single entry 0, the
-// unit's position. Visits at most pathNodeLimit + 1 nodes, counting repeats of a cell.
-void findPath(CellPath& path, const Unit& unit, const Vector3& target);
+// unit's position, as it is when the tables cannot be had. Visits at most pathNodeLimit + 1 nodes,
+// counting repeats of a cell.
+void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target);
 
 // Resizes the path to entries 0..last, all (0, 0, 0); last -1 frees it. A failed allocation leaves it empty.
 void resizePath(CellPath& path, int32_t last);
 void freePath(CellPath& path);
 
+// Makes the tables zero-filled for the world's size, unless they already fit it (then they are zero
+// from the last search). False when the memory cannot be had: the tables are then all absent.
+bool preparePathTables(PathSearch& search, const World& world);
+
 // Releases the working tables; the next search makes them again.
-void releasePathTables();
+void releasePathTables(PathSearch& search);

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "render/camera.h"
-#include "render/screen.h"
 #include "units/unit.h"
 #include "world/grid.h"
 
@@ -57,22 +56,22 @@ static GlTransform readGlTransform() {
     return t;
 }
 
-Vector3 unprojectMouse(float x, float y, float depth) {
+Vector3 unprojectMouse(float x, float y, float depth, int32_t windowHeight) {
     GlTransform t = readGlTransform();
     GLdouble px = 0, py = 0, pz = 0;
-    gluUnProject(x, (double)screenHeight - y - 1, depth, t.modelview, t.projection, t.viewport, &px, &py,
+    gluUnProject(x, (double)windowHeight - y - 1, depth, t.modelview, t.projection, t.viewport, &px, &py,
                  &pz);
     return Vector3((float)px, (float)py, (float)pz);
 }
 
-void projectMeshVertices(const Mesh& mesh, std::vector<Vector3>& out) {
+void projectMeshVertices(const Mesh& mesh, std::vector<Vector3>& out, int32_t windowHeight) {
     GlTransform t = readGlTransform();
     out.assign((size_t)(mesh.vertexHigh + 1), Vector3());
     for (int32_t i = 0; i <= mesh.vertexHigh; ++i) {
         const Vector3& p = mesh.vertices[i].position;
         GLdouble wx = 0, wy = 0, wz = 0;
         gluProject(p.x, p.y, p.z, t.modelview, t.projection, t.viewport, &wx, &wy, &wz);
-        out[i] = Vector3((float)wx, (float)(screenHeight - wy - 1), (float)wz);
+        out[i] = Vector3((float)wx, (float)(windowHeight - wy - 1), (float)wz);
     }
 }
 
@@ -89,11 +88,11 @@ static Vector3 modelviewEye() {
                    (float)-(m[8] * m[12] + m[9] * m[13] + m[10] * m[14]));
 }
 
-TrianglePick pickMeshTriangle(const Mesh& mesh, const Vector3& mouse) {
-    static std::vector<Vector3> projected; // kept between calls: picking runs every frame
+TrianglePick pickMeshTriangle(const Mesh& mesh, const Vector3& mouse, int32_t windowHeight, PickScratch& scratch) {
+    std::vector<Vector3>& projected = scratch.projected;
     Vector3 e = modelviewEye();
-    projectMeshVertices(mesh, projected);
-    Vector3 d = unprojectMouse(mouse.x, mouse.y, 0) - e;
+    projectMeshVertices(mesh, projected, windowHeight);
+    Vector3 d = unprojectMouse(mouse.x, mouse.y, 0, windowHeight) - e;
 
     Vector3 best = farOffset;
     float bestLength = length(best);
@@ -122,16 +121,17 @@ TrianglePick pickMeshTriangle(const Mesh& mesh, const Vector3& mouse) {
     return {e + best, start};
 }
 
-UnitPick pickUnit(const Vector3& viewMin, const Vector3& viewMax, const Vector3& mouse) {
+UnitPick pickUnit(const UnitRoster& roster, const Camera& camera, const Vector3& viewMin, const Vector3& viewMax,
+                  const Vector3& mouse, int32_t windowHeight, PickScratch& scratch) {
     UnitPick pick = {Vector3(0, 0, 0), -1};
     applyCamera(camera);
-    for (int32_t i = 1; i <= unitRoster.last; ++i) {
-        const Unit& unit = unitRoster.slots[i];
+    for (int32_t i = 1; i <= roster.last; ++i) {
+        const Unit& unit = roster.slots[i];
         if (!unitInView(unit, viewMin, viewMax)) continue;
         Vector3 rel = unit.position - viewMin;
         glPushMatrix();
         glTranslated(rel.x, rel.y, rel.z);
-        TrianglePick hit = pickMeshTriangle(unitMeshes[unit.meshIndex], mouse);
+        TrianglePick hit = pickMeshTriangle(unitMeshes[unit.meshIndex], mouse, windowHeight, scratch);
         glPopMatrix();
         if (hit.triangleStart < 0) continue;
         Vector3 point = hit.point + rel;
@@ -176,9 +176,9 @@ static LayerReach layerReach(const PlaneCrossing& bottom, const PlaneCrossing& t
             std::floor(std::fmin(a.z, b.z)) - 1, std::floor(std::fmax(a.z, b.z)) + 1};
 }
 
-BlockPick pickBlock(const WorldMesh& mesh, const Vector3& mouse) {
+BlockPick pickBlock(const WorldMesh& mesh, const Camera& camera, const Vector3& mouse, int32_t windowHeight) {
     const Vector3 eye = camera.eye;
-    Vector3 d = unprojectMouse(mouse.x, mouse.y, 0) - eye;
+    Vector3 d = unprojectMouse(mouse.x, mouse.y, 0, windowHeight) - eye;
 
     PlaneCrossing planes[3][planeTableSize];
     for (int axis = 0; axis < 3; ++axis)

@@ -3,13 +3,11 @@
 
 #include <cstdlib>
 
-#include "world/vision.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-UnitRoster unitRoster = {nullptr, -1};
 Mesh unitMeshes[unitMeshCount] = {{nullptr, -1, nullptr, -1}};
 
 // ---------------------------------------------------------------------------------------------------
@@ -42,7 +40,7 @@ float healthFraction(const Unit& unit) {
     return f < 0 ? 0 : (f > 1 ? 1 : f);
 }
 
-void setUpUnitMeshes() {
+void setUpUnitMeshes(UnitRoster& roster) {
     Mesh& body = unitMeshes[0];
     destroyMesh(body);
     constructMesh(body);
@@ -50,19 +48,19 @@ void setUpUnitMeshes() {
     rotateMesh(body, Vector3(0, 0, 0), Vector3(1, 0, 0), 0, 1); // (x, y, z) -> (x, z, -y): upright
     translateMesh(body, Vector3(0.5f, 0, 0.5f));
     computeNormals(body);
-    resizeRoster(unitRoster, 0);
+    resizeRoster(roster, 0);
 }
 
-void setUpStartingUnits() {
-    resizeRoster(unitRoster, 2);
-    if (unitRoster.last < 2) return;
-    Unit* units = unitRoster.slots;
+void setUpStartingUnits(UnitRoster& roster, World& world, SightTree& sightTree) {
+    resizeRoster(roster, 2);
+    if (roster.last < 2) return;
+    Unit* units = roster.slots;
     units[1].position = Vector3(504, 19, 520);
     units[2].position = Vector3(520, 25, 504);
     // The vision goes in at what the next two steps make the eye cells, so that the first step's
     // visionRemove takes away exactly what was added here.
-    visionAdd(sightRoot, units[1].position, unitSightRadius);
-    visionAdd(sightRoot, units[2].position, unitSightRadius);
+    visionAdd(world, sightTree, sightRoot, units[1].position, unitSightRadius);
+    visionAdd(world, sightTree, sightRoot, units[2].position, unitSightRadius);
     for (int i = 1; i <= 2; ++i) {
         units[i].position.y -= 1;
         units[i].boxSize = Vector3(1, 2, 1);

@@ -8,6 +8,8 @@
 
 #include "geometry/vector3.h"
 #include "render/mesh.h"
+#include "world/grid.h"
+#include "world/vision.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -42,7 +44,6 @@ constexpr int32_t unitMeshCount = 1; // mesh 0: the unit body
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-extern UnitRoster unitRoster;
 extern Mesh unitMeshes[unitMeshCount];
 
 // ---------------------------------------------------------------------------------------------------
@@ -65,8 +66,9 @@ float healthFraction(const Unit& unit);
 
 // Builds the body (an upright cylinder of radius 0.4 and height 2 centred on the footprint of the cell
 // whose corner is the origin, with normals) and empties the roster to slot 0 alone.
-void setUpUnitMeshes();
+void setUpUnitMeshes(UnitRoster& roster);
 
 // Places units 1 and 2 in (504, 18, 520) and (520, 24, 504) with box (1, 2, 1) and health 90 and 80 of
-// 100, adding their vision at their eye cells. Needs the sight tree and the explored world.
-void setUpStartingUnits();
+// 100, adding their vision at their eye cells. Needs the sight tree and the explored world. A roster
+// that cannot be allocated stays empty, and no vision is added.
+void setUpStartingUnits(UnitRoster& roster, World& world, SightTree& sightTree);

@@ -43,11 +43,14 @@ bool growStack(FloodStack& stack) {
 // cells and visits each of them once. The distance is taken from the start's cell in whole cells, which
 // is exact: positions are whole-numbered. Cells outside the grid are dropped, so even a true world
 // without its solid ring keeps the flood inside the arrays.
-void flood(const Vector3& start, float radiusSquared, FloodPass pass) {
+void flood(World& world, const Vector3& start, float radiusSquared, FloodPass pass) {
     FloodCell origin;
-    if (!gridFitsWorld(worldGrid) || !gridFitsWorld(knownGrid) || !gridFitsWorld(visitGrid) ||
-        !cellInGrid(start, origin.x, origin.y, origin.z))
+    if (!gridFitsWorld(world, world.worldGrid) || !gridFitsWorld(world, world.knownGrid) ||
+        !gridFitsWorld(world, world.visitGrid) || !cellInGrid(world, start, origin.x, origin.y, origin.z))
         return;
+    const uint8_t* worldCells = world.worldGrid.cells;
+    uint8_t* knownCells = world.knownGrid.cells;
+    uint8_t* visitCells = world.visitGrid.cells;
 
     FloodStack stack = {(FloodCell*)std::malloc(20001 * sizeof(FloodCell)), 20000, 0};
     if (!stack.cells) return;
@@ -56,21 +59,21 @@ void flood(const Vector3& start, float radiusSquared, FloodPass pass) {
     const uint8_t wanted = pass == FloodPass::Reveal ? 0 : 1;
     while (stack.count > 0) {
         FloodCell p = stack.cells[--stack.count];
-        if ((uint32_t)p.x > (uint32_t)worldSizeX + 1 || (uint32_t)p.y > (uint32_t)worldHeight + 1 ||
-            (uint32_t)p.z > (uint32_t)worldSizeZ + 1)
+        if ((uint32_t)p.x > (uint32_t)world.sizeX + 1 || (uint32_t)p.y > (uint32_t)world.height + 1 ||
+            (uint32_t)p.z > (uint32_t)world.sizeZ + 1)
             continue;
-        ptrdiff_t cell = cellOffset(worldGrid, p.x, p.y, p.z);
-        if (visitGrid.cells[cell] != wanted) continue;
+        ptrdiff_t cell = cellOffset(world.worldGrid, p.x, p.y, p.z);
+        if (visitCells[cell] != wanted) continue;
         int64_t dx = p.x - origin.x, dy = p.y - origin.y, dz = p.z - origin.z;
         if ((double)(dx * dx + dy * dy + dz * dz) > (double)radiusSquared) continue;
 
-        uint8_t code = worldGrid.cells[cell];
+        uint8_t code = worldCells[cell];
         if (pass == FloodPass::Reveal) {
-            knownGrid.cells[cell] = code;
-            visitGrid.cells[cell] = 1;
+            knownCells[cell] = code;
+            visitCells[cell] = 1;
         } else {
-            if (code == Air) knownGrid.cells[cell] = Fog;
-            visitGrid.cells[cell] = 0;
+            if (code == Air) knownCells[cell] = Fog;
+            visitCells[cell] = 0;
         }
         if (isSolid(code)) continue;
 
@@ -89,8 +92,10 @@ void flood(const Vector3& start, float radiusSquared, FloodPass pass) {
 
 } // namespace
 
-void floodReveal(const Vector3& start, float radiusSquared) {
-    flood(start, radiusSquared, FloodPass::Reveal);
+void floodReveal(World& world, const Vector3& start, float radiusSquared) {
+    flood(world, start, radiusSquared, FloodPass::Reveal);
 }
 
-void floodToFog(const Vector3& start, float radiusSquared) { flood(start, radiusSquared, FloodPass::ToFog); }
+void floodToFog(World& world, const Vector3& start, float radiusSquared) {
+    flood(world, start, radiusSquared, FloodPass::ToFog);
+}

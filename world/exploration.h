@@ -3,6 +3,7 @@
 #pragma once
 
 #include "geometry/vector3.h"
+#include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -12,9 +13,9 @@
 // whose squared distance from start is at most radiusSquared, together with the solid cells that bound
 // them (revealed, not entered), and marks each with 1 in visitGrid. visitGrid must be zero in the region.
 // A start outside the grid, or absent grids, does nothing.
-void floodReveal(const Vector3& start, float radiusSquared);
+void floodReveal(World& world, const Vector3& start, float radiusSquared);
 
 // Pass two, with the same arguments after floodReveal: walks the marked region again, turns its Air into
 // Fog in knownGrid, leaves its other cells' true codes, and clears the marks so that visitGrid is zero
 // for the viewer counts of the vision walks. Without a preceding floodReveal it changes nothing.
-void floodToFog(const Vector3& start, float radiusSquared);
+void floodToFog(World& world, const Vector3& start, float radiusSquared);

@@ -1,7 +1,9 @@
 // world/grid.cpp — grid storage and the block tables.
 #include "world/grid.h"
 
-#include <cstdlib>
+#include <cstdint>
+
+#include <sys/mman.h>
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
@@ -10,10 +12,7 @@
 int32_t worldSizeX = 0;
 int32_t worldSizeZ = 0;
 int32_t worldHeight = 0;
-
-BlockGrid worldGrid = {};
 BlockGrid knownGrid = {};
-BlockGrid visitGrid = {};
 
 namespace {
 
@@ -44,32 +43,101 @@ const uint32_t blockColour[256] = {
 // Grid storage
 // ---------------------------------------------------------------------------------------------------
 
-void createGrid(BlockGrid& grid) {
+namespace {
+
+constexpr size_t hugePageBytes = (size_t)2 << 20; // the transparent huge page size of x86-64
+
+// Bytes of a grid for the sizes, or 0 when a size is negative or the product does not fit size_t.
+size_t gridBytes(const World& world, ptrdiff_t& strideX, ptrdiff_t& strideZ) {
+    if (world.sizeX < 0 || world.sizeZ < 0 || world.height < 0) return 0;
+    size_t z = (size_t)world.height + 2, x, total;
+    if (__builtin_mul_overflow(z, (size_t)world.sizeZ + 2, &x) ||
+        __builtin_mul_overflow(x, (size_t)world.sizeX + 2, &total) || total > (size_t)PTRDIFF_MAX)
+        return 0;
+    strideZ = (ptrdiff_t)z;
+    strideX = (ptrdiff_t)x;
+    return total;
+}
+
+// Fresh zero pages for `bytes`, starting on a huge page boundary when the block spans one: the kernel
+// then backs it with 2 MiB pages (one fault instead of 512), or with plain pages where it offers none.
+// Null when the memory cannot be had. `mapped` receives the length to unmap.
+uint8_t* mapZeroPages(size_t bytes, size_t& mapped) {
+    mapped = 0;
+    const bool huge = bytes >= hugePageBytes;
+    size_t length = bytes, padded = bytes;
+    if (huge) {
+        length = (bytes + hugePageBytes - 1) & ~(hugePageBytes - 1);
+        if (__builtin_add_overflow(length, hugePageBytes, &padded)) return nullptr;
+    }
+    void* block = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    uint8_t* start = (uint8_t*)block;
+    if (huge) { // trim the padding so that the kept part starts on a boundary
+        uint8_t* aligned = (uint8_t*)(((uintptr_t)start + hugePageBytes - 1) & ~(uintptr_t)(hugePageBytes - 1));
+        if (aligned > start) munmap(start, (size_t)(aligned - start));
+        size_t tail = padded - (size_t)(aligned - start) - length;
+        if (tail) munmap(aligned + length, tail);
+        start = aligned;
+#ifdef MADV_HUGEPAGE
+        madvise(start, length, MADV_HUGEPAGE); // a refusal only means plain pages
+#endif
+    }
+    mapped = length;
+    return start;
+}
+
+} // namespace
+
+void createGrid(BlockGrid& grid, const World& world) {
     freeGrid(grid);
-    grid.strideZ = worldHeight + 2;
-    grid.strideX = (ptrdiff_t)(worldSizeZ + 2) * grid.strideZ;
-    grid.byteCount = (size_t)(worldSizeX + 2) * grid.strideX;
-    grid.cells = (uint8_t*)std::calloc(grid.byteCount, 1);
+    ptrdiff_t strideX = 0, strideZ = 0;
+    const size_t bytes = gridBytes(world, strideX, strideZ);
+    if (bytes == 0) return;
+    size_t mapped = 0;
+    uint8_t* cells = mapZeroPages(bytes, mapped);
+    if (!cells) return;
+    grid = {cells, strideX, strideZ, bytes, mapped};
 }
 
 void freeGrid(BlockGrid& grid) {
-    std::free(grid.cells);
+    if (grid.cells) munmap(grid.cells, grid.mappedBytes);
     grid = BlockGrid{};
 }
 
-bool gridFitsWorld(const BlockGrid& grid) {
-    if (!grid.cells || worldSizeX < 0 || worldSizeZ < 0 || worldHeight < 0) return false;
-    return grid.strideZ == worldHeight + 2 && grid.strideX == (ptrdiff_t)(worldSizeZ + 2) * grid.strideZ &&
-           grid.byteCount == (size_t)(worldSizeX + 2) * grid.strideX;
+void freeWorld(World& world) {
+    freeGrid(world.worldGrid);
+    freeGrid(world.knownGrid);
+    freeGrid(world.visitGrid);
 }
 
-bool cellInGrid(const Vector3& p, int& x, int& y, int& z) {
+bool gridFitsWorld(const World& world, const BlockGrid& grid) {
+    if (!grid.cells || world.sizeX < 0 || world.sizeZ < 0 || world.height < 0) return false;
+    return grid.strideZ == (ptrdiff_t)world.height + 2 &&
+           grid.strideX == ((ptrdiff_t)world.sizeZ + 2) * grid.strideZ &&
+           grid.byteCount == ((size_t)world.sizeX + 2) * (size_t)grid.strideX;
+}
+
+void showWorldToMesh(const World& world) {
+    worldSizeX = world.sizeX;
+    worldSizeZ = world.sizeZ;
+    worldHeight = world.height;
+    knownGrid = world.knownGrid;
+}
+
+bool gridFitsWorld(const BlockGrid& grid) {
+    World shown = {worldSizeX, worldSizeZ, worldHeight, {}, {}, {}};
+    return gridFitsWorld(shown, grid);
+}
+
+bool cellInGrid(const World& world, const Vector3& p, int& x, int& y, int& z) {
     // Compared before rounding so that no huge or NaN component reaches the conversion to int.
-    if (!(p.x >= -1.0f && p.x <= worldSizeX + 2.0f && p.y >= -1.0f && p.y <= worldHeight + 2.0f &&
-          p.z >= -1.0f && p.z <= worldSizeZ + 2.0f))
+    if (!(p.x >= -1.0f && p.x <= world.sizeX + 2.0f && p.y >= -1.0f && p.y <= world.height + 2.0f &&
+          p.z >= -1.0f && p.z <= world.sizeZ + 2.0f))
         return false;
     x = roundToCell(p.x);
     y = roundToCell(p.y);
     z = roundToCell(p.z);
-    return x >= 0 && x <= worldSizeX + 1 && y >= 0 && y <= worldHeight + 1 && z >= 0 && z <= worldSizeZ + 1;
+    return x >= 0 && (int64_t)x <= (int64_t)world.sizeX + 1 && y >= 0 && (int64_t)y <= (int64_t)world.height + 1 &&
+           z >= 0 && (int64_t)z <= (int64_t)world.sizeZ + 1;
 }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "world/grid.h"
 
@@ -23,21 +24,32 @@ namespace {
 int roundToInt(double v) { return (int)std::lround(v); }
 
 // The highest y from the top down to 1 whose known cell is not Air, or 0. A column is contiguous in y.
-int topOfColumn(const uint8_t* column) {
-    int y = worldHeight;
+int topOfColumn(const uint8_t* column, int height) {
+    int y = height;
     while (y >= 1 && column[y] == 0) --y;
     return y;
+}
+
+void clearMinimap(MinimapImage& image, Mesh& relief) {
+    image.words.clear();
+    image.words.shrink_to_fit();
+    image.width = image.height = 0;
+    destroyMesh(relief);
 }
 
 } // namespace
 
 void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ) {
-    if (cellsX < 1 || cellsZ < 1) {
+    if (cellsX < 1 || cellsZ < 1 || (int64_t)cellsX * cellsZ > ((int64_t)1 << 24)) {
         destroyMesh(mesh);
         return;
     }
     const int32_t g = cellsX + 1;
     allocateMesh(mesh, g * (cellsZ + 1), 6 * cellsX * cellsZ);
+    if (!mesh.vertices || !mesh.indices) {
+        destroyMesh(mesh);
+        return;
+    }
     for (int32_t j = 0; j <= cellsZ; ++j)
         for (int32_t i = 0; i <= cellsX; ++i) {
             MeshVertex& v = mesh.vertices[g * j + i];
@@ -56,39 +68,53 @@ void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ) {
 
 // Sampled columns are clamped to the border ring, so a world whose size is not a multiple of the
 // sampling steps still reads only its own grid.
-void buildMinimap(float scale) {
-    const int W = worldSizeX, D = worldSizeZ;
-    minimapImage.width = roundToInt((double)W * scale);
-    minimapImage.height = roundToInt((double)D * scale);
-    const size_t words = std::max((size_t)roundToInt((double)W * scale * D * scale) + 1,
-                                  (size_t)minimapImage.width * minimapImage.height);
-    minimapImage.words.assign(words, 0);
+void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float scale) {
+    const int W = world.sizeX, D = world.sizeZ, H = world.height;
+    const BlockGrid& known = world.knownGrid;
+    const double wide = (double)W * scale, deep = (double)D * scale;
+    if (!(scale > 0) || !gridFitsWorld(world, known) || !(wide * deep <= (double)maxMinimapPixels) ||
+        !(wide <= maxMinimapPixels) || !(deep <= maxMinimapPixels))
+        return clearMinimap(image, relief);
+    image.width = roundToInt(wide);
+    image.height = roundToInt(deep);
+    const size_t words =
+        std::max((size_t)roundToInt(wide * deep) + 1, (size_t)image.width * image.height);
+    try {
+        image.words.assign(words, 0);
+    } catch (const std::bad_alloc&) {
+        return clearMinimap(image, relief);
+    }
 
-    const int cellsX = minimapImage.width / 8, cellsZ = minimapImage.height / 8;
-    buildGridMesh(lowDetailTerrain, cellsX, cellsZ);
+    const int cellsX = image.width / 8, cellsZ = image.height / 8;
+    buildGridMesh(relief, cellsX, cellsZ);
 
     auto column = [&](double v, int size) { return std::min(roundToInt(v), size + 1); };
-    std::vector<int> sampledZ(minimapImage.height); // the same for every px: rounded once
-    for (int pz = 0; pz < minimapImage.height; ++pz) sampledZ[pz] = column(pz / scale + 1.0, D);
-    for (int px = 0; px < minimapImage.width; ++px) {
+    std::vector<int> sampledZ;                       // the same for every px: rounded once
+    try {
+        sampledZ.resize((size_t)image.height);
+    } catch (const std::bad_alloc&) {
+        return clearMinimap(image, relief);
+    }
+    for (int pz = 0; pz < image.height; ++pz) sampledZ[pz] = column(pz / scale + 1.0, D);
+    for (int px = 0; px < image.width; ++px) {
         const int x = column(px / scale + 1.0, W);
-        for (int pz = 0; pz < minimapImage.height; ++pz) {
-            const uint8_t* cells = &blockAt(knownGrid, x, 0, sampledZ[pz]);
-            minimapImage.words[(size_t)px + (size_t)minimapImage.width * pz] =
-                blockColour[cells[topOfColumn(cells)]];
+        for (int pz = 0; pz < image.height; ++pz) {
+            const uint8_t* cells = known.cells + cellOffset(known, x, 0, sampledZ[pz]);
+            image.words[(size_t)px + (size_t)image.width * pz] =
+                blockColour[cells[topOfColumn(cells, H)]];
         }
     }
-    if (lowDetailTerrain.vertexHigh < 0) return;
+    if (relief.vertexHigh < 0) return;
 
     for (int gx = 0; gx <= cellsX; ++gx)
         for (int gz = 0; gz <= cellsZ; ++gz) {
             const uint8_t* cells =
-                &blockAt(knownGrid, column(8.0 * gx / scale + 1, W), 0, column(8.0 * gz / scale + 1, D));
-            lowDetailTerrain.vertices[(cellsX + 1) * gz + gx].position.y = topOfColumn(cells) * scale / 2;
+                known.cells + cellOffset(known, column(8.0 * gx / scale + 1, W), 0, column(8.0 * gz / scale + 1, D));
+            relief.vertices[(cellsX + 1) * gz + gx].position.y = topOfColumn(cells, H) * scale / 2;
         }
-    computeNormals(lowDetailTerrain);
-    for (int32_t i = 0; i <= lowDetailTerrain.vertexHigh; ++i) lowDetailTerrain.vertices[i].position.y /= 4;
-    scaleMesh(lowDetailTerrain, 0.0625f);
+    computeNormals(relief);
+    for (int32_t i = 0; i <= relief.vertexHigh; ++i) relief.vertices[i].position.y /= 4;
+    scaleMesh(relief, 0.0625f);
 }
 
 // ---------------------------------------------------------------------------------------------------

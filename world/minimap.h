@@ -10,6 +10,7 @@
 
 #include "render/camera.h"
 #include "render/mesh.h"
+#include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -17,7 +18,7 @@
 
 struct MinimapImage {
     std::vector<uint32_t> words; // blockColour words; pixel (px, pz) is word px + width * pz; spare words 0
-    int32_t width;               // pixels along x, round(worldSizeX * scale); 0 until built
+    int32_t width;               // pixels along x, round(sizeX * scale); 0 until built
     int32_t height;              // pixels along z
 };
 
@@ -32,15 +33,21 @@ extern Mesh lowDetailTerrain; // the relief, 2 x 2 units in x and z once built
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Fills minimapImage and lowDetailTerrain from knownGrid. Pixel (px, pz) is the colour of the top
-// non-air block of column (px / scale + 1, pz / scale + 1), or of cell y = 0 when there is none; the
-// relief samples every (8 / scale)th column, up to the border, with the normals worked out on heights
-// four times the final ones so that its shading exaggerates the relief.
-void buildMinimap(float scale);
+constexpr int64_t maxMinimapPixels = (int64_t)1 << 24; // the largest picture buildMinimap makes
+
+// Fills the image and the relief (the game's minimapImage and lowDetailTerrain) from the world's
+// knownGrid. Pixel (px, pz) is the colour of the top non-air block of column (px / scale + 1,
+// pz / scale + 1), or of cell y = 0 when there is none; the relief samples every (8 / scale)th column,
+// up to the border, with the normals worked out on heights four times the final ones so that its
+// shading exaggerates the relief. A scale that is not a positive number, a picture of more than
+// maxMinimapPixels, an absent known grid or memory that cannot be had leave both empty (width and
+// height 0, no words, no vertices).
+void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float scale);
 
 // Replaces the mesh by a flat grid of cellsX x cellsZ unit squares in y = 0: vertex (cellsX + 1) * j + i
 // at (i, 0, j) with texture coordinates (i / cellsX, j / cellsZ), two triangles a square, both
-// counter-clockwise seen from +y. Fewer than one square on either axis leaves the mesh empty.
+// counter-clockwise seen from +y. Fewer than one square on either axis, more than 2^24 squares, or
+// memory that cannot be had leave the mesh empty.
 void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ);
 
 // The minimap model's centre in front of the camera, in view-box coordinates: 10 ahead, 3 to the left

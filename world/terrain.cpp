@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "world/core_count.h"
 #include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -49,22 +52,25 @@ inline void putLevel(uint8_t* column, int y, int height, uint8_t code) {
     if (y >= 1 && y <= height) column[y] = code;
 }
 
-void releaseGrids() {
-    freeGrid(worldGrid);
-    freeGrid(knownGrid);
-    freeGrid(visitGrid);
-}
-
-bool worldSizeUsable() {
-    for (int32_t size : {worldSizeX, worldSizeZ, worldHeight})
+bool worldSizeUsable(const World& world) {
+    for (int32_t size : {world.sizeX, world.sizeZ, world.height})
         if (size < 0 || size > maxWorldSize) return false;
     return true;
 }
 
+// What every slab reads: the arguments and the per-axis tables.
+struct TerrainJob {
+    World* world;
+    int32_t low, waterLevel;
+    double span; // high − low, in double: no int overflow for any arguments
+    AxisTerms ax, az;
+};
+
 // Surface, tree, layers, water and pocket of column (x, z), in that order: a tree's leaves go into its
 // side columns, and a side column visited later writes only its own surface and below (it is at most one
 // level higher, the leaves start two above the tree's ground), so the leaves survive.
-void fillColumn(int x, int z, int height, int h, int32_t low, int32_t waterLevel, bool tree, int pocket) {
+void fillColumn(BlockGrid& worldGrid, int x, int z, int height, int h, int32_t low, int32_t waterLevel,
+                bool tree, int pocket) {
     uint8_t* column = worldGrid.cells + cellOffset(worldGrid, x, 0, z);
     if (h < waterLevel) {
         putLevel(column, h, height, Earth);
@@ -98,32 +104,24 @@ void fillColumn(int x, int z, int height, int h, int32_t low, int32_t waterLevel
     column[height + 1] = Border;
 }
 
-} // namespace
-
+// The columns of x planes first..last, the side walls of those planes (and the whole x = 0 or
+// x = sizeX + 1 plane when the slab ends there), and their unseen known cells. Writes nothing outside
+// planes first − 1..last + 1, and into planes first − 1 and last + 1 only leaves of a tree on the
+// slab's edge plane, which slab boundaries never allow (see terrainSlabs).
+//
 // The pocket term sin²(x/12 − z/6) + sin²(z/12 − x/6) is formed with the angle-difference identity from
 // per-axis tables; it differs from the direct form in the last bits only. Every pocket radius and the
 // q ≥ 0 test are decided with a margin of at least 3e-7 over the default world (checked against the
 // direct form column by column), so the world comes out the same to the byte, two sines cheaper per column.
-void generateTerrain(int32_t low, int32_t waterLevel, int32_t high) {
-    if (!worldSizeUsable()) {
-        releaseGrids();
-        return;
-    }
-    createGrid(worldGrid);
-    createGrid(knownGrid);
-    createGrid(visitGrid);
-    if (!worldGrid.cells || !knownGrid.cells || !visitGrid.cells) {
-        releaseGrids();
-        return;
-    }
+void fillSlab(const TerrainJob& job, int first, int last) {
+    World& world = *job.world;
+    BlockGrid& worldGrid = world.worldGrid;
+    const int sizeX = world.sizeX, sizeZ = world.sizeZ, height = world.height;
+    const AxisTerms &ax = job.ax, &az = job.az;
 
-    const int sizeX = worldSizeX, sizeZ = worldSizeZ, height = worldHeight;
-    const AxisTerms ax = axisTerms(sizeX), az = axisTerms(sizeZ);
-    const double span = (double)high - low; // in double: no int overflow for any arguments
-
-    for (int x = 1; x <= sizeX; ++x) {
+    for (int x = first; x <= last; ++x) {
         for (int z = 1; z <= sizeZ; ++z) {
-            double level = std::floor(low + span * (ax.sin16[x] + az.sin6[z] + 2) / 4);
+            double level = std::floor(job.low + job.span * (ax.sin16[x] + az.sin6[z] + 2) / 4);
             // Beyond 8 levels past either end every write of the column is dropped alike, so the clamp
             // changes nothing but keeps the conversion to int defined.
             int h = (int)std::clamp(level, -8.0, height + 8.0);
@@ -134,20 +132,79 @@ void generateTerrain(int32_t low, int32_t waterLevel, int32_t high) {
             double q = 1.5 - sinU * sinU - sinW * sinW;
             int pocket = q >= 0 ? (int)std::nearbyint(3 * std::sqrt(q)) : 0;
 
-            fillColumn(x, z, height, h, low, waterLevel, tree, pocket);
+            fillColumn(worldGrid, x, z, height, h, job.low, job.waterLevel, tree, pocket);
         }
     }
 
     // Side walls: the z = 0 and z = sizeZ + 1 columns of every x, then the whole x = 0 and x = sizeX + 1
-    // planes. This also overwrites the leaves that trees next to the wall put into the ring.
-    for (int x = 1; x <= sizeX; ++x) {
+    // planes. This also overwrites the leaves that trees next to the wall put into the ring. No column
+    // writes into another slab, so walls written per slab are the walls written after all columns.
+    for (int x = first; x <= last; ++x) {
         std::memset(worldGrid.cells + cellOffset(worldGrid, x, 0, 0), Border, (size_t)height + 2);
         std::memset(worldGrid.cells + cellOffset(worldGrid, x, 0, sizeZ + 1), Border, (size_t)height + 2);
     }
-    std::memset(worldGrid.cells, Border, (size_t)worldGrid.strideX);
-    std::memset(worldGrid.cells + cellOffset(worldGrid, sizeX + 1, 0, 0), Border, (size_t)worldGrid.strideX);
+    if (first == 1) std::memset(worldGrid.cells, Border, (size_t)worldGrid.strideX);
+    if (last == sizeX)
+        std::memset(worldGrid.cells + cellOffset(worldGrid, sizeX + 1, 0, 0), Border, (size_t)worldGrid.strideX);
 
-    for (int x = 1; x <= sizeX; ++x)
+    BlockGrid& knownGrid = world.knownGrid;
+    for (int x = first; x <= last; ++x)
         for (int z = 1; z <= sizeZ; ++z)
             std::memset(knownGrid.cells + cellOffset(knownGrid, x, 1, z), Border, (size_t)height);
+}
+
+// Cuts planes 1..sizeX into at most `slabs` runs of about equal length. A tree stands only on planes
+// x ≡ 0 (mod 3) and writes leaves into planes x − 1 and x + 1 alone, so a boundary after a plane
+// x ≡ 1 (mod 3) has no tree on either side of it: no slab writes into another, and each slab's columns
+// meet exactly the neighbours they meet in one pass over all of them. Returns the last plane of each slab.
+std::vector<int> terrainSlabs(int sizeX, int slabs) {
+    std::vector<int> lastPlanes;
+    int previous = 0;
+    for (int k = 1; k < slabs; ++k) {
+        int end = (int)((int64_t)sizeX * k / slabs);
+        end -= ((end % 3) + 2) % 3; // down to the nearest plane ≡ 1 (mod 3)
+        if (end > previous && end < sizeX) lastPlanes.push_back(previous = end);
+    }
+    if (sizeX >= 1) lastPlanes.push_back(sizeX);
+    return lastPlanes;
+}
+
+} // namespace
+
+void generateTerrainInSlabs(World& world, int32_t low, int32_t waterLevel, int32_t high, int slabs) {
+    if (!worldSizeUsable(world)) {
+        freeWorld(world);
+        return;
+    }
+    createGrid(world.worldGrid, world);
+    createGrid(world.knownGrid, world);
+    createGrid(world.visitGrid, world);
+    if (!world.worldGrid.cells || !world.knownGrid.cells || !world.visitGrid.cells) {
+        freeWorld(world);
+        return;
+    }
+
+    const TerrainJob job = {&world, low, waterLevel, (double)high - low, axisTerms(world.sizeX),
+                            axisTerms(world.sizeZ)};
+    const std::vector<int> lastPlanes = terrainSlabs(world.sizeX, std::max(slabs, 1));
+    if (lastPlanes.empty()) { // no interior plane: only the two x planes of the ring
+        std::memset(world.worldGrid.cells, Border, world.worldGrid.byteCount);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    std::vector<size_t> leftOver; // slabs whose thread could not be started
+    for (size_t k = 1; k < lastPlanes.size(); ++k) {
+        try {
+            helpers.emplace_back(fillSlab, std::cref(job), lastPlanes[k - 1] + 1, lastPlanes[k]);
+        } catch (const std::system_error&) {
+            leftOver.push_back(k);
+        }
+    }
+    fillSlab(job, 1, lastPlanes[0]);
+    for (size_t k : leftOver) fillSlab(job, lastPlanes[k - 1] + 1, lastPlanes[k]);
+    for (std::thread& t : helpers) t.join();
+}
+
+void generateTerrain(World& world, int32_t low, int32_t waterLevel, int32_t high) {
+    generateTerrainInSlabs(world, low, waterLevel, high, usableCoreCount());
 }

@@ -1,13 +1,17 @@
 // world/vision.h — what each unit sees: a precomputed tree of sight lines walked over the world.
 //
-// The tree holds one cell for every offset of a cube of radius 31 around an eye; each cell's parent is
-// its neighbour one step closer to the centre, so all sight lines from the centre form one tree. A walk
-// lays the tree over the world at the eye and follows it until an opaque cell or the radius ends a line.
+// The tree is worked out as a cube of one cell for every offset of radius 31 around an eye; each cell's
+// parent is its neighbour one step closer to the centre, so all sight lines from the centre form one
+// tree. The walks read it flattened in walk order: a walk lays the tree over the world at the eye and
+// follows it until an opaque cell or the radius ends a line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/vector3.h"
+#include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -26,39 +30,62 @@ constexpr int sightReach = 31;                   // largest offset component of 
 constexpr int sightSpan = 2 * sightReach + 1;    // 63 cells per axis
 constexpr int sightLinkedReach = sightReach - 1; // the outermost shell in the child lists
 
-struct SightTree {
+// The linked cube of sight cells, as the sight tree is first worked out: about 12 MB, needed only until
+// its walk order is taken from it.
+struct SightCube {
     SightCell cells[sightSpan * sightSpan * sightSpan]; // by offset, see sightCellAt
 };
 
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
+// One linked cell of the cube in walk order (each child list in list order, depth first), so that a
+// walk reads its nodes front to back instead of chasing child and sibling links. A node's subtree is
+// the index range [its index, subtreeEnd), so a node that is not expanded is passed over by one jump.
+// Each node carries its whole offset from the centre, so its cell is found from the eye's cell alone
+// and iterations do not wait on each other. 16 bytes, on which the walk's speed depends.
+struct SightWalkNode {
+    float distance;     // the cell's distance from the centre
+    int32_t subtreeEnd; // index just past the node's subtree
+    int32_t gridOffset; // the offset in bytes for grids of the strides cachedStrideX, cachedStrideZ
+    int8_t dx, dy, dz;  // the offset from the centre, each -30..30
+};
 
-extern SightTree sightTree;
-extern SightCell* sightRoot; // the centre, offset (0, 0, 0); null until buildSightTree
+// The sight lines from a centre as the walks use them: the cube's shells 0..30 in walk order. Empty
+// until buildSightTree; walks with an empty tree do nothing.
+struct SightTree {
+    std::vector<SightWalkNode> walkOrder; // 61³ nodes once built; sightRoot first
+    ptrdiff_t cachedStrideX;              // the grid strides that the gridOffset fields are for; 0: none yet
+    ptrdiff_t cachedStrideZ;
+    bool gridOffsetsFit; // whether every offset fits gridOffset's 32 bits for these strides
+};
+
+constexpr int32_t sightRoot = 0; // the centre's node, the first in walk order: every walk starts here
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
 // The cell at offset (dx, dy, dz) from the centre, each component in -31..31 (dy is height).
-inline SightCell& sightCellAt(int dx, int dy, int dz) {
-    return sightTree.cells[((dx + sightReach) * sightSpan + (dy + sightReach)) * sightSpan + dz + sightReach];
+inline SightCell& sightCellAt(SightCube& cube, int dx, int dy, int dz) {
+    return cube.cells[((dx + sightReach) * sightSpan + (dy + sightReach)) * sightSpan + dz + sightReach];
 }
 
-// Fills the tree; independent of the world. Shell r hangs from shell r - 1, distances never decrease
+// Fills the cube; independent of the world. Shell r hangs from shell r - 1, distances never decrease
 // from a parent to its children, and child lists run in descending (dx, dy, dz) order. Shell 31 has
-// parents and steps but is in no list, so a walk never goes beyond offset 30.
-void buildSightTree();
+// parents and steps but is in no list, so a walk never goes beyond offset 30. The centre is the cell
+// at (0, 0, 0), without parent.
+void linkSightCube(SightCube& cube);
+
+// Fills the tree: links a cube, takes its walk order and frees the cube again, since nothing reads it
+// after. Memory that cannot be had leaves the tree empty.
+void buildSightTree(SightTree& tree);
 
 // Reveals what an eye at `position` sees within `radius` and counts one more viewer on each seen cell
 // (visitGrid, 8 bits, wrapping). Opaque cells of the true world are seen but end their line; a cell is
-// expanded while its distance is at most the radius. Called with node = sightRoot.
-// A position outside the grid, absent grids or a null node do nothing.
-void visionAdd(const SightCell* node, const Vector3& position, float radius);
+// expanded while its distance is at most the radius. Called with node = sightRoot. A position outside
+// the grid, absent grids, or a node not in the tree do nothing. The tree caches the world's strides.
+void visionAdd(World& world, SightTree& tree, int32_t node, const Vector3& position, float radius);
 
 // The inverse walk with the same node, position and radius as a matching visionAdd: one viewer less on
 // each cell, opacity read from the known world, and an Air cell that nobody sees any more becomes Fog.
 // It also ends its lines on the true world's ring (whose known cells are Air until seen), so a remove
 // without its add stays inside the grids; the counts it leaves are then simply wrong.
-void visionRemove(const SightCell* node, const Vector3& position, float radius);
+void visionRemove(World& world, SightTree& tree, int32_t node, const Vector3& position, float radius);

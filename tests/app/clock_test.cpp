@@ -10,17 +10,15 @@ uint32_t readFakeTicks() { return fakeTicks; }
 
 class FrameClockTest : public testing::Test {
   protected:
-    void SetUp() override {
-        frameClock = FrameClock{};
-        clockTickSource = readFakeTicks;
-    }
+    FrameClock frameClock{};
+    void SetUp() override { frameClock.tickSource = readFakeTicks; }
     void startAt(uint32_t ticks) {
         fakeTicks = ticks;
-        clockStart();
+        clockStart(frameClock);
     }
     void tickAt(uint32_t ticks) {
         fakeTicks = ticks;
-        clockTick(0);
+        clockTick(frameClock, 0);
     }
 };
 
@@ -41,7 +39,7 @@ TEST_F(FrameClockTest, ResumeHidesAPause) {
     tickAt(1100);
     tickAt(1200);
     fakeTicks = 60000; // a minute in a menu
-    clockResume();
+    clockResume(frameClock);
     tickAt(60025);
     EXPECT_EQ(frameClock.nowMs, 225);
     EXPECT_EQ(frameClock.frameDeltaMs, 25);
@@ -52,7 +50,7 @@ TEST_F(FrameClockTest, FpsWindowClosesInGameTime) {
     for (uint32_t t = 10; t < 1000; t += 10) tickAt(t); // 99 ticks inside the first window
     EXPECT_EQ(frameClock.framesPerSecond, 0);
     fakeTicks = 50000; // a pause inside the window does not count
-    clockResume();
+    clockResume(frameClock);
     tickAt(50000 + 5);
     EXPECT_EQ(frameClock.nowMs, 995);
     EXPECT_EQ(frameClock.framesPerSecond, 0);
@@ -64,8 +62,8 @@ TEST_F(FrameClockTest, FpsWindowClosesInGameTime) {
 
 TEST_F(FrameClockTest, SteppedTicksAdvanceExactly) {
     startAt(777);
-    clockTick(40);
-    clockTick(40);
+    clockTick(frameClock, 40);
+    clockTick(frameClock, 40);
     EXPECT_EQ(frameClock.nowMs, 80);
     EXPECT_EQ(frameClock.frameDeltaMs, 40);
 }
@@ -106,9 +104,9 @@ TEST_F(FrameClockTest, GameTimeGoesOnPastTwoToTheThirtyFirstMs) {
 
     frameClock.nowMs = INT32_MAX - 20;
     frameClock.fpsWindowStartMs = INT32_MAX - 500;
-    clockTick(40);
+    clockTick(frameClock, 40);
     EXPECT_EQ(frameClock.nowMs, INT32_MIN + 19);
     EXPECT_EQ(frameClock.framesInWindow, 2); // 520 ms into the window: still open
-    clockTick(500);
+    clockTick(frameClock, 500);
     EXPECT_EQ(frameClock.fpsWindowStartMs, INT32_MIN + 519);
 }

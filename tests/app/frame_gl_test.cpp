@@ -6,6 +6,7 @@
 
 #include "render/camera.h"
 #include "app/video.h"
+#include "tests/app/game_fixture.h"
 #include "app/view.h"
 #include "tests/support/gl_fixture.h"
 #include "units/unit.h"
@@ -15,6 +16,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+class CursorBox : public GameTest {};
+class Frame : public GameTest {};
 
 namespace {
 
@@ -31,11 +35,11 @@ struct BoxSpan {
 };
 
 // The box the cursor transform makes of the unit cube at the floored hovered cell.
-BoxSpan cursorBoxSpan() {
+BoxSpan cursorBoxSpan(const View& view) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    applyCursorBoxTransform();
-    Vector3 cell = floorOf(hoveredCell);
+    applyCursorBoxTransform(view);
+    Vector3 cell = floorOf(view.hoveredCell);
     Vector3 a = transformed(cell), b = transformed(cell + Vector3(1, 1, 1));
     auto lo = [](float u, float v) { return u < v ? u : v; };
     auto hi = [](float u, float v) { return u > v ? u : v; };
@@ -55,36 +59,32 @@ void expectSpan(const BoxSpan& span, Vector3 low, Vector3 high) {
 
 } // namespace
 
-TEST(CursorBox, CoversTheHoveredCellOrEveryCellOfTheDrag) {
+TEST_F(CursorBox, CoversTheHoveredCellOrEveryCellOfTheDrag) {
     dragStart = Vector3(-1, -1, -1);
     hoveredCell = Vector3(5, 3, 7);
-    expectSpan(cursorBoxSpan(), Vector3(4.95f, 2.95f, 6.95f), Vector3(6.05f, 4.05f, 8.05f));
+    expectSpan(cursorBoxSpan(view), Vector3(4.95f, 2.95f, 6.95f), Vector3(6.05f, 4.05f, 8.05f));
 
     dragStart = Vector3(10, 3, 2);
     hoveredCell = Vector3(4, 3, 6);
-    expectSpan(cursorBoxSpan(), Vector3(3.95f, 2.95f, 1.95f), Vector3(11.05f, 4.05f, 7.05f));
+    expectSpan(cursorBoxSpan(view), Vector3(3.95f, 2.95f, 1.95f), Vector3(11.05f, 4.05f, 7.05f));
 
     dragStart = Vector3(4, 1, 6); // the reverse drag covers the same cells
     hoveredCell = Vector3(10, 3.5f, 2);
-    expectSpan(cursorBoxSpan(), Vector3(3.95f, 0.95f, 1.95f), Vector3(11.05f, 4.05f, 7.05f));
-
-    dragStart = Vector3(-1, -1, -1);
-    hoveredCell = Vector3(0, 0, 0);
+    expectSpan(cursorBoxSpan(view), Vector3(3.95f, 0.95f, 1.95f), Vector3(11.05f, 4.05f, 7.05f));
 }
 
-TEST(Frame, InversionTurnsEveryChannelIntoItsComplement) {
+TEST_F(Frame, InversionTurnsEveryChannelIntoItsComplement) {
     initCamera(camera);
     setCameraStartPose(camera);
     hoveredCell = Vector3(2, 2, 2);
 
-    invertColours = 0;
-    drawFrame();
-    std::vector<uint8_t> plain = readPixels(screenWidth, screenHeight);
-    invertColours = -1;
-    drawFrame();
-    std::vector<uint8_t> inverted = readPixels(screenWidth, screenHeight);
-    invertColours = 0;
-    saveTestImage("frame-inverted", inverted, screenWidth, screenHeight);
+    settings.invertColours = 0;
+    drawFrame(game);
+    std::vector<uint8_t> plain = readPixels(settings.screenWidth, settings.screenHeight);
+    settings.invertColours = -1;
+    drawFrame(game);
+    std::vector<uint8_t> inverted = readPixels(settings.screenWidth, settings.screenHeight);
+    saveTestImage("frame-inverted", inverted, settings.screenWidth, settings.screenHeight);
 
     size_t mismatches = 0;
     for (size_t i = 0; i < plain.size(); i += 4)
@@ -101,7 +101,6 @@ TEST(Frame, InversionTurnsEveryChannelIntoItsComplement) {
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
-    hoveredCell = Vector3(0, 0, 0);
 }
 
 namespace {
@@ -113,15 +112,13 @@ int whitePixels(const std::vector<uint8_t>& rgba) {
 }
 
 // Unit 1 in the middle of the start view, unselected, with a box of view-box coordinates at the origin.
-class FrameWithAUnit : public testing::Test {
+class FrameWithAUnit : public GameTest {
   protected:
-    ViewBox savedBox;
     void SetUp() override {
-        savedBox = viewBox;
         viewBox = {Vector3(0, 0, 0), Vector3(63, 20, 63)};
         initCamera(camera);
         setCameraStartPose(camera);
-        setUpUnitMeshes();
+        setUpUnitMeshes(unitRoster);
         resizeRoster(unitRoster, 1);
         unitRoster.slots[1].position = Vector3(24, 5, 24);
         unitRoster.slots[1].boxSize = Vector3(1, 2, 1);
@@ -129,17 +126,10 @@ class FrameWithAUnit : public testing::Test {
         hoveredCell = Vector3(-1, -1, -1);
         hoveredUnit = -1;
     }
-    void TearDown() override {
-        resizeRoster(unitRoster, -1);
-        viewBox = savedBox;
-        dragStart = Vector3(-1, -1, -1);
-        hoveredCell = Vector3(0, 0, 0);
-        hoveredUnit = 0;
-    }
     int whiteInFrame(const char* picture) {
-        drawFrame();
-        std::vector<uint8_t> pixels = readPixels(screenWidth, screenHeight);
-        saveTestImage(picture, pixels, screenWidth, screenHeight);
+        drawFrame(game);
+        std::vector<uint8_t> pixels = readPixels(settings.screenWidth, settings.screenHeight);
+        saveTestImage(picture, pixels, settings.screenWidth, settings.screenHeight);
         return whitePixels(pixels);
     }
 };
@@ -166,7 +156,7 @@ TEST_F(FrameWithAUnit, TheHoveredUnitGetsItsBox) {
 // The frame's lit world over the same world drawn unlit, pixel by pixel, on a flat grass field: the
 // texture cancels out, and what is left is the light on a face that looks straight up, the ambient 0.1
 // plus the key light's 0.5 / |(-0.25, 0.5, -1)|; the fill light comes from below.
-TEST(Frame, FlatGroundIsLitByTheAmbientAndTheKeyLightOnly) {
+TEST_F(Frame, FlatGroundIsLitByTheAmbientAndTheKeyLightOnly) {
     useKnownWorld(64, 64, 20);
     fillKnown(1, 1, 1, 64, 3, 64, Grass);
     rebuildWorldMesh(worldMesh, Vector3(1, 1, 1), Vector3(64, 20, 64));
@@ -174,21 +164,21 @@ TEST(Frame, FlatGroundIsLitByTheAmbientAndTheKeyLightOnly) {
     setCameraStartPose(camera);
     hoveredCell = Vector3(-1, 0, 0); // no cursor box
 
-    drawFrame();
-    std::vector<uint8_t> lit = readPixels(screenWidth, screenHeight);
+    drawFrame(game);
+    std::vector<uint8_t> lit = readPixels(settings.screenWidth, settings.screenHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
-    setPerspective(1, 2048);
+    setPerspective(settings.screenWidth, settings.screenHeight, 1, 2048);
     applyCamera(camera);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, terrainTexture);
+    glBindTexture(GL_TEXTURE_2D, textures.terrainTexture);
     glColor4ub(255, 255, 255, 255);
     drawWorldOpaque(worldMesh);
     disableMeshArrays();
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
-    std::vector<uint8_t> unlit = readPixels(screenWidth, screenHeight);
-    saveTestImage("frame-lit-field", lit, screenWidth, screenHeight);
+    std::vector<uint8_t> unlit = readPixels(settings.screenWidth, settings.screenHeight);
+    saveTestImage("frame-lit-field", lit, settings.screenWidth, settings.screenHeight);
 
     std::vector<float> ratios;
     for (size_t i = 0; i < lit.size(); i += 4) {
@@ -201,7 +191,5 @@ TEST(Frame, FlatGroundIsLitByTheAmbientAndTheKeyLightOnly) {
     std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
     EXPECT_NEAR(ratios[ratios.size() / 2], 0.1f + 0.5f / 1.1456439f, 0.02f);
 
-    freeGrid(knownGrid);
-    rebuildWorldMesh(worldMesh, Vector3(1, 1, 1), Vector3(64, 20, 64)); // empty without a known world
-    hoveredCell = Vector3(0, 0, 0);
+    releaseKnownWorld();
 }

@@ -9,12 +9,15 @@
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/video.h"
+#include "tests/app/game_fixture.h"
 #include "app/view.h"
 #include "tests/support/gl_fixture.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names in the headers above.
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
+
+class GameEvents : public GameTest {};
 
 namespace {
 
@@ -39,75 +42,70 @@ uint32_t readFakeTicks() { return fakeTicks; }
 
 } // namespace
 
-TEST(GameEvents, KeysFillTheTableAndSnapTheViewOrigin) {
+TEST_F(GameEvents, KeysFillTheTableAndSnapTheViewOrigin) {
     viewOrigin = Vector3(480.7f, 11.2f, -3.5f);
-    handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_a, KMOD_NUM));
+    handleGameEvent(game, keyEvent(SDL_KEYDOWN, SDLK_a, KMOD_NUM));
     EXPECT_EQ(keyTable[SDLK_a], -1);
-    EXPECT_EQ(keyModifiers, KMOD_NUM);
+    EXPECT_EQ(input.keyModifiers, KMOD_NUM);
     EXPECT_EQ(viewOrigin == Vector3(480, 11, -4), -1);
 
     viewOrigin = Vector3(1.5f, 2.5f, 3.5f);
     hoveredCell = Vector3(1, 4.6f, 1);
-    handleGameEvent(keyEvent(SDL_KEYUP, SDLK_a, 0));
+    handleGameEvent(game, keyEvent(SDL_KEYUP, SDLK_a, 0));
     EXPECT_EQ(keyTable[SDLK_a], 0);
     EXPECT_EQ(viewOrigin == Vector3(1, 2, 3), -1);
     EXPECT_EQ(hoveredCell.y, 4);
-    hoveredCell = Vector3(0, 0, 0);
 }
 
-TEST(GameEvents, ArrowsMoveTheCursorLayerOnlyDuringADrag) {
+TEST_F(GameEvents, ArrowsMoveTheCursorLayerOnlyDuringADrag) {
     hoveredCell = Vector3(2, 4.5f, 2);
-    handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_UP, 0));
+    handleGameEvent(game, keyEvent(SDL_KEYDOWN, SDLK_UP, 0));
     EXPECT_EQ(hoveredCell.y, 4.5f);
 
     dragStart = Vector3(1, 1, 1);
-    handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_UP, 0));
+    handleGameEvent(game, keyEvent(SDL_KEYDOWN, SDLK_UP, 0));
     EXPECT_EQ(hoveredCell.y, 5);
-    handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_DOWN, 0));
+    handleGameEvent(game, keyEvent(SDL_KEYDOWN, SDLK_DOWN, 0));
     EXPECT_EQ(std::floor(hoveredCell.y), 4); // the layer below 5
-    dragStart = Vector3(-1, -1, -1);
-    hoveredCell = Vector3(0, 0, 0);
-    keyTable[SDLK_UP] = keyTable[SDLK_DOWN] = 0;
 }
 
-TEST(GameEvents, MotionQuitAndResize) {
+TEST_F(GameEvents, MotionQuitAndResize) {
     SDL_Event motion = {};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.x = 123;
     motion.motion.y = 45;
-    handleGameEvent(motion);
-    EXPECT_EQ(mouseX, 123u);
-    EXPECT_EQ(mouseY, 45u);
+    handleGameEvent(game, motion);
+    EXPECT_EQ(input.mouseX, 123u);
+    EXPECT_EQ(input.mouseY, 45u);
 
     SDL_Event resize = {};
     resize.type = SDL_VIDEORESIZE;
     resize.resize.w = 640;
     resize.resize.h = 480;
-    handleGameEvent(resize);
-    EXPECT_EQ(screenWidth, 640);
-    EXPECT_EQ(screenHeight, 480);
+    handleGameEvent(game, resize);
+    EXPECT_EQ(settings.screenWidth, 640);
+    EXPECT_EQ(settings.screenHeight, 480);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 640);
     EXPECT_EQ(viewport[3], 480);
     resize.resize.w = 800;
     resize.resize.h = 600;
-    handleGameEvent(resize);
+    handleGameEvent(game, resize);
 
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
-    handleGameEvent(quit);
-    EXPECT_NE(quitRequested, 0);
-    quitRequested = 0;
+    handleGameEvent(game, quit);
+    EXPECT_NE(run.quitRequested, 0);
 }
 
-TEST(GameEvents, KeySymbolsBeyondTheTableAreIgnored) {
-    handleGameEvent(keyEvent(SDL_KEYDOWN, (SDLKey)400, 0)); // representable, but past the last symbol
-    handleGameEvent(keyEvent(SDL_KEYUP, (SDLKey)511, 0));
-    EXPECT_EQ(keyModifiers, 0);
+TEST_F(GameEvents, KeySymbolsBeyondTheTableAreIgnored) {
+    handleGameEvent(game, keyEvent(SDL_KEYDOWN, (SDLKey)400, 0)); // representable, but past the last symbol
+    handleGameEvent(game, keyEvent(SDL_KEYUP, (SDLKey)511, 0));
+    EXPECT_EQ(input.keyModifiers, 0);
 }
 
-TEST(GameEvents, DegenerateResizesAreSurvived) {
+TEST_F(GameEvents, DegenerateResizesAreSurvived) {
     struct Size {
         int w, h;
     } sizes[] = {{1, 1}, {0, 0}, {1, 700}, {800, 600}};
@@ -116,50 +114,49 @@ TEST(GameEvents, DegenerateResizesAreSurvived) {
         resize.type = SDL_VIDEORESIZE;
         resize.resize.w = size.w;
         resize.resize.h = size.h;
-        handleGameEvent(resize);
-        EXPECT_GT(screenWidth, 0) << size.w << "x" << size.h; // what SDL granted, never zero
-        EXPECT_GT(screenHeight, 0);
+        handleGameEvent(game, resize);
+        EXPECT_GT(settings.screenWidth, 0) << size.w << "x" << size.h; // what SDL granted, never zero
+        EXPECT_GT(settings.screenHeight, 0);
     }
-    EXPECT_EQ(screenWidth, 800);
-    EXPECT_EQ(screenHeight, 600);
+    EXPECT_EQ(settings.screenWidth, 800);
+    EXPECT_EQ(settings.screenHeight, 600);
 }
 
-TEST(GameEvents, MouseButtonsReachTheOrders) {
+TEST_F(GameEvents, MouseButtonsReachTheOrders) {
     SDL_Event button = {};
     button.type = SDL_MOUSEBUTTONDOWN;
     button.button.button = SDL_BUTTON_WHEELUP;
     viewOrigin = Vector3(480, 11, 480);
     dragStart = Vector3(-1, -1, -1);
-    handleGameEvent(button);
+    handleGameEvent(game, button);
     EXPECT_EQ(viewOrigin.y, 12);
 
     hoveredCell = Vector3(3, 4, 5);
     button.button.button = SDL_BUTTON_MIDDLE;
-    handleGameEvent(button);
+    handleGameEvent(game, button);
     EXPECT_EQ(panDragActive, -1);
     EXPECT_EQ(dragStart == hoveredCell, -1);
     button.type = SDL_MOUSEBUTTONUP;
-    handleGameEvent(button);
+    handleGameEvent(game, button);
     EXPECT_EQ(panDragActive, 0);
     EXPECT_EQ(dragStart.x, -1);
-    hoveredCell = Vector3(0, 0, 0);
 }
 
 // The largest size X can name: the software renderer overflowed its buffers on it. The window is cut
 // to what the display and GL hold, and it still draws.
-TEST(GameEvents, AHugeResizeIsCutToWhatTheDisplayAndGlHold) {
+TEST_F(GameEvents, AHugeResizeIsCutToWhatTheDisplayAndGlHold) {
     GLint viewportLimit[2], textureLimit;
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewportLimit);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureLimit);
     SDL_Rect** modes = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_OPENGL);
     ASSERT_TRUE(modes && modes != (SDL_Rect**)-1);
 
-    handleGameEvent(resizeEvent(32767, 32767));
-    EXPECT_LE(screenWidth, modes[0]->w);
-    EXPECT_LE(screenHeight, modes[0]->h);
-    EXPECT_LE(screenWidth, std::min(viewportLimit[0], textureLimit));
-    EXPECT_LE(screenHeight, std::min(viewportLimit[1], textureLimit));
-    EXPECT_EQ(SDL_GetVideoSurface()->w, screenWidth);
+    handleGameEvent(game, resizeEvent(32767, 32767));
+    EXPECT_LE(settings.screenWidth, modes[0]->w);
+    EXPECT_LE(settings.screenHeight, modes[0]->h);
+    EXPECT_LE(settings.screenWidth, std::min(viewportLimit[0], textureLimit));
+    EXPECT_LE(settings.screenHeight, std::min(viewportLimit[1], textureLimit));
+    EXPECT_EQ(SDL_GetVideoSurface()->w, settings.screenWidth);
     // A window manager is told the same bound, so that it cuts other clients' requests down to it.
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -172,56 +169,55 @@ TEST(GameEvents, AHugeResizeIsCutToWhatTheDisplayAndGlHold) {
     EXPECT_EQ(hints.max_height, std::min({(GLint)modes[0]->h, viewportLimit[1], textureLimit}));
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    std::vector<uint8_t> pixels = readPixels(screenWidth, screenHeight);
+    std::vector<uint8_t> pixels = readPixels(settings.screenWidth, settings.screenHeight);
     EXPECT_EQ(pixels[pixels.size() - 3], 255); // the top-right pixel is green
-    handleGameEvent(resizeEvent(800, 600));
-    EXPECT_EQ(screenWidth, 800);
+    handleGameEvent(game, resizeEvent(800, 600));
+    EXPECT_EQ(settings.screenWidth, 800);
 }
 
 // Alt+Return with either Alt, lock bits or not, toggles full screen; other modifiers do not. Across
 // each toggle a held key is let go (its key-up goes to a window that is gone) and the time the new
 // window took is no game time.
-TEST(GameEvents, AltReturnWithEitherAltTogglesAndReleasesHeldKeys) {
+TEST_F(GameEvents, AltReturnWithEitherAltTogglesAndReleasesHeldKeys) {
     struct Case {
         int modifiers;
         bool toggles;
     } cases[] = {{KMOD_LALT, true},  {KMOD_RALT, true},   {KMOD_RALT | KMOD_NUM, true},
                  {KMOD_NONE, false}, {KMOD_LCTRL, false}, {KMOD_RSHIFT | KMOD_CAPS, false}};
-    clockTickSource = readFakeTicks;
+    frameClock.tickSource = readFakeTicks;
     fakeTicks = 1000;
-    clockStart();
+    clockStart(frameClock);
     for (auto c : cases) {
-        int32_t wasFullScreen = fullScreen;
+        int32_t wasFullScreen = settings.fullScreen;
         fakeTicks += 16;
-        clockTick(0);
+        clockTick(frameClock, 0);
         int32_t before = frameClock.nowMs;
-        handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_LEFT, 0));
+        handleGameEvent(game, keyEvent(SDL_KEYDOWN, SDLK_LEFT, 0));
         fakeTicks += 5000; // the window takes its time
-        handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_RETURN, c.modifiers));
+        handleGameEvent(game, keyEvent(SDL_KEYDOWN, SDLK_RETURN, c.modifiers));
         fakeTicks += 16;
-        clockTick(0);
-        EXPECT_EQ(fullScreen != wasFullScreen, c.toggles) << c.modifiers;
-        EXPECT_EQ(keyHeld(SDLK_LEFT), !c.toggles) << c.modifiers;
-        EXPECT_EQ(keyModifiers, c.toggles ? 0 : c.modifiers) << c.modifiers;
+        clockTick(frameClock, 0);
+        EXPECT_EQ(settings.fullScreen != wasFullScreen, c.toggles) << c.modifiers;
+        EXPECT_EQ(keyHeld(input, SDLK_LEFT), !c.toggles) << c.modifiers;
+        EXPECT_EQ(input.keyModifiers, c.toggles ? 0 : c.modifiers) << c.modifiers;
         EXPECT_EQ(frameClock.nowMs - before, c.toggles ? 16 : 5016) << c.modifiers;
-        handleGameEvent(keyEvent(SDL_KEYUP, SDLK_LEFT, 0));
-        handleGameEvent(keyEvent(SDL_KEYUP, SDLK_RETURN, 0));
+        handleGameEvent(game, keyEvent(SDL_KEYUP, SDLK_LEFT, 0));
+        handleGameEvent(game, keyEvent(SDL_KEYUP, SDLK_RETURN, 0));
     }
-    if (fullScreen) toggleFullScreen();
-    clockTickSource = SDL_GetTicks;
-    screenWidth = 800;
-    screenHeight = 600;
-    initVideo();
+    if (settings.fullScreen) toggleFullScreen(game);
+    settings.screenWidth = 800;
+    settings.screenHeight = 600;
+    initVideo(game);
 }
 
 // Escape opens the options menu; there the swap entry re-creates the window, twice, and Back, Back
 // return to the game. However long all that took, none of it is game time.
-TEST(GameEvents, TheOptionsMenuAndTheWindowsItMakesAreNoGameTime) {
-    clockTickSource = readFakeTicks;
+TEST_F(GameEvents, TheOptionsMenuAndTheWindowsItMakesAreNoGameTime) {
+    frameClock.tickSource = readFakeTicks;
     fakeTicks = 1000;
-    clockStart();
+    clockStart(frameClock);
     fakeTicks += 16;
-    clockTick(0);
+    clockTick(frameClock, 0);
     const int32_t before = frameClock.nowMs;
     const SDLKey keys[] = {SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
                            SDLK_DOWN,   SDLK_RETURN, SDLK_DOWN,   SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
@@ -231,15 +227,14 @@ TEST(GameEvents, TheOptionsMenuAndTheWindowsItMakesAreNoGameTime) {
         SDL_PushEvent(&down);
     }
     fakeTicks += 5000; // the player takes their time in the menu
-    handleGameEvent(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 0));
-    handleGameEvent(keyEvent(SDL_KEYUP, SDLK_ESCAPE, 0));
-    EXPECT_EQ(quitRequested, 0);
-    EXPECT_EQ(swapControl, 0);
+    handleGameEvent(game, keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 0));
+    handleGameEvent(game, keyEvent(SDL_KEYUP, SDLK_ESCAPE, 0));
+    EXPECT_EQ(run.quitRequested, 0);
+    EXPECT_EQ(settings.swapControl, 0);
     fakeTicks += 16;
-    clockTick(0);
+    clockTick(frameClock, 0);
     EXPECT_EQ(frameClock.nowMs - before, 16);
     SDL_Event leftOver;
     while (SDL_PollEvent(&leftOver)) {
     }
-    clockTickSource = SDL_GetTicks;
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/clock.h"
+#include "app/game_state.h"
 
 TEST(MeshRebuildThrottle, WaitsThirtyMsOfGameTimeAndOnlyWhenDirty) {
     struct Case {
@@ -22,13 +22,12 @@ TEST(MeshRebuildThrottle, WaitsThirtyMsOfGameTimeAndOnlyWhenDirty) {
         {-1, INT32_MAX - 10, INT32_MIN + 19, true},
         {-1, 1000, (int32_t)(1000 + 0x90000000u), true},
     };
+    Game game;
+    initGame(game);
     for (auto c : cases) {
-        worldMeshDirty = c.dirty;
-        lastMeshBuildMs = c.lastBuild;
-        frameClock.nowMs = c.now;
-        EXPECT_EQ(meshRebuildDue(), c.due) << c.lastBuild << " -> " << c.now;
+        game.run.worldMeshDirty = c.dirty;
+        game.run.lastMeshBuildMs = c.lastBuild;
+        game.clock.nowMs = c.now;
+        EXPECT_EQ(meshRebuildDue(game), c.due) << c.lastBuild << " -> " << c.now;
     }
-    worldMeshDirty = 0;
-    lastMeshBuildMs = 0;
-    frameClock = FrameClock{};
 }

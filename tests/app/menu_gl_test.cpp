@@ -1,5 +1,5 @@
 // The menu widget and the options menus in a real window, driven by events queued before each call.
-#include "app/menu.h"
+#include "ui/menu.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -12,8 +12,10 @@
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"
+#include "app/menu_loop.h"
 #include "app/menus.h"
 #include "app/video.h"
+#include "tests/app/game_fixture.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
@@ -47,29 +49,23 @@ void pushType(Uint8 type) {
 const MenuList mainMenu{{"~NameHere~", "New", "Load", "Multiplayer", "Campaign", "Options", "Quit"}};
 
 // The game's window at 800 x 600 with its textures; the queue, the pointer and the flags left clean.
-class MenuTest : public testing::Test {
+class MenuTest : public GameTest {
   protected:
     char previousDirectory[PATH_MAX] = {};
     void SetUp() override {
         ASSERT_NE(getcwd(previousDirectory, sizeof previousDirectory), nullptr);
         ASSERT_EQ(chdir(artDirectory()), 0); // where Terrain.png and Face.png are
-        screenWidth = 800;
-        screenHeight = 600;
-        initVideo();
+        settings.screenWidth = 800;
+        settings.screenHeight = 600;
+        initVideo(game);
         drainEvents();
-        quitRequested = 0;
-        mouseX = mouseY = 0;
     }
     void TearDown() override {
         drainEvents();
-        quitRequested = 0;
-        invertColours = 0;
-        swapControl = 0;
-        keyModifiers = 0;
-        for (int32_t& key : keyTable) key = 0;
-        screenWidth = 800;
-        screenHeight = 600;
-        initVideo();
+        settings = startSettings(); // the shared test window back to the start settings' 800 x 600
+        settings.screenWidth = 800;
+        settings.screenHeight = 600;
+        initVideo(game);
         ASSERT_EQ(chdir(previousDirectory), 0);
     }
     static void drainEvents() {
@@ -84,8 +80,8 @@ class MenuTest : public testing::Test {
     }
 };
 
-std::vector<uint8_t> drawnMenu(int32_t current, int32_t hovered) {
-    drawMenu(mainMenu, layOutMenu(mainMenu, 800, 600), current, hovered);
+std::vector<uint8_t> drawnMenu(const Game& game, int32_t current, int32_t hovered) {
+    drawMenuScreen(game, mainMenu, layOutMenu(mainMenu, 800, 600), current, hovered);
     return readPixels(800, 600);
 }
 
@@ -107,12 +103,12 @@ TEST_F(MenuTest, KeysChooseAndEscapeSelectsTheLastItem) {
                  {{SDLK_a, SDLK_RETURN}, 3, 3}};
     for (const Case& c : cases) {
         for (SDLKey key : c.keys) pushKey(key);
-        EXPECT_EQ(runMenu(mainMenu, c.start), c.chosen);
+        EXPECT_EQ(runMenu(game, mainMenu, c.start), c.chosen);
         EXPECT_TRUE(queueEmpty());
     }
     pushKey(SDLK_ESCAPE, KMOD_NUM); // under a lock key Escape does nothing
     pushKey(SDLK_RETURN);
-    EXPECT_EQ(runMenu(mainMenu, 2), 2);
+    EXPECT_EQ(runMenu(game, mainMenu, 2), 2);
     EXPECT_EQ(keyTable[SDLK_RETURN], -1); // the menu keeps the key table too
 }
 
@@ -125,9 +121,9 @@ TEST_F(MenuTest, AClickChoosesTheItemOfTheLastMotion) {
     click.button.x = 400; // over "Quit": the click's own position does not count
     click.button.y = 500;
     SDL_PushEvent(&click);
-    EXPECT_EQ(runMenu(mainMenu, 1), 2);
-    EXPECT_EQ(mouseX, 400u);
-    EXPECT_EQ(mouseY, 240u);
+    EXPECT_EQ(runMenu(game, mainMenu, 1), 2);
+    EXPECT_EQ(input.mouseX, 400u);
+    EXPECT_EQ(input.mouseY, 240u);
 
     click.button.button = SDL_BUTTON_WHEELUP; // the wheel chooses nothing
     SDL_PushEvent(&click);
@@ -135,15 +131,15 @@ TEST_F(MenuTest, AClickChoosesTheItemOfTheLastMotion) {
     click.button.button = SDL_BUTTON_RIGHT;
     SDL_PushEvent(&click);
     pushKey(SDLK_SPACE);
-    EXPECT_EQ(runMenu(mainMenu, 5), 5);
+    EXPECT_EQ(runMenu(game, mainMenu, 5), 5);
 }
 
 TEST_F(MenuTest, ACloseRequestEndsTheMenuWithMinusOne) {
     pushType(SDL_QUIT);
     pushKey(SDLK_RETURN); // queued behind the close request: the program still ends
-    EXPECT_EQ(runMenu(mainMenu, 1), -1);
-    EXPECT_EQ(quitRequested, -1);
-    EXPECT_EQ(runMenu(mainMenu, 1), -1); // already set on entry
+    EXPECT_EQ(runMenu(game, mainMenu, 1), -1);
+    EXPECT_EQ(run.quitRequested, -1);
+    EXPECT_EQ(runMenu(game, mainMenu, 1), -1); // already set on entry
 }
 
 TEST_F(MenuTest, AResizeLaysTheMenuOutAgainWithLiveTextures) {
@@ -159,19 +155,19 @@ TEST_F(MenuTest, AResizeLaysTheMenuOutAgainWithLiveTextures) {
     SDL_PushEvent(&click);
     pushMotion(200, 100);
     SDL_PushEvent(&click);
-    EXPECT_EQ(runMenu(mainMenu, 3), 1);
-    EXPECT_EQ(screenWidth, 400);
-    EXPECT_EQ(screenHeight, 300);
-    if (terrainTexture) {
-        EXPECT_TRUE(glIsTexture(terrainTexture));
+    EXPECT_EQ(runMenu(game, mainMenu, 3), 1);
+    EXPECT_EQ(settings.screenWidth, 400);
+    EXPECT_EQ(settings.screenHeight, 300);
+    if (textures.terrainTexture) {
+        EXPECT_TRUE(glIsTexture(textures.terrainTexture));
     }
-    if (faceTexture) {
-        EXPECT_TRUE(glIsTexture(faceTexture));
+    if (textures.faceTexture) {
+        EXPECT_TRUE(glIsTexture(textures.faceTexture));
     }
 }
 
 TEST_F(MenuTest, DrawsTheGradientTheTitleAndTheItems) {
-    std::vector<uint8_t> picture = drawnMenu(1, 2);
+    std::vector<uint8_t> picture = drawnMenu(game, 1, 2);
     saveTestImage("main-menu", picture, 800, 600);
     const uint8_t* bottom = pixel(picture, 5, 0);
     const uint8_t* top = pixel(picture, 5, 599);
@@ -193,8 +189,8 @@ TEST_F(MenuTest, DrawsTheGradientTheTitleAndTheItems) {
     EXPECT_GT(green, 200);
     EXPECT_GT(yellow, 200);
 
-    invertColours = -1;
-    std::vector<uint8_t> inverted = drawnMenu(1, 2);
+    settings.invertColours = -1;
+    std::vector<uint8_t> inverted = drawnMenu(game, 1, 2);
     saveTestImage("main-menu-inverted", inverted, 800, 600);
     for (int i : {0, 1, 2}) EXPECT_EQ(pixel(inverted, 5, 0)[i], 255 - bottom[i]) << i;
     EXPECT_EQ(pixel(inverted, 5, 599)[2], 255 - top[2]);
@@ -205,13 +201,13 @@ TEST_F(MenuTest, PlaceholdersAndBackShowTheMenuAgainWithThatItemFramed) {
     // "Back" there (Escape, Return) lands on "Graphics" again: Down x5 from it is "Back".
     pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_RETURN, SDLK_ESCAPE,
               SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
-    runOptionsMenu();
-    EXPECT_EQ(quitRequested, 0);
+    runOptionsMenu(game);
+    EXPECT_EQ(run.quitRequested, 0);
     EXPECT_TRUE(queueEmpty());
 
     pushKeys({SDLK_ESCAPE, SDLK_RETURN}); // Escape, Return in the options menu: "Quit"
-    runOptionsMenu();
-    EXPECT_EQ(quitRequested, -1);
+    runOptionsMenu(game);
+    EXPECT_EQ(run.quitRequested, -1);
 }
 
 TEST_F(MenuTest, SwapControlTwiceReturnsToFastestWithANewWindowEachTime) {
@@ -219,23 +215,23 @@ TEST_F(MenuTest, SwapControlTwiceReturnsToFastestWithANewWindowEachTime) {
     pushKeys({SDLK_RETURN, SDLK_RETURN});
     pushKeys({SDLK_RETURN});
     pushKeys({SDLK_ESCAPE, SDLK_RETURN, SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});
-    runOptionsMenu();
-    EXPECT_EQ(quitRequested, 0);
-    EXPECT_EQ(swapControl, 0);
-    EXPECT_EQ(graphicsMenuList().entries[1], "Fastest FPS");
-    if (terrainTexture) {
-        EXPECT_TRUE(glIsTexture(terrainTexture));
+    runOptionsMenu(game);
+    EXPECT_EQ(run.quitRequested, 0);
+    EXPECT_EQ(settings.swapControl, 0);
+    EXPECT_EQ(graphicsMenuList(settings).entries[1], "Fastest FPS");
+    if (textures.terrainTexture) {
+        EXPECT_TRUE(glIsTexture(textures.terrainTexture));
     }
 }
 
 TEST_F(MenuTest, UglyInvertsUntilChosenAgain) {
     pushKeys({SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_RETURN});     // Graphics, item 5
     pushKeys({SDLK_ESCAPE, SDLK_RETURN, SDLK_UP, SDLK_RETURN}); // Back, Back
-    runOptionsMenu();
-    EXPECT_EQ(invertColours, -1);
-    EXPECT_EQ(graphicsMenuList().entries[5], "Ugly");
-    applyGraphicsChoice(5);
-    EXPECT_EQ(invertColours, 0);
+    runOptionsMenu(game);
+    EXPECT_EQ(settings.invertColours, -1);
+    EXPECT_EQ(graphicsMenuList(settings).entries[5], "Ugly");
+    applyGraphicsChoice(game, 5);
+    EXPECT_EQ(settings.invertColours, 0);
 }
 
 // The full-screen entry waits for the release that made the choice before SDL goes down. A close request,
@@ -244,17 +240,17 @@ TEST_F(MenuTest, FullScreenEntryKeepsACloseRequest) {
     for (bool closeFirst : {true, false}) {
         if (!closeFirst) pushType(SDL_KEYUP);
         pushType(SDL_QUIT);
-        quitRequested = 0;
-        applyGraphicsChoice(4);
-        EXPECT_EQ(quitRequested, -1) << closeFirst;
-        EXPECT_EQ(fullScreen, 0) << closeFirst; // the program ends instead of re-creating its window
+        run.quitRequested = 0;
+        applyGraphicsChoice(game, 4);
+        EXPECT_EQ(run.quitRequested, -1) << closeFirst;
+        EXPECT_EQ(settings.fullScreen, 0) << closeFirst; // the program ends instead of re-creating its window
         EXPECT_TRUE(queueEmpty());
     }
 }
 
 TEST_F(MenuTest, EscapeInTheGameOpensTheOptionsAndTheirTimeIsNoGameTime) {
-    clockStart();
-    clockTick(0);
+    clockStart(frameClock);
+    clockTick(frameClock, 0);
     const int32_t before = frameClock.nowMs;
     // Graphics and "Back" there make three menu screens of at least 30 ms; then Up x2 and "Back".
     pushKeys({SDLK_RETURN, SDLK_ESCAPE, SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_RETURN});
@@ -262,11 +258,11 @@ TEST_F(MenuTest, EscapeInTheGameOpensTheOptionsAndTheirTimeIsNoGameTime) {
     SDL_Event escape = {};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
-    handleGameEvent(escape);
+    handleGameEvent(game, escape);
     const int32_t menuMs = (int32_t)(SDL_GetTicks() - menuStart);
-    clockTick(0);
+    clockTick(frameClock, 0);
     EXPECT_TRUE(queueEmpty()); // the options menu took every key
-    EXPECT_EQ(quitRequested, 0);
+    EXPECT_EQ(run.quitRequested, 0);
     ASSERT_GE(menuMs, 90);
     EXPECT_LT(frameClock.nowMs - before, menuMs / 2);
 }

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_loop.h"
-#include "app/video.h"
-#include "app/view.h"
+#include "tests/app/game_fixture.h"
 #include "tests/world/known_world_fixture.h"
 
 TEST(MenuLists, OptionsFrameTheSoundEntryWithNotes) {
@@ -18,60 +16,50 @@ TEST(MenuLists, OptionsFrameTheSoundEntryWithNotes) {
 }
 
 TEST(MenuLists, GraphicsLabelsNameEverySettingsState) {
-    const int32_t swapBefore = swapControl, smoothBefore = worldMesh.smoothTerrain,
-                  fogBefore = worldMesh.hideFog, fullBefore = fullScreen, invertBefore = invertColours;
-    swapControl = 0, worldMesh.smoothTerrain = 0, worldMesh.hideFog = 0, fullScreen = 0, invertColours = 0;
-    EXPECT_EQ(graphicsMenuList().entries,
+    Settings settings{};
+    EXPECT_EQ(graphicsMenuList(settings).entries,
               (std::vector<std::string>{"Graphics", "Fastest FPS", "Blocky Terrain", "Show Fog of War",
                                         "Windowed", "Pretty", "Back"}));
-    swapControl = 1, worldMesh.smoothTerrain = -1, worldMesh.hideFog = -1, fullScreen = -1,
-    invertColours = -1;
-    EXPECT_EQ(graphicsMenuList().entries,
+    settings.swapControl = 1, settings.smoothTerrain = -1, settings.hideFog = -1, settings.fullScreen = -1;
+    settings.invertColours = -1;
+    EXPECT_EQ(graphicsMenuList(settings).entries,
               (std::vector<std::string>{"Graphics", "Frame/Refresh Synch", "Smooth Terrain",
                                         "Hide Fog of War", "Full Screen", "Ugly", "Back"}));
-    swapControl = swapBefore, worldMesh.smoothTerrain = smoothBefore, worldMesh.hideFog = fogBefore;
-    fullScreen = fullBefore, invertColours = invertBefore;
 }
 
-// The terrain and fog entries act on the global world mesh; a one-block known world shows whether they
-// rebuilt it.
-class GraphicsChoices : public testing::Test {
+// The terrain and fog entries change the settings and rebuild the world's view-box mesh from them; a
+// one-block known world shows whether they rebuilt it.
+class GraphicsChoices : public GameTest {
   protected:
-    WorldMesh saved;
     void SetUp() override {
-        saved = worldMesh;
-        constructWorldMesh(worldMesh);
         useKnownWorld(8, 8, 8);
         fillKnown(4, 4, 4, 4, 4, 4, Stone);
-        viewBox.min = Vector3(1, 1, 1);
-        viewBox.max = Vector3(8, 8, 8);
+        game.view.viewBox.min = Vector3(1, 1, 1);
+        game.view.viewBox.max = Vector3(8, 8, 8);
     }
-    void TearDown() override {
-        destroyWorldMesh(worldMesh);
-        worldMesh = saved;
-        freeGrid(knownGrid);
-        gameStarted = 0;
-    }
+    void TearDown() override { releaseKnownWorld(); }
 };
 
 TEST_F(GraphicsChoices, TerrainAndFogRebuildAtOnceOnlyDuringAGame) {
     for (int32_t item : {2, 3}) {
         destroyWorldMesh(worldMesh);
         constructWorldMesh(worldMesh);
-        gameStarted = 0;
-        applyGraphicsChoice(item); // from the main menu: the flag only
+        game.run.gameStarted = 0;
+        applyGraphicsChoice(game, item); // from the main menu: the flag only
         EXPECT_EQ(worldMesh.faceRecordCount, 0) << item;
-        gameStarted = -1;
-        applyGraphicsChoice(item); // back to the start-up flags, now with a rebuild
-        EXPECT_EQ(worldMesh.smoothTerrain, -1) << item;
+        game.run.gameStarted = -1;
+        applyGraphicsChoice(game, item); // back to the start-up flags, now with a rebuild
+        EXPECT_EQ(game.settings.smoothTerrain, -1) << item;
+        EXPECT_EQ(game.settings.hideFog, 0) << item;
+        EXPECT_EQ(worldMesh.smoothTerrain, -1) << item; // the build used them
         EXPECT_EQ(worldMesh.hideFog, 0) << item;
         EXPECT_EQ(worldMesh.faceRecordCount, 1) << item; // the stone block's record
     }
 }
 
 TEST_F(GraphicsChoices, InversionFlipsAndFlipsBack) {
-    applyGraphicsChoice(5);
-    EXPECT_EQ(invertColours, -1);
-    applyGraphicsChoice(5);
-    EXPECT_EQ(invertColours, 0);
+    applyGraphicsChoice(game, 5);
+    EXPECT_EQ(game.settings.invertColours, -1);
+    applyGraphicsChoice(game, 5);
+    EXPECT_EQ(game.settings.invertColours, 0);
 }

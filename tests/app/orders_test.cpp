@@ -7,10 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/clock.h"
-#include "app/input.h"
-#include "app/main_loop.h"
-#include "app/view.h"
+#include "tests/app/game_fixture.h"
 #include "tests/units/unit_world_fixture.h"
 
 namespace {
@@ -19,14 +16,13 @@ const Vector3 noCell(-1, -1, -1);
 
 // Three idle units on the ground (layer 4) of a 16 x 16 x 10 world, the view box from (1, 1, 1), and
 // no key held, no drag.
-class MouseOrders : public testing::Test {
+class MouseOrders : public GameTest {
   protected:
     static constexpr int ground = 4;
 
     void SetUp() override {
-        ensureSightTree();
-        useFlatWorld(16, 16, 10, ground - 1);
-        useUnits(3);
+        makeFlatWorld(game.world, 16, 16, 10, ground - 1); // the world the orders search
+        useUnits(unitRoster, 3);
         unit(1).position = Vector3(3, ground, 3);
         unit(2).position = Vector3(6, ground, 5);
         unit(3).position = Vector3(10, ground, 12);
@@ -58,12 +54,12 @@ class MouseOrders : public testing::Test {
     }
 
     // The view-box cell of the block a unit stands on, or under a world cell.
-    static Vector3 blockUnder(const Vector3& cell) { return cell - viewBox.min - Vector3(0, 1, 0); }
+    Vector3 blockUnder(const Vector3& cell) { return cell - viewBox.min - Vector3(0, 1, 0); }
 
     void rightClickAbove(const Vector3& block) {
         hoveredCell = block;
-        onMouseButtonDown(SDL_BUTTON_RIGHT);
-        onMouseButtonUp(SDL_BUTTON_RIGHT);
+        onMouseButtonDown(game, SDL_BUTTON_RIGHT);
+        onMouseButtonUp(game, SDL_BUTTON_RIGHT);
     }
 };
 
@@ -92,7 +88,7 @@ TEST_F(MouseOrders, ClickSelectsTheHoveredUnitAndCtrlClickTogglesIt) {
         if (c.ctrlKey) keyTable[c.ctrlKey] = -1;
         hoveredUnit = c.hovered;
         hoveredCell = Vector3(2, 2, 7);
-        onMouseButtonDown(SDL_BUTTON_LEFT);
+        onMouseButtonDown(game, SDL_BUTTON_LEFT);
         EXPECT_EQ(selection(), c.after) << c.name;
         EXPECT_TRUE(dragStart == hoveredCell) << c.name;
         dragStart = noCell; // the release of a click without a drag is the box test's business
@@ -113,9 +109,9 @@ TEST_F(MouseOrders, BoxSelectsTheSameUnitsWhicheverWayItIsDragged) {
         select({0, 0, 0});
         hoveredUnit = -1;
         hoveredCell = from;
-        onMouseButtonDown(SDL_BUTTON_LEFT);
+        onMouseButtonDown(game, SDL_BUTTON_LEFT);
         hoveredCell = to;
-        onMouseButtonUp(SDL_BUTTON_LEFT);
+        onMouseButtonUp(game, SDL_BUTTON_LEFT);
         EXPECT_EQ(selection(), (std::vector<int32_t>{-1, -1, 0})) << "flips " << flips;
         EXPECT_TRUE(dragStart == noCell);
     }
@@ -136,9 +132,9 @@ TEST_F(MouseOrders, BoxSelectsTheSameUnitsWhicheverWayItIsDragged) {
         select({-1, -1, -1});
         hoveredUnit = c.pressed;
         hoveredCell = c.from;
-        onMouseButtonDown(SDL_BUTTON_LEFT);
+        onMouseButtonDown(game, SDL_BUTTON_LEFT);
         hoveredCell = c.to;
-        onMouseButtonUp(SDL_BUTTON_LEFT);
+        onMouseButtonUp(game, SDL_BUTTON_LEFT);
         EXPECT_EQ(selection(), c.after) << c.name;
     }
 }
@@ -146,9 +142,9 @@ TEST_F(MouseOrders, BoxSelectsTheSameUnitsWhicheverWayItIsDragged) {
 // A press over no cell starts no drag, so its release selects nothing.
 TEST_F(MouseOrders, PressOverNoCellStartsNoBox) {
     hoveredCell = noCell;
-    onMouseButtonDown(SDL_BUTTON_LEFT);
+    onMouseButtonDown(game, SDL_BUTTON_LEFT);
     hoveredCell = Vector3(20, 3, 20);
-    onMouseButtonUp(SDL_BUTTON_LEFT);
+    onMouseButtonUp(game, SDL_BUTTON_LEFT);
     EXPECT_EQ(selection(), (std::vector<int32_t>{0, 0, 0}));
 }
 
@@ -156,15 +152,15 @@ TEST_F(MouseOrders, PressOverNoCellStartsNoBox) {
 // drag, and the left release that follows selects nothing.
 TEST_F(MouseOrders, MiddlePressDuringABoxDragTakesItOver) {
     hoveredCell = Vector3(0, 3, 0);
-    onMouseButtonDown(SDL_BUTTON_LEFT);
+    onMouseButtonDown(game, SDL_BUTTON_LEFT);
     hoveredCell = Vector3(8, 3, 8);
-    onMouseButtonDown(SDL_BUTTON_MIDDLE);
+    onMouseButtonDown(game, SDL_BUTTON_MIDDLE);
     EXPECT_TRUE(dragStart == Vector3(8, 3, 8));
     EXPECT_EQ(panDragActive, -1);
-    onMouseButtonUp(SDL_BUTTON_MIDDLE);
+    onMouseButtonUp(game, SDL_BUTTON_MIDDLE);
     EXPECT_TRUE(dragStart == noCell);
     EXPECT_EQ(panDragActive, 0);
-    onMouseButtonUp(SDL_BUTTON_LEFT);
+    onMouseButtonUp(game, SDL_BUTTON_LEFT);
     EXPECT_EQ(selection(), (std::vector<int32_t>{0, 0, 0}));
 }
 
@@ -194,8 +190,8 @@ TEST_F(MouseOrders, RightClickSendsEverySelectedUnitToTheCellAboveTheBlock) {
 
 // Unit 1 is walled in: the order reaches unit 2 and leaves unit 1's old orders as they were.
 TEST_F(MouseOrders, AUnitWithNoRouteKeepsItsOrders) {
-    fillWorld(1, ground, 1, 5, ground + 1, 5, Stone);
-    fillWorld(2, ground, 2, 4, ground + 1, 4, Air);
+    fillWorld(game.world, 1, ground, 1, 5, ground + 1, 5, Stone);
+    fillWorld(game.world, 2, ground, 2, 4, ground + 1, 4, Air);
     select({-1, -1, 0});
     unit(1).waypoints[1] = Vector3(4, ground, 3);
     unit(1).pathLast = 1;
@@ -206,7 +202,7 @@ TEST_F(MouseOrders, AUnitWithNoRouteKeepsItsOrders) {
 
     hoveredCell = noCell; // a right click over the sky does nothing
     std::vector<uint8_t> roster((uint8_t*)unitRoster.slots, (uint8_t*)(unitRoster.slots + 4));
-    onMouseButtonDown(SDL_BUTTON_RIGHT);
+    onMouseButtonDown(game, SDL_BUTTON_RIGHT);
     EXPECT_EQ(std::memcmp(roster.data(), unitRoster.slots, roster.size()), 0);
 }
 
@@ -238,8 +234,8 @@ TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndTheViewOtherwise) {
         dragStart = c.drag ? Vector3(4, c.startY, 4) : noCell;
         hoveredCell = Vector3(6, c.cursorY, 6);
         if (c.shiftKey) keyTable[c.shiftKey] = -1;
-        onMouseButtonDown(c.button);
-        onMouseButtonUp(c.button);
+        onMouseButtonDown(game, c.button);
+        onMouseButtonUp(game, c.button);
         EXPECT_EQ(dragStart.y, c.startAfter) << c.name;
         EXPECT_EQ(hoveredCell.y, c.cursorAfter) << c.name;
         EXPECT_EQ(viewOrigin.y, c.originAfter) << c.name;
@@ -249,21 +245,20 @@ TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndTheViewOtherwise) {
 
 // One notch without a drag moves the view box one layer at the next update, within the world's clamps.
 TEST_F(MouseOrders, WheelWithoutADragMovesTheViewBoxOneLayer) {
-    worldSizeX = worldSizeZ = 1024;
-    worldHeight = 40;
-    defaultWorldCurrent() = false;
+    game.world.sizeX = game.world.sizeZ = 1024; // the clamps of the default world, with the flat world's grids
+    game.world.height = 40;
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
     viewOrigin = Vector3(480, 11, 480);
-    onMouseButtonDown(SDL_BUTTON_WHEELUP);
-    keepViewBoxInWorld();
+    onMouseButtonDown(game, SDL_BUTTON_WHEELUP);
+    keepViewBoxInWorld(game);
     EXPECT_TRUE(viewBox.min == Vector3(480, 12, 480));
     EXPECT_TRUE(viewBox.max == Vector3(543, 32, 543));
 
     viewOrigin.y = 20;
-    keepViewBoxInWorld();
-    onMouseButtonDown(SDL_BUTTON_WHEELUP);
-    keepViewBoxInWorld();
+    keepViewBoxInWorld(game);
+    onMouseButtonDown(game, SDL_BUTTON_WHEELUP);
+    keepViewBoxInWorld(game);
     EXPECT_EQ(viewOrigin.y, 20);
     EXPECT_TRUE(viewBox.max == Vector3(543, 40, 543));
-    worldMeshDirty = 0;
+    run.worldMeshDirty = 0;
 }

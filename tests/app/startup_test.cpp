@@ -4,21 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include "app/video_textures.h"
 #include "tests/world/world_fixture.h"
 #include "world/grid.h"
 
 TEST(StartWorld, GenerationAndExplorationLeaveThePinnedWorlds) {
-    generateStartWorld();
-    defaultWorldCurrent() = false; // the explored known world is not the fixture's fresh one
-    EXPECT_EQ(worldSizeX, 1024);
-    EXPECT_EQ(worldSizeZ, 1024);
-    EXPECT_EQ(worldHeight, 40);
-    EXPECT_EQ(checksum(worldGrid), 0x933d0158e438b21aull); // the default world of the terrain tests
-    uint64_t unexplored = checksum(knownGrid);
+    World world{};
+    generateStartWorld(world);
+    EXPECT_EQ(world.sizeX, 1024);
+    EXPECT_EQ(world.sizeZ, 1024);
+    EXPECT_EQ(world.height, 40);
+    EXPECT_EQ(checksum(world.worldGrid), 0x933d0158e438b21aull); // the default world of the terrain tests
+    uint64_t unexplored = checksum(world.knownGrid);
 
-    exploreStartRegion();
-    EXPECT_NE(checksum(knownGrid), unexplored);
-    EXPECT_EQ(checksum(knownGrid), 0xcbe3b2f0afc630e7ull);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u); // the fog pass clears the reveal pass's marks
-    EXPECT_EQ(blockAt(knownGrid, 512, 24, 512), Fog);
+    VideoTextures noContext{}; // no window, so the texture calls do nothing
+    exploreStartRegion(world, noContext);
+    EXPECT_NE(checksum(world.knownGrid), unexplored);
+    EXPECT_EQ(checksum(world.knownGrid), 0xcbe3b2f0afc630e7ull);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u); // the fog pass clears the reveal pass's marks
+    EXPECT_EQ(blockAt(world.knownGrid, 512, 24, 512), Fog);
+    freeWorld(world);
 }

@@ -1,5 +1,6 @@
 // The window and its projections in a real GL context.
 #include "app/video.h"
+#include "tests/app/game_fixture.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -19,12 +20,12 @@ double projectionFieldOfView() {
     return std::atan(1.0 / m[5]) * 2 * 180 / 3.14159265358979;
 }
 
-class VideoTest : public testing::Test {
+class VideoTest : public GameTest {
   protected:
     void TearDown() override {
-        screenWidth = 800;
-        screenHeight = 600;
-        initVideo();
+        settings.screenWidth = 800;
+        settings.screenHeight = 600;
+        initVideo(game);
     }
 };
 
@@ -36,18 +37,18 @@ TEST_F(VideoTest, InitVideoOpensTheCaptionedWindowAtTheGrantedSize) {
         double degrees;
     } cases[] = {{480, 640, 57.8224}, {800, 600, 45}, {700, 700, 45}}; // within a 1024 x 768 screen
     for (auto c : cases) {
-        screenWidth = c.width;
-        screenHeight = c.height;
-        initVideo();
+        settings.screenWidth = c.width;
+        settings.screenHeight = c.height;
+        initVideo(game);
         SDL_Surface* surface = SDL_GetVideoSurface();
         ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(screenWidth, surface->w);
-        EXPECT_EQ(screenHeight, surface->h);
+        EXPECT_EQ(settings.screenWidth, surface->w);
+        EXPECT_EQ(settings.screenHeight, surface->h);
 
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
-        EXPECT_EQ(viewport[2], screenWidth);
-        EXPECT_EQ(viewport[3], screenHeight);
+        EXPECT_EQ(viewport[2], settings.screenWidth);
+        EXPECT_EQ(viewport[3], settings.screenHeight);
         EXPECT_NEAR(projectionFieldOfView(), c.degrees, 1e-3);
 
         GLint mode;
@@ -63,7 +64,7 @@ TEST_F(VideoTest, InitVideoOpensTheCaptionedWindowAtTheGrantedSize) {
 }
 
 TEST_F(VideoTest, Ortho2DMapsPixelsWithTheOriginBottomLeft) {
-    setOrtho2D();
+    setOrtho2D(settings.screenWidth, settings.screenHeight);
     GLint mode;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
@@ -79,8 +80,8 @@ TEST_F(VideoTest, Ortho2DMapsPixelsWithTheOriginBottomLeft) {
     glVertex2i(10, 20);
     glVertex2i(0, 20);
     glEnd();
-    std::vector<uint8_t> pixels = readPixels(screenWidth, screenHeight);
-    auto red = [&](int x, int y) { return pixels[((size_t)y * screenWidth + x) * 4]; };
+    std::vector<uint8_t> pixels = readPixels(settings.screenWidth, settings.screenHeight);
+    auto red = [&](int x, int y) { return pixels[((size_t)y * settings.screenWidth + x) * 4]; };
     EXPECT_EQ(red(0, 0), 255);
     EXPECT_EQ(red(9, 19), 255);
     EXPECT_EQ(red(10, 0), 0);
@@ -96,22 +97,22 @@ TEST_F(VideoTest, EveryInitVideoRemakesTheMinimapAndFontTexturesAndDropsTheOldNa
         minimapImage.words[i] = 0xFF000000u | (uint32_t)(i * 2654435761u >> 8);
     std::vector<GLuint> superseded;
     for (int run = 0; run < 3; ++run) {
-        if (run == 1) screenWidth = 640, screenHeight = 480; // a resize
-        initVideo();
+        if (run == 1) settings.screenWidth = 640, settings.screenHeight = 480; // a resize
+        initVideo(game);
         for (GLuint old : superseded) {
-            if (old != fontTexture && old != terrainTexture && old != faceTexture && old != minimapTexture) {
+            if (old != textures.fontTexture && old != textures.terrainTexture && old != textures.faceTexture && old != textures.minimapTexture) {
                 EXPECT_FALSE(glIsTexture(old)) << "texture " << old << " was left behind";
             }
         }
-        ASSERT_NE(fontTexture, 0u) << "run " << run;
-        ASSERT_NE(minimapTexture, 0u) << "run " << run;
-        glBindTexture(GL_TEXTURE_2D, minimapTexture);
+        ASSERT_NE(textures.fontTexture, 0u) << "run " << run;
+        ASSERT_NE(textures.minimapTexture, 0u) << "run " << run;
+        glBindTexture(GL_TEXTURE_2D, textures.minimapTexture);
         std::vector<uint32_t> texels(256 * 256);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
         EXPECT_TRUE(std::equal(texels.begin(), texels.end(), minimapImage.words.begin())) << "run " << run;
-        superseded = {fontTexture, terrainTexture, faceTexture, minimapTexture};
+        superseded = {textures.fontTexture, textures.terrainTexture, textures.faceTexture, textures.minimapTexture};
     }
     minimapImage = MinimapImage{{}, 0, 0};
-    initVideo();
-    EXPECT_EQ(minimapTexture, 0u) << "no image, no texture";
+    initVideo(game);
+    EXPECT_EQ(textures.minimapTexture, 0u) << "no image, no texture";
 }

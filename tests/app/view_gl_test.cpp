@@ -9,39 +9,33 @@
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"
-#include "render/screen.h"
 #include "units/unit.h"
 #include "world/world_mesh.h"
 #include "world/grid.h"
+#include "tests/app/game_fixture.h"
 
 namespace {
 
-class ViewControl : public testing::Test {
+class ViewControl : public GameTest {
   protected:
     void SetUp() override {
-        worldSizeX = 1024;
-        worldSizeZ = 1024;
-        worldHeight = 40;
+        releaseGame(game); // a fresh record: the table of held keys calls this once per case
+        game.world.sizeX = 1024; // the view box's clamps read the game's world size
+        game.world.sizeZ = 1024;
+        game.world.height = 40;
         initCamera(camera);
         setCameraStartPose(camera);
         viewOrigin = Vector3(480, 11, 480);
         viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
-        dragStart = Vector3(-1, -1, -1);
-        panDragActive = 0;
-        hoveredCell = Vector3(0, 0, 0);
-        mouseX = 400;
-        mouseY = 300;
-        worldMeshDirty = 0;
-        keyModifiers = 0;
-        for (int32_t& key : keyTable) key = 0;
+        input.mouseX = 400;
+        input.mouseY = 300;
     }
-    void TearDown() override { SetUp(); }
 
     // Runs `frames` updates at 60 frames per second: frame lengths of 16 or 17 ms adding up exactly.
     void runFrames(int frames) {
         for (int i = 0; i < frames; ++i) {
             frameClock.frameDeltaMs = (i + 1) * 1000 / 60 - i * 1000 / 60;
-            updateCameraAndView();
+            updateCameraAndView(game);
         }
     }
     void hold(int symbol) { keyTable[symbol] = -1; }
@@ -59,15 +53,15 @@ TEST_F(ViewControl, HoldingRightPansThirtyTwoCellsASecondAlongTheScreensRight) {
     EXPECT_NEAR(moved.z, 32 * 0.70711f, 0.01f);
     EXPECT_EQ(viewBox.min == floorOf(viewOrigin), -1);
     EXPECT_EQ(viewBox.max == floorOf(viewOrigin) + Vector3(63, 20, 63), -1);
-    EXPECT_NE(worldMeshDirty, 0);
+    EXPECT_NE(run.worldMeshDirty, 0);
 }
 
 TEST_F(ViewControl, PanningFollowsTheNearestCompassDirectionAfterTurns) {
-    keyModifiers = KMOD_LCTRL;
+    input.keyModifiers = KMOD_LCTRL;
     hold(SDLK_LEFT);
     runFrames(12); // about 23 degrees of orbit: right now lies nearer (-0.92, 0, 0.38) than the diagonal
     keyTable[SDLK_LEFT] = 0;
-    keyModifiers = 0;
+    input.keyModifiers = 0;
     hold(SDLK_UP);
     Vector3 before = viewOrigin;
     runFrames(30);
@@ -80,7 +74,7 @@ TEST_F(ViewControl, PanningFollowsTheNearestCompassDirectionAfterTurns) {
 }
 
 TEST_F(ViewControl, CtrlUpAndDownStopAtStraightDownAndLevel) {
-    keyModifiers = KMOD_LCTRL;
+    input.keyModifiers = KMOD_LCTRL;
     hold(SDLK_UP);
     runFrames(300);
     EXPECT_GE(camera.up.y, 0);
@@ -129,10 +123,10 @@ TEST_F(ViewControl, ViewHeightIsClampedAndTheBoxKeepsItsBottomAtLayerOne) {
 TEST_F(ViewControl, SmallMovesInsideACellRequestNoRebuild) {
     viewOrigin = Vector3(480.2f, 11.5f, 480.9f);
     runFrames(1);
-    EXPECT_EQ(worldMeshDirty, 0);
+    EXPECT_EQ(run.worldMeshDirty, 0);
     viewOrigin.x = 481;
     runFrames(1);
-    EXPECT_NE(worldMeshDirty, 0);
+    EXPECT_NE(run.worldMeshDirty, 0);
 }
 
 TEST_F(ViewControl, DuringADragTheArrowsMoveTheCursorLayerWithinTheBox) {
@@ -163,8 +157,8 @@ TEST_F(ViewControl, DuringADragTheCursorFollowsTheMouseOverTheStartLayersTop) {
     EXPECT_EQ(hoveredUnit, 2);                          // no picking during a drag
     EXPECT_EQ(viewOrigin == Vector3(480, 11, 480), -1); // a left drag leaves the view alone
 
-    mouseX = 0; // towards the horizon at the top-left: clamped into the box
-    mouseY = 0;
+    input.mouseX = 0; // towards the horizon at the top-left: clamped into the box
+    input.mouseY = 0;
     runFrames(1);
     EXPECT_GE(hoveredCell.x, 0);
     EXPECT_LE(hoveredCell.x, 63);
@@ -178,15 +172,15 @@ TEST_F(ViewControl, AMiddleDragKeepsTheGrabbedCellUnderTheMouse) {
     runFrames(1);
     Vector3 grabbed = viewBox.min + Vector3(dragStart.x, 0, dragStart.z); // the world cell held
     for (int step = 0; step < 4; ++step) {
-        mouseX += 37; // about a cell to the right and a little down each time
-        mouseY += 11;
+        input.mouseX += 37; // about a cell to the right and a little down each time
+        input.mouseY += 11;
         runFrames(1);
         Vector3 under = viewBox.min + Vector3(hoveredCell.x, 0, hoveredCell.z);
         EXPECT_EQ(under.x, grabbed.x) << step;
         EXPECT_EQ(under.z, grabbed.z) << step;
     }
     EXPECT_NE(viewOrigin == Vector3(480, 11, 480), -1); // the world slid
-    EXPECT_NE(worldMeshDirty, 0);
+    EXPECT_NE(run.worldMeshDirty, 0);
 }
 
 // Half a second of each held key with the start-up camera, in every modifier variant: the way each
@@ -222,14 +216,14 @@ TEST_F(ViewControl, EachHeldKeyMovesItsOwnWayAtItsOwnRate) {
         {"Equals", 0, SDLK_EQUALS, Vector3(0, 0, 0), -8, 0, 0},
         {"keypad Minus", 0, SDLK_KP_MINUS, Vector3(0, 0, 0), 8, 0, 0},
     };
-    auto compassAngle = [] {
+    auto compassAngle = [this] {
         Vector3 offset = camera.eye - camera.target;
         return std::atan2(offset.z, offset.x);
     };
     for (const Case& c : cases) {
         SetUp();
         float distance = distanceToTarget(), angle = compassAngle(), forwardY = camera.forward.y;
-        keyModifiers = c.modifiers;
+        input.keyModifiers = c.modifiers;
         hold(c.key);
         runFrames(30);
         Vector3 moved = viewOrigin - Vector3(480, 11, 480);

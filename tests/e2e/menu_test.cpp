@@ -2,7 +2,7 @@
 // graphics menus and their toggles, Escape in the game, and how a menu leaves the processor.
 #include <cstdio>
 
-#include "app/menu.h"
+#include "ui/menu.h"
 #include "tests/e2e/e2e_fixture.h"
 
 namespace {

@@ -18,20 +18,20 @@ const Vector3 viewMin(480, 11, 480); // the view box at the start
 const Vector3 unitOne(504, 18, 520); // where unit 1 stands at the start
 
 // The game's world, generated here the same way, for the ground heights and for what hides what.
-void ensureWorld() {
-    static bool generated = false;
-    if (generated) return;
-    worldSizeX = worldSizeZ = 1024;
-    worldHeight = 40;
-    generateTerrain(14, 17, 25);
-    generated = true;
+World& ensureWorld() {
+    static World world = {};
+    if (world.worldGrid.cells) return world;
+    world.sizeX = world.sizeZ = 1024;
+    world.height = 40;
+    generateTerrain(world, 14, 17, 25);
+    return world;
 }
 
 // The top walkable cell of a world column.
 int groundLayer(int x, int z) {
-    ensureWorld();
-    for (int y = worldHeight; y >= 1; --y)
-        if (cellWalkable(x, y, z)) return y;
+    const World& world = ensureWorld();
+    for (int y = world.height; y >= 1; --y)
+        if (cellWalkable(world, x, y, z)) return y;
     return -1;
 }
 
@@ -53,14 +53,15 @@ bool topFaceInSight(int x, int y, int z) {
     for (int i = 0; i < steps; ++i) {
         Vector3 p = floorOf(c.eye + ray * ((float)i / steps)) + viewMin;
         if (p.x < viewMin.x || p.y < viewMin.y || p.z < viewMin.z) continue; // outside the drawn box
-        if (blockAt(worldGrid, p) != Air) return false;
+        if (blockAt(ensureWorld().worldGrid, p) != Air) return false;
     }
     return true;
 }
 
 // A cell on open ground a short walk from unit 1 whose block a click can reach.
 Vector3 walkTarget() {
-    ensureWorld();
+    const World& world = ensureWorld();
+    PathSearch search = {};
     Unit one{};
     one.position = unitOne;
     CellPath path{nullptr, -1};
@@ -70,10 +71,11 @@ Vector3 walkTarget() {
             for (int dx : {d, -d, 0}) {
                 const int x = (int)unitOne.x + dx, z = (int)unitOne.z + dz, y = groundLayer(x, z);
                 if (found.x >= 0 || y < 0 || !topFaceInSight(x, y, z)) continue;
-                findPath(path, one, Vector3((float)x, (float)y, (float)z));
+                findPath(path, search, world, one, Vector3((float)x, (float)y, (float)z));
                 if (path.last >= 3 && path.last <= 10) found = Vector3((float)x, (float)y, (float)z);
             }
     freePath(path);
+    releasePathTables(search);
     return found;
 }
 

@@ -4,10 +4,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "app/video.h"
+#include "render/projection.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
+
+constexpr int32_t screenWidth = 800, screenHeight = 600; // the test window
 
 struct GlyphQuad {
     float x0, y0, x1, y1; // window pixels, bottom-left and top-right
@@ -18,7 +20,7 @@ struct GlyphQuad {
 // split into triangles; each of them spans the quad's diagonal, so the boxes are the quad's and
 // repeats in a row are one glyph.
 std::vector<GlyphQuad> capturedQuads(const std::string& text, Vector3 origin, Vector3 advance, Vector3 line) {
-    setOrtho2D();
+    setOrtho2D(screenWidth, screenHeight);
     glDisable(GL_CULL_FACE);
     std::vector<GLfloat> buffer(1 << 16);
     glFeedbackBuffer((GLsizei)buffer.size(), GL_3D_COLOR_TEXTURE, buffer.data());
@@ -54,7 +56,9 @@ std::vector<GlyphQuad> hudQuads(const std::string& text) {
 } // namespace
 
 TEST(DrawText, GlyphsSampleTheInnerTexelsOfTheirCells) {
-    ASSERT_EQ(screenWidth, 800);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    ASSERT_EQ(viewport[2], screenWidth);
     struct Case {
         unsigned char code;
         float s0, t0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/video.h"
+#include "tests/app/game_fixture.h"
 #include "render/png_image.h"
 #include "tests/support/gl_fixture.h"
 
@@ -207,7 +208,9 @@ TEST(TextureFromFile, FailuresGiveZeroAndLeaveTheBindingAlone) {
 
 // Old names that still name a texture after a later initVideo are leaked texture memory. Whether the
 // context survives a mode change or not, none may remain.
-TEST(InitVideoTextures, ResizingTwoHundredTimesKeepsOnlyTheCurrentTextures) {
+class InitVideoTextures : public GameTest {};
+
+TEST_F(InitVideoTextures, ResizingTwoHundredTimesKeepsOnlyTheCurrentTextures) {
     char previous[PATH_MAX];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(artDirectory()), 0) << "the art files are looked up in the working directory";
@@ -216,34 +219,32 @@ TEST(InitVideoTextures, ResizingTwoHundredTimesKeepsOnlyTheCurrentTextures) {
     int stale = 0;
     GLuint highest = 0;
     for (int i = 0; i < 200; i++) {
-        screenWidth = 640 + (i % 7) * 16;
-        screenHeight = 480 + (i % 5) * 16;
-        initVideo();
-        ASSERT_NE(terrainTexture, 0u) << "call " << i;
-        ASSERT_NE(faceTexture, 0u) << "call " << i;
-        EXPECT_EQ(minimapTexture, 0u) << "no minimap image exists before a game";
+        settings.screenWidth = 640 + (i % 7) * 16;
+        settings.screenHeight = 480 + (i % 5) * 16;
+        initVideo(game);
+        ASSERT_NE(textures.terrainTexture, 0u) << "call " << i;
+        ASSERT_NE(textures.faceTexture, 0u) << "call " << i;
+        EXPECT_EQ(textures.minimapTexture, 0u) << "no minimap image exists before a game";
         for (GLuint name : seen)
-            if (name != terrainTexture && name != faceTexture && glIsTexture(name)) stale++;
-        seen.push_back(terrainTexture);
-        seen.push_back(faceTexture);
-        highest = std::max({highest, terrainTexture, faceTexture});
+            if (name != textures.terrainTexture && name != textures.faceTexture && glIsTexture(name)) stale++;
+        seen.push_back(textures.terrainTexture);
+        seen.push_back(textures.faceTexture);
+        highest = std::max({highest, (GLuint)textures.terrainTexture, (GLuint)textures.faceTexture});
     }
     EXPECT_EQ(stale, 0) << "superseded textures still alive; highest name " << highest;
     GLint width = 0;
-    glBindTexture(GL_TEXTURE_2D, terrainTexture);
+    glBindTexture(GL_TEXTURE_2D, textures.terrainTexture);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, readPngSize("Terrain.png").width);
 
     // After forgetting, the names are 0 but GL was not asked to delete anything.
-    GLuint terrain = terrainTexture, face = faceTexture;
-    forgetVideoTextures();
-    EXPECT_EQ(terrainTexture | faceTexture | minimapTexture | fontTexture, 0u);
+    GLuint terrain = textures.terrainTexture, face = textures.faceTexture;
+    forgetVideoTextures(textures);
+    EXPECT_EQ(textures.terrainTexture | textures.faceTexture | textures.minimapTexture | textures.fontTexture, 0u);
     EXPECT_TRUE(glIsTexture(terrain) && glIsTexture(face));
     glDeleteTextures(1, &terrain);
     glDeleteTextures(1, &face);
 
-    screenWidth = windowWidth;
-    screenHeight = windowHeight;
     EXPECT_TRUE(openTestWindow(windowWidth, windowHeight));
     ASSERT_EQ(chdir(previous), 0);
 }

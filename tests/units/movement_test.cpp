@@ -18,16 +18,23 @@ namespace {
 constexpr int ground = 4;
 
 // A 16 x 16 x 10 world with ground at layer 4, the sight tree, and `count` idle units.
-void useSmallWalkWorld(int count) {
+World& useSmallWalkWorld(UnitRoster& roster, int count) {
     ensureSightTree();
-    useFlatWorld(16, 16, 10, ground - 1);
-    useUnits(count);
+    World& world = useFlatWorld(16, 16, 10, ground - 1);
+    useUnits(roster, count);
+    return world;
+}
+
+// The search tables of every order here.
+PathSearch& moveSearch() {
+    static PathSearch search = {};
+    return search;
 }
 
 // Gives the unit the path findPath finds from where it stands to target; false when there is none.
-bool orderTo(Unit& unit, const Vector3& target, int32_t nowMs) {
+bool orderTo(World& world, Unit& unit, const Vector3& target, int32_t nowMs) {
     CellPath path{nullptr, -1};
-    findPath(path, unit, target);
+    findPath(path, moveSearch(), world, unit, target);
     bool taken = assignPath(unit, path, nowMs);
     freePath(path);
     return taken;
@@ -40,9 +47,9 @@ struct Expected {
     int32_t stepStartMs, stepEndMs, pathLast;
 };
 
-void expectSchedule(Unit& unit, const std::vector<Expected>& schedule) {
+void expectSchedule(UnitRoster& unitRoster, World& world, Unit& unit, const std::vector<Expected>& schedule) {
     for (const Expected& e : schedule) {
-        EXPECT_EQ(stepUnits(e.now), e.moved) << "at " << e.now;
+        EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), e.now), e.moved) << "at " << e.now;
         EXPECT_TRUE(unit.position == e.position) << "at " << e.now << ": " << toText(unit.position);
         EXPECT_EQ(unit.stepStartMs, e.stepStartMs) << "at " << e.now;
         EXPECT_EQ(unit.stepEndMs, e.stepEndMs) << "at " << e.now;
@@ -51,9 +58,9 @@ void expectSchedule(Unit& unit, const std::vector<Expected>& schedule) {
 }
 
 // Every viewer count zero, and every seen cell shows the truth, with seen air as Fog.
-void expectVisionBalanced() {
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
-    EXPECT_EQ(cellsNotShowingTheTruth(), 0u);
+void expectVisionBalanced(const World& world) {
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
+    EXPECT_EQ(cellsNotShowingTheTruth(world), 0u);
 }
 
 } // namespace
@@ -63,14 +70,15 @@ void expectVisionBalanced() {
 // ---------------------------------------------------------------------------------------------------
 
 TEST(StepUnits, WalksALevelPathOneCellPerHundredMs) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     unit.stepEndMs = 400;
     const int32_t t = 1000;
-    ASSERT_TRUE(orderTo(unit, Vector3(7, ground, 4), t));
+    ASSERT_TRUE(orderTo(world, unit, Vector3(7, ground, 4), t));
     EXPECT_EQ(unit.stepEndMs, t);
-    expectSchedule(unit, {
+    expectSchedule(unitRoster, world, unit, {
                              {t, -1, {5, ground, 4}, t, t + 100, 3},
                              {t + 99, 0, {5, ground, 4}, t, t + 100, 3},
                              {t + 100, -1, {6, ground, 4}, t + 100, t + 200, 3},
@@ -84,14 +92,15 @@ TEST(StepUnits, WalksALevelPathOneCellPerHundredMs) {
 }
 
 TEST(StepUnits, AClimbTakesFiftyMsMoreAndADescentNone) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     fillWorld(5, ground, 4, 5, ground, 4, Grass);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     const int32_t t = 500;
-    ASSERT_TRUE(orderTo(unit, Vector3(6, ground, 4), t));
+    ASSERT_TRUE(orderTo(world, unit, Vector3(6, ground, 4), t));
     ASSERT_TRUE(unit.waypoints[1] == Vector3(5, ground + 1, 4)) << "the climb comes first";
-    expectSchedule(unit, {
+    expectSchedule(unitRoster, world, unit, {
                              {t, -1, {5, ground + 1, 4}, t, t + 150, 2},
                              {t + 149, 0, {5, ground + 1, 4}, t, t + 150, 2},
                              {t + 150, -1, {6, ground, 4}, t + 150, t + 250, 2},
@@ -101,12 +110,13 @@ TEST(StepUnits, AClimbTakesFiftyMsMoreAndADescentNone) {
 
 // Frames 250 ms apart: one step per frame, each starting where the last one ended.
 TEST(StepUnits, LateFramesCatchUpFromTheOldStepEnd) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(2, ground, 2);
     const int32_t t = 2000;
-    ASSERT_TRUE(orderTo(unit, Vector3(6, ground, 2), t));
-    expectSchedule(unit, {
+    ASSERT_TRUE(orderTo(world, unit, Vector3(6, ground, 2), t));
+    expectSchedule(unitRoster, world, unit, {
                              {t, -1, {3, ground, 2}, t, t + 100, 4},
                              {t + 250, -1, {4, ground, 2}, t + 100, t + 200, 4},
                              {t + 500, -1, {5, ground, 2}, t + 200, t + 300, 4},
@@ -117,13 +127,14 @@ TEST(StepUnits, LateFramesCatchUpFromTheOldStepEnd) {
 
 // Game time turns negative after 2^31 ms of play; the schedule must not notice.
 TEST(StepUnits, KeepsItsCadenceAcrossTheWrapOfGameTime) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     const int32_t t = INT32_MAX - 150; // the second step ends past the wrap
     const int32_t wrapped = INT32_MIN + 49;
-    ASSERT_TRUE(orderTo(unit, Vector3(7, ground, 4), t));
-    expectSchedule(unit, {
+    ASSERT_TRUE(orderTo(world, unit, Vector3(7, ground, 4), t));
+    expectSchedule(unitRoster, world, unit, {
                              {t, -1, {5, ground, 4}, t, t + 100, 3},
                              {t + 100, -1, {6, ground, 4}, t + 100, wrapped, 3},
                              {INT32_MAX, 0, {6, ground, 4}, t + 100, wrapped, 3},
@@ -133,28 +144,30 @@ TEST(StepUnits, KeepsItsCadenceAcrossTheWrapOfGameTime) {
 }
 
 TEST(StepUnits, TwoUnitsStepInOneCall) {
-    useSmallWalkWorld(2);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 2);
     unitRoster.slots[1].position = Vector3(2, ground, 2);
     unitRoster.slots[2].position = Vector3(2, ground, 8);
-    ASSERT_TRUE(orderTo(unitRoster.slots[1], Vector3(5, ground, 2), 100));
-    ASSERT_TRUE(orderTo(unitRoster.slots[2], Vector3(5, ground, 8), 100));
-    EXPECT_EQ(stepUnits(100), -1);
+    ASSERT_TRUE(orderTo(world, unitRoster.slots[1], Vector3(5, ground, 2), 100));
+    ASSERT_TRUE(orderTo(world, unitRoster.slots[2], Vector3(5, ground, 8), 100));
+    EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 100), -1);
     EXPECT_TRUE(unitRoster.slots[1].position == Vector3(3, ground, 2));
     EXPECT_TRUE(unitRoster.slots[2].position == Vector3(3, ground, 8));
-    EXPECT_EQ(stepUnits(150), 0);
+    EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 150), 0);
 }
 
 TEST(StepUnits, LeavesAnIdleUnitAlone) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
     unit.waypointIndex = 5;
     for (int i = 0; i < 8; ++i) unit.waypoints[i] = Vector3((float)i, ground, 9);
     unit.stepEndMs = 100;
     std::vector<uint8_t> before((uint8_t*)&unit, (uint8_t*)&unit + sizeof unit);
-    EXPECT_EQ(stepUnits(5000), 0);
+    EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 5000), 0);
     EXPECT_EQ(std::memcmp(before.data(), &unit, sizeof unit), 0);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u) << "no vision walk for an idle unit";
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u) << "no vision walk for an idle unit";
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -163,34 +176,36 @@ TEST(StepUnits, LeavesAnIdleUnitAlone) {
 
 // A new order during a step keeps that step's end; one given to a unit with no route changes nothing.
 TEST(AssignPath, KeepsTheStepInProgressAndIgnoresAPathOfOneEntry) {
-    useSmallWalkWorld(1);
+    OwnedRoster unitRoster;
+    World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = Vector3(4, ground, 4);
-    ASSERT_TRUE(orderTo(unit, Vector3(8, ground, 4), 1000));
-    ASSERT_EQ(stepUnits(1000), -1);
-    ASSERT_TRUE(orderTo(unit, Vector3(5, ground, 8), 1040));
+    ASSERT_TRUE(orderTo(world, unit, Vector3(8, ground, 4), 1000));
+    ASSERT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 1000), -1);
+    ASSERT_TRUE(orderTo(world, unit, Vector3(5, ground, 8), 1040));
     EXPECT_EQ(unit.stepEndMs, 1100);
     EXPECT_TRUE(unit.waypoints[0] == Vector3(5, ground, 4));
-    EXPECT_EQ(stepUnits(1099), 0);
-    EXPECT_EQ(stepUnits(1100), -1);
+    EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 1099), 0);
+    EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 1100), -1);
     EXPECT_TRUE(unit.position == Vector3(5, ground, 5)) << toText(unit.position);
 
     fillWorld(12, ground, 1, 12, ground + 1, 16, Stone); // a wall no unit gets past
     std::vector<uint8_t> before((uint8_t*)&unit, (uint8_t*)&unit + sizeof unit);
-    EXPECT_FALSE(orderTo(unit, Vector3(14, ground, 4), 1200));
+    EXPECT_FALSE(orderTo(world, unit, Vector3(14, ground, 4), 1200));
     EXPECT_EQ(std::memcmp(before.data(), &unit, sizeof unit), 0);
 }
 
 // A path of about 2,080 moves: the unit keeps its first 1,023, writes nothing past its waypoints,
 // walks them and stops at the last one, its vision balanced.
 TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
-    ensureSightTree();
-    useCorridorWorld();
-    useUnits(1);
+    SightTree& tree = ensureSightTree();
+    World& world = useCorridorWorld();
+    OwnedRoster unitRoster;
+    useUnits(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
     unit.position = corridorStart();
     CellPath path{nullptr, -1};
-    findPath(path, unit, corridorEnd());
+    findPath(path, moveSearch(), world, unit, corridorEnd());
     ASSERT_GT(path.last, 2000);
     unit.previousPosition = Vector3(-7, -7, -7);
     unit.stepStartMs = 77;
@@ -202,13 +217,13 @@ TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
     EXPECT_TRUE(unit.boxSize == Vector3(1, 2, 1));
     EXPECT_EQ(unit.maxHealth, 100);
 
-    visionAdd(sightRoot, unitEyeCell(unit), unitSightRadius);
+    visionAdd(world, tree, sightRoot, unitEyeCell(unit), unitSightRadius);
     int moves = 0;
-    for (int32_t now = 1000; unit.pathLast > 0; now += 100) moves -= stepUnits(now);
+    for (int32_t now = 1000; unit.pathLast > 0; now += 100) moves -= stepUnits(unitRoster, world, ensureSightTree(), now);
     EXPECT_EQ(moves, 1023);
     EXPECT_TRUE(unit.position == path.cells[1023]) << toText(unit.position);
-    visionRemove(sightRoot, unitEyeCell(unit), unitSightRadius);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
+    visionRemove(world, tree, sightRoot, unitEyeCell(unit), unitSightRadius);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
     freePath(path);
 }
 
@@ -218,19 +233,20 @@ TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
 
 class StartingUnitsWalking : public testing::Test {
   protected:
+    SightTree& tree = ensureSightTree();
+    World& world = useDefaultWorld();
+
     void SetUp() override {
-        ensureSightTree();
-        useDefaultWorld();
-        floodReveal(Vector3(512, 24, 512), 4096);
-        floodToFog(Vector3(512, 24, 512), 4096);
-        setUpUnitMeshes();
-        setUpStartingUnits();
+        floodReveal(world, Vector3(512, 24, 512), 4096);
+        floodToFog(world, Vector3(512, 24, 512), 4096);
+        setUpUnitMeshes(unitRoster);
+        setUpStartingUnits(unitRoster, world, tree);
     }
-    void TearDown() override { resizeRoster(unitRoster, -1); }
+    OwnedRoster unitRoster;
 
     void removeAllVision() {
         for (int i = 1; i <= 2; ++i)
-            visionRemove(sightRoot, unitEyeCell(unitRoster.slots[i]), unitSightRadius);
+            visionRemove(world, tree, sightRoot, unitEyeCell(unitRoster.slots[i]), unitSightRadius);
     }
 };
 
@@ -239,11 +255,11 @@ class StartingUnitsWalking : public testing::Test {
 TEST_F(StartingUnitsWalking, FirstStepRemovesTheVisionWhereSetUpAddedIt) {
     Unit& unit = unitRoster.slots[1];
     ASSERT_TRUE(unitEyeCell(unit) == Vector3(504, 19, 520));
-    ASSERT_TRUE(orderTo(unit, Vector3(520, 24, 504), 0));
-    ASSERT_EQ(stepUnits(0), -1);
+    ASSERT_TRUE(orderTo(world, unit, Vector3(520, 24, 504), 0));
+    ASSERT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 0), -1);
     EXPECT_TRUE(unit.position == Vector3(505, 18, 519));
     removeAllVision();
-    expectVisionBalanced();
+    expectVisionBalanced(world);
 }
 
 // Thousands of seeded orders and frames for both units. The 8-bit viewer counts wrap after 255, so
@@ -257,17 +273,17 @@ TEST_F(StartingUnitsWalking, RandomOrdersAndStepsKeepTheViewerCountsBalanced) {
         if (pick(0, 9) == 0) {
             Unit& unit = unitRoster.slots[pick(1, 2)];
             int x = (int)unit.position.x + pick(-12, 12), z = (int)unit.position.z + pick(-12, 12);
-            for (int y = worldHeight; y >= 1; --y)
-                if (cellWalkable(x, y, z)) {
-                    orders += orderTo(unit, Vector3((float)x, (float)y, (float)z), now);
+            for (int y = world.height; y >= 1; --y)
+                if (cellWalkable(world, x, y, z)) {
+                    orders += orderTo(world, unit, Vector3((float)x, (float)y, (float)z), now);
                     break;
                 }
         }
         now += pick(0, 260);
-        steps -= stepUnits(now);
+        steps -= stepUnits(unitRoster, world, ensureSightTree(), now);
     }
     EXPECT_GT(orders, 150);
     EXPECT_GT(steps, 1000);
     removeAllVision();
-    expectVisionBalanced();
+    expectVisionBalanced(world);
 }

@@ -18,20 +18,26 @@ namespace {
 // reports how many rows a search needs.
 // ---------------------------------------------------------------------------------------------------
 
+// The search tables of every search here.
+PathSearch& testSearch() {
+    static PathSearch search = {};
+    return search;
+}
+
 struct PlainResult {
     std::vector<Vector3> path;
     int32_t examined = 0;
     int32_t rows = 0;
 };
 
-bool plainWalkable(int x, int y, int z) {
-    return blockAt(worldGrid, x, y, z) == Air && blockSolid[blockAt(worldGrid, x, y - 1, z)];
+bool plainWalkable(const World& world, int x, int y, int z) {
+    return blockAt(world.worldGrid, x, y, z) == Air && blockSolid[blockAt(world.worldGrid, x, y - 1, z)];
 }
 
-PlainResult plainFindPath(const Vector3& start, const Vector3& target) {
+PlainResult plainFindPath(const World& world, const Vector3& start, const Vector3& target) {
     PlainResult result;
     std::vector<PathNode> nodes(200001);
-    std::vector<int32_t> mark((size_t)(worldSizeX + 1) * (worldSizeZ + 1));
+    std::vector<int32_t> mark((size_t)(world.sizeX + 1) * (world.sizeZ + 1));
     std::vector<std::vector<uint8_t>> rows;
     nodes[0] = {0, start};
     int32_t next = 1;
@@ -40,12 +46,12 @@ PlainResult plainFindPath(const Vector3& start, const Vector3& target) {
         if (cur >= next) break;
         const PathNode node = nodes[cur];
         const int x = roundToCell(node.cell.x), y = roundToCell(node.cell.y), z = roundToCell(node.cell.z);
-        int32_t& m = mark[(size_t)x * (worldSizeZ + 1) + z];
+        int32_t& m = mark[(size_t)x * (world.sizeZ + 1) + z];
         if (m == 0) {
             m = y;
         } else if (m > 0) {
             if (m == y) continue;
-            rows.emplace_back(worldHeight + 1);
+            rows.emplace_back(world.height + 1);
             rows.back()[y] = rows.back()[m] = 1;
             m = -(int32_t)rows.size();
         } else {
@@ -64,7 +70,7 @@ PlainResult plainFindPath(const Vector3& start, const Vector3& target) {
         if (200000 < next + 4) break;
         for (int h = y + 1; h >= y - 1; --h)
             for (int d = 0; d < 8; ++d)
-                if (plainWalkable(x + dxs[d], h, z + dzs[d]) && next <= 200000)
+                if (plainWalkable(world, x + dxs[d], h, z + dzs[d]) && next <= 200000)
                     nodes[next++] = {cur, Vector3((float)(x + dxs[d]), (float)h, (float)(z + dzs[d]))};
     }
     result.path = {start};
@@ -76,9 +82,9 @@ PlainResult plainFindPath(const Vector3& start, const Vector3& target) {
 // Helpers
 // ---------------------------------------------------------------------------------------------------
 
-std::vector<Vector3> pathBetween(const Vector3& start, const Vector3& target) {
+std::vector<Vector3> pathBetween(const World& world, const Vector3& start, const Vector3& target) {
     CellPath path{nullptr, -1};
-    findPath(path, unitAt(start), target);
+    findPath(path, testSearch(), world, unitAt(start), target);
     std::vector<Vector3> cells(path.cells, path.cells + path.last + 1);
     freePath(path);
     return cells;
@@ -91,9 +97,9 @@ std::string describe(const std::vector<Vector3>& path) {
 }
 
 // Fails unless findPath and the plain search give the same cells, in the same order.
-void expectSameAsPlain(const Vector3& start, const Vector3& target) {
-    std::vector<Vector3> fast = pathBetween(start, target);
-    PlainResult plain = plainFindPath(start, target);
+void expectSameAsPlain(const World& world, const Vector3& start, const Vector3& target) {
+    std::vector<Vector3> fast = pathBetween(world, start, target);
+    PlainResult plain = plainFindPath(world, start, target);
     bool same = fast.size() == plain.path.size();
     for (size_t i = 0; same && i < fast.size(); ++i) same = fast[i] == plain.path[i];
     EXPECT_TRUE(same) << toText(start) << " -> " << toText(target) << "\n fast:  " << describe(fast)
@@ -101,18 +107,18 @@ void expectSameAsPlain(const Vector3& start, const Vector3& target) {
 }
 
 // Each move goes to a horizontal neighbour and changes the height by at most one, into a walkable cell.
-void expectLegalMoves(const std::vector<Vector3>& path) {
+void expectLegalMoves(const World& world, const std::vector<Vector3>& path) {
     for (size_t i = 1; i < path.size(); ++i) {
         Vector3 a = path[i - 1], b = path[i];
         int dx = (int)(b.x - a.x), dy = (int)(b.y - a.y), dz = (int)(b.z - a.z);
         EXPECT_TRUE(std::abs(dx) <= 1 && std::abs(dz) <= 1 && (dx || dz) && std::abs(dy) <= 1) << i;
-        EXPECT_TRUE(cellWalkable((int)b.x, (int)b.y, (int)b.z)) << toText(b);
+        EXPECT_TRUE(cellWalkable(world, (int)b.x, (int)b.y, (int)b.z)) << toText(b);
     }
 }
 
 // A 16 x 16 x 10 world with Stone up to layer 3: the ground is layer 4.
 constexpr int ground = 4;
-void useSmallFlatWorld() { useFlatWorld(16, 16, 10, ground - 1); }
+World& useSmallFlatWorld() { return useFlatWorld(16, 16, 10, ground - 1); }
 
 } // namespace
 
@@ -163,24 +169,24 @@ TEST(FindPath, FollowsTheMoveRules) {
          4},
     };
     for (const Case& c : cases) {
-        useSmallFlatWorld();
+        World& world = useSmallFlatWorld();
         c.build();
-        std::vector<Vector3> path = pathBetween(c.start, c.target);
+        std::vector<Vector3> path = pathBetween(world, c.start, c.target);
         ASSERT_FALSE(path.empty()) << c.name;
         EXPECT_EQ((int)path.size() - 1, c.last) << c.name << ": " << describe(path);
         EXPECT_TRUE(path.front() == c.start) << c.name;
         if (c.last > 0) {
             EXPECT_TRUE(path.back() == c.target) << c.name;
         }
-        expectLegalMoves(path);
-        expectSameAsPlain(c.start, c.target);
+        expectLegalMoves(world, path);
+        expectSameAsPlain(world, c.start, c.target);
     }
 }
 
 // Water, the air above it, a tree crown and solid ground: never a path, and the plain search, which
 // examines every reachable cell first, agrees.
 TEST(FindPath, NeverFindsACellThatIsNotWalkable) {
-    useSmallFlatWorld();
+    World& world = useSmallFlatWorld();
     fillWorld(10, ground - 1, 10, 12, ground - 1, 12, Water);
     fillWorld(4, ground, 10, 4, ground + 2, 10, Trunk);
     fillWorld(3, ground + 3, 9, 5, ground + 4, 11, Leaves);
@@ -195,18 +201,18 @@ TEST(FindPath, NeverFindsACellThatIsNotWalkable) {
     };
     const Vector3 start(2, ground, 2);
     for (const Case& c : cases) {
-        EXPECT_EQ(pathBetween(start, c.target).size(), 1u) << c.name;
-        EXPECT_EQ(plainFindPath(start, c.target).path.size(), 1u) << c.name;
+        EXPECT_EQ(pathBetween(world, start, c.target).size(), 1u) << c.name;
+        EXPECT_EQ(plainFindPath(world, start, c.target).path.size(), 1u) << c.name;
     }
-    EXPECT_EQ(pathBetween(start, Vector3(4, ground + 3, 10)).size(), 1u) << "on the trunk: leaves above";
+    EXPECT_EQ(pathBetween(world, start, Vector3(4, ground + 3, 10)).size(), 1u) << "on the trunk: leaves above";
 }
 
 TEST(FindPath, StartOutsideTheInteriorGivesTheStartAlone) {
-    useSmallFlatWorld();
+    World& world = useSmallFlatWorld();
     const float nan = std::nanf("");
     for (Vector3 start : {Vector3(0, ground, 4), Vector3(4, 0, 4), Vector3(4, 11, 4), Vector3(nan, ground, 4),
                           Vector3(1e9f, ground, 4)}) {
-        std::vector<Vector3> path = pathBetween(start, Vector3(6, ground, 6));
+        std::vector<Vector3> path = pathBetween(world, start, Vector3(6, ground, 6));
         ASSERT_EQ(path.size(), 1u) << toText(start);
         EXPECT_EQ(std::memcmp(&path[0], &start, sizeof start), 0) << toText(start);
     }
@@ -242,12 +248,12 @@ TEST(FindPath, BreaksTiesByTheMoveOrder) {
          {5, ground - 1, 4}},
     };
     for (const Case& c : cases) {
-        useSmallFlatWorld();
+        World& world = useSmallFlatWorld();
         c.build();
-        std::vector<Vector3> path = pathBetween(Vector3(4, ground, 4), c.target);
+        std::vector<Vector3> path = pathBetween(world, Vector3(4, ground, 4), c.target);
         ASSERT_EQ(path.size(), 3u) << c.name << ": " << describe(path);
         EXPECT_TRUE(path[1] == c.first) << c.name << ": " << describe(path);
-        expectSameAsPlain(Vector3(4, ground, 4), c.target);
+        expectSameAsPlain(world, Vector3(4, ground, 4), c.target);
     }
 }
 
@@ -256,20 +262,20 @@ TEST(FindPath, BreaksTiesByTheMoveOrder) {
 // ---------------------------------------------------------------------------------------------------
 
 TEST(FindPath, UnitOneCrossesTheStartRegion) {
-    useDefaultWorld();
-    std::vector<Vector3> path = pathBetween(Vector3(504, 18, 520), Vector3(520, 24, 504));
+    World& world = useDefaultWorld();
+    std::vector<Vector3> path = pathBetween(world, Vector3(504, 18, 520), Vector3(520, 24, 504));
     ASSERT_EQ(path.size(), 17u) << describe(path);
     EXPECT_TRUE(path[1] == Vector3(505, 18, 519)) << describe(path);
     EXPECT_TRUE(path[16] == Vector3(520, 24, 504));
-    expectLegalMoves(path);
-    EXPECT_EQ(pathCellsExamined, 833);
-    expectSameAsPlain(Vector3(504, 18, 520), Vector3(520, 24, 504));
+    expectLegalMoves(world, path);
+    EXPECT_EQ(testSearch().pathCellsExamined, 833);
+    expectSameAsPlain(world, Vector3(504, 18, 520), Vector3(520, 24, 504));
 }
 
 // Seeded random targets around both starting units, reachable or not, some far enough for the node
 // limit to end the search.
 TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
-    useDefaultWorld();
+    World& world = useDefaultWorld();
     std::mt19937 random(20261222);
     const Vector3 starts[] = {Vector3(504, 18, 520), Vector3(520, 24, 504)};
     int found = 0;
@@ -279,13 +285,13 @@ TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
         int x = (int)start.x + (int)(random() % (2 * reach + 1)) - reach;
         int z = (int)start.z + (int)(random() % (2 * reach + 1)) - reach;
         int y = 1;
-        for (int h = worldHeight; h >= 1; --h)
-            if (cellWalkable(x, h, z)) {
+        for (int h = world.height; h >= 1; --h)
+            if (cellWalkable(world, x, h, z)) {
                 y = h;
                 break;
             }
-        expectSameAsPlain(start, Vector3((float)x, (float)y, (float)z));
-        found += pathBetween(start, Vector3((float)x, (float)y, (float)z)).size() > 1;
+        expectSameAsPlain(world, start, Vector3((float)x, (float)y, (float)z));
+        found += pathBetween(world, start, Vector3((float)x, (float)y, (float)z)).size() > 1;
     }
     EXPECT_GT(found, 4);
     EXPECT_LT(found, 24);
@@ -298,13 +304,13 @@ TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
 // On open ground the node limit, which counts repeats, ends the search about 78 moves out. Targets on
 // both sides of that edge, and on it, must come out as they do in the plain search.
 TEST(FindPath, NodeLimitEndsTheSearchWhereThePlainOneEnds) {
-    useFlatWorld(200, 200, 6, 2);
+    World& world = useFlatWorld(200, 200, 6, 2);
     const Vector3 start(100, 3, 100);
     int found = 0, lost = 0;
     for (int d = 70; d <= 90; ++d) {
         for (Vector3 target : {Vector3(100.0f + d, 3, 100), Vector3(100.0f - d, 3, 100.0f - d / 2)}) {
-            expectSameAsPlain(start, target);
-            (pathBetween(start, target).size() > 1 ? found : lost) += 1;
+            expectSameAsPlain(world, start, target);
+            (pathBetween(world, start, target).size() > 1 ? found : lost) += 1;
         }
     }
     EXPECT_GT(found, 0);
@@ -315,7 +321,7 @@ TEST(FindPath, NodeLimitEndsTheSearchWhereThePlainOneEnds) {
 // the search: more rows than 10,001 are handed out. Nothing may be written past the row table (the
 // sanitizer build watches), and the results stay those of the plain search.
 TEST(FindPath, TwoStackedFloorsNeedMoreThanTenThousandRows) {
-    useOpenWorld(104, 104, 8);
+    World& world = useOpenWorld(104, 104, 8);
     fillWorld(1, 1, 1, 104, 1, 104, Stone); // floor A: walkable layer 2
     fillWorld(1, 4, 1, 104, 4, 104, Stone); // floor B: walkable layer 5
     fillWorld(3, 2, 1, 3, 2, 1, Stone);     // the ramp: layers 3 and 4, through a hole in floor B
@@ -328,33 +334,56 @@ TEST(FindPath, TwoStackedFloorsNeedMoreThanTenThousandRows) {
         bool found;
     } cases[] = {{{104, 5, 104}, true}, {{50, 7, 50}, false}};
     for (const Case& c : cases) {
-        PlainResult plain = plainFindPath(start, c.target);
-        std::vector<Vector3> fast = pathBetween(start, c.target);
+        PlainResult plain = plainFindPath(world, start, c.target);
+        std::vector<Vector3> fast = pathBetween(world, start, c.target);
         EXPECT_EQ(fast.size() > 1, c.found) << toText(c.target);
-        EXPECT_GT(rowsUsed, 10001) << toText(c.target);
+        EXPECT_GT(testSearch().rowsUsed, 10001) << toText(c.target);
         EXPECT_GT(plain.rows, 10001) << toText(c.target);
-        EXPECT_EQ(pathCellsExamined, plain.examined) << toText(c.target);
-        expectSameAsPlain(start, c.target);
-        expectLegalMoves(fast);
+        EXPECT_EQ(testSearch().pathCellsExamined, plain.examined) << toText(c.target);
+        expectSameAsPlain(world, start, c.target);
+        expectLegalMoves(world, fast);
     }
 }
 
 // A search leaves its tables all zero, so the next search on them starts clean.
 TEST(FindPath, LeavesItsTablesZero) {
-    useSmallWorld(96, 96, 40);
+    World& world = useSmallWorld(96, 96, 40);
     std::mt19937 random(3);
     for (int i = 0; i < 40; ++i) {
         Vector3 start((float)(1 + random() % 96), (float)(1 + random() % 40), (float)(1 + random() % 96));
         Vector3 target((float)(1 + random() % 96), (float)(1 + random() % 40), (float)(1 + random() % 96));
         for (int h = 40; h >= 1; --h)
-            if (cellWalkable((int)target.x, h, (int)target.z)) {
+            if (cellWalkable(world, (int)target.x, h, (int)target.z)) {
                 target.y = (float)h;
                 break;
             }
-        expectSameAsPlain(start, target);
+        expectSameAsPlain(world, start, target);
     }
     size_t marked = 0;
-    for (int i = 0; i < 97 * 97; ++i) marked += columnMark[i] != 0;
-    for (int i = 0; i < heightRowCapacity * 41; ++i) marked += heightRows[i] != 0;
+    for (int i = 0; i < 97 * 97; ++i) marked += testSearch().columnMark[i] != 0;
+    for (int i = 0; i < heightRowCapacity * 41; ++i) marked += testSearch().heightRows[i] != 0;
     EXPECT_EQ(marked, 0u);
+}
+
+// Tables for a world whose column marks would take 2^48 bytes, more than the address space, cannot be
+// had: the search's record is left empty (the node list made before them freed again), the search
+// gives the start alone, and tables for a sound world are made after.
+TEST(FindPath, TablesThatCannotBeHadLeaveTheSearchEmpty) {
+    PathSearch search = {};
+    const World huge = {1 << 23, 1 << 23, 40, {}, {}, {}};
+    EXPECT_FALSE(preparePathTables(search, huge));
+    EXPECT_EQ(search.pathNodes, nullptr);
+    EXPECT_EQ(search.columnMark, nullptr);
+    EXPECT_EQ(search.heightRows, nullptr);
+    const World negative = {-1, 4, 4, {}, {}, {}};
+    EXPECT_FALSE(preparePathTables(search, negative));
+
+    World& world = useFlatWorld(16, 16, 10, ground - 1);
+    CellPath path{nullptr, -1};
+    findPath(path, search, world, unitAt(Vector3(4, ground, 4)), Vector3(9, ground, 7));
+    EXPECT_EQ(path.last, 5);
+    EXPECT_NE(search.columnMark, nullptr);
+    freePath(path);
+    releasePathTables(search);
+    EXPECT_EQ(search.pathNodes, nullptr);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/units/unit_world_fixture.h"
 #include "tests/world/world_fixture.h"
 #include "world/grid.h"
 #include "world/vision.h"
@@ -25,7 +26,8 @@ bool allZero(const Unit& unit) {
 } // namespace
 
 TEST(UnitBody, IsAnUprightCylinderOnTheCellsFootprint) {
-    setUpUnitMeshes();
+    OwnedRoster unitRoster;
+    setUpUnitMeshes(unitRoster);
     const Mesh& body = unitMeshes[0];
     ASSERT_EQ(body.vertexHigh, 63);         // 8 rings of 8
     ASSERT_EQ(body.indexHigh, 124 * 3 - 1); // 112 wall and 12 cap triangles
@@ -46,10 +48,11 @@ TEST(UnitBody, IsAnUprightCylinderOnTheCellsFootprint) {
 }
 
 TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
-    useDefaultWorld();
-    ensureSightTree();
-    setUpUnitMeshes();
-    setUpStartingUnits();
+    OwnedRoster unitRoster;
+    World& world = useDefaultWorld();
+    SightTree& tree = ensureSightTree();
+    setUpUnitMeshes(unitRoster);
+    setUpStartingUnits(unitRoster, world, tree);
     ASSERT_EQ(unitRoster.last, 2);
     EXPECT_TRUE(allZero(unitRoster.slots[0]));
 
@@ -75,12 +78,12 @@ TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
         EXPECT_EQ(unit.maxHealth, 100);
         // On the surface: air in its two cells, a solid block below.
         int x = (int)c.cell.x, y = (int)c.cell.y, z = (int)c.cell.z;
-        EXPECT_TRUE(isSolid(blockAt(worldGrid, x, y - 1, z)));
-        EXPECT_FALSE(isSolid(blockAt(worldGrid, x, y, z)));
-        EXPECT_FALSE(isSolid(blockAt(worldGrid, x, y + 1, z)));
+        EXPECT_TRUE(isSolid(blockAt(world.worldGrid, x, y - 1, z)));
+        EXPECT_FALSE(isSolid(blockAt(world.worldGrid, x, y, z)));
+        EXPECT_FALSE(isSolid(blockAt(world.worldGrid, x, y + 1, z)));
         // Seen from the eye: counted once by its own unit (the two are too far apart to see each other's).
-        EXPECT_EQ(blockAt(visitGrid, x, y + 1, z), 1);
-        EXPECT_EQ(blockAt(knownGrid, x, y + 1, z), Air);
+        EXPECT_EQ(blockAt(world.visitGrid, x, y + 1, z), 1);
+        EXPECT_EQ(blockAt(world.knownGrid, x, y + 1, z), Air);
     }
 }
 

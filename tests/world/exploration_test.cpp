@@ -20,24 +20,24 @@ bool unchanged(const BlockGrid& grid, const std::vector<uint8_t>& before) {
 } // namespace
 
 TEST(ExplorationDefaultWorld, BothPassesLeaveFogOverTrueCodesAndClearMarks) {
-    useDefaultWorld();
+    World& world = useDefaultWorld();
     const Vector3 start(512, 24, 512);
-    floodReveal(start, 4096);
-    EXPECT_EQ(blockAt(knownGrid, 512, 24, 512), Air);
-    EXPECT_EQ(blockAt(visitGrid, 512, 24, 512), 1);
-    size_t marked = nonZeroCount(visitGrid);
+    floodReveal(world, start, 4096);
+    EXPECT_EQ(blockAt(world.knownGrid, 512, 24, 512), Air);
+    EXPECT_EQ(blockAt(world.visitGrid, 512, 24, 512), 1);
+    size_t marked = nonZeroCount(world.visitGrid);
     EXPECT_GT(marked, 200000u); // far beyond the stack's first 20000 slots
 
-    floodToFog(start, 4096);
-    EXPECT_EQ(blockAt(knownGrid, 512, 24, 512), Fog);
-    EXPECT_EQ(blockAt(knownGrid, 512, 19, 512), Grass);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
+    floodToFog(world, start, 4096);
+    EXPECT_EQ(blockAt(world.knownGrid, 512, 24, 512), Fog);
+    EXPECT_EQ(blockAt(world.knownGrid, 512, 19, 512), Grass);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 
     // Seen cells hold their true code, or Fog for air; unseen ones stay Border (the ring Air).
     size_t wrong = 0, seenWater = 0, seenLeaves = 0, pocketCells = 0;
-    forEachCell([&](int x, int y, int z) {
-        uint8_t known = blockAt(knownGrid, x, y, z), truth = blockAt(worldGrid, x, y, z);
-        uint8_t unseen = inInterior(x, y, z) ? Border : Air;
+    forEachCell(world, [&](int x, int y, int z) {
+        uint8_t known = blockAt(world.knownGrid, x, y, z), truth = blockAt(world.worldGrid, x, y, z);
+        uint8_t unseen = inInterior(world, x, y, z) ? Border : Air;
         if (known == unseen) return;
         seenWater += known == Water;
         seenLeaves += known == Leaves;
@@ -52,8 +52,8 @@ TEST(ExplorationDefaultWorld, BothPassesLeaveFogOverTrueCodesAndClearMarks) {
     for (int x = 448; x <= 576; ++x)
         for (int z = 448; z <= 576; ++z)
             for (int y = 1; y <= 10; ++y) {
-                pocketCells += blockAt(worldGrid, x, y, z) == Air;
-                seenDeep += blockAt(knownGrid, x, y, z) != Border;
+                pocketCells += blockAt(world.worldGrid, x, y, z) == Air;
+                seenDeep += blockAt(world.knownGrid, x, y, z) != Border;
             }
     EXPECT_GT(pocketCells, 0u);
     EXPECT_EQ(seenDeep, 0u);
@@ -61,64 +61,63 @@ TEST(ExplorationDefaultWorld, BothPassesLeaveFogOverTrueCodesAndClearMarks) {
 
 // In open air the region is exactly the ball: squared distance 4096 is in, 4097 is out.
 TEST(Exploration, RegionIsTheBallAroundTheStart) {
-    useOpenWorld(140, 140, 50);
-    floodReveal(Vector3(70, 25, 70), 4096);
-    EXPECT_EQ(blockAt(knownGrid, 134, 25, 70), Air);    // (64, 0, 0): 4096
-    EXPECT_EQ(blockAt(knownGrid, 134, 26, 70), Border); // (64, 1, 0): 4097
-    EXPECT_EQ(blockAt(knownGrid, 70, 25, 6), Air);      // (0, 0, -64)
+    World& world = useOpenWorld(140, 140, 50);
+    floodReveal(world, Vector3(70, 25, 70), 4096);
+    EXPECT_EQ(blockAt(world.knownGrid, 134, 25, 70), Air);    // (64, 0, 0): 4096
+    EXPECT_EQ(blockAt(world.knownGrid, 134, 26, 70), Border); // (64, 1, 0): 4097
+    EXPECT_EQ(blockAt(world.knownGrid, 70, 25, 6), Air);      // (0, 0, -64)
     size_t wrong = 0;
     for (int x = 1; x <= 140; ++x)
         for (int z = 1; z <= 140; ++z)
             for (int y = 1; y <= 50; ++y) {
                 int d2 = (x - 70) * (x - 70) + (y - 25) * (y - 25) + (z - 70) * (z - 70);
-                if (blockAt(knownGrid, x, y, z) != (d2 <= 4096 ? Air : Border)) ++wrong;
-                if (blockAt(visitGrid, x, y, z) != (d2 <= 4096 ? 1 : 0)) ++wrong;
+                if (blockAt(world.knownGrid, x, y, z) != (d2 <= 4096 ? Air : Border)) ++wrong;
+                if (blockAt(world.visitGrid, x, y, z) != (d2 <= 4096 ? 1 : 0)) ++wrong;
             }
     EXPECT_EQ(wrong, 0u);
 }
 
 TEST(Exploration, SolidStartRevealsOnlyItself) {
-    useSmallWorld(12, 12, 40);
-    uint8_t truth = blockAt(worldGrid, 5, 12, 5);
+    World& world = useSmallWorld(12, 12, 40);
+    uint8_t truth = blockAt(world.worldGrid, 5, 12, 5);
     ASSERT_TRUE(isSolid(truth));
-    std::vector<uint8_t> known = snapshot(knownGrid);
-    known[cellOffset(knownGrid, 5, 12, 5)] = truth;
+    std::vector<uint8_t> known = snapshot(world.knownGrid);
+    known[cellOffset(world.knownGrid, 5, 12, 5)] = truth;
 
-    floodReveal(Vector3(5, 12, 5), 4096);
-    EXPECT_TRUE(unchanged(knownGrid, known));
-    EXPECT_EQ(nonZeroCount(visitGrid), 1u);
-    floodToFog(Vector3(5, 12, 5), 4096);
-    EXPECT_TRUE(unchanged(knownGrid, known));
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
+    floodReveal(world, Vector3(5, 12, 5), 4096);
+    EXPECT_TRUE(unchanged(world.knownGrid, known));
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 1u);
+    floodToFog(world, Vector3(5, 12, 5), 4096);
+    EXPECT_TRUE(unchanged(world.knownGrid, known));
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }
 
 // Starts the flood cannot use change nothing: the fog pass without its reveal, starts outside the grid.
 TEST(Exploration, UnusableStartsChangeNothing) {
-    useSmallWorld(12, 12, 40);
-    std::vector<uint8_t> known = snapshot(knownGrid);
+    World& world = useSmallWorld(12, 12, 40);
+    std::vector<uint8_t> known = snapshot(world.knownGrid);
     const Vector3 starts[] = {Vector3(6, 30, 6), Vector3(-2, 30, 6), Vector3(6, 30, 14), Vector3(6, 1e30f, 6),
                               Vector3(NAN, 30, 6)};
     for (const Vector3& start : starts) {
-        floodToFog(start, 4096);
-        if (!(start == Vector3(6, 30, 6))) floodReveal(start, 4096);
-        EXPECT_TRUE(unchanged(knownGrid, known)) << toText(start);
-        EXPECT_EQ(nonZeroCount(visitGrid), 0u) << toText(start);
+        floodToFog(world, start, 4096);
+        if (!(start == Vector3(6, 30, 6))) floodReveal(world, start, 4096);
+        EXPECT_TRUE(unchanged(world.knownGrid, known)) << toText(start);
+        EXPECT_EQ(nonZeroCount(world.visitGrid), 0u) << toText(start);
     }
     useSmallWorld(-1, 12, 40);
-    floodReveal(Vector3(6, 30, 6), 4096);
-    floodToFog(Vector3(6, 30, 6), 4096);
+    floodReveal(world, Vector3(6, 30, 6), 4096);
+    floodToFog(world, Vector3(6, 30, 6), 4096);
 
     // One grid missing while the others are there, or a grid left from another world size.
-    for (BlockGrid* missing : {&knownGrid, &visitGrid}) {
+    for (BlockGrid* missing : {&world.knownGrid, &world.visitGrid}) {
         useSmallWorld(12, 12, 40);
         freeGrid(*missing);
-        floodReveal(Vector3(6, 30, 6), 4096);
-        floodToFog(Vector3(6, 30, 6), 4096);
+        floodReveal(world, Vector3(6, 30, 6), 4096);
+        floodToFog(world, Vector3(6, 30, 6), 4096);
     }
     useSmallWorld(12, 12, 40);
-    worldSizeX = 30;
-    createGrid(visitGrid);
-    worldSizeX = 12;
-    floodReveal(Vector3(6, 30, 6), 4096);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
+    const World wider = {30, 12, 40, {}, {}, {}};
+    createGrid(world.visitGrid, wider);
+    floodReveal(world, Vector3(6, 30, 6), 4096);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }

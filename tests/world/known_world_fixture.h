@@ -7,14 +7,28 @@
 #include "world/grid.h"
 #include "world/world_mesh.h"
 
-// A known world of the given size, all Air (ring included), in place of whatever the globals held; the
-// other grids are left alone, the mesh builder reads knownGrid only.
+// The world of the mesh tests: a known grid alone, the mesh builder reads nothing else.
+inline World& knownTestWorld() {
+    static World world = {};
+    return world;
+}
+
+// A known world of the given size, all Air (ring included), shown to the mesh build in place of
+// whatever it read before; the tests fill it through knownGrid, the shown grid.
 inline void useKnownWorld(int sizeX, int sizeZ, int height) {
-    defaultWorldCurrent() = false; // the shared default world no longer sits in the globals
-    worldSizeX = sizeX;
-    worldSizeZ = sizeZ;
-    worldHeight = height;
-    createGrid(knownGrid);
+    World& world = knownTestWorld();
+    world.sizeX = sizeX;
+    world.sizeZ = sizeZ;
+    world.height = height;
+    createGrid(world.knownGrid, world);
+    showWorldToMesh(world);
+}
+
+// Frees the known world's grid, leaving the mesh build with a world whose known grid is absent.
+inline void releaseKnownWorld() {
+    World& world = knownTestWorld();
+    freeGrid(world.knownGrid);
+    showWorldToMesh(world);
 }
 
 // Sets every cell of the box (x0, y0, z0)..(x1, y1, z1), both corners included, to `code`.
@@ -35,6 +49,6 @@ class SmallKnownWorld : public testing::Test {
     }
     void TearDown() override {
         destroyWorldMesh(mesh);
-        freeGrid(knownGrid);
+        releaseKnownWorld();
     }
 };

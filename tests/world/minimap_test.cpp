@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "tests/world/world_fixture.h"
@@ -12,9 +13,9 @@ namespace {
 uint32_t colourOf(uint8_t code) { return blockColour[code]; }
 
 // Empties column (x, z) of the known world and puts block code at height top (none for top 0).
-void setColumn(int x, int z, int top, uint8_t code) {
-    std::memset(&blockAt(knownGrid, x, 1, z), Air, (size_t)worldHeight);
-    if (top > 0) blockAt(knownGrid, x, top, z) = code;
+void setColumn(World& world, int x, int z, int top, uint8_t code) {
+    std::memset(&blockAt(world.knownGrid, x, 1, z), Air, (size_t)world.height);
+    if (top > 0) blockAt(world.knownGrid, x, top, z) = code;
 }
 
 uint32_t pixel(int px, int pz) { return minimapImage.words[(size_t)px + 256 * (size_t)pz]; }
@@ -23,13 +24,13 @@ float heightAt(int gx, int gz) { return lowDetailTerrain.vertices[33 * gz + gx].
 class MinimapTest : public testing::Test {
   protected:
     void SetUp() override {
-        useDefaultWorld();          // known world wholly unseen: Border inside, Air in the ring and at y = 0
-        setColumn(1, 1, 3, Grass);  // pixel (0, 0) and relief vertex (0, 0)
-        setColumn(5, 1, 17, Water); // pixel (1, 0)
-        setColumn(9, 1, 0, Air);    // pixel (2, 0): nothing but air
-        setColumn(1021, 1021, 9, Stone);  // pixel (255, 255)
-        setColumn(1024, 1024, 30, Earth); // between samples: must not show
-        buildMinimap(0.25f);
+        World& world = useDefaultWorld(); // known world wholly unseen: Border inside, Air in the ring and at y = 0
+        setColumn(world, 1, 1, 3, Grass);  // pixel (0, 0) and relief vertex (0, 0)
+        setColumn(world, 5, 1, 17, Water); // pixel (1, 0)
+        setColumn(world, 9, 1, 0, Air);    // pixel (2, 0): nothing but air
+        setColumn(world, 1021, 1021, 9, Stone);  // pixel (255, 255)
+        setColumn(world, 1024, 1024, 30, Earth); // between samples: must not show
+        buildMinimap(minimapImage, lowDetailTerrain, world, 0.25f);
     }
 };
 
@@ -109,10 +110,40 @@ TEST(GridMesh, ThirtyTwoSquaresEachWay) {
 // sanitizer build would see a stray read).
 TEST(Minimap, OddWorldSizesStayInsideTheGrid) {
     for (int size : {30, 37, 64}) {
-        useSmallWorld(size, size + 3, 12);
-        buildMinimap(0.25f);
+        World& world = useSmallWorld(size, size + 3, 12);
+        buildMinimap(minimapImage, lowDetailTerrain, world, 0.25f);
         EXPECT_GE(minimapImage.words.size(), (size_t)minimapImage.width * minimapImage.height) << size;
     }
+}
+
+// Scales that make no picture, or one too large to hold (a petabyte at 1e6), an absent known grid and
+// a degenerate relief leave the picture and the relief empty; a sound build after them is whole again.
+TEST(Minimap, UnusableScalesAndWorldsLeaveItEmpty) {
+    MinimapImage image = {};
+    Mesh relief = {nullptr, -1, nullptr, -1};
+    World& world = useSmallWorld(64, 64, 12);
+    const float scales[] = {1e6f, 0, -0.25f, NAN, INFINITY};
+    for (float scale : scales) {
+        buildMinimap(image, relief, world, 0.25f);
+        ASSERT_EQ(image.width, 16);
+        buildMinimap(image, relief, world, scale);
+        EXPECT_EQ(image.width, 0) << scale;
+        EXPECT_EQ(image.height, 0) << scale;
+        EXPECT_TRUE(image.words.empty()) << scale;
+        EXPECT_EQ(relief.vertexHigh, -1) << scale;
+        EXPECT_EQ(relief.vertices, nullptr) << scale;
+    }
+    freeGrid(world.knownGrid);
+    buildMinimap(image, relief, world, 0.25f);
+    EXPECT_EQ(image.width, 0);
+
+    buildGridMesh(relief, 1 << 20, 1 << 20);
+    EXPECT_EQ(relief.vertices, nullptr);
+    World& again = useSmallWorld(64, 64, 12);
+    buildMinimap(image, relief, again, 0.25f);
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(relief.vertexHigh + 1, 3 * 3);
+    destroyMesh(relief);
 }
 
 TEST(MinimapModel, FloatsInTheLowerLeftWithTheViewMarkerAtTheViewBox) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "tests/world/world_fixture.h"
@@ -12,10 +13,10 @@
 namespace {
 
 // Cells of the six outer planes of worldGrid that are not Border.
-size_t openRingCells() {
+size_t openRingCells(const World& world) {
     size_t open = 0;
-    forEachCell([&](int x, int y, int z) {
-        if (!inInterior(x, y, z) && blockAt(worldGrid, x, y, z) != Border) ++open;
+    forEachCell(world, [&](int x, int y, int z) {
+        if (!inInterior(world, x, y, z) && blockAt(world.worldGrid, x, y, z) != Border) ++open;
     });
     return open;
 }
@@ -29,7 +30,7 @@ std::vector<size_t> codeHistogram(const BlockGrid& grid) {
 } // namespace
 
 TEST(TerrainDefaultWorld, ColumnsHoldTheirLayers) {
-    useDefaultWorld();
+    const World& world = useDefaultWorld();
     struct Span {
         int from, to;
         uint8_t code;
@@ -65,14 +66,14 @@ TEST(TerrainDefaultWorld, ColumnsHoldTheirLayers) {
     for (const Case& c : cases)
         for (const Span& s : c.spans)
             for (int y = s.from; y <= s.to; ++y)
-                EXPECT_EQ(blockAt(worldGrid, c.x, y, c.z), s.code)
+                EXPECT_EQ(blockAt(world.worldGrid, c.x, y, c.z), s.code)
                     << "column " << c.x << ", " << c.z << " level " << y;
 }
 
 TEST(TerrainDefaultWorld, RingIsSolidAndUnusedCodesNeverOccur) {
-    useDefaultWorld();
-    EXPECT_EQ(openRingCells(), 0u);
-    std::vector<size_t> counts = codeHistogram(worldGrid);
+    const World& world = useDefaultWorld();
+    EXPECT_EQ(openRingCells(world), 0u);
+    std::vector<size_t> counts = codeHistogram(world.worldGrid);
     for (int code : {4, 8, 10}) EXPECT_EQ(counts[code], 0u) << code;
     for (int code = 11; code < 256; ++code) EXPECT_EQ(counts[code], 0u) << code;
     for (int code : {Air, Earth, Grass, Water, Trunk, Leaves, Border, Stone})
@@ -80,36 +81,33 @@ TEST(TerrainDefaultWorld, RingIsSolidAndUnusedCodesNeverOccur) {
 }
 
 TEST(TerrainDefaultWorld, KnownWorldStartsUnseenAndVisitGridClear) {
-    useDefaultWorld();
+    const World& world = useDefaultWorld();
     size_t wrong = 0;
-    forEachCell([&](int x, int y, int z) {
-        if (blockAt(knownGrid, x, y, z) != (inInterior(x, y, z) ? Border : Air)) ++wrong;
+    forEachCell(world, [&](int x, int y, int z) {
+        if (blockAt(world.knownGrid, x, y, z) != (inInterior(world, x, y, z) ? Border : Air)) ++wrong;
     });
     EXPECT_EQ(wrong, 0u);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }
 
 // Pinned after the column facts held, and matched against a direct, unoptimised evaluation of the
 // column rules: any change to the world shows here first.
 TEST(TerrainDefaultWorld, WholeWorldChecksumIsPinned) {
-    useDefaultWorld();
-    EXPECT_EQ(worldGrid.byteCount, 1026u * 1026u * 42u);
-    EXPECT_EQ(checksum(worldGrid), 0x933d0158e438b21aull);
+    const World& world = useDefaultWorld();
+    EXPECT_EQ(world.worldGrid.byteCount, 1026u * 1026u * 42u);
+    EXPECT_EQ(checksum(world.worldGrid), 0x933d0158e438b21aull);
 }
 
 // A column depends on its coordinates and the arguments only: a small world's interior is the same as
 // the default world's there. 31 and 20 are no tree lattice lines, so no tree outside it drops leaves in.
 TEST(Terrain, SmallWorldInteriorMatchesTheDefaultWorld) {
-    useSmallWorld(30, 19, 40);
-    std::vector<uint8_t> small;
+    const World& small = useSmallWorld(30, 19, 40);
+    const World& world = useDefaultWorld();
+    size_t differing = 0;
     for (int x = 1; x <= 30; ++x)
         for (int z = 1; z <= 19; ++z)
-            for (int y = 1; y <= 40; ++y) small.push_back(blockAt(worldGrid, x, y, z));
-    useDefaultWorld();
-    size_t i = 0, differing = 0;
-    for (int x = 1; x <= 30; ++x)
-        for (int z = 1; z <= 19; ++z)
-            for (int y = 1; y <= 40; ++y) differing += blockAt(worldGrid, x, y, z) != small[i++];
+            for (int y = 1; y <= 40; ++y)
+                differing += blockAt(world.worldGrid, x, y, z) != blockAt(small.worldGrid, x, y, z);
     EXPECT_EQ(differing, 0u);
 }
 
@@ -125,23 +123,80 @@ TEST(Terrain, OddArgumentsKeepTheRingSolid) {
         {0, 14, 17, 25},
     };
     for (const Case& c : cases) {
-        useSmallWorld(9, 9, c.height, c.low, c.waterLevel, c.high);
-        ASSERT_NE(worldGrid.cells, nullptr);
-        EXPECT_EQ(openRingCells(), 0u) << c.low << " " << c.waterLevel << " " << c.high;
-        std::vector<size_t> counts = codeHistogram(worldGrid);
+        const World& world = useSmallWorld(9, 9, c.height, c.low, c.waterLevel, c.high);
+        ASSERT_NE(world.worldGrid.cells, nullptr);
+        EXPECT_EQ(openRingCells(world), 0u) << c.low << " " << c.waterLevel << " " << c.high;
+        std::vector<size_t> counts = codeHistogram(world.worldGrid);
         for (int code : {4, 8, 10}) EXPECT_EQ(counts[code], 0u);
     }
-    useSmallWorld(9, 9, 14, 12, 1, 12);
+    const World& world = useSmallWorld(9, 9, 14, 12, 1, 12);
     for (auto side : {std::pair<int, int>{3, 2}, {2, 3}, {3, 4}, {4, 3}})
-        EXPECT_EQ(blockAt(worldGrid, side.first, 14, side.second), Leaves);
-    EXPECT_EQ(blockAt(worldGrid, 3, 14, 3), Trunk);
+        EXPECT_EQ(blockAt(world.worldGrid, side.first, 14, side.second), Leaves);
+    EXPECT_EQ(blockAt(world.worldGrid, 3, 14, 3), Trunk);
 }
 
+// Sizes outside the range, and sizes within it whose grids are more memory than any machine has
+// (2^48 bytes each, beyond the address space), leave no grids, and the world can be made again after.
 TEST(Terrain, UnusableWorldSizeLeavesNoGrids) {
-    for (int size : {-1, maxWorldSize + 1}) {
-        useSmallWorld(size, 4, 4);
-        EXPECT_EQ(worldGrid.cells, nullptr);
-        EXPECT_EQ(knownGrid.cells, nullptr);
-        EXPECT_EQ(visitGrid.cells, nullptr);
+    struct Case {
+        int sizeX, sizeZ, height;
+    } cases[] = {{-1, 4, 4}, {maxWorldSize + 1, 4, 4}, {maxWorldSize, maxWorldSize, maxWorldSize}};
+    World world = {};
+    for (const Case& c : cases) {
+        makeSmallWorld(world, 6, 6, 6);
+        ASSERT_NE(world.worldGrid.cells, nullptr);
+        makeSmallWorld(world, c.sizeX, c.sizeZ, c.height);
+        for (const BlockGrid* grid : {&world.worldGrid, &world.knownGrid, &world.visitGrid}) {
+            EXPECT_EQ(grid->cells, nullptr) << c.sizeX << " " << c.height;
+            EXPECT_EQ(grid->byteCount, 0u);
+            EXPECT_EQ(grid->mappedBytes, 0u);
+            EXPECT_FALSE(gridFitsWorld(world, *grid));
+        }
     }
+    BlockGrid alone = {};
+    createGrid(alone, world); // the last case's size: 2^48 bytes
+    EXPECT_EQ(alone.cells, nullptr);
+    makeSmallWorld(world, 6, 6, 6);
+    EXPECT_TRUE(gridFitsWorld(world, world.worldGrid));
+    freeWorld(world);
+    EXPECT_EQ(world.worldGrid.cells, nullptr);
+}
+
+// Slabs meet at planes where no tree can drop leaves across, so every slab count gives the one-thread
+// world to the byte: on small worlds with trees on slab edges, with steep odd arguments whose leaves
+// meet high neighbours, and on the default world, whose checksum is pinned above.
+TEST(Terrain, EverySlabCountGivesTheSameWorld) {
+    struct Case {
+        int sizeX, sizeZ, height, low, waterLevel, high;
+    } cases[] = {
+        {48, 20, 40, 14, 17, 25},
+        {31, 9, 30, 2, 3, 60},    // steep: neighbours up to several levels apart
+        {7, 7, 14, 12, 1, 12},    // narrower than the slab counts
+        {100, 3, 12, -20, 0, 30}, // leaves and pockets cut off at the top and bottom
+    };
+    World one = {}, cut = {};
+    for (const Case& c : cases) {
+        one.sizeX = cut.sizeX = c.sizeX;
+        one.sizeZ = cut.sizeZ = c.sizeZ;
+        one.height = cut.height = c.height;
+        generateTerrainInSlabs(one, c.low, c.waterLevel, c.high, 1);
+        for (int slabs : {0, 2, 3, 4, 7, 200}) {
+            generateTerrainInSlabs(cut, c.low, c.waterLevel, c.high, slabs);
+            ASSERT_EQ(cut.worldGrid.byteCount, one.worldGrid.byteCount);
+            EXPECT_EQ(std::memcmp(cut.worldGrid.cells, one.worldGrid.cells, one.worldGrid.byteCount), 0)
+                << c.sizeX << " x " << c.sizeZ << ", " << slabs << " slabs";
+            EXPECT_EQ(std::memcmp(cut.knownGrid.cells, one.knownGrid.cells, one.knownGrid.byteCount), 0);
+            EXPECT_EQ(nonZeroCount(cut.visitGrid), 0u);
+        }
+    }
+    freeWorld(one);
+    freeWorld(cut);
+
+    World world = {1024, 1024, 40, {}, {}, {}};
+    for (int slabs : {1, 3, 4}) {
+        generateTerrainInSlabs(world, 14, 17, 25, slabs);
+        EXPECT_EQ(checksum(world.worldGrid), 0x933d0158e438b21aull) << slabs << " slabs";
+        EXPECT_EQ(checksum(world.knownGrid), checksum(useDefaultWorld().knownGrid));
+    }
+    freeWorld(world);
 }

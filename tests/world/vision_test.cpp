@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -19,8 +21,8 @@ struct Offset {
     int dx, dy, dz;
 };
 
-Offset offsetOf(const SightCell* c) {
-    int i = (int)(c - sightTree.cells);
+Offset offsetOf(const SightCube& cube, const SightCell* c) {
+    int i = (int)(c - cube.cells);
     return {i / (sightSpan * sightSpan) - sightReach, i / sightSpan % sightSpan - sightReach,
             i % sightSpan - sightReach};
 }
@@ -33,12 +35,12 @@ size_t countEqual(const BlockGrid& grid, uint8_t value) {
     return n;
 }
 
-size_t countList(const SightCell* node, size_t& outOfOrder, size_t& outerShell) {
+size_t countList(const SightCube& cube, const SightCell* node, size_t& outOfOrder, size_t& outerShell) {
     size_t n = 1;
     for (const SightCell* c = node->firstChild; c; c = c->nextSibling) {
         if (c->nextSibling && !(c > c->nextSibling)) ++outOfOrder; // array order is (dx, dy, dz) order
-        if (shellOf(offsetOf(c)) == sightReach) ++outerShell;
-        n += countList(c, outOfOrder, outerShell);
+        if (shellOf(offsetOf(cube, c)) == sightReach) ++outerShell;
+        n += countList(cube, c, outOfOrder, outerShell);
     }
     return n;
 }
@@ -46,16 +48,18 @@ size_t countList(const SightCell* node, size_t& outOfOrder, size_t& outerShell) 
 } // namespace
 
 TEST(SightTree, EveryShellHangsFromTheShellInside) {
-    ensureSightTree();
+    std::unique_ptr<SightCube> owned(new SightCube);
+    SightCube& cube = *owned;
+    linkSightCube(cube);
     size_t faults = 0;
-    for (const SightCell& c : sightTree.cells) {
-        Offset v = offsetOf(&c);
+    for (const SightCell& c : cube.cells) {
+        Offset v = offsetOf(cube, &c);
         if (shellOf(v) == 0) continue;
         if (!c.parent) {
             ++faults;
             continue;
         }
-        Offset q = offsetOf(c.parent);
+        Offset q = offsetOf(cube, c.parent);
         if (shellOf(q) != shellOf(v) - 1) ++faults;
         if (c.step.x != v.dx - q.dx || c.step.y != v.dy - q.dy || c.step.z != v.dz - q.dz) ++faults;
         if (std::fabs(c.step.x) > 1 || std::fabs(c.step.y) > 1 || std::fabs(c.step.z) > 1) ++faults;
@@ -64,15 +68,15 @@ TEST(SightTree, EveryShellHangsFromTheShellInside) {
     }
     EXPECT_EQ(faults, 0u);
 
-    ASSERT_EQ(sightRoot, &sightCellAt(0, 0, 0));
-    EXPECT_EQ(sightRoot->parent, nullptr);
+    const SightCell* centre = &sightCellAt(cube, 0, 0, 0);
+    EXPECT_EQ(centre->parent, nullptr);
     int children = 0;
-    for (const SightCell* c = sightRoot->firstChild; c; c = c->nextSibling) ++children;
+    for (const SightCell* c = centre->firstChild; c; c = c->nextSibling) ++children;
     EXPECT_EQ(children, 26);
 
     // Shells 0..30 are all linked, in descending order within each list; shell 31 is in none.
     size_t outOfOrder = 0, outerShell = 0;
-    EXPECT_EQ(countList(sightRoot, outOfOrder, outerShell), 61u * 61u * 61u);
+    EXPECT_EQ(countList(cube, centre, outOfOrder, outerShell), 61u * 61u * 61u);
     EXPECT_EQ(outOfOrder, 0u);
     EXPECT_EQ(outerShell, 0u);
 
@@ -85,37 +89,43 @@ TEST(SightTree, EveryShellHangsFromTheShellInside) {
         {{-5, 2, 3}, {-4, 2, 2}},
     };
     for (const Case& c : cases) {
-        Offset q = offsetOf(sightCellAt(c.v.dx, c.v.dy, c.v.dz).parent);
+        Offset q = offsetOf(cube, sightCellAt(cube, c.v.dx, c.v.dy, c.v.dz).parent);
         EXPECT_TRUE(q.dx == c.parent.dx && q.dy == c.parent.dy && q.dz == c.parent.dz)
             << c.v.dx << " " << c.v.dy << " " << c.v.dz << " -> " << q.dx << " " << q.dy << " " << q.dz;
     }
+
+    // The walks' tree holds every linked cell once, the centre first with all of them in its subtree.
+    const SightTree& tree = ensureSightTree();
+    ASSERT_EQ(tree.walkOrder.size(), 61u * 61u * 61u);
+    EXPECT_EQ(tree.walkOrder[sightRoot].subtreeEnd, 61 * 61 * 61);
+    EXPECT_EQ(tree.walkOrder[sightRoot].distance, 0.0f);
 }
 
 // 39,955 cells: the 33,401 within distance 20 and the ring of their children just outside.
 TEST(Vision, OpenAirWalkReachesTheBallAndItsRim) {
-    ensureSightTree();
-    useOpenWorld(64, 64, 64);
+    SightTree& tree = ensureSightTree();
+    World& world = useOpenWorld(64, 64, 64);
     const Vector3 eye(32, 32, 32);
-    visionAdd(sightRoot, eye, 20);
-    EXPECT_EQ(countEqual(visitGrid, 1), 39955u);
+    visionAdd(world, tree, sightRoot, eye, 20);
+    EXPECT_EQ(countEqual(world.visitGrid, 1), 39955u);
     size_t inBall = 0, inBallSeen = 0;
-    forEachCell([&](int x, int y, int z) {
+    forEachCell(world, [&](int x, int y, int z) {
         if ((x - 32) * (x - 32) + (y - 32) * (y - 32) + (z - 32) * (z - 32) > 400) return;
         ++inBall;
-        inBallSeen += blockAt(visitGrid, x, y, z) == 1 && blockAt(knownGrid, x, y, z) == Air;
+        inBallSeen += blockAt(world.visitGrid, x, y, z) == 1 && blockAt(world.knownGrid, x, y, z) == Air;
     });
     EXPECT_EQ(inBall, 33401u);
     EXPECT_EQ(inBallSeen, 33401u);
 
-    visionRemove(sightRoot, eye, 20);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
-    EXPECT_EQ(countEqual(knownGrid, Fog), 39955u);
+    visionRemove(world, tree, sightRoot, eye, 20);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
+    EXPECT_EQ(countEqual(world.knownGrid, Fog), 39955u);
 }
 
 // A node whose distance equals the radius is expanded: its child one cell further out is seen.
 TEST(Vision, NodeAtTheRadiusIsExpanded) {
-    ensureSightTree();
-    useOpenWorld(64, 64, 64);
+    SightTree& tree = ensureSightTree();
+    World& world = useOpenWorld(64, 64, 64);
     struct Case {
         float radius;
         int dx;
@@ -124,50 +134,50 @@ TEST(Vision, NodeAtTheRadiusIsExpanded) {
         {20, 21, true}, {19.999f, 21, false}, {1, 2, true}, {0.999f, 2, false}, {0, 1, true}, {0, 2, false},
     };
     for (const Case& c : cases) {
-        visionAdd(sightRoot, Vector3(32, 32, 32), c.radius);
-        EXPECT_EQ(blockAt(visitGrid, 32 + c.dx, 32, 32), c.seen ? 1 : 0) << c.radius;
-        visionRemove(sightRoot, Vector3(32, 32, 32), c.radius);
+        visionAdd(world, tree, sightRoot, Vector3(32, 32, 32), c.radius);
+        EXPECT_EQ(blockAt(world.visitGrid, 32 + c.dx, 32, 32), c.seen ? 1 : 0) << c.radius;
+        visionRemove(world, tree, sightRoot, Vector3(32, 32, 32), c.radius);
     }
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }
 
 TEST(Vision, SolidEyeSeesOnlyItself) {
-    ensureSightTree();
-    useSmallWorld(12, 12, 40);
-    ASSERT_TRUE(isSolid(blockAt(worldGrid, 5, 12, 5)));
-    visionAdd(sightRoot, Vector3(5, 12, 5), 20);
-    EXPECT_EQ(nonZeroCount(visitGrid), 1u);
-    EXPECT_EQ(blockAt(visitGrid, 5, 12, 5), 1);
-    EXPECT_EQ(blockAt(knownGrid, 5, 12, 5), blockAt(worldGrid, 5, 12, 5));
-    EXPECT_EQ(countEqual(knownGrid, Border), 12u * 12u * 40u - 1);
+    SightTree& tree = ensureSightTree();
+    World& world = useSmallWorld(12, 12, 40);
+    ASSERT_TRUE(isSolid(blockAt(world.worldGrid, 5, 12, 5)));
+    visionAdd(world, tree, sightRoot, Vector3(5, 12, 5), 20);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 1u);
+    EXPECT_EQ(blockAt(world.visitGrid, 5, 12, 5), 1);
+    EXPECT_EQ(blockAt(world.knownGrid, 5, 12, 5), blockAt(world.worldGrid, 5, 12, 5));
+    EXPECT_EQ(countEqual(world.knownGrid, Border), 12u * 12u * 40u - 1);
 }
 
 TEST(Vision, SharedCellTurnsToFogWhenTheLastViewerLeaves) {
-    ensureSightTree();
-    useOpenWorld(64, 64, 64);
+    SightTree& tree = ensureSightTree();
+    World& world = useOpenWorld(64, 64, 64);
     const Vector3 a(30, 32, 32), b(34, 32, 32);
-    visionAdd(sightRoot, a, 20);
-    visionAdd(sightRoot, b, 20);
-    EXPECT_EQ(blockAt(visitGrid, 32, 32, 32), 2);
-    visionRemove(sightRoot, a, 20);
-    EXPECT_EQ(blockAt(visitGrid, 32, 32, 32), 1);
-    EXPECT_EQ(blockAt(knownGrid, 32, 32, 32), Air);
-    EXPECT_EQ(blockAt(knownGrid, 10, 32, 32), Fog); // only a saw it
-    visionRemove(sightRoot, b, 20);
-    EXPECT_EQ(blockAt(knownGrid, 32, 32, 32), Fog);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
+    visionAdd(world, tree, sightRoot, a, 20);
+    visionAdd(world, tree, sightRoot, b, 20);
+    EXPECT_EQ(blockAt(world.visitGrid, 32, 32, 32), 2);
+    visionRemove(world, tree, sightRoot, a, 20);
+    EXPECT_EQ(blockAt(world.visitGrid, 32, 32, 32), 1);
+    EXPECT_EQ(blockAt(world.knownGrid, 32, 32, 32), Air);
+    EXPECT_EQ(blockAt(world.knownGrid, 10, 32, 32), Fog); // only a saw it
+    visionRemove(world, tree, sightRoot, b, 20);
+    EXPECT_EQ(blockAt(world.knownGrid, 32, 32, 32), Fog);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }
 
 // Water and leaves are seen through; stone is seen and hides the cell behind it. After the viewer has
 // gone each keeps its true code and only the air turns to fog.
 TEST(Vision, SeenCodesOutlastTheViewer) {
-    ensureSightTree();
-    useOpenWorld(64, 64, 64);
-    blockAt(worldGrid, 34, 32, 32) = Stone;
-    blockAt(worldGrid, 32, 32, 34) = Water;
-    blockAt(worldGrid, 32, 34, 32) = Leaves;
-    visionAdd(sightRoot, Vector3(32, 32, 32), 20);
-    visionRemove(sightRoot, Vector3(32, 32, 32), 20);
+    SightTree& tree = ensureSightTree();
+    World& world = useOpenWorld(64, 64, 64);
+    blockAt(world.worldGrid, 34, 32, 32) = Stone;
+    blockAt(world.worldGrid, 32, 32, 34) = Water;
+    blockAt(world.worldGrid, 32, 34, 32) = Leaves;
+    visionAdd(world, tree, sightRoot, Vector3(32, 32, 32), 20);
+    visionRemove(world, tree, sightRoot, Vector3(32, 32, 32), 20);
     struct Case {
         int x, y, z;
         uint8_t known;
@@ -176,52 +186,58 @@ TEST(Vision, SeenCodesOutlastTheViewer) {
         {32, 34, 32, Leaves}, {32, 35, 32, Fog},    {32, 32, 32, Fog},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(blockAt(knownGrid, c.x, c.y, c.z), c.known) << c.x << " " << c.y << " " << c.z;
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
+        EXPECT_EQ(blockAt(world.knownGrid, c.x, c.y, c.z), c.known) << c.x << " " << c.y << " " << c.z;
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }
 
 // Eyes outside the grid, a null node and absent grids do nothing. A remove without its add from a ring
 // cell (Air in the known world until seen) counts that cell down and goes no further.
 TEST(Vision, UnusableEyesStayInsideTheGrid) {
-    ensureSightTree();
-    useOpenWorld(40, 40, 40);
+    SightTree& tree = ensureSightTree();
+    World& world = useOpenWorld(40, 40, 40);
     const Vector3 outside[] = {Vector3(-2, 20, 20), Vector3(20, 42, 20), Vector3(20, 20, 1e30f),
                                Vector3(NAN, 20, 20)};
     for (const Vector3& eye : outside) {
-        visionAdd(sightRoot, eye, 20);
-        visionRemove(sightRoot, eye, 20);
+        visionAdd(world, tree, sightRoot, eye, 20);
+        visionRemove(world, tree, sightRoot, eye, 20);
     }
-    visionAdd(nullptr, Vector3(20, 20, 20), 20);
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
-    EXPECT_EQ(countEqual(knownGrid, Border), 40u * 40u * 40u);
+    SightTree empty = {};
+    for (int32_t node : {-1, (int32_t)tree.walkOrder.size(), INT32_MAX}) {
+        visionAdd(world, tree, node, Vector3(20, 20, 20), 20);
+        visionRemove(world, tree, node, Vector3(20, 20, 20), 20);
+    }
+    visionAdd(world, empty, sightRoot, Vector3(20, 20, 20), 20);
+    visionRemove(world, empty, sightRoot, Vector3(20, 20, 20), 20);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
+    EXPECT_EQ(countEqual(world.knownGrid, Border), 40u * 40u * 40u);
 
-    visionRemove(sightRoot, Vector3(0, 20, 20), 20);
-    EXPECT_EQ(nonZeroCount(visitGrid), 1u);
-    EXPECT_EQ(blockAt(visitGrid, 0, 20, 20), 255);
-    EXPECT_EQ(countEqual(knownGrid, Border), 40u * 40u * 40u);
+    visionRemove(world, tree, sightRoot, Vector3(0, 20, 20), 20);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 1u);
+    EXPECT_EQ(blockAt(world.visitGrid, 0, 20, 20), 255);
+    EXPECT_EQ(countEqual(world.knownGrid, Border), 40u * 40u * 40u);
 
     useSmallWorld(-1, 4, 4);
-    visionAdd(sightRoot, Vector3(2, 2, 2), 20);
-    visionRemove(sightRoot, Vector3(2, 2, 2), 20);
+    visionAdd(world, tree, sightRoot, Vector3(2, 2, 2), 20);
+    visionRemove(world, tree, sightRoot, Vector3(2, 2, 2), 20);
 
-    for (BlockGrid* missing : {&knownGrid, &visitGrid}) {
+    for (BlockGrid* missing : {&world.knownGrid, &world.visitGrid}) {
         useOpenWorld(8, 8, 8);
         freeGrid(*missing);
-        visionAdd(sightRoot, Vector3(4, 4, 4), 20);
-        visionRemove(sightRoot, Vector3(4, 4, 4), 20);
+        visionAdd(world, tree, sightRoot, Vector3(4, 4, 4), 20);
+        visionRemove(world, tree, sightRoot, Vector3(4, 4, 4), 20);
     }
 }
 
 // Many viewers coming and going in random order over the explored default world, eyes anywhere from the
 // ring to deep rock: the counts balance to zero and every seen air cell ends as fog.
 TEST(VisionDefaultWorld, RandomWalksBalance) {
-    ensureSightTree();
-    useDefaultWorld();
-    floodReveal(Vector3(512, 24, 512), 4096);
-    floodToFog(Vector3(512, 24, 512), 4096);
-    visionAdd(sightRoot, Vector3(504, 19, 520), 20);
-    EXPECT_EQ(blockAt(knownGrid, 504, 19, 520), Air);
-    EXPECT_EQ(blockAt(knownGrid, 504, 17, 520), Grass);
+    SightTree& tree = ensureSightTree();
+    World& world = useDefaultWorld();
+    floodReveal(world, Vector3(512, 24, 512), 4096);
+    floodToFog(world, Vector3(512, 24, 512), 4096);
+    visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
+    EXPECT_EQ(blockAt(world.knownGrid, 504, 19, 520), Air);
+    EXPECT_EQ(blockAt(world.knownGrid, 504, 17, 520), Grass);
 
     std::mt19937 random(20240611);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -229,19 +245,19 @@ TEST(VisionDefaultWorld, RandomWalksBalance) {
     for (int i = 0; i < 400; ++i) {
         if (!active.empty() && pick(0, 2) == 0) {
             size_t k = (size_t)pick(0, (int)active.size() - 1);
-            visionRemove(sightRoot, active[k], 20);
+            visionRemove(world, tree, sightRoot, active[k], 20);
             active.erase(active.begin() + (long)k);
             continue;
         }
         Vector3 eye = pick(0, 3) == 0
                           ? Vector3((float)pick(0, 1025), (float)pick(0, 41), (float)pick(0, 1025))
                           : Vector3((float)pick(440, 584), (float)pick(14, 30), (float)pick(440, 584));
-        visionAdd(sightRoot, eye, 20);
+        visionAdd(world, tree, sightRoot, eye, 20);
         active.push_back(eye);
     }
     std::shuffle(active.begin(), active.end(), random);
-    for (const Vector3& eye : active) visionRemove(sightRoot, eye, 20);
+    for (const Vector3& eye : active) visionRemove(world, tree, sightRoot, eye, 20);
 
-    EXPECT_EQ(nonZeroCount(visitGrid), 0u);
-    EXPECT_EQ(cellsNotShowingTheTruth(), 0u);
+    EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
+    EXPECT_EQ(cellsNotShowingTheTruth(world), 0u);
 }

@@ -86,7 +86,7 @@ TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
 
     endLookingDown();
     destroyWorldMesh(mesh);
-    freeGrid(knownGrid);
+    releaseKnownWorld();
 }
 
 // Two water cells one above the other: the translucent pass writes no depth, so the farther one still
@@ -112,7 +112,7 @@ TEST(WorldDrawGl, TranslucentFacesBehindTranslucentFacesStillShow) {
     EXPECT_NEAR(pixelAt(rgba, 375, 506)[2], 128, 2);                   // one layer
     EXPECT_NEAR(pixelAt(rgba, 125, 506)[2], 128 + 127 * 128 / 255, 3); // a layer over a layer
     destroyWorldMesh(mesh);
-    freeGrid(knownGrid);
+    releaseKnownWorld();
 }
 
 TEST(WorldDrawGl, EmptyMeshDrawsNothing) {

@@ -1,8 +1,9 @@
 // tests/world/world_fixture.h — worlds for the world tests.
 //
 // The default 1024 x 1024 x 40 world takes a moment and 133 MB, so it is generated once per process and
-// shared; small worlds replace it in the same globals. Every test builds its world through these helpers
-// so that the sharing notices when the globals hold something else.
+// shared; useDefaultWorld hands it out with its known and visit grids as generated. Small worlds are
+// made into a World the caller names, or into the one kept here for tests that need a single world.
+// Each world handed out is also shown to the world mesh build, which reads the shown world.
 #pragma once
 
 #include <cstdint>
@@ -14,65 +15,81 @@
 #include "world/terrain.h"
 #include "world/vision.h"
 
-inline bool& defaultWorldCurrent() {
-    static bool current = false;
-    return current;
-}
-
 // The default world as generated: known world all unseen, visitGrid all zero.
-inline void useDefaultWorld() {
+inline World& useDefaultWorld() {
+    static World world = {};
     static std::vector<uint8_t> freshKnown;
-    if (!defaultWorldCurrent()) {
-        worldSizeX = 1024;
-        worldSizeZ = 1024;
-        worldHeight = 40;
-        generateTerrain(14, 17, 25);
-        freshKnown.assign(knownGrid.cells, knownGrid.cells + knownGrid.byteCount);
-        defaultWorldCurrent() = true;
-        return;
+    if (!world.worldGrid.cells) {
+        world.sizeX = 1024;
+        world.sizeZ = 1024;
+        world.height = 40;
+        generateTerrain(world, 14, 17, 25);
+        freshKnown.assign(world.knownGrid.cells, world.knownGrid.cells + world.knownGrid.byteCount);
+    } else {
+        std::memcpy(world.knownGrid.cells, freshKnown.data(), world.knownGrid.byteCount);
+        std::memset(world.visitGrid.cells, 0, world.visitGrid.byteCount);
     }
-    std::memcpy(knownGrid.cells, freshKnown.data(), knownGrid.byteCount);
-    std::memset(visitGrid.cells, 0, visitGrid.byteCount);
+    showWorldToMesh(world);
+    return world;
 }
 
 // The default world explored as a new game explores it, before any unit's vision.
-inline void useExploredDefaultWorld() {
-    useDefaultWorld();
-    floodReveal(Vector3(512, 24, 512), 4096);
-    floodToFog(Vector3(512, 24, 512), 4096);
+inline World& useExploredDefaultWorld() {
+    World& world = useDefaultWorld();
+    floodReveal(world, Vector3(512, 24, 512), 4096);
+    floodToFog(world, Vector3(512, 24, 512), 4096);
+    return world;
 }
 
-inline void useSmallWorld(int sizeX, int sizeZ, int height, int low = 14, int waterLevel = 17,
-                          int high = 25) {
-    defaultWorldCurrent() = false;
-    worldSizeX = sizeX;
-    worldSizeZ = sizeZ;
-    worldHeight = height;
-    generateTerrain(low, waterLevel, high);
+// Generates a world of the given size into `world`, replacing what it held.
+inline World& makeSmallWorld(World& world, int sizeX, int sizeZ, int height, int low = 14, int waterLevel = 17,
+                             int high = 25) {
+    world.sizeX = sizeX;
+    world.sizeZ = sizeZ;
+    world.height = height;
+    generateTerrain(world, low, waterLevel, high);
+    showWorldToMesh(world);
+    return world;
+}
+
+// The small world kept here.
+inline World& keptSmallWorld() {
+    static World world = {};
+    return world;
+}
+
+inline World& useSmallWorld(int sizeX, int sizeZ, int height, int low = 14, int waterLevel = 17, int high = 25) {
+    return makeSmallWorld(keptSmallWorld(), sizeX, sizeZ, height, low, waterLevel, high);
 }
 
 // A small world whose whole interior is Air inside the solid ring.
-inline void useOpenWorld(int sizeX, int sizeZ, int height) {
-    useSmallWorld(sizeX, sizeZ, height);
+inline World& makeOpenWorld(World& world, int sizeX, int sizeZ, int height) {
+    makeSmallWorld(world, sizeX, sizeZ, height);
     for (int x = 1; x <= sizeX; ++x)
-        for (int z = 1; z <= sizeZ; ++z) std::memset(&blockAt(worldGrid, x, 1, z), Air, (size_t)height);
+        for (int z = 1; z <= sizeZ; ++z) std::memset(&blockAt(world.worldGrid, x, 1, z), Air, (size_t)height);
+    return world;
 }
 
-inline void ensureSightTree() {
-    static bool built = false;
-    if (!built) buildSightTree();
-    built = true;
+inline World& useOpenWorld(int sizeX, int sizeZ, int height) {
+    return makeOpenWorld(keptSmallWorld(), sizeX, sizeZ, height);
 }
 
-inline bool inInterior(int x, int y, int z) {
-    return x >= 1 && x <= worldSizeX && y >= 1 && y <= worldHeight && z >= 1 && z <= worldSizeZ;
+// The sight tree, built once per process.
+inline SightTree& ensureSightTree() {
+    static SightTree tree = {};
+    if (tree.walkOrder.empty()) buildSightTree(tree);
+    return tree;
 }
 
-// Calls f(x, y, z) for every cell of the grids, ring included.
-template <typename F> void forEachCell(F f) {
-    for (int x = 0; x <= worldSizeX + 1; ++x)
-        for (int z = 0; z <= worldSizeZ + 1; ++z)
-            for (int y = 0; y <= worldHeight + 1; ++y) f(x, y, z);
+inline bool inInterior(const World& world, int x, int y, int z) {
+    return x >= 1 && x <= world.sizeX && y >= 1 && y <= world.height && z >= 1 && z <= world.sizeZ;
+}
+
+// Calls f(x, y, z) for every cell of the world's grids, ring included.
+template <typename F> void forEachCell(const World& world, F f) {
+    for (int x = 0; x <= world.sizeX + 1; ++x)
+        for (int z = 0; z <= world.sizeZ + 1; ++z)
+            for (int y = 0; y <= world.height + 1; ++y) f(x, y, z);
 }
 
 // 64-bit FNV-1a over every byte of the grid, ring included: pins a whole grid in one number.
@@ -90,11 +107,11 @@ inline size_t nonZeroCount(const BlockGrid& grid) {
 
 // Cells whose known block is neither unseen nor the truth, seen air counting as Fog: zero once every
 // vision has been removed again.
-inline size_t cellsNotShowingTheTruth() {
+inline size_t cellsNotShowingTheTruth(const World& world) {
     size_t wrong = 0;
-    forEachCell([&](int x, int y, int z) {
-        uint8_t known = blockAt(knownGrid, x, y, z), truth = blockAt(worldGrid, x, y, z);
-        if (known == (inInterior(x, y, z) ? Border : Air)) return;
+    forEachCell(world, [&](int x, int y, int z) {
+        uint8_t known = blockAt(world.knownGrid, x, y, z), truth = blockAt(world.worldGrid, x, y, z);
+        if (known == (inInterior(world, x, y, z) ? Border : Air)) return;
         if (known != (truth == Air ? (uint8_t)Fog : truth)) ++wrong;
     });
     return wrong;

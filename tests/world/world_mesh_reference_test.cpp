@@ -242,13 +242,13 @@ void expectSameMeshAllFlags(const Vector3& lo, const Vector3& hi) {
 // The explored start of a game: the start box, boxes moved about it, a thin one and one at the
 // world's corner.
 TEST(WorldMeshReference, ExploredStartWorld) {
-    useDefaultWorld();
+    World& world = useDefaultWorld(); // also the world the mesh reads
     const Vector3 exploreFrom(512, 24, 512);
-    floodReveal(exploreFrom, 4096);
-    floodToFog(exploreFrom, 4096);
-    ensureSightTree();
-    visionAdd(sightRoot, Vector3(504, 19, 520), 20);
-    visionAdd(sightRoot, Vector3(520, 25, 504), 20);
+    floodReveal(world, exploreFrom, 4096);
+    floodToFog(world, exploreFrom, 4096);
+    SightTree& tree = ensureSightTree();
+    visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
+    visionAdd(world, tree, sightRoot, Vector3(520, 25, 504), 20);
     struct Box {
         Vector3 lo, hi;
     } boxes[] = {
@@ -286,6 +286,6 @@ TEST(WorldMeshReference, RandomWorlds) {
         useKnownWorld(c.sizeX, c.sizeZ, c.height);
         fillRandomKnown(c.seed);
         for (const auto& box : c.boxes) expectSameMeshAllFlags(box[0], box[1]);
-        freeGrid(knownGrid);
+        releaseKnownWorld();
     }
 }

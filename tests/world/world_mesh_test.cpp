@@ -289,7 +289,7 @@ TEST_F(SmallWorld, AbsentKnownWorldAndEmptyAxesGiveAnEmptyMesh) {
         rebuild(Vector3(1, 1, 1), Vector3(16, 12, 16));
         ASSERT_GT(mesh.faceRecordCount, 0);
         useKnownWorld(c.sizeX, c.sizeZ, c.height);
-        if (!c.keepGrid) freeGrid(knownGrid);
+        if (!c.keepGrid) releaseKnownWorld();
         rebuild(Vector3(1, 1, 1), Vector3(16, 12, 16));
         EXPECT_EQ(mesh.faceRecordCount, 0) << c.sizeX << " " << c.sizeZ << " " << c.height;
         EXPECT_EQ(mesh.mesh.indexHigh, -1);
@@ -323,5 +323,5 @@ TEST(WorldMeshRecords, StoreGrowsPastItsFirstSlotsKeepingRecords) {
     }
     for (int count : cells) ASSERT_EQ(count, 1);
     destroyWorldMesh(mesh);
-    freeGrid(knownGrid);
+    releaseKnownWorld();
 }

@@ -5,6 +5,7 @@
 
 #include "render/camera.h"
 #include "app/video.h"
+#include "tests/app/game_fixture.h"
 #include "app/view.h"
 #include "app/frame.h"
 #include "tests/support/gl_fixture.h"
@@ -14,13 +15,15 @@
 #include "world/terrain.h"
 #include "world/world_mesh.h"
 
-TEST(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
+class WorldPicture : public GameTest {};
+
+TEST_F(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(artDirectory()), 0);
-    initVideo(); // loads Terrain.png from the working directory
+    initVideo(game); // loads Terrain.png from the working directory
     ASSERT_EQ(chdir(previous), 0);
-    ASSERT_NE(terrainTexture, 0u);
+    ASSERT_NE(textures.terrainTexture, 0u);
 
     useExploredDefaultWorld();
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
@@ -30,9 +33,9 @@ TEST(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
     setCameraStartPose(camera);
     hoveredCell = Vector3(-1, -1, -1);
 
-    drawFrame();
-    std::vector<uint8_t> pixels = readPixels(screenWidth, screenHeight);
-    saveTestImage("world-start-view", pixels, screenWidth, screenHeight);
+    drawFrame(game);
+    std::vector<uint8_t> pixels = readPixels(settings.screenWidth, settings.screenHeight);
+    saveTestImage("world-start-view", pixels, settings.screenWidth, settings.screenHeight);
 
     int grass = 0, water = 0, sky = 0;
     for (size_t i = 0; i < pixels.size(); i += 4) {
@@ -41,10 +44,8 @@ TEST(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
         water += b > r + 40 && b > g + 20 && !(r == 26 && g == 77 && b == 153);
         sky += std::abs(r - 26) <= 1 && std::abs(g - 77) <= 1 && std::abs(b - 153) <= 1;
     }
-    int total = screenWidth * screenHeight;
+    int total = settings.screenWidth * settings.screenHeight;
     EXPECT_GT(grass, total / 5);  // the explored hills
     EXPECT_GT(water, total / 50); // the two lakes of the start box
     EXPECT_GT(sky, total / 20);   // the clear colour around the box
-    destroyWorldMesh(worldMesh);
-    constructWorldMesh(worldMesh);
 }

@@ -1,10 +1,13 @@
-// app/menu.h — the full-window text menu: a title over a column of framed items, run as a modal loop.
+// ui/menu.h — the full-window text menu widget: a title over a column of framed items, its layout, its
+// drawing and what an input does to it. It knows nothing of who shows it; the shell runs its loop.
 #pragma once
 
-#include <SDL.h>
+#include <GL/gl.h>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "ui/input_event.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -24,6 +27,22 @@ struct MenuLayout {
     std::vector<int32_t> itemX; // item i's origin at [i], GL pixels; [0] unused
     std::vector<int32_t> itemY;
     std::vector<int32_t> hoverTop; // item i's row top at [i], window pixels from the top-left
+};
+
+// One showing of a menu: what the widget keeps between inputs.
+struct MenuState {
+    const MenuList* list;
+    MenuLayout layout;
+    int32_t current; // the keyboard choice, framed twice
+    int32_t hovered; // the item under the pointer after the last motion, 0 for none
+};
+
+// What an input asks of the one who shows the menu.
+enum class MenuAction { None, Choose };
+
+struct MenuOutcome {
+    MenuAction action;
+    int32_t item; // for Choose: the chosen item 1..n
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -46,9 +65,19 @@ inline int32_t menuItemBelow(int32_t current, int32_t n) { return (current % n) 
 // single one, over three lines.
 std::string framedMenuItem(const std::string& item, bool isCurrent);
 
-// Draws one menu screen (gradient, title, items, inversion) without swapping.
-void drawMenu(const MenuList& list, const MenuLayout& layout, int32_t current, int32_t hovered);
+// Draws one menu screen (gradient, title, items) over the whole layout's window without swapping, with
+// the glyphs of fontTexture. Leaves depth test off, blending on and texturing off.
+void drawMenu(const MenuList& list, const MenuLayout& layout, int32_t current, int32_t hovered,
+              GLuint fontTexture);
 
-// Shows the list until an item is chosen (returns 1..n) or quitRequested is set (returns -1, also when
-// it was set on entry). current is the item framed twice at first. Sleeps 30 ms after every swap.
-int32_t runMenu(const MenuList& list, int32_t current);
+// The layout and hover test for a showing that starts with `current` and the pointer at (x, y).
+MenuState openMenu(const MenuList& list, int32_t current, int32_t width, int32_t height, uint32_t x, uint32_t y);
+
+// Lays the menu out again for a window of width x height; the hovered item keeps its value until the
+// next motion.
+void relayOutMenu(MenuState& menu, int32_t width, int32_t height);
+
+// The input's effect on the menu: Return (without Alt) and Space choose the current item, Escape with no modifier moves to the last item, Up and Down move
+// the choice, a motion redoes the hover test, buttons 1 to 3 choose the hovered item (if any). Other
+// inputs change nothing.
+MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in);

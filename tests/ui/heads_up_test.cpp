@@ -1,5 +1,7 @@
 // The heads-up text as built each frame.
-#include "app/heads_up.h"
+#include "ui/heads_up.h"
+
+#include "app/view.h"
 
 #include <gtest/gtest.h>
 
@@ -33,5 +35,5 @@ TEST(HeadsUpText, FiveLinesOfRateSizePointerAndViewBox) {
          "-1 FPS\r\n1x1 RES\r\n(7, 8) CUR\r\n(0.5, -2, 1e+07)\r\n(1, 2, 3) MAP"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(headsUpText(c.fps, c.width, c.height, c.mouseX, c.mouseY, c.box), c.text);
+        EXPECT_EQ(headsUpText(c.fps, c.width, c.height, c.mouseX, c.mouseY, c.box.min, c.box.max), c.text);
 }

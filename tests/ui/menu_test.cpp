@@ -1,5 +1,5 @@
 // The menu widget's arithmetic: scale and origins, the hover test, the keyboard moves and the frames.
-#include "app/menu.h"
+#include "ui/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +77,74 @@ TEST(MenuKeys, UpAndDownWrapAroundTheItems) {
 TEST(MenuFrames, CurrentItemGetsADoubleFrameOthersASingleOne) {
     EXPECT_EQ(framedMenuItem("Go", true), "\xC9\xCD\xCD\xBB\r\xBAGo\xBA\r\xC8\xCD\xCD\xBC");
     EXPECT_EQ(framedMenuItem("Go", false), "\xDA\xC4\xC4\xBF\r\xB3Go\xB3\r\xC0\xC4\xC4\xD9");
+}
+
+namespace {
+
+InputEvent key(int symbol, int32_t modifiers = 0) {
+    InputEvent in = {};
+    in.kind = InputKind::KeyDown;
+    in.key = symbol;
+    in.modifiers = modifiers;
+    return in;
+}
+
+InputEvent motion(uint32_t x, uint32_t y) {
+    InputEvent in = {};
+    in.kind = InputKind::Motion;
+    in.x = x;
+    in.y = y;
+    return in;
+}
+
+InputEvent button(int32_t number) {
+    InputEvent in = {};
+    in.kind = InputKind::ButtonDown;
+    in.button = number;
+    return in;
+}
+
+} // namespace
+
+// Each sequence of inputs from a showing with item 2 current and the pointer over nothing: the item
+// chosen at the end (0 for none) and the keyboard choice then.
+TEST(MenuInput, KeysAndButtonsChooseWhatTheMenuShows) {
+    struct Case {
+        const char* what;
+        std::vector<InputEvent> inputs;
+        int32_t chosen, current;
+    } cases[] = {
+        {"Return", {key(SDLK_RETURN)}, 2, 2},
+        {"Space", {key(SDLK_SPACE)}, 2, 2},
+        {"Alt+Return is the window's", {key(SDLK_RETURN, KMOD_RALT)}, 0, 2},
+        {"Escape, then Return", {key(SDLK_ESCAPE), key(SDLK_RETURN)}, 6, 6},
+        {"Escape under Num Lock", {key(SDLK_ESCAPE, KMOD_NUM)}, 0, 2},
+        {"Up twice wraps", {key(SDLK_UP), key(SDLK_UP)}, 0, 6},
+        {"Down", {key(SDLK_DOWN)}, 0, 3},
+        {"a click over nothing", {button(SDL_BUTTON_LEFT)}, 0, 2},
+        {"a click after moving over New", {motion(400, 180), button(SDL_BUTTON_RIGHT)}, 1, 2},
+        {"the wheel over New", {motion(400, 180), button(SDL_BUTTON_WHEELUP)}, 0, 2},
+        {"a click after moving off again", {motion(400, 180), motion(20, 180), button(SDL_BUTTON_MIDDLE)}, 0, 2},
+        {"another key", {key(SDLK_a)}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        MenuState menu = openMenu(mainMenu, 2, 800, 600, 0, 0);
+        MenuOutcome outcome = {MenuAction::None, 0};
+        for (const InputEvent& in : c.inputs) {
+            outcome = menuApplyInput(menu, in);
+            if (outcome.action == MenuAction::Choose) break;
+        }
+        EXPECT_EQ(outcome.action == MenuAction::Choose ? outcome.item : 0, c.chosen) << c.what;
+        EXPECT_EQ(menu.current, c.current) << c.what;
+    }
+}
+
+// The item under the pointer when the menu opens counts as hovered at once; a new layout keeps it.
+TEST(MenuInput, OpeningHoversAndARelayoutKeepsTheHoveredItem) {
+    MenuState menu = openMenu(mainMenu, 1, 800, 600, 400, 240);
+    EXPECT_EQ(menu.hovered, 2);
+    relayOutMenu(menu, 400, 300);
+    EXPECT_EQ(menu.layout.width, 400);
+    EXPECT_EQ(menu.hovered, 2);
+    EXPECT_EQ(menuApplyInput(menu, button(SDL_BUTTON_LEFT)).item, 2);
 }

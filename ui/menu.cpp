@@ -1,14 +1,11 @@
-// app/menu.cpp — layout, drawing and the modal event loop of a text menu.
-#include "app/menu.h"
+// ui/menu.cpp — layout, drawing and the input handling of a text menu.
+#include "ui/menu.h"
 
 #include <GL/gl.h>
 #include <algorithm>
 #include <cmath>
 
-#include "app/input.h"
-#include "app/main_loop.h"
-#include "app/video.h"
-#include "app/window_guard.h"
+#include "render/projection.h"
 #include "render/text.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -86,20 +83,12 @@ std::string framedMenuItem(const std::string& item, bool isCurrent) {
     return text;
 }
 
-static void wholeWindowQuad(int32_t width, int32_t height) {
-    glBegin(GL_QUADS);
-    glVertex2i(0, 0);
-    glVertex2i(width, 0);
-    glVertex2i(width, height);
-    glVertex2i(0, height);
-    glEnd();
-}
-
-void drawMenu(const MenuList& list, const MenuLayout& layout, int32_t current, int32_t hovered) {
-    const int32_t W = screenWidth, H = screenHeight;
+void drawMenu(const MenuList& list, const MenuLayout& layout, int32_t current, int32_t hovered,
+              GLuint fontTexture) {
+    const int32_t W = layout.width, H = layout.height;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    setOrtho2D();
+    setOrtho2D(W, H);
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
@@ -133,104 +122,59 @@ void drawMenu(const MenuList& list, const MenuLayout& layout, int32_t current, i
                  Vector3((float)layout.itemX[i], (float)layout.itemY[i], 0), advance, line);
     }
     glDisable(GL_TEXTURE_2D);
-
-    if (invertColours) {
-        glEnable(GL_COLOR_LOGIC_OP);
-        glLogicOp(GL_XOR);
-        glColor4ub(255, 255, 255, 255);
-        wholeWindowQuad(W, H);
-        glDisable(GL_COLOR_LOGIC_OP);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Event loop
+// Input
 // ---------------------------------------------------------------------------------------------------
 
-namespace {
+MenuState openMenu(const MenuList& list, int32_t current, int32_t width, int32_t height, uint32_t x, uint32_t y) {
+    MenuState menu{&list, layOutMenu(list, width, height), current, 0};
+    menu.hovered = menuItemAt(menu.layout, list, x, y);
+    return menu;
+}
 
-struct MenuState {
-    const MenuList* list;
-    MenuLayout layout;
-    int32_t current; // the keyboard choice
-    int32_t hovered; // the item under the pointer after the last motion, 0 for none
-};
+void relayOutMenu(MenuState& menu, int32_t width, int32_t height) {
+    menu.layout = layOutMenu(*menu.list, width, height);
+}
 
-// The key's effect on the menu: the chosen item, or 0 to go on.
-int32_t handleMenuKey(MenuState& menu, const SDL_keysym& key) {
+static MenuOutcome chosen(int32_t item) { return {item > 0 ? MenuAction::Choose : MenuAction::None, item}; }
+
+static MenuOutcome applyMenuKey(MenuState& menu, const InputEvent& in) {
     const int32_t n = menu.layout.itemCount;
-    switch (key.sym) {
+    switch (in.key) {
     case SDLK_RETURN:
-        if (!(keyModifiers & altMask)) return menu.current;
-        toggleFullScreen();
-        // Laid out again for the size the new window got, or the menu would sit off-centre.
-        menu.layout = layOutMenu(*menu.list, screenWidth, screenHeight);
-        return 0;
+        if (in.modifiers & altMask) break; // Alt+Return switches the window mode, whoever shows the menu
+        return chosen(menu.current);
     case SDLK_SPACE:
-        return menu.current;
-    case SDLK_ESCAPE:
-        if (keyModifiers == 0) menu.current = n;
-        return 0;
+        return chosen(menu.current);
+    case SDLK_ESCAPE: // not under any modifier, lock keys included
+        if (in.modifiers == 0) menu.current = n;
+        break;
     case SDLK_UP:
         menu.current = menuItemAbove(menu.current, n);
-        return 0;
+        break;
     case SDLK_DOWN:
         menu.current = menuItemBelow(menu.current, n);
-        return 0;
+        break;
     default:
-        return 0;
+        break;
     }
+    return {MenuAction::None, 0};
 }
 
-// One event: the chosen item, or 0 to go on.
-int32_t handleMenuEvent(MenuState& menu, const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_KEYDOWN:
-        recordKey(event.key.keysym.sym, event.key.keysym.mod, true);
-        return handleMenuKey(menu, event.key.keysym);
-    case SDL_KEYUP:
-        recordKey(event.key.keysym.sym, event.key.keysym.mod, false);
-        return 0;
-    case SDL_MOUSEMOTION:
-        mouseX = event.motion.x;
-        mouseY = event.motion.y;
-        menu.hovered = menuItemAt(menu.layout, *menu.list, mouseX, mouseY);
-        return 0;
-    case SDL_MOUSEBUTTONDOWN: // the item of the last motion, not of the click's own position
-        if (event.button.button >= 1 && event.button.button <= 3) return menu.hovered;
-        return 0;
-    case SDL_QUIT:
-        quitRequested = -1;
-        return 0;
-    case SDL_VIDEORESIZE:
-        screenWidth = event.resize.w;
-        screenHeight = event.resize.h;
-        initVideo();
-        menu.layout = layOutMenu(*menu.list, screenWidth, screenHeight);
-        return 0;
+MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in) {
+    switch (in.kind) {
+    case InputKind::KeyDown:
+        return applyMenuKey(menu, in);
+    case InputKind::Motion:
+        menu.hovered = menuItemAt(menu.layout, *menu.list, in.x, in.y);
+        break;
+    case InputKind::ButtonDown: // the item of the last motion, not of the click's own position
+        if (in.button >= 1 && in.button <= 3) return chosen(menu.hovered);
+        break;
     default:
-        return 0;
+        break;
     }
-}
-
-} // namespace
-
-// The 30 ms sleep after each swap is what leaves the processor idle while a menu waits for the player.
-// After a close request the events already queued are still handled, then the menu ends with -1.
-int32_t runMenu(const MenuList& list, int32_t current) {
-    MenuState menu{&list, layOutMenu(list, screenWidth, screenHeight), current, 0};
-    menu.hovered = menuItemAt(menu.layout, list, mouseX, mouseY);
-    while (!quitRequested) {
-        if (windowWithinGl()) {
-            drawMenu(list, menu.layout, menu.current, menu.hovered);
-            swapWindowBuffers();
-        }
-        SDL_Delay(30);
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            const int32_t chosen = handleMenuEvent(menu, event);
-            if (chosen > 0 && !quitRequested) return chosen;
-        }
-    }
-    return -1;
+    return {MenuAction::None, 0};
 }

@@ -1,14 +1,11 @@
 // The heads-up text in a real GL context: its glyphs read back from the top-left of the window.
-#include "app/heads_up.h"
+#include "ui/heads_up.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "app/clock.h"
-#include "app/input.h"
-#include "app/video.h"
 #include "render/font.h"
 #include "tests/support/gl_fixture.h"
 #include "tools/font_art.h"
@@ -17,17 +14,12 @@
 // white strokes, black backing, and the clear colour where the sheet is transparent (the alpha test
 // drops it). The line sits in pixel rows 590..599, the top of an 800 x 600 window.
 TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
-    ASSERT_EQ(screenWidth, 800);
-    ASSERT_EQ(screenHeight, 600);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    ASSERT_EQ(viewport[2], 800); // the test window
+    ASSERT_EQ(viewport[3], 600);
     GLuint font = makeFontTexture();
     ASSERT_NE(font, 0u);
-    GLuint previous = fontTexture;
-    fontTexture = font;
-    frameClock.framesPerSecond = 60;
-    mouseX = 400;
-    mouseY = 300;
-    viewBox.min = Vector3(480, 11, 480);
-    viewBox.max = Vector3(543, 31, 543);
 
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -35,7 +27,8 @@ TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
     glAlphaFunc(GL_GREATER, 0.0f);
     glEnable(GL_ALPHA_TEST);
     glColor4ub(255, 255, 255, 255);
-    drawHeadsUpText();
+    const std::string text = headsUpText(60, 800, 600, 400, 300, Vector3(480, 11, 480), Vector3(543, 31, 543));
+    drawHeadsUpText(text, 800, 600, font);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_ALPHA_TEST);
     std::vector<uint8_t> pixels = readPixels(800, 600);
@@ -65,6 +58,5 @@ TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
         for (int x = 180; x < 800; ++x) beyond += pixels[((size_t)y * 800 + x) * 4 + 2] != 255;
     EXPECT_EQ(beyond, 0);
     freeImage(sheet);
-    fontTexture = previous;
     glDeleteTextures(1, &font);
 }

@@ -1,0 +1,60 @@
+// app/game_state.h — the running program as one record: the flags, the settings, the input, the view,
+// the clock, the units and the textures. One instance lives in runProgram and is passed down; a test
+// builds its own.
+//
+// What a saved game holds is reachable from here: the units (roster), the camera and the view box
+// (view), the game time (clock) and the settings; the known world and its visit counts are the world's.
+#pragma once
+
+#include <cstdint>
+
+#include "app/clock.h"
+#include "app/input.h"
+#include "app/settings.h"
+#include "app/video_textures.h"
+#include "app/view.h"
+#include "units/path_finding.h"
+#include "units/unit.h"
+#include "world/grid.h"
+#include "world/vision.h"
+#include "world/world_mesh.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+struct RunFlags {
+    int32_t quitRequested;   // -1 once the program is to end
+    int32_t gameStarted;     // -1 once the game set-up is complete
+    int32_t worldMeshDirty;  // non-zero while the view box's mesh must be rebuilt
+    int32_t lastMeshBuildMs; // game time of the frame loop's last rebuild
+};
+
+struct Game {
+    RunFlags run;
+    Settings settings;
+    InputState input;
+    View view;
+    FrameClock clock;
+    World world;            // the true and known worlds and the visit counts; owned
+    SightTree sightTree;    // built once at start-up; owned
+    PathSearch pathSearch;  // the move orders' search tables; owned
+    UnitRoster roster;      // owned: released by releaseGame
+    WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame
+    VideoTextures textures; // valid only in the current GL context
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// The program's state before start-up: no flag set, the start settings, nothing held, the start view,
+// a zero clock, an empty roster and world mesh, no textures.
+void initGame(Game& game);
+
+// Frees what the record owns (the roster, the world mesh); the record is left as initGame leaves it,
+// settings aside.
+void releaseGame(Game& game);
+
+// Rebuilds the world mesh of the view box with the settings' terrain and fog flags.
+void rebuildViewMesh(Game& game);

@@ -1,0 +1,135 @@
+// Saving and loading the start game, beside writing and reading its two grids as raw bytes (88 MB; the
+// rest of a save is some 300 bytes) through the same atomic writer and reader.
+//   ./bench/benchmarks --benchmark_filter='BM_(Save|Load)Game'
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "render/camera.h"
+#include "saves/file_store.h"
+#include "saves/save_slots.h"
+#include "units/unit.h"
+#include "world/exploration.h"
+#include "world/grid.h"
+#include "world/terrain.h"
+#include "world/vision.h"
+
+namespace {
+
+struct StartGame {
+    World world;
+    SightTree tree;
+    UnitRoster roster{nullptr, -1};
+    SavedState state;
+    std::string folder;  // a private folder under /tmp
+    size_t rawBytes = 0; // both grids, uncompressed
+};
+
+// The world and records a new game starts with, built once.
+StartGame& startGame() {
+    static StartGame game;
+    if (!game.folder.empty()) return game;
+    World& world = game.world;
+    world.sizeX = world.sizeZ = 1024;
+    world.height = 40;
+    generateTerrain(world, 14, 17, 25);
+    buildSightTree(game.tree);
+    floodReveal(world, Vector3(512, 24, 512), 4096);
+    floodToFog(world, Vector3(512, 24, 512), 4096);
+    setUpUnitMeshes(game.roster);
+    setUpStartingUnits(game.roster, world, game.tree);
+    SavedState& s = game.state;
+    s.world = {1024, 1024, 40, 14, 17, 25, worldChecksum(world.worldGrid)};
+    s.savedAtSeconds = 1766590000;
+    s.gameTimeMs = 300000;
+    initCamera(s.camera);
+    setCameraStartPose(s.camera);
+    s.viewMin = s.viewOrigin = Vector3(480, 11, 480);
+    s.graphics = {0, -1, 0, 0, 0};
+    for (int32_t i = 1; i <= game.roster.last; i++) s.units.push_back(game.roster.slots[i]);
+    char name[] = "/tmp/saves_bench_XXXXXX";
+    game.folder = ::mkdtemp(name) ? name : "/tmp";
+    game.rawBytes = world.knownGrid.byteCount + world.visitGrid.byteCount;
+    return game;
+}
+
+void BM_SaveGame(benchmark::State& state) {
+    StartGame& game = startGame();
+    std::string message;
+    for (auto _ : state)
+        if (!writeSaveFile(game.folder, quicksaveName, game.state, game.world.knownGrid.cells, game.world.visitGrid.cells, message))
+            state.SkipWithError(message.c_str());
+    std::vector<uint8_t> bytes;
+    bool missing = false;
+    readFileBounded(savePath(game.folder, quicksaveName), 1 << 30, bytes, missing, message);
+    state.counters["fileBytes"] = (double)bytes.size();
+}
+BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
+
+void BM_SaveGame_Baseline(benchmark::State& state) {
+    StartGame& game = startGame();
+    std::vector<uint8_t> raw(game.rawBytes, Border);
+    std::string message, path = game.folder + "/raw.bin";
+    for (auto _ : state)
+        if (!writeFileAtomically(path, raw.data(), raw.size(), message)) state.SkipWithError(message.c_str());
+    state.counters["fileBytes"] = (double)raw.size();
+}
+BENCHMARK(BM_SaveGame_Baseline)->Unit(benchmark::kMillisecond);
+
+// The part of a save the frame loop must wait for when the write goes to a helper thread, beside the
+// snapshot (a copy of both grids) that a thread writing from a copy would need first.
+void BM_EncodeSave(benchmark::State& state) {
+    StartGame& game = startGame();
+    std::string message;
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes;
+        if (!encodeSave(game.state, game.world.knownGrid.cells, game.world.visitGrid.cells, bytes, message))
+            state.SkipWithError(message.c_str());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_EncodeSave)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeSave_Baseline(benchmark::State& state) {
+    const World& world = startGame().world;
+    for (auto _ : state) {
+        std::vector<uint8_t> known(world.knownGrid.cells, world.knownGrid.cells + world.knownGrid.byteCount);
+        std::vector<uint8_t> visit(world.visitGrid.cells, world.visitGrid.cells + world.visitGrid.byteCount);
+        benchmark::DoNotOptimize(known.data());
+        benchmark::DoNotOptimize(visit.data());
+    }
+}
+BENCHMARK(BM_EncodeSave_Baseline)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGame(benchmark::State& state) {
+    StartGame& game = startGame();
+    std::string message;
+    writeSaveFile(game.folder, autosaveName, game.state, game.world.knownGrid.cells, game.world.visitGrid.cells,
+                  message);
+    for (auto _ : state) {
+        SavedGame loaded;
+        if (!readSaveFile(game.folder, autosaveName, &game.state.world, loaded, message))
+            state.SkipWithError(message.c_str());
+        benchmark::DoNotOptimize(loaded.knownCells.data());
+    }
+}
+BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond);
+
+void BM_LoadGame_Baseline(benchmark::State& state) {
+    StartGame& game = startGame();
+    std::vector<uint8_t> raw(game.rawBytes, Border);
+    std::string message, path = game.folder + "/raw.bin";
+    writeFileAtomically(path, raw.data(), raw.size(), message);
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes;
+        bool missing = false;
+        if (!readFileBounded(path, raw.size(), bytes, missing, message)) state.SkipWithError(message.c_str());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_LoadGame_Baseline)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,435 @@
+// saves/save_file.cpp — encoding and checking the save format.
+#include "saves/save_file.h"
+
+#include <zlib.h>
+#include <zstd.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "world/terrain.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+const uint8_t saveMagic[8] = {'N', 'H', 's', 'a', 'v', 'e', 0x1a, '\n'}; // 0x1a and \n catch text mangling
+constexpr int sectionCount = 3;                                          // state, known grid, visit grid
+constexpr size_t sectionTableAt = 56;                                    // header offset of the table
+constexpr size_t sectionEntryBytes = 24; // stored u64, decoded u64, crc u32, 0
+constexpr uint32_t maxSavedUnits = 1024; // a Unit is 12 KB in memory: 12.6 MB at most
+constexpr int zstdLevel = 1; // the start world's grids: 39 KB in 6 ms; higher levels cost more than they save
+
+struct Section {
+    uint64_t storedBytes;  // in the file
+    uint64_t decodedBytes; // once decompressed (the state section is stored as it is)
+    uint32_t crc;          // CRC-32 of the stored bytes
+};
+
+struct Header {
+    SaveSummary summary;
+    WorldIdentity world;
+    Section sections[sectionCount];
+};
+
+// Appends little-endian numbers to a byte vector.
+struct ByteWriter {
+    std::vector<uint8_t>& out;
+
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; i++) out.push_back((uint8_t)(v >> (8 * i)));
+    }
+    void u64(uint64_t v) {
+        for (int i = 0; i < 8; i++) out.push_back((uint8_t)(v >> (8 * i)));
+    }
+    void i32(int32_t v) { u32((uint32_t)v); }
+    void f32(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    }
+    void vec(const Vector3& v) {
+        f32(v.x);
+        f32(v.y);
+        f32(v.z);
+    }
+};
+
+// Reads little-endian numbers from a bounded span; a read past the end sets `failed` and yields 0, so a
+// decoder may read a whole record and check once.
+struct ByteReader {
+    const uint8_t* at;
+    size_t left;
+    bool failed;
+
+    bool take(void* to, size_t n) {
+        if (failed || n > left) {
+            failed = true;
+            std::memset(to, 0, n);
+            return false;
+        }
+        std::memcpy(to, at, n);
+        at += n;
+        left -= n;
+        return true;
+    }
+    uint32_t u32() {
+        uint8_t b[4];
+        take(b, 4);
+        return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+    }
+    uint64_t u64() {
+        uint64_t low = u32();
+        return low | (uint64_t)u32() << 32;
+    }
+    int32_t i32() { return (int32_t)u32(); }
+    float f32() {
+        uint32_t bits = u32();
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
+    Vector3 vec() {
+        float x = f32(), y = f32();
+        return Vector3(x, y, f32());
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+uint32_t crcOf(const uint8_t* data, size_t size) { return (uint32_t)crc32_z(0, data, size); }
+
+void writeHeader(ByteWriter& w, const SavedState& s, const Section* sections) {
+    w.out.insert(w.out.end(), saveMagic, saveMagic + 8);
+    w.u32(saveFormatVersion);
+    w.u32((uint32_t)saveHeaderBytes);
+    w.u64((uint64_t)s.savedAtSeconds);
+    w.i32(s.gameTimeMs);
+    const WorldIdentity& id = s.world;
+    for (int32_t v : {id.sizeX, id.sizeZ, id.height, id.terrainLow, id.waterLevel, id.high}) w.i32(v);
+    w.u32(id.checksum);
+    for (int i = 0; i < sectionCount; i++) {
+        w.u64(sections[i].storedBytes);
+        w.u64(sections[i].decodedBytes);
+        w.u32(sections[i].crc);
+        w.u32(0);
+    }
+    w.u32(crcOf(w.out.data(), w.out.size()));
+}
+
+void writeState(ByteWriter& w, const SavedState& s) {
+    for (const Vector3* v : {&s.camera.eye, &s.camera.target, &s.camera.forward, &s.camera.right,
+                             &s.camera.up, &s.viewMin, &s.viewOrigin})
+        w.vec(*v);
+    const GraphicsSettings& g = s.graphics;
+    for (int32_t v : {g.swapControl, g.smoothTerrain, g.hideFog, g.fullScreen, g.invertColours}) w.i32(v);
+    w.u32((uint32_t)s.units.size());
+    for (const Unit& u : s.units) {
+        w.vec(u.position);
+        w.vec(u.previousPosition);
+        w.vec(u.boxSize);
+        for (int32_t v : {u.waypointIndex, u.pathLast, u.stepStartMs, u.stepEndMs, u.meshIndex, u.selected,
+                          u.health, u.maxHealth})
+            w.i32(v);
+        for (int32_t i = 0; i <= u.pathLast; i++) w.vec(u.waypoints[i]);
+    }
+}
+
+// Reads and checks the header; false with a message for anything a save of this version cannot hold.
+bool readHeader(const uint8_t* bytes, size_t size, Header& h, std::string& message) {
+    if (size == 0 || std::memcmp(bytes, saveMagic, size < 8 ? size : 8) != 0) {
+        message = size == 0 ? "the file is empty" : "the file is not a save";
+        return false;
+    }
+    if (size < 16) {
+        message = "the file is cut short inside its header";
+        return false;
+    }
+    ByteReader r{bytes + 8, size - 8, false};
+    uint32_t version = r.u32(), headerBytes = r.u32();
+    if (version > saveFormatVersion) {
+        message = "the save was made by a newer version of the game (format " + std::to_string(version) +
+                  "; this one reads up to " + std::to_string(saveFormatVersion) + ")";
+        return false;
+    }
+    if (version != saveFormatVersion || headerBytes != saveHeaderBytes) {
+        message = "the save's header is damaged (format " + std::to_string(version) + ")";
+        return false;
+    }
+    if (size < saveHeaderBytes) {
+        message = "the file is cut short inside its header";
+        return false;
+    }
+    ByteReader tail{bytes + saveHeaderBytes - 4, 4, false};
+    if (tail.u32() != crcOf(bytes, saveHeaderBytes - 4)) {
+        message = "the save's header is damaged (checksum)";
+        return false;
+    }
+    h.summary.savedAtSeconds = (int64_t)r.u64();
+    h.summary.gameTimeMs = r.i32();
+    WorldIdentity& id = h.world;
+    id.sizeX = r.i32();
+    id.sizeZ = r.i32();
+    id.height = r.i32();
+    id.terrainLow = r.i32();
+    id.waterLevel = r.i32();
+    id.high = r.i32();
+    id.checksum = r.u32();
+    for (int i = 0; i < sectionCount; i++) {
+        h.sections[i].storedBytes = r.u64();
+        h.sections[i].decodedBytes = r.u64();
+        h.sections[i].crc = r.u32();
+        if (r.u32() != 0) r.failed = true;
+    }
+    uint64_t grid = saveGridBytes(id);
+    const Section* s = h.sections;
+    bool sizesFit = !r.failed && h.summary.gameTimeMs >= 0 && grid != 0 &&
+                    s[0].decodedBytes <= maxSaveStateBytes && s[0].storedBytes == s[0].decodedBytes;
+    for (int i = 1; i < sectionCount && sizesFit; i++)
+        sizesFit = s[i].decodedBytes == grid && s[i].storedBytes <= ZSTD_compressBound((size_t)grid);
+    if (!sizesFit) {
+        message = "the save's header holds impossible sizes";
+        return false;
+    }
+    return true;
+}
+
+bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool whole(const Vector3& v) { return finite(v) && v == floorOf(v); }
+
+// A whole-numbered cell within lo..n+hi per axis of the world.
+bool cellWithin(const Vector3& v, const WorldIdentity& id, float lo, float hi) {
+    return whole(v) && v.x >= lo && v.y >= lo && v.z >= lo && v.x <= id.sizeX + hi && v.y <= id.height + hi &&
+           v.z <= id.sizeZ + hi;
+}
+
+bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, std::string& message) {
+    u = Unit{};
+    u.position = r.vec();
+    u.previousPosition = r.vec();
+    u.boxSize = r.vec();
+    u.waypointIndex = r.i32();
+    u.pathLast = r.i32();
+    u.stepStartMs = r.i32();
+    u.stepEndMs = r.i32();
+    u.meshIndex = r.i32();
+    u.selected = r.i32();
+    u.health = r.i32();
+    u.maxHealth = r.i32();
+    if (r.failed) return false;
+    // A unit that never stepped has previousPosition (0, 0, 0), so that one may lie on the border ring.
+    bool ok = cellWithin(u.position, id, 1, 0) && cellWithin(u.previousPosition, id, 0, 1) &&
+              whole(u.boxSize) && u.boxSize.x >= 1 && u.boxSize.y >= 1 && u.boxSize.z >= 1 &&
+              u.boxSize.x <= 16 && u.boxSize.y <= 16 && u.boxSize.z <= 16 && u.pathLast >= 0 &&
+              u.pathLast < unitWaypointSlots && u.waypointIndex >= 0 && u.waypointIndex <= u.pathLast &&
+              u.meshIndex >= 0 && u.meshIndex < unitMeshCount && u.maxHealth >= 1 && u.health >= 0 &&
+              u.health <= u.maxHealth;
+    // An idle unit's waypoint 0 may be anything it was made with (zero for the starting units).
+    for (int32_t i = 0; ok && i <= u.pathLast; i++) {
+        u.waypoints[i] = r.vec();
+        ok = !r.failed && (u.pathLast == 0 ? finite(u.waypoints[0]) : cellWithin(u.waypoints[i], id, 1, 0));
+    }
+    if (!ok && !r.failed) message = "a unit in the save is damaged";
+    return ok;
+}
+
+bool readState(const uint8_t* bytes, size_t size, SavedState& s, std::string& message) {
+    ByteReader r{bytes, size, false};
+    for (Vector3* v : {&s.camera.eye, &s.camera.target, &s.camera.forward, &s.camera.right, &s.camera.up,
+                       &s.viewMin, &s.viewOrigin})
+        *v = r.vec();
+    GraphicsSettings& g = s.graphics;
+    for (int32_t* v : {&g.swapControl, &g.smoothTerrain, &g.hideFog, &g.fullScreen, &g.invertColours})
+        *v = r.i32();
+    uint32_t count = r.u32();
+    const WorldIdentity& id = s.world;
+    bool cameraOk = finite(s.camera.eye) && finite(s.camera.target) && finite(s.camera.forward) &&
+                    finite(s.camera.right) && finite(s.camera.up);
+    bool viewOk = cellWithin(s.viewMin, id, 1, 0) && finite(s.viewOrigin) && s.viewOrigin.x >= 0 &&
+                  s.viewOrigin.y >= 0 && s.viewOrigin.z >= 0 && s.viewOrigin.x <= id.sizeX + 1 &&
+                  s.viewOrigin.y <= id.height + 1 && s.viewOrigin.z <= id.sizeZ + 1;
+    bool swapOk = g.swapControl == 0 || g.swapControl == 1;
+    if (!r.failed && (!cameraOk || !viewOk || !swapOk || count > maxSavedUnits)) {
+        message = !cameraOk ? "the save's camera is damaged"
+                  : !viewOk ? "the save's view box lies outside the world"
+                  : !swapOk ? "the save's graphics settings are damaged"
+                            : "the save holds too many units";
+        return false;
+    }
+    // Each unit takes at least 80 bytes (an idle one), so a forged count cannot make a large roster of a
+    // small section.
+    if (!r.failed && count > r.left / 80) r.failed = true;
+    std::vector<Unit> units;
+    if (!r.failed) units.resize(count);
+    for (uint32_t i = 0; !r.failed && i < count; i++)
+        if (!readUnit(r, id, units[i], message) && !r.failed) return false;
+    if (r.failed || r.left != 0) {
+        message = "the save's state section has the wrong length";
+        return false;
+    }
+    s.units.swap(units);
+    return true;
+}
+
+// Decompresses one zstd frame of exactly `decoded` bytes into `out`; anything else is refused.
+bool inflateGrid(const uint8_t* stored, size_t storedBytes, size_t decoded, std::vector<uint8_t>& out) {
+    unsigned long long content = ZSTD_getFrameContentSize(stored, storedBytes);
+    if (content != decoded || ZSTD_findFrameCompressedSize(stored, storedBytes) != storedBytes) return false;
+    try {
+        out.resize(decoded);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    size_t got = ZSTD_decompress(out.data(), decoded, stored, storedBytes);
+    return !ZSTD_isError(got) && got == decoded;
+}
+
+// The known world only ever holds codes of the true world (0..10) and Fog. Eight cells at a time: with
+// each byte's top bit cleared, adding 117 sets it exactly in bytes of 11 or more and never carries into
+// the next byte; bytes of 128 or more had it set already.
+bool allCodesKnown(const std::vector<uint8_t>& cells) {
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, add = 0x7575757575757575ull, top = 0x8080808080808080ull;
+    size_t i = 0, n = cells.size();
+    uint64_t bad = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, cells.data() + i, 8);
+        bad |= (((w & low7) + add) | w) & top;
+    }
+    for (; i < n; i++) bad |= cells[i] > 10;
+    return bad == 0;
+}
+
+} // namespace
+
+uint32_t worldChecksum(const BlockGrid& grid) { return grid.cells ? crcOf(grid.cells, grid.byteCount) : 0; }
+
+uint64_t saveGridBytes(const WorldIdentity& world) {
+    for (int32_t n : {world.sizeX, world.sizeZ, world.height})
+        if (n < 1 || n > maxWorldSize) return 0;
+    uint64_t bytes = (uint64_t)(world.sizeX + 2) * (uint64_t)(world.sizeZ + 2) * (uint64_t)(world.height + 2);
+    return bytes <= maxSaveGridBytes ? bytes : 0;
+}
+
+bool encodeSave(const SavedState& state, const uint8_t* knownCells, const uint8_t* visitCells,
+                std::vector<uint8_t>& bytes, std::string& message) {
+    uint64_t grid = saveGridBytes(state.world);
+    if (grid == 0 || !knownCells || !visitCells) {
+        message = "the world is too large to save";
+        return false;
+    }
+    for (const Unit& u : state.units)
+        if (u.pathLast < 0 || u.pathLast >= unitWaypointSlots) {
+            message = "a unit's path does not fit its waypoints";
+            return false;
+        }
+    try {
+        std::vector<uint8_t> body;
+        ByteWriter w{body};
+        writeState(w, state);
+        Section sections[sectionCount] = {
+            {body.size(), body.size(), crcOf(body.data(), body.size())}, {}, {}};
+        const uint8_t* grids[2] = {knownCells, visitCells};
+        // The bound is some 44 MB for the game's world while a frame takes some 30 KB: an uninitialised
+        // buffer costs only the pages zstd writes, where a vector's zero fill would touch them all.
+        size_t bound = ZSTD_compressBound((size_t)grid);
+        std::unique_ptr<uint8_t[]> frame(new uint8_t[bound]);
+        for (int i = 0; i < 2; i++) {
+            size_t stored = ZSTD_compress(frame.get(), bound, grids[i], (size_t)grid, zstdLevel);
+            if (ZSTD_isError(stored)) {
+                message = std::string("cannot compress the save: ") + ZSTD_getErrorName(stored);
+                return false;
+            }
+            body.insert(body.end(), frame.get(), frame.get() + stored);
+            sections[i + 1] = {stored, grid, crcOf(frame.get(), stored)};
+        }
+        std::vector<uint8_t> out;
+        out.reserve(saveHeaderBytes + body.size());
+        ByteWriter h{out};
+        writeHeader(h, state, sections);
+        out.insert(out.end(), body.begin(), body.end());
+        bytes.swap(out);
+    } catch (const std::bad_alloc&) {
+        message = "not enough memory to save";
+        return false;
+    }
+    return true;
+}
+
+bool decodeSaveSummary(const uint8_t* bytes, size_t size, SaveSummary& summary, std::string& message) {
+    Header h;
+    if (!readHeader(bytes, size, h, message)) return false;
+    summary = h.summary;
+    return true;
+}
+
+bool decodeSaveLength(const uint8_t* bytes, size_t size, uint64_t& fileBytes, std::string& message) {
+    Header h;
+    if (!readHeader(bytes, size, h, message)) return false;
+    fileBytes = saveHeaderBytes;
+    for (const Section& s : h.sections) fileBytes += s.storedBytes;
+    return true;
+}
+
+bool decodeSave(const uint8_t* bytes, size_t size, const WorldIdentity* expected, SavedGame& game,
+                std::string& message) {
+    Header h;
+    if (!readHeader(bytes, size, h, message)) return false;
+    uint64_t total = saveHeaderBytes;
+    for (const Section& s : h.sections) total += s.storedBytes;
+    if (size < total) {
+        message =
+            "the save is cut short (" + std::to_string(size) + " of " + std::to_string(total) + " bytes)";
+        return false;
+    }
+    if (size > total) {
+        message = "the save has " + std::to_string(size - total) + " bytes too many";
+        return false;
+    }
+    const WorldIdentity& id = h.world;
+    if (expected &&
+        (id.sizeX != expected->sizeX || id.sizeZ != expected->sizeZ || id.height != expected->height ||
+         id.terrainLow != expected->terrainLow || id.waterLevel != expected->waterLevel ||
+         id.high != expected->high || id.checksum != expected->checksum)) {
+        message = "the save belongs to another world";
+        return false;
+    }
+    const uint8_t* at = bytes + saveHeaderBytes;
+    static const char* const sectionNames[sectionCount] = {"state", "known world", "visit counts"};
+    for (int i = 0; i < sectionCount; i++) {
+        if (crcOf(at, (size_t)h.sections[i].storedBytes) != h.sections[i].crc) {
+            message = std::string("the save's ") + sectionNames[i] + " section is damaged (checksum)";
+            return false;
+        }
+        at += h.sections[i].storedBytes;
+    }
+    SavedGame loaded;
+    loaded.state.world = id;
+    loaded.state.savedAtSeconds = h.summary.savedAtSeconds;
+    loaded.state.gameTimeMs = h.summary.gameTimeMs;
+    at = bytes + saveHeaderBytes;
+    if (!readState(at, (size_t)h.sections[0].storedBytes, loaded.state, message)) return false;
+    at += h.sections[0].storedBytes;
+    std::vector<uint8_t>* grids[2] = {&loaded.knownCells, &loaded.visitCells};
+    for (int i = 0; i < 2; i++) {
+        const Section& s = h.sections[i + 1];
+        if (!inflateGrid(at, (size_t)s.storedBytes, (size_t)s.decodedBytes, *grids[i])) {
+            message = std::string("the save's ") + sectionNames[i + 1] + " section does not decompress";
+            return false;
+        }
+        at += s.storedBytes;
+    }
+    if (!allCodesKnown(loaded.knownCells)) {
+        message = "the save's known world holds unknown block codes";
+        return false;
+    }
+    game = std::move(loaded);
+    return true;
+}

@@ -1,0 +1,106 @@
+// saves/save_file.h — a saved game as a record, and the file format that holds it.
+//
+// A save keeps only what starting again cannot give back: the known world and the viewer counts, the
+// units, the camera and the view box, the game time and the graphics settings. The true world is not
+// stored; the save names the generator's sizes and parameters and a checksum of the world they made, and
+// a save of another world is refused.
+//
+// File layout, every number little-endian:
+//   header (saveHeaderBytes): magic, format version, header size, date (seconds since 1970), game time,
+//     world sizes, terrain parameters, world checksum, then per section its stored size, its size once
+//     decoded and the CRC-32 of its stored bytes, and last the CRC-32 of the header before it;
+//   section 0, the state (camera, view box, settings, units), stored plain;
+//   sections 1 and 2, the known grid and the visit grid, each one zstd frame.
+// The date and the game time can be read from the header alone, for a list of saves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geometry/vector3.h"
+#include "render/camera.h"
+#include "units/unit.h"
+#include "world/grid.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+constexpr uint32_t saveFormatVersion = 1;
+constexpr size_t saveHeaderBytes = 132;
+constexpr uint64_t maxSaveGridBytes = 64ull << 20;  // per grid; the game's world is 44,212,392 bytes
+constexpr uint64_t maxSaveStateBytes = 16ull << 20; // the plain section: 1024 units with full paths fit
+
+// What made the true world: a save fits a world only when all seven agree.
+struct WorldIdentity {
+    int32_t sizeX, sizeZ, height;         // cells per axis, as worldSizeX, worldSizeZ, worldHeight
+    int32_t terrainLow, waterLevel, high; // the three arguments of generateTerrain
+    uint32_t checksum;                    // worldChecksum of the true world they made
+};
+
+struct GraphicsSettings {
+    int32_t swapControl;   // 0 or 1
+    int32_t smoothTerrain; // truth value
+    int32_t hideFog;       // truth value
+    int32_t fullScreen;    // truth value
+    int32_t invertColours; // truth value
+};
+
+// Everything a save holds besides the two grids.
+struct SavedState {
+    WorldIdentity world;
+    int64_t savedAtSeconds; // wall-clock date of the save, seconds since 1970 (UTC)
+    int32_t gameTimeMs;     // the clock's nowMs; 0 or more
+    Camera camera;          // view-box coordinates, as the game keeps it
+    Vector3 viewMin;        // the view box's min corner, world cells, whole numbers within 1..n
+    Vector3 viewOrigin;     // the requested, fractional min corner that keys and drags move
+    GraphicsSettings graphics;
+    std::vector<Unit> units; // roster slots 1..last in order, at most 1024; slot 0 is not stored
+};
+
+// A loaded save: the state and both grids, laid out as a BlockGrid of the world's sizes.
+struct SavedGame {
+    SavedState state;
+    std::vector<uint8_t> knownCells; // (sizeX + 2) * (sizeZ + 2) * (height + 2) bytes
+    std::vector<uint8_t> visitCells; // the same size
+};
+
+// The header alone, as a list of saves shows it.
+struct SaveSummary {
+    int64_t savedAtSeconds;
+    int32_t gameTimeMs;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// CRC-32 of the grid's cells; 0 for an absent grid. About 6 ms for the game's world: compute it once,
+// after generation.
+uint32_t worldChecksum(const BlockGrid& grid);
+
+// Bytes of one grid of the world's sizes; 0 when a size lies outside 1..maxWorldSize or the grid would
+// exceed maxSaveGridBytes.
+uint64_t saveGridBytes(const WorldIdentity& world);
+
+// The file's bytes for the state and two grids of saveGridBytes(state.world) bytes each, read in place
+// (no copy of the grids is made). False with a one-line message when the record cannot be stored: a unit
+// whose path does not fit its waypoints, a world too large, or memory that cannot be had.
+bool encodeSave(const SavedState& state, const uint8_t* knownCells, const uint8_t* visitCells,
+                std::vector<uint8_t>& bytes, std::string& message);
+
+// Checks every byte before it hands back anything: magic, version, header checksum, sizes (bounded
+// before any allocation), each section's checksum, the decoded sizes, every field of the state (finite
+// numbers, cells inside the world, paths within their waypoints) and the known world's block codes.
+// With `expected` given, a save of another world is refused too. On failure `game` is left untouched and
+// `message` says in one line what is wrong.
+bool decodeSave(const uint8_t* bytes, size_t size, const WorldIdentity* expected, SavedGame& game,
+                std::string& message);
+
+// Reads the date and game time from a header, checking magic, version and the header's checksum only.
+bool decodeSaveSummary(const uint8_t* bytes, size_t size, SaveSummary& summary, std::string& message);
+
+// The whole file's size that a header announces, so a reader can bound what it reads before reading it.
+bool decodeSaveLength(const uint8_t* bytes, size_t size, uint64_t& fileBytes, std::string& message);

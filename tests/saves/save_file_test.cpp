@@ -1,0 +1,247 @@
+// tests/saves/save_file_test.cpp — the save format: exact round trips and a refusal, with its message,
+// for every way a file can be wrong.
+#include "saves/save_file.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "tests/saves/save_fixture.h"
+
+namespace {
+
+void expectSameGame(const SavedGame& a, const SavedGame& b) {
+    const SavedState &s = a.state, &t = b.state;
+    EXPECT_EQ(std::memcmp(&s.world, &t.world, sizeof s.world), 0);
+    EXPECT_EQ(s.savedAtSeconds, t.savedAtSeconds);
+    EXPECT_EQ(s.gameTimeMs, t.gameTimeMs);
+    EXPECT_EQ(std::memcmp(&s.camera, &t.camera, sizeof s.camera), 0);
+    EXPECT_EQ(std::memcmp(&s.viewMin, &t.viewMin, sizeof s.viewMin), 0);
+    EXPECT_EQ(std::memcmp(&s.viewOrigin, &t.viewOrigin, sizeof s.viewOrigin), 0);
+    EXPECT_EQ(std::memcmp(&s.graphics, &t.graphics, sizeof s.graphics), 0);
+    ASSERT_EQ(s.units.size(), t.units.size());
+    for (size_t i = 0; i < s.units.size(); i++)
+        EXPECT_EQ(std::memcmp(&s.units[i], &t.units[i], sizeof(Unit)), 0) << "unit " << i;
+    EXPECT_TRUE(a.knownCells == b.knownCells);
+    EXPECT_TRUE(a.visitCells == b.visitCells);
+}
+
+// Rewrites the header's own checksum, so a test can forge a header that passes it.
+void resealHeader(std::vector<uint8_t>& bytes) {
+    uint32_t crc = (uint32_t)crc32_z(0, bytes.data(), saveHeaderBytes - 4);
+    for (int i = 0; i < 4; i++) bytes[saveHeaderBytes - 4 + i] = (uint8_t)(crc >> (8 * i));
+}
+
+void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) bytes[at + i] = (uint8_t)(v >> (8 * i));
+}
+
+// A decode that must fail: the message must name the fault and the record must stay as it was.
+void expectRefused(const std::vector<uint8_t>& bytes, const char* expectedText, const WorldIdentity* expected,
+                   const std::string& what) {
+    SavedGame untouched;
+    untouched.state.gameTimeMs = -77;
+    std::string message;
+    EXPECT_FALSE(decodeSave(bytes.data(), bytes.size(), expected, untouched, message)) << what;
+    EXPECT_NE(message.find(expectedText), std::string::npos) << what << ": " << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos) << what;
+    EXPECT_EQ(untouched.state.gameTimeMs, -77) << what;
+    EXPECT_TRUE(untouched.knownCells.empty()) << what;
+}
+
+TEST(SaveFile, RoundTripsEveryFieldAndEveryByte) {
+    for (int rosterKind = 0; rosterKind < 4; rosterKind++) {
+        SavedGame game = smallSavedGame(3, rosterKind % 2 == 0);
+        // Walking and idle units; idle units alone (the smallest records); no units at all.
+        Unit walker = game.state.units[0], idle = game.state.units[1];
+        if (rosterKind == 2) game.state.units = {idle, idle, idle};
+        if (rosterKind == 3) game.state.units.clear();
+        if (rosterKind == 1) {
+            walker.pathLast = unitWaypointSlots - 1; // the longest path a unit keeps
+            for (int32_t i = 0; i < unitWaypointSlots; i++)
+                walker.waypoints[i] = Vector3(1 + i % 60, 3, 1 + i / 60);
+            game.state.units = {idle, walker};
+        }
+        std::vector<uint8_t> bytes = encoded(game);
+        ASSERT_GT(bytes.size(), saveHeaderBytes);
+        SavedGame back;
+        std::string message;
+        ASSERT_TRUE(decodeSave(bytes.data(), bytes.size(), &game.state.world, back, message)) << message;
+        expectSameGame(game, back);
+        EXPECT_TRUE(encoded(back) == bytes) << "a loaded save writes back to the same bytes";
+
+        SaveSummary summary{};
+        ASSERT_TRUE(decodeSaveSummary(bytes.data(), saveHeaderBytes, summary, message)) << message;
+        EXPECT_EQ(summary.savedAtSeconds, game.state.savedAtSeconds);
+        EXPECT_EQ(summary.gameTimeMs, game.state.gameTimeMs);
+    }
+}
+
+TEST(SaveFile, RefusesEveryCutFile) {
+    std::vector<uint8_t> whole = encoded(smallSavedGame());
+    ASSERT_GT(whole.size(), 3 * 4096u) << "the fixture must span several pages";
+    std::vector<size_t> cuts = {0,
+                                1,
+                                7,
+                                8,
+                                12,
+                                16,
+                                40,
+                                56,
+                                100,
+                                saveHeaderBytes - 1,
+                                saveHeaderBytes,
+                                saveHeaderBytes + 1,
+                                whole.size() - 1};
+    for (size_t at = 4096; at < whole.size(); at += 4096) cuts.push_back(at);
+    for (size_t cut : cuts) {
+        std::vector<uint8_t> part(whole.begin(), whole.begin() + cut);
+        const char* text = cut == 0 ? "empty" : cut < saveHeaderBytes ? "inside its header" : "cut short";
+        expectRefused(part, text, nullptr, "cut at " + std::to_string(cut));
+    }
+    std::vector<uint8_t> longer = whole;
+    longer.push_back(0);
+    expectRefused(longer, "1 bytes too many", nullptr, "one byte more");
+}
+
+TEST(SaveFile, RefusesAFlippedByteInEachSection) {
+    SavedGame game = smallSavedGame();
+    std::vector<uint8_t> whole = encoded(game);
+    // Section sizes from the header: stored sizes at 56, 80 and 104.
+    auto stored = [&](int i) {
+        uint64_t v = 0;
+        for (int b = 7; b >= 0; b--) v = v << 8 | whole[56 + 24 * i + b];
+        return (size_t)v;
+    };
+    size_t state = saveHeaderBytes, known = state + stored(0), visit = known + stored(1);
+    ASSERT_EQ(visit + stored(2), whole.size());
+    struct Case {
+        size_t at;
+        const char* text;
+    } cases[] = {
+        {0, "not a save"},
+        {20, "header is damaged (checksum)"}, // the date
+        {60, "header is damaged (checksum)"}, // a section size
+        {saveHeaderBytes - 1, "header is damaged (checksum)"},
+        {state + 5, "state section is damaged"},
+        {known + 3, "known world section is damaged"},
+        {known + stored(1) / 2, "known world section is damaged"},
+        {visit + stored(2) - 1, "visit counts section is damaged"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = whole;
+        bytes[c.at] ^= 0x10;
+        expectRefused(bytes, c.text, nullptr, "byte " + std::to_string(c.at));
+    }
+}
+
+TEST(SaveFile, RefusesOtherVersionsAndOtherWorlds) {
+    SavedGame game = smallSavedGame();
+    std::vector<uint8_t> whole = encoded(game);
+    struct Version {
+        uint32_t version;
+        const char* text;
+    } versions[] = {
+        {2, "newer version of the game (format 2"}, {0xFFFFFFFFu, "newer version"}, {0, "damaged"}};
+    for (const Version& v : versions) {
+        std::vector<uint8_t> bytes = whole;
+        putU32(bytes, 8, v.version);
+        resealHeader(bytes);
+        expectRefused(bytes, v.text, nullptr, "version " + std::to_string(v.version));
+    }
+    WorldIdentity other = game.state.world;
+    other.checksum ^= 1;
+    expectRefused(whole, "another world", &other, "another checksum");
+    other = game.state.world;
+    other.waterLevel = 18;
+    expectRefused(whole, "another world", &other, "another water level");
+}
+
+TEST(SaveFile, RefusesForgedHeadersBeforeAllocating) {
+    std::vector<uint8_t> whole = encoded(smallSavedGame());
+    struct Forgery {
+        size_t at;
+        uint32_t value;
+        const char* what;
+    } forgeries[] = {
+        {28, 65534, "a world of 65534 columns, which the grid sizes do not match"},
+        {36, 40000, "a world whose grids would pass the bound"},
+        {28, 0, "a world without columns"},
+        {36, 0xFFFFFFFFu, "a negative height"},
+        {24, 0x80000000u, "a negative game time"},
+        {64, 0x7FFFFFFFu, "a state section of 2 GiB"},
+        {88, 1 << 30, "a known grid larger than the world's"},
+        {104, 1 << 30, "a visit grid stored in more than its bound"},
+        {76, 1, "a section's reserved word"},
+    };
+    for (const Forgery& f : forgeries) {
+        std::vector<uint8_t> bytes = whole;
+        putU32(bytes, f.at, f.value);
+        resealHeader(bytes);
+        expectRefused(bytes, "impossible sizes", nullptr, f.what);
+    }
+}
+
+// Records an encoder writes without judging them, which a loader must still refuse.
+TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
+    struct Case {
+        const char* what;
+        void (*spoil)(SavedGame&);
+        const char* text;
+    } cases[] = {
+        {"a unit under the world", [](SavedGame& g) { g.state.units[0].position.y = 0; }, "unit"},
+        {"a fractional cell", [](SavedGame& g) { g.state.units[1].position.x = 3.5f; }, "unit"},
+        {"a waypoint outside", [](SavedGame& g) { g.state.units[0].waypoints[2].z = 51; }, "unit"},
+        {"a waypoint index past the path", [](SavedGame& g) { g.state.units[0].waypointIndex = 4; }, "unit"},
+        {"more health than full", [](SavedGame& g) { g.state.units[1].health = 101; }, "unit"},
+        {"no full health", [](SavedGame& g) { g.state.units[1].maxHealth = 0; }, "unit"},
+        {"a body that does not exist", [](SavedGame& g) { g.state.units[0].meshIndex = 1; }, "unit"},
+        {"a camera at infinity", [](SavedGame& g) { g.state.camera.eye.x = INFINITY; }, "camera"},
+        {"a camera not a number",
+         [](SavedGame& g) { g.state.camera.up.y = std::numeric_limits<float>::quiet_NaN(); }, "camera"},
+        {"a view box beyond the world", [](SavedGame& g) { g.state.viewMin.x = 61; }, "view box"},
+        {"a view origin not a number",
+         [](SavedGame& g) { g.state.viewOrigin.z = std::numeric_limits<float>::quiet_NaN(); }, "view box"},
+        {"a swap setting of 2", [](SavedGame& g) { g.state.graphics.swapControl = 2; }, "graphics"},
+        {"a block code no world holds", [](SavedGame& g) { g.knownCells[500] = 11; }, "unknown block codes"},
+        {"a code with the top bit", [](SavedGame& g) { g.knownCells[9] = 128; }, "unknown block codes"},
+        {"a code in the last cell", [](SavedGame& g) { g.knownCells.back() = 255; }, "unknown block codes"},
+        {"too many units", [](SavedGame& g) { g.state.units.resize(1025, g.state.units[1]); },
+         "too many units"},
+    };
+    for (const Case& c : cases) {
+        SavedGame game = smallSavedGame(2, false);
+        c.spoil(game);
+        std::vector<uint8_t> bytes = encoded(game);
+        ASSERT_FALSE(bytes.empty()) << c.what;
+        expectRefused(bytes, c.text, nullptr, c.what);
+    }
+}
+
+TEST(SaveFile, EncoderRefusesWhatTheFormatCannotHold) {
+    SavedGame game = smallSavedGame();
+    std::vector<uint8_t> bytes = {1, 2, 3};
+    std::string message;
+    game.state.units[0].pathLast = unitWaypointSlots;
+    EXPECT_FALSE(encodeSave(game.state, game.knownCells.data(), game.visitCells.data(), bytes, message));
+    EXPECT_NE(message.find("path"), std::string::npos) << message;
+    game.state.units[0].pathLast = 0;
+    game.state.world.sizeX = 60000; // 60002 * 52 * 22 cells: 64 MiB is the most one grid may take
+    game.state.world.height = 20;
+    EXPECT_FALSE(encodeSave(game.state, game.knownCells.data(), game.visitCells.data(), bytes, message));
+    EXPECT_NE(message.find("too large"), std::string::npos) << message;
+    EXPECT_EQ(bytes.size(), 3u) << "a refused save leaves the output as it was";
+}
+
+TEST(SaveFile, ChecksumTellsWorldsApart) {
+    uint8_t a[64] = {}, b[64] = {};
+    b[40] = 1;
+    BlockGrid ga{a, 0, 0, sizeof a}, gb{b, 0, 0, sizeof b}, none{nullptr, 0, 0, 0};
+    EXPECT_NE(worldChecksum(ga), worldChecksum(gb));
+    EXPECT_EQ(worldChecksum(none), 0u);
+}
+
+} // namespace

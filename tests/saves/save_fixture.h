@@ -1,0 +1,59 @@
+// tests/saves/save_fixture.h — a small saved game whose grids do not compress away, for the save tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "saves/save_file.h"
+
+// A 60 x 50 x 12 world: grids of 62 * 52 * 14 = 45,136 bytes. `seed` varies the grids' content, and
+// `noisy` makes the known grid nearly incompressible so the file spans several 4 KiB pages.
+inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
+    SavedGame g;
+    SavedState& s = g.state;
+    s.world = {60, 50, 12, 14, 17, 25, 0xC0FFEEu};
+    s.savedAtSeconds = 1766590000;
+    s.gameTimeMs = 123456;
+    s.camera = {{1.5f, 20, -3}, {12, 5, 12}, {0.6f, -0.5f, 0.62f}, {0.7f, 0, -0.7f}, {0.3f, 0.86f, 0.3f}};
+    s.viewMin = Vector3(3, 2, 4);
+    s.viewOrigin = Vector3(3.25f, 2.5f, 4.75f);
+    s.graphics = {1, -1, 0, 0, -1};
+    Unit a{};
+    a.position = Vector3(5, 4, 6);
+    a.previousPosition = Vector3(4, 4, 6);
+    a.boxSize = Vector3(1, 2, 1);
+    a.pathLast = 3;
+    a.waypointIndex = 1;
+    a.waypoints[0] = Vector3(4, 4, 6);
+    a.waypoints[1] = Vector3(5, 4, 6);
+    a.waypoints[2] = Vector3(6, 5, 6);
+    a.waypoints[3] = Vector3(7, 5, 7);
+    a.stepStartMs = 123000;
+    a.stepEndMs = 123600;
+    a.selected = -1;
+    a.health = 90;
+    a.maxHealth = 100;
+    Unit b{};
+    b.position = Vector3(20, 8, 9); // as the game starts it: never stepped, so previousPosition is zero
+    b.boxSize = Vector3(1, 2, 1);
+    b.health = 80;
+    b.maxHealth = 100;
+    s.units = {a, b};
+    size_t bytes = (size_t)saveGridBytes(s.world);
+    g.knownCells.resize(bytes);
+    g.visitCells.resize(bytes);
+    uint32_t state = seed * 2654435761u + 12345;
+    for (size_t i = 0; i < bytes; i++) {
+        state = state * 1664525u + 1013904223u;
+        g.knownCells[i] = noisy ? (uint8_t)((state >> 24) % 11) : (uint8_t)(i % 97 == 0 ? Fog : Border);
+        g.visitCells[i] = (uint8_t)(i % 13 == 0 ? (state >> 16) & 3 : 0);
+    }
+    return g;
+}
+
+inline std::vector<uint8_t> encoded(const SavedGame& g) {
+    std::vector<uint8_t> bytes;
+    std::string message;
+    encodeSave(g.state, g.knownCells.data(), g.visitCells.data(), bytes, message);
+    return bytes;
+}

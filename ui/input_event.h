@@ -1,0 +1,37 @@
+// ui/input_event.h — one SDL event as the game and the menus both read it.
+//
+// Every screen takes its events through translateEvent, so a key, a click or a resize means the same
+// thing in the game and in every menu.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+enum class InputKind { None, KeyDown, KeyUp, Motion, ButtonDown, ButtonUp, Quit, Resize };
+
+struct InputEvent {
+    InputKind kind;
+    int32_t key;          // SDL 1.2 key symbol of KeyDown and KeyUp
+    int32_t modifiers;    // SDLMod bits of KeyDown and KeyUp, lock bits included
+    uint32_t x, y;        // Motion: the pointer, window pixels from the top-left
+    int32_t button;       // ButtonDown and ButtonUp: 1 left, 2 middle, 3 right, 4 and 5 the wheel
+    int32_t width;        // Resize: the size the window was dragged to, in pixels
+    int32_t height;
+};
+
+// Modifier masks read from InputEvent::modifiers and from the input state's keyModifiers.
+constexpr int32_t shiftMask = KMOD_LSHIFT | KMOD_RSHIFT; // 0x3
+constexpr int32_t ctrlMask = KMOD_LCTRL | KMOD_RCTRL;    // 0xC0
+constexpr int32_t altMask = KMOD_LALT | KMOD_RALT;       // 0x300
+static_assert(shiftMask == 0x3 && ctrlMask == 0xC0 && altMask == 0x300, "SDL 1.2's modifier bits");
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// The event's kind and fields; an event no screen reads becomes InputKind::None.
+InputEvent translateEvent(const SDL_Event& event);
