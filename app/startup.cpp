@@ -24,7 +24,6 @@ void generateStartWorld(World& world) {
     world.sizeZ = 1024;
     world.height = 40;
     generateTerrain(world, 14, 17, 25);
-    showWorldToMesh(world);
 }
 
 // The minimap is made between the two passes, from the revealed world before it turns to fog.

@@ -17,6 +17,7 @@
 #include "app/window_guard.h"
 #include "app/frame.h"
 #include "render/camera.h"
+#include "render/projection.h"
 #include "units/unit.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
@@ -118,15 +119,15 @@ BENCHMARK(BM_FrameLogic_Baseline)->Unit(benchmark::kMicrosecond);
 // The GL state of the frame's translucent pass over a depth buffer that holds the start view's scene:
 // camera, lights, the terrain atlas bound, blending on and depth writes off. Each pass then adds its
 // fog to the same picture, which costs the rasteriser the same every time.
-static void enterTranslucentPass() {
-    drawFrame();
-    setPerspective(1, 2048);
-    applyCamera(camera);
+static void enterTranslucentPass(const Game& game) {
+    drawFrame(game);
+    setPerspective(game.settings.screenWidth, game.settings.screenHeight, nearPlane, farPlane);
+    applyCamera(game.view.camera);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_ALPHA_TEST);
-    glBindTexture(GL_TEXTURE_2D, terrainTexture);
+    glBindTexture(GL_TEXTURE_2D, game.textures.terrainTexture);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4ub(255, 255, 255, 255);
@@ -143,7 +144,8 @@ static void leaveTranslucentPass() {
 
 // The fog as the frame draws it: the merged quads, flat-coloured and untextured.
 static void BM_FogPass(benchmark::State& state) {
-    enterTranslucentPass();
+    const WorldMesh& worldMesh = benchGame().worldMesh;
+    enterTranslucentPass(benchGame());
     for (auto _ : state) {
         drawFogQuads(worldMesh.fogQuads);
         glFinish();
@@ -155,7 +157,8 @@ BENCHMARK(BM_FogPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The fog as it was drawn before the merge: every fog face of the world mesh, textured with its tile.
 static void BM_FogPass_Baseline(benchmark::State& state) {
-    enterTranslucentPass();
+    const WorldMesh& worldMesh = benchGame().worldMesh;
+    enterTranslucentPass(benchGame());
     const Mesh& mesh = worldMesh.mesh;
     const int32_t first = (mesh.indexHigh + 1) - 6 * worldMesh.fogFaceCount;
     for (auto _ : state) {

@@ -141,9 +141,9 @@ void markLattice(const ScanPart& part, BuildScratch& scratch, bool hideFog) {
 // Smoothing
 // ---------------------------------------------------------------------------------------------------
 
-bool makeSmoothing(Smoothing& smoothing, const CellBox& box) {
+bool makeSmoothing(Smoothing& smoothing, const CellBox& box, AllocationFaults* faults) {
     const int span = 2 + std::max(box.maxX - box.minX, std::max(box.maxY - box.minY, box.maxZ - box.minZ));
-    smoothing.moveTo = (float*)meshMalloc(sizeof(float) * 7 * span * 3);
+    smoothing.moveTo = (float*)meshMalloc(sizeof(float) * 7 * span * 3, faults);
     if (!smoothing.moveTo) return false;
     for (int c = 0; c <= 6; ++c)
         for (int p = 0; p < span; ++p)
@@ -350,8 +350,8 @@ struct VectorWriter {
 // triangle of vertex v sits at index position v div 3 * 3, which is never in a later face), so finishing
 // the faces in batches behind the emission gives what a whole-mesh pass after it would.
 template <typename Writer>
-static void emitWith(Writer& writer, WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing,
-                     const CellBox& box, EmitPart& part) {
+static void emitWith(Writer& writer, WorldMesh& mesh, const BlockGrid& knownGrid, const BuildScratch& scratch,
+                     const Smoothing* smoothing, const CellBox& box, EmitPart& part) {
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
     // Per face direction and corner: 3 * the corner's offsets from the cell, the steps into moveTo.
@@ -435,23 +435,23 @@ static const UnmovedNormals& unmovedNormals() {
     return unmoved;
 }
 
-void emitFacesScalar(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing,
-                     const CellBox& box, EmitPart& part) {
+void emitFacesScalar(WorldMesh& mesh, const BlockGrid& known, const BuildScratch& scratch,
+                     const Smoothing* smoothing, const CellBox& box, EmitPart& part) {
     ScalarWriter writer{unmovedNormals(), {}, {}, {}};
-    emitWith(writer, mesh, scratch, smoothing, box, part);
+    emitWith(writer, mesh, known, scratch, smoothing, box, part);
 }
 
-void emitFacesVector(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing,
-                     const CellBox& box, EmitPart& part) {
+void emitFacesVector(WorldMesh& mesh, const BlockGrid& known, const BuildScratch& scratch,
+                     const Smoothing* smoothing, const CellBox& box, EmitPart& part) {
 #if defined(__SSE2__)
     VectorWriter writer(unmovedNormals());
-    emitWith(writer, mesh, scratch, smoothing, box, part);
+    emitWith(writer, mesh, known, scratch, smoothing, box, part);
 #else
-    emitFacesScalar(mesh, scratch, smoothing, box, part);
+    emitFacesScalar(mesh, known, scratch, smoothing, box, part);
 #endif
 }
 
-void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing, const CellBox& box,
-               EmitPart& part) {
-    emitFacesVector(mesh, scratch, smoothing, box, part);
+void emitFaces(WorldMesh& mesh, const BlockGrid& known, const BuildScratch& scratch,
+               const Smoothing* smoothing, const CellBox& box, EmitPart& part) {
+    emitFacesVector(mesh, known, scratch, smoothing, box, part);
 }

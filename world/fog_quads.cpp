@@ -171,7 +171,7 @@ static void putQuad(const Mesh& source, int32_t sourceFace, const FogFace& face,
 }
 
 bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogScratch& scratch,
-                   int nx, int ny, int nz, int parts, Mesh& fogQuads) {
+                   int nx, int ny, int nz, int parts, Mesh& fogQuads, AllocationFaults* faults) {
     destroyMesh(fogQuads);
     const int32_t totalFaces = (mesh.mesh.indexHigh + 1) / 6;
     if (fogFaces <= 0 || fogFaces > totalFaces || !mesh.mesh.vertices || nx <= 0 || ny <= 0 || nz <= 0)
@@ -180,11 +180,11 @@ bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceS
     const int64_t cells = (int64_t)nx * ny * nz;
     if (cells > INT32_MAX / 6) return false;
     // A grid of each array per direction, so that the six directions merge side by side.
-    uint8_t* shade = (uint8_t*)keptRoom(scratch.shade, (size_t)(6 * cells), true);
-    int32_t* faceAt = (int32_t*)keptRoom(scratch.faceAt, (size_t)(6 * cells) * sizeof(int32_t));
+    uint8_t* shade = (uint8_t*)keptRoom(scratch.shade, (size_t)(6 * cells), faults, true);
+    int32_t* faceAt = (int32_t*)keptRoom(scratch.faceAt, (size_t)(6 * cells) * sizeof(int32_t), faults);
     char* perFace =
-        (char*)keptRoom(scratch.faces, (size_t)fogFaces * (sizeof(FogFace) + 2 * sizeof(int32_t)));
-    FogRect* rects = (FogRect*)keptRoom(scratch.quads, (size_t)fogFaces * sizeof(FogRect));
+        (char*)keptRoom(scratch.faces, (size_t)fogFaces * (sizeof(FogFace) + 2 * sizeof(int32_t)), faults);
+    FogRect* rects = (FogRect*)keptRoom(scratch.quads, (size_t)fogFaces * sizeof(FogRect), faults);
     if (!shade || !faceAt || !perFace || !rects) return false;
     FogFace* faces = (FogFace*)perFace;
     int32_t* quadAt = (int32_t*)(faces + fogFaces);
@@ -225,7 +225,7 @@ bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceS
         spans[p].firstQuad = quads;
         for (int32_t f = spans[p].firstFace; f < spans[p].endFace; ++f) quads += quadAt[f] != -1;
     }
-    if (!allocateMeshUnfilled(fogQuads, 4 * quads, 6 * quads)) return false;
+    if (!allocateMeshUnfilled(fogQuads, 4 * quads, 6 * quads, faults)) return false;
     runParts(spanCount, [&](int p) {
         for (int32_t f = spans[p].firstFace, q = spans[p].firstQuad; f < spans[p].endFace; ++f) {
             if (quadAt[f] == -2) {

@@ -40,6 +40,7 @@ struct FogScratch {
 // order of overlapping fog layers close to that of the faces.
 // Vertices keep their normals; texture coordinates are 0. `nx`, `ny`, `nz` are the box's sizes; the
 // six directions merge in up to `parts` parts side by side, to the same result. On a
-// failed allocation fogQuads is left empty and false returned; with no fog faces it is empty.
+// failed allocation (`faults` may plan one; null in the game) fogQuads is left empty and false returned; with
+// no fog faces it is empty.
 bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogScratch& scratch,
-                   int nx, int ny, int nz, int parts, Mesh& fogQuads);
+                   int nx, int ny, int nz, int parts, Mesh& fogQuads, AllocationFaults* faults);

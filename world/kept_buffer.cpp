@@ -7,10 +7,10 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-void* keptRoom(KeptBuffer& buffer, size_t bytes, bool zeroed) {
+void* keptRoom(KeptBuffer& buffer, size_t bytes, AllocationFaults* faults, bool zeroed) {
     if (bytes <= buffer.room && buffer.data) return buffer.data;
     freeKept(buffer);
-    buffer.data = zeroed ? meshCalloc(bytes ? bytes : 1, 1) : meshMalloc(bytes ? bytes : 1);
+    buffer.data = zeroed ? meshCalloc(bytes ? bytes : 1, 1, faults) : meshMalloc(bytes ? bytes : 1, faults);
     if (buffer.data) buffer.room = bytes;
     return buffer.data;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+struct AllocationFaults; // render/mesh.h
+
 // ---------------------------------------------------------------------------------------------------
 // Types
 // ---------------------------------------------------------------------------------------------------
@@ -20,7 +22,7 @@ struct KeptBuffer {
 
 // At least `bytes` bytes, the old contents lost when it grows (new room zeroed when `zeroed`); null,
 // with the buffer emptied, when the memory is not there. Allocating and freeing anew every build would
-// cost system calls and, with helper threads about, cross-core TLB flushes.
-void* keptRoom(KeptBuffer& buffer, size_t bytes, bool zeroed = false);
+// cost system calls and, with helper threads about, cross-core TLB flushes. `faults` may be null.
+void* keptRoom(KeptBuffer& buffer, size_t bytes, AllocationFaults* faults, bool zeroed = false);
 
 void freeKept(KeptBuffer& buffer);

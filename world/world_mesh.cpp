@@ -15,15 +15,6 @@
 #include "world/world_mesh_scratch.h"
 
 // ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-WorldMesh worldMesh = {{nullptr, -1, nullptr, -1}, nullptr, 0, 0, 0, -1, 0, 0,
-                       {nullptr, -1, nullptr, -1}, nullptr};
-int32_t worldMeshThreads = 0;
-int32_t worldMeshScalarEmission = 0;
-
-// ---------------------------------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------------------------------
 
@@ -38,6 +29,7 @@ void constructWorldMesh(WorldMesh& mesh) {
     mesh.fogFaceCount = 0;
     constructMesh(mesh.fogQuads);
     mesh.scratch = nullptr;
+    mesh.build = WorldMeshBuildOptions{};
 }
 
 // The records and both meshes; the flags and the scratch stay.
@@ -79,8 +71,10 @@ void freeWorldMeshScratch(WorldMeshScratch* scratch) {
 
 namespace {
 
-// What a build works on: the box, how it is cut into parts, and the flags it reads.
+// What a build works on: the grid and the box, how it is cut into parts, and the flags it reads.
 struct BuildPlan {
+    const BlockGrid* known; // the world's known grid, laid out for its sizes
+    AllocationFaults* faults;
     CellBox box;
     int nx, ny, nz; // box cells per axis
     int parts;      // parts of the emission (and of the smoothing's neighbour marks)
@@ -109,25 +103,29 @@ static int boxCorner(float v, int n) {
     return roundToCell(v);
 }
 
-// Parts a build of `cells` cells is cut into: worldMeshThreads when set, else one for a small box and up
-// to eight where the process has the cores to run them side by side.
-static int buildParts(int64_t cells) {
-    if (worldMeshThreads > 0) return std::min(worldMeshThreads, maxParts);
+// Parts a build of `cells` cells is cut into: `asked` when above 0, else one for a small box and up to
+// eight where the process has the cores to run them side by side.
+static int buildParts(int32_t asked, int64_t cells) {
+    if (asked > 0) return std::min(asked, maxParts);
     if (cells < 16384) return 1;
     return std::max(1, std::min(usableCores(), 8));
 }
 
 // False when the box holds no cell to build (or the world none): the mesh stays empty. A world axis of
 // size 0 has no cell whose six neighbours are all inside the grid.
-static bool planBuild(const WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax, BuildPlan& plan) {
-    if (!gridFitsWorld(knownGrid) || worldSizeX < 1 || worldSizeZ < 1 || worldHeight < 1) return false;
-    plan.box = {boxCorner(boxMin.x, worldSizeX),  boxCorner(boxMin.y, worldHeight),
-                boxCorner(boxMin.z, worldSizeZ),  boxCorner(boxMax.x, worldSizeX),
-                boxCorner(boxMax.y, worldHeight), boxCorner(boxMax.z, worldSizeZ)};
+static bool planBuild(const WorldMesh& mesh, const World& world, const Vector3& boxMin, const Vector3& boxMax,
+                      BuildPlan& plan) {
+    if (!gridFitsWorld(world, world.knownGrid) || world.sizeX < 1 || world.sizeZ < 1 || world.height < 1)
+        return false;
+    plan.known = &world.knownGrid;
+    plan.faults = mesh.build.faults;
+    plan.box = {boxCorner(boxMin.x, world.sizeX),  boxCorner(boxMin.y, world.height),
+                boxCorner(boxMin.z, world.sizeZ),  boxCorner(boxMax.x, world.sizeX),
+                boxCorner(boxMax.y, world.height), boxCorner(boxMax.z, world.sizeZ)};
     const CellBox& box = plan.box;
     if (box.minX > box.maxX || box.minY > box.maxY || box.minZ > box.maxZ) return false;
     plan.nx = box.maxX - box.minX + 1, plan.ny = box.maxY - box.minY + 1, plan.nz = box.maxZ - box.minZ + 1;
-    plan.parts = buildParts((int64_t)plan.nx * plan.ny * plan.nz);
+    plan.parts = buildParts(mesh.build.parts, (int64_t)plan.nx * plan.ny * plan.nz);
     plan.scanParts = std::min(plan.parts, plan.nx);
     plan.hideFog = mesh.hideFog != 0;
     plan.smooth = mesh.smoothTerrain != 0;
@@ -146,9 +144,10 @@ static bool scanBox(const BuildPlan& plan, WorldMeshScratch& scratch, BuildScrat
     lattice.strideZ = ny + 3;
     lattice.strideX = (nz + 3) * lattice.strideZ;
     const size_t latticeSize = (size_t)(nx + 3) * lattice.strideX;
-    lattice.points = (uint8_t*)keptRoom(scratch.points, latticeSize);
-    uint8_t* masks = (uint8_t*)keptRoom(scratch.masks, (size_t)nx * ny * nz);
-    uint8_t* sidePlanes = (uint8_t*)keptRoom(scratch.sidePlanes, (size_t)plan.scanParts * lattice.strideX);
+    lattice.points = (uint8_t*)keptRoom(scratch.points, latticeSize, plan.faults);
+    uint8_t* masks = (uint8_t*)keptRoom(scratch.masks, (size_t)nx * ny * nz, plan.faults);
+    uint8_t* sidePlanes =
+        (uint8_t*)keptRoom(scratch.sidePlanes, (size_t)plan.scanParts * lattice.strideX, plan.faults);
     if (!lattice.points || !masks || !sidePlanes) return false;
     std::memset(lattice.points, 0, latticeSize);
     std::memset(sidePlanes, 0, (size_t)plan.scanParts * lattice.strideX);
@@ -160,12 +159,13 @@ static bool scanBox(const BuildPlan& plan, WorldMeshScratch& scratch, BuildScrat
         part.records = scratch.partRecords[p].records;
         part.room = scratch.partRecords[p].room;
         part.sidePlane = p > 0 ? sidePlanes + p * lattice.strideX : nullptr;
+        part.faults = plan.faults;
     }
     runParts(plan.scanParts, [&](int p) {
         ScanPart& part = scan.parts[p];
-        maskBox(plan.box, part.x0, part.x1, masks);
-        scanSlabs(plan.box, masks, part);
-        measureWaterDepth(plan.box, part, plan.hideFog);
+        maskBox(*plan.known, plan.box, part.x0, part.x1, masks, plan.faults);
+        scanSlabs(*plan.known, plan.box, masks, part);
+        measureWaterDepth(*plan.known, plan.box, part, plan.hideFog);
         markLattice(part, lattice, plan.hideFog);
     });
     bool complete = true;
@@ -198,7 +198,7 @@ static bool joinParts(WorldMesh& mesh, const BuildPlan& plan, BuildScratch& latt
     if (scan.faceTotal > INT32_MAX / 6)
         scan.recordCount = scan.faceTotal = scan.fogFaces = scan.opaqueFaces = 0;
     const int64_t slots = recordSlots(scan.recordCount);
-    mesh.faceRecords = (FaceRecord*)meshMalloc((size_t)slots * sizeof(FaceRecord));
+    mesh.faceRecords = (FaceRecord*)meshMalloc((size_t)slots * sizeof(FaceRecord), plan.faults);
     if (!mesh.faceRecords) return false;
     std::memset(mesh.faceRecords + scan.recordCount, 0,
                 (size_t)(slots - scan.recordCount) * sizeof(FaceRecord));
@@ -248,8 +248,8 @@ static void orderRecords(WorldMesh& mesh, const BuildPlan& plan, ScanResult& sca
 static bool smoothCorners(const BuildPlan& plan, WorldMeshScratch& scratch, const BuildScratch& lattice,
                           Smoothing& smoothing) {
     const size_t latticeSize = (size_t)(plan.nx + 3) * lattice.strideX;
-    smoothing.neighbours = (uint8_t*)keptRoom(scratch.neighbours, latticeSize);
-    if (!smoothing.neighbours || !makeSmoothing(smoothing, plan.box)) return false;
+    smoothing.neighbours = (uint8_t*)keptRoom(scratch.neighbours, latticeSize, plan.faults);
+    if (!smoothing.neighbours || !makeSmoothing(smoothing, plan.box, plan.faults)) return false;
     const ptrdiff_t from = lattice.strideX + lattice.strideZ, to = (ptrdiff_t)latticeSize - from;
     const int parts = plan.parts;
     runParts(parts, [&](int p) {
@@ -269,7 +269,8 @@ static bool smoothCorners(const BuildPlan& plan, WorldMeshScratch& scratch, cons
 static bool emitMesh(WorldMesh& mesh, const BuildPlan& plan, const BuildScratch& lattice,
                      const Smoothing* smoothing, int64_t faceTotal, uint8_t* faceShades) {
     if (faceTotal == 0) return true;
-    if (!faceShades || !allocateMeshUnfilled(mesh.mesh, (int32_t)(4 * faceTotal), (int32_t)(6 * faceTotal)))
+    if (!faceShades ||
+        !allocateMeshUnfilled(mesh.mesh, (int32_t)(4 * faceTotal), (int32_t)(6 * faceTotal), plan.faults))
         return false;
     EmitPart emit[maxParts];
     const int parts = plan.parts;
@@ -282,8 +283,8 @@ static bool emitMesh(WorldMesh& mesh, const BuildPlan& plan, const BuildScratch&
         part.endRecord = i;
         part.faceShades = faceShades;
     }
-    const auto emitPart = worldMeshScalarEmission ? emitFacesScalar : emitFaces;
-    runParts(parts, [&](int p) { emitPart(mesh, lattice, smoothing, plan.box, emit[p]); });
+    const auto emitPart = mesh.build.scalarEmission ? emitFacesScalar : emitFaces;
+    runParts(parts, [&](int p) { emitPart(mesh, *plan.known, lattice, smoothing, plan.box, emit[p]); });
     for (int p = 0; p < parts; ++p) finishFallbacks(mesh.mesh, emit[p]);
     return true;
 }
@@ -305,26 +306,27 @@ static bool buildStages(WorldMesh& mesh, const BuildPlan& plan, WorldMeshScratch
     const bool smoothed = plan.smooth && scan.faceTotal > 0;
     bool built = !smoothed || smoothCorners(plan, scratch, lattice, smoothing);
     uint8_t* faceShades =
-        (uint8_t*)keptRoom(scratch.faceShades, (size_t)std::max<int64_t>(scan.faceTotal, 1));
+        (uint8_t*)keptRoom(scratch.faceShades, (size_t)std::max<int64_t>(scan.faceTotal, 1), plan.faults);
     built =
         built && emitMesh(mesh, plan, lattice, smoothed ? &smoothing : nullptr, scan.faceTotal, faceShades);
     std::free(smoothing.moveTo);
     // Without its quads the fog is drawn from its faces in the mesh.
     if (built)
         buildFogQuads(mesh, mesh.fogFaceCount, faceShades, scratch.fog, plan.nx, plan.ny, plan.nz, plan.parts,
-                      mesh.fogQuads);
+                      mesh.fogQuads, plan.faults);
     return built;
 }
 
-void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax) {
+void rebuildWorldMesh(WorldMesh& mesh, const World& world, const Vector3& boxMin, const Vector3& boxMax) {
     clearBuild(mesh);
     BuildPlan plan;
-    if (!planBuild(mesh, boxMin, boxMax, plan)) {
-        mesh.faceRecords = (FaceRecord*)meshCalloc(firstRecordSlots, sizeof(FaceRecord));
+    if (!planBuild(mesh, world, boxMin, boxMax, plan)) {
+        mesh.faceRecords = (FaceRecord*)meshCalloc(firstRecordSlots, sizeof(FaceRecord), mesh.build.faults);
         mesh.faceRecordSlots = mesh.faceRecords ? firstRecordSlots : 0;
         return;
     }
-    if (!mesh.scratch) mesh.scratch = (WorldMeshScratch*)meshCalloc(1, sizeof(WorldMeshScratch));
+    if (!mesh.scratch)
+        mesh.scratch = (WorldMeshScratch*)meshCalloc(1, sizeof(WorldMeshScratch), mesh.build.faults);
     bool built = false;
     try {
         built = mesh.scratch && buildStages(mesh, plan, *mesh.scratch);

@@ -329,11 +329,12 @@ TEST(MeshStorage, AFailedAllocationLeavesTheMeshEmpty) {
     for (const Case& c : cases) {
         MeshHolder holder;
         ASSERT_TRUE(allocateMesh(holder.mesh, 8, 12));
-        failMeshAllocationAfter = c.failAfter;
-        const bool ok =
-            c.zeroed ? allocateMesh(holder.mesh, 100, 300) : allocateMeshUnfilled(holder.mesh, 100, 300);
+        AllocationFaults faults;
+        faults.failAfter = c.failAfter;
+        const bool ok = c.zeroed ? allocateMesh(holder.mesh, 100, 300, &faults)
+                                 : allocateMeshUnfilled(holder.mesh, 100, 300, &faults);
         EXPECT_FALSE(ok) << c.failAfter << " " << c.zeroed;
-        EXPECT_EQ(failMeshAllocationAfter.load(), -1);
+        EXPECT_EQ(faults.failAfter.load(), -1);
         EXPECT_TRUE(holder.mesh.vertices == nullptr && holder.mesh.indices == nullptr);
         EXPECT_TRUE(holder.mesh.vertexHigh == -1 && holder.mesh.indexHigh == -1);
         EXPECT_TRUE(allocateMesh(holder.mesh, 100, 300));
@@ -342,8 +343,9 @@ TEST(MeshStorage, AFailedAllocationLeavesTheMeshEmpty) {
     for (int32_t failAfter : {0, 1}) {
         MeshHolder body;
         buildCylinder(body.mesh, 0.4f, 0, 2, 8, 8);
-        failMeshAllocationAfter = failAfter;
-        buildCylinder(body.mesh, 0.4f, 0, 2, 8, 8);
+        AllocationFaults faults;
+        faults.failAfter = failAfter;
+        buildCylinder(body.mesh, 0.4f, 0, 2, 8, 8, &faults);
         EXPECT_EQ(body.mesh.vertices, nullptr) << failAfter;
         EXPECT_EQ(body.mesh.indexHigh, -1) << failAfter;
     }

@@ -49,11 +49,11 @@ void endLookingDown() {
 // must wind counter-clockwise to show at all.
 TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
     useKnownWorld(16, 16, 12);
-    blockAt(knownGrid, 3, 2, 3) = Grass;
-    blockAt(knownGrid, 8, 2, 3) = Water;
+    blockAt(testKnownGrid(), 3, 2, 3) = Grass;
+    blockAt(testKnownGrid(), 8, 2, 3) = Water;
     WorldMesh mesh;
     constructWorldMesh(mesh);
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
     ASSERT_EQ(mesh.opaqueFaceCount, 6);
 
     lookStraightDown();
@@ -93,12 +93,12 @@ TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
 // shows through the nearer whichever is drawn first, and the depth buffer stays as cleared.
 TEST(WorldDrawGl, TranslucentFacesBehindTranslucentFacesStillShow) {
     useKnownWorld(16, 16, 12);
-    blockAt(knownGrid, 3, 2, 3) = Water;
-    blockAt(knownGrid, 3, 6, 3) = Water;
-    blockAt(knownGrid, 8, 6, 3) = Water;
+    blockAt(testKnownGrid(), 3, 2, 3) = Water;
+    blockAt(testKnownGrid(), 3, 6, 3) = Water;
+    blockAt(testKnownGrid(), 8, 6, 3) = Water;
     WorldMesh mesh;
     constructWorldMesh(mesh);
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
     lookStraightDown();
     drawWorldOpaque(mesh);
     glColor4ub(0, 0, 255, 128);
@@ -134,11 +134,11 @@ TEST(WorldDrawGl, EmptyMeshDrawsNothing) {
 TEST(WorldDrawGl, FogIsDrawnFlatInTheFogTilesColour) {
     useKnownWorld(16, 16, 12);
     for (int x = 1; x <= 16; ++x)
-        for (int z = 1; z <= 16; ++z) blockAt(knownGrid, x, 3, z) = Fog;
+        for (int z = 1; z <= 16; ++z) blockAt(testKnownGrid(), x, 3, z) = Fog;
     WorldMesh mesh;
     constructWorldMesh(mesh);
     mesh.smoothTerrain = 0;
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
     ASSERT_GT(mesh.fogFaceCount, 256);
     ASSERT_NE(mesh.fogQuads.indices, nullptr);
 
@@ -162,5 +162,5 @@ TEST(WorldDrawGl, FogIsDrawnFlatInTheFogTilesColour) {
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(pixelAt(rgba, 400, 300)[k], fogTileColour[k] * fogTileColour[3] / 255.0, 2) << k;
     destroyWorldMesh(mesh);
-    freeGrid(knownGrid);
+    freeGrid(testKnownGrid());
 }

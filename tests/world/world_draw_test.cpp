@@ -19,9 +19,9 @@ class Pond : public SmallKnownWorld {
         SmallKnownWorld::SetUp();
         for (int x = 1; x <= 16; ++x)
             for (int z = 1; z <= 16; ++z) {
-                blockAt(knownGrid, x, 1, z) = Earth;
-                blockAt(knownGrid, x, 2, z) = (x >= 5 && x <= 8 && z >= 5 && z <= 8) ? Water : Grass;
-                blockAt(knownGrid, x, 3, z) = (x >= 12) ? Fog : Air;
+                blockAt(testKnownGrid(), x, 1, z) = Earth;
+                blockAt(testKnownGrid(), x, 2, z) = (x >= 5 && x <= 8 && z >= 5 && z <= 8) ? Water : Grass;
+                blockAt(testKnownGrid(), x, 3, z) = (x >= 12) ? Fog : Air;
             }
     }
     std::vector<MeshVertex> vertices() const {
@@ -60,7 +60,7 @@ class Pond : public SmallKnownWorld {
 TEST_F(Pond, AtTimeZeroWaterShowsTheTileOneToTheRightAndHalfDown) {
     for (int hide : {0, -1}) {
         mesh.hideFog = hide;
-        rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+        rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
         std::vector<MeshVertex> before = vertices();
         animateWater(mesh, 0);
         expectWaterWindow(before, 1.0, 0.5); // u 0.25 + 1/4096 .. 255/4096, v 0.90625 + 1/4096 ..

@@ -71,9 +71,9 @@ void expectEmpty(const WorldMesh& mesh, const std::string& where) {
 // writes what the vector one writes, to the byte, fog quads included, and the parts join to what the
 // whole build gives.
 TEST(WorldMeshBuild, ScalarAndVectorEmissionWriteTheSameBytes) {
-    useExploredDefaultWorld();
-    ensureSightTree();
-    visionAdd(sightRoot, Vector3(504, 19, 520), 20);
+    World& world = useExploredDefaultWorld();
+    SightTree& tree = ensureSightTree();
+    visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
     const Vector3 lo(480, 11, 480), hi(543, 31, 543);
     WorldMesh mesh;
     constructWorldMesh(mesh);
@@ -81,14 +81,14 @@ TEST(WorldMeshBuild, ScalarAndVectorEmissionWriteTheSameBytes) {
     for (int parts : {1, 3, 7})
         for (int smooth : {-1, 0})
             for (int hideFog : {0, -1}) {
-                worldMeshThreads = parts;
+                mesh.build.parts = parts;
                 mesh.smoothTerrain = smooth;
                 mesh.hideFog = hideFog;
-                worldMeshScalarEmission = 0;
-                rebuildWorldMesh(mesh, lo, hi);
+                mesh.build.scalarEmission = 0;
+                rebuildWorldMesh(mesh, world, lo, hi);
                 const BuiltBytes vector = bytesOf(mesh);
-                worldMeshScalarEmission = -1;
-                rebuildWorldMesh(mesh, lo, hi);
+                mesh.build.scalarEmission = -1;
+                rebuildWorldMesh(mesh, world, lo, hi);
                 const BuiltBytes scalar = bytesOf(mesh);
                 const std::string where = "parts " + std::to_string(parts) + " smooth " +
                                           std::to_string(smooth) + " hideFog " + std::to_string(hideFog);
@@ -103,9 +103,7 @@ TEST(WorldMeshBuild, ScalarAndVectorEmissionWriteTheSameBytes) {
                             sameBytes(vector.fogIndices, one.fogIndices))
                     << where;
             }
-    visionRemove(sightRoot, Vector3(504, 19, 520), 20);
-    worldMeshScalarEmission = 0;
-    worldMeshThreads = 0;
+    visionRemove(world, tree, sightRoot, Vector3(504, 19, 520), 20);
     destroyWorldMesh(mesh);
 }
 
@@ -123,9 +121,9 @@ TEST_F(SmallKnownWorld, RunningOutOfMemoryAtAnyAllocationLeavesAValidMesh) {
         }
     for (int parts : {1, 3})
         for (int smooth : {-1, 0}) {
-            worldMeshThreads = parts;
+            mesh.build.parts = parts;
             mesh.smoothTerrain = smooth;
-            rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+            rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
             const BuiltBytes whole = bytesOf(mesh);
             ASSERT_GT(whole.fogIndices.size(), 0u);
             // A fresh mesh too, whose scratch and part records are all still to be allocated.
@@ -139,11 +137,14 @@ TEST_F(SmallKnownWorld, RunningOutOfMemoryAtAnyAllocationLeavesAValidMesh) {
                         destroyWorldMesh(mesh);
                         constructWorldMesh(mesh);
                         mesh.smoothTerrain = smooth;
+                        mesh.build.parts = parts;
                     }
-                    failMeshAllocationAfter = n;
-                    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
-                    failed = failMeshAllocationAfter.load() == -1;
-                    failMeshAllocationAfter = -1;
+                    AllocationFaults faults;
+                    faults.failAfter = n;
+                    mesh.build.faults = &faults;
+                    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
+                    failed = faults.failAfter.load() == -1;
+                    mesh.build.faults = nullptr;
                     const BuiltBytes built = bytesOf(mesh);
                     if (mesh.faceRecordCount == 0) {
                         expectEmpty(mesh, where);
@@ -154,7 +155,7 @@ TEST_F(SmallKnownWorld, RunningOutOfMemoryAtAnyAllocationLeavesAValidMesh) {
                                      sameBytes(built.fogIndices, whole.fogIndices)))
                             << where;
                     }
-                    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+                    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
                     const BuiltBytes again = bytesOf(mesh);
                     ASSERT_TRUE(sameGeometry(again, whole) && sameBytes(again.fogIndices, whole.fogIndices))
                         << where;
@@ -162,5 +163,4 @@ TEST_F(SmallKnownWorld, RunningOutOfMemoryAtAnyAllocationLeavesAValidMesh) {
                 }
             }
         }
-    worldMeshThreads = 0;
 }

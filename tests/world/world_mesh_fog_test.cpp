@@ -99,12 +99,12 @@ int quadsAtHeight(const WorldMesh& mesh, float level) {
 // The explored start of a game, smooth and blocky: the quads cover every fog face exactly once, in its
 // place, facing its way, with its normals; and they are far fewer.
 TEST(WorldMeshFog, QuadsCoverExactlyTheFogFacesOfTheStartBox) {
-    useExploredDefaultWorld();
+    const World& world = useExploredDefaultWorld();
     WorldMesh mesh;
     constructWorldMesh(mesh);
     for (int smooth : {-1, 0}) {
         mesh.smoothTerrain = smooth;
-        rebuildWorldMesh(mesh, Vector3(480, 11, 480), Vector3(543, 31, 543));
+        rebuildWorldMesh(mesh, world, Vector3(480, 11, 480), Vector3(543, 31, 543));
         ASSERT_GT(mesh.fogFaceCount, 1000) << smooth;
         std::vector<Piece> faces, quads;
         fogPieces(mesh, faces, quads);
@@ -124,13 +124,13 @@ TEST_F(SmallKnownWorld, AFlatFogLayerBecomesOneQuadPerPlane) {
     fillKnown(1, 1, 1, 16, 4, 16, Stone);
     fillKnown(1, 5, 1, 16, 5, 16, Fog);
     mesh.smoothTerrain = 0;
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
     EXPECT_EQ(mesh.fogFaceCount, 16 * 16 + 4 * 16);
     EXPECT_EQ(quadCount(mesh), 5);
     EXPECT_EQ(quadsAtHeight(mesh, 5), 1);
 
     mesh.smoothTerrain = -1;
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
     EXPECT_EQ(quadsAtHeight(mesh, 5), 1);
     EXPECT_GT(quadCount(mesh), 5);
     std::vector<Piece> faces, quads;
@@ -150,7 +150,7 @@ TEST_F(SmallKnownWorld, ShadedFogFacesMergeOnlyWithTheirOwnShade) {
     fillKnown(9, 7, 5, 12, 8, 12, Water); // 2 deep
     fillKnown(5, 7, 1, 12, 10, 4, Air);   // open air beside the lake: fog there is lit in full
     mesh.smoothTerrain = 0;
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
     std::vector<Piece> faces, quads;
     fogPieces(mesh, faces, quads);
     EXPECT_TRUE(faces == quads);
@@ -172,12 +172,12 @@ TEST_F(SmallKnownWorld, NoFogGivesNoQuads) {
     fillKnown(1, 1, 1, 16, 4, 16, Stone);
     fillKnown(1, 5, 1, 16, 5, 16, Fog);
     mesh.hideFog = -1;
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
     EXPECT_EQ(mesh.fogFaceCount, 0);
     EXPECT_EQ(mesh.fogQuads.indices, nullptr);
     mesh.hideFog = 0;
     fillKnown(1, 5, 1, 16, 5, 16, Air);
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
     EXPECT_EQ(mesh.fogFaceCount, 0);
     EXPECT_EQ(mesh.fogQuads.indexHigh, -1);
 }
