@@ -86,11 +86,6 @@ static void listFogFaces(const WorldMesh& mesh, const uint8_t* firstShade, FogSp
     }
 }
 
-static int32_t gridKey(const FogFace& face, const int n[3]) {
-    const PlaneAxes& axes = planeAxes[face.bit / 2];
-    return ((face.cell[axes.normal] * n[axes.v]) + face.cell[axes.v]) * n[axes.u] + face.cell[axes.u];
-}
-
 // The next set entry of `grid` from `at` on, or `end`: 16 entries at a time where SSE2 is there, since
 // most of a direction's grid is empty.
 static int32_t nextSet(const uint8_t* grid, int32_t at, int32_t end) {
@@ -106,28 +101,45 @@ static int32_t nextSet(const uint8_t* grid, int32_t at, int32_t end) {
     return at;
 }
 
-// Greedy rectangles over the `count` mergeable faces of direction `bit` (listed in `mergeable`), on that
-// direction's own grid, taken in
-// grid order: from each face not yet covered, as far along u as the same shade goes, then as many rows
-// along v as hold that whole run. Each rectangle is filed in `quadAt` at the face it starts from (the
-// first of its faces in grid order) as rectBase + its number; the grid is left all 0 again. Returns the
-// rectangles made, at most the direction's mergeable faces.
-static int32_t mergeDirection(const FogFace* faces, const int32_t* mergeable, int32_t count, int bit,
-                              const int n[3], uint8_t* shade, int32_t* faceAt, FogRect* rects,
-                              int32_t rectBase, int32_t* quadAt) {
+// The `count` faces of `listed`, all of direction `bit`, into `ordered` plane by plane across the
+// direction (counting sort, so list order within a plane); planeEnds[k] is where plane k's faces end.
+static void orderByPlane(const FogFace* faces, const int32_t* listed, int32_t count, int bit, const int n[3],
+                         int32_t* ordered, int32_t* planeEnds) {
+    const int across = planeAxes[bit / 2].normal, planes = n[across];
+    std::fill(planeEnds, planeEnds + planes, 0);
+    for (int32_t k = 0; k < count; ++k) ++planeEnds[faces[listed[k]].cell[across]];
+    for (int32_t plane = 0, begin = 0; plane < planes; ++plane) {
+        const int32_t faceCount = planeEnds[plane];
+        planeEnds[plane] = begin; // where the next face of the plane goes, until the placement below
+        begin += faceCount;
+    }
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t f = listed[k];
+        ordered[planeEnds[faces[f].cell[across]]++] = f;
+    }
+}
+
+// Greedy rectangles over the faces ordered[begin .. end - 1], all of direction `bit` and in one plane
+// across it, on that plane's grid (u fastest) in grid order: from each face not yet covered, as far
+// along u as the same shade goes, then as many rows along v as hold that whole run. The rectangles go
+// to rects[begin ..] (a plane makes at most as many as it has faces), each filed in `quadAt` at the face
+// it starts from (the first of its faces in grid order); `shade`, one plane's grid, is left all 0
+// again. One plane at a time keeps the grids small enough to stay in the core's caches, and lets the
+// planes of all directions merge side by side.
+static void mergePlane(const FogFace* faces, const int32_t* ordered, int32_t begin, int32_t end, int bit,
+                       const int n[3], uint8_t* shade, int32_t* faceAt, FogRect* rects, int32_t* quadAt) {
     const PlaneAxes& axes = planeAxes[bit / 2];
     const int nu = n[axes.u], nv = n[axes.v];
-    const int32_t cells = n[0] * n[1] * n[2];
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t f = mergeable[k], key = gridKey(faces[f], n);
+    const int32_t cells = nu * nv;
+    for (int32_t k = begin; k < end; ++k) {
+        const int32_t f = ordered[k], key = faces[f].cell[axes.v] * nu + faces[f].cell[axes.u];
         shade[key] = (uint8_t)faces[f].shade;
         faceAt[key] = f;
     }
-    int32_t made = 0;
-    if (count == 0) return made;
+    int32_t made = begin;
     for (int32_t key = nextSet(shade, 0, cells); key < cells; key = nextSet(shade, key + 1, cells)) {
         const uint8_t s = shade[key];
-        const int u = key % nu, v = (key / nu) % nv;
+        const int u = key % nu, v = key / nu;
         int width = 1, height = 1;
         while (u + width < nu && shade[key + width] == s) ++width;
         for (bool whole = true; whole && v + height < nv; height += whole) {
@@ -136,9 +148,8 @@ static int32_t mergeDirection(const FogFace* faces, const int32_t* mergeable, in
         }
         for (int h = 0; h < height; ++h) std::memset(shade + key + h * nu, 0, (size_t)width);
         rects[made] = FogRect{faceAt[key], width, height};
-        quadAt[faceAt[key]] = rectBase + made++;
+        quadAt[faceAt[key]] = made++;
     }
-    return made;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -179,25 +190,32 @@ bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceS
     const int n[3] = {nx, ny, nz};
     const int64_t cells = (int64_t)nx * ny * nz;
     if (cells > INT32_MAX / 6) return false;
-    // A grid of each array per direction, so that the six directions merge side by side.
-    uint8_t* shade = (uint8_t*)keptRoom(scratch.shade, (size_t)(6 * cells), faults, true);
-    int32_t* faceAt = (int32_t*)keptRoom(scratch.faceAt, (size_t)(6 * cells) * sizeof(int32_t), faults);
+    // The largest plane across a direction and the most planes; one plane grid of each array per part,
+    // so that the parts merge planes side by side.
+    const int jobs = std::max(1, std::min(parts, maxParts));
+    const int64_t plane = std::max({(int64_t)ny * nz, (int64_t)nx * nz, (int64_t)nx * ny});
+    const int planes = std::max({nx, ny, nz});
+    uint8_t* shade = (uint8_t*)keptRoom(scratch.shade, (size_t)(jobs * plane), faults, true);
+    int32_t* faceAt = (int32_t*)keptRoom(scratch.faceAt, (size_t)(jobs * plane) * sizeof(int32_t), faults);
+    int32_t* planeEnds =
+        (int32_t*)keptRoom(scratch.planeEnds, (size_t)(6 * planes) * sizeof(int32_t), faults);
     char* perFace =
-        (char*)keptRoom(scratch.faces, (size_t)fogFaces * (sizeof(FogFace) + 2 * sizeof(int32_t)), faults);
+        (char*)keptRoom(scratch.faces, (size_t)fogFaces * (sizeof(FogFace) + 3 * sizeof(int32_t)), faults);
     FogRect* rects = (FogRect*)keptRoom(scratch.quads, (size_t)fogFaces * sizeof(FogRect), faults);
-    if (!shade || !faceAt || !perFace || !rects) return false;
+    if (!shade || !faceAt || !planeEnds || !perFace || !rects) return false;
     FogFace* faces = (FogFace*)perFace;
     int32_t* quadAt = (int32_t*)(faces + fogFaces);
     int32_t* byDirection = quadAt + fogFaces; // the mergeable faces, direction by direction
+    int32_t* byPlane = byDirection + fogFaces; // the same, each direction's ordered by plane
 
     const int32_t firstFace = totalFaces - fogFaces;
     FogSpan spans[maxParts];
-    const int spanCount = planSpans(mesh, fogFaces, std::max(1, std::min(parts, maxParts)), spans);
+    const int spanCount = planSpans(mesh, fogFaces, jobs, spans);
     if (spanCount == 0) return false;
     runParts(spanCount, [&](int p) { listFogFaces(mesh, faceShades + firstFace, spans[p], faces, quadAt); });
 
     // Each direction's faces in face order, each span filling its own stretch of them.
-    int32_t mergeable[6], rectBase[6], made[6];
+    int32_t mergeable[6], rectBase[6];
     for (int bit = 0, base = 0; bit < 6; base += mergeable[bit++]) {
         rectBase[bit] = base;
         mergeable[bit] = 0;
@@ -215,9 +233,24 @@ bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceS
     const int groups = std::min(spanCount, 6);
     runParts(groups, [&](int group) {
         for (int bit = group; bit < 6; bit += groups)
-            made[bit] = mergeDirection(faces, byDirection + rectBase[bit], mergeable[bit], bit, n,
-                                       shade + bit * cells, faceAt + bit * cells, rects + rectBase[bit],
-                                       rectBase[bit], quadAt);
+            orderByPlane(faces, byDirection + rectBase[bit], mergeable[bit], bit, n, byPlane + rectBase[bit],
+                         planeEnds + bit * planes);
+    });
+    // Every plane of every direction goes to the part whose share of all mergeable faces holds its first.
+    const int32_t allMergeable = rectBase[5] + mergeable[5];
+    runParts(spanCount, [&](int p) {
+        const int64_t from = (int64_t)allMergeable * p / spanCount,
+                      to = (int64_t)allMergeable * (p + 1) / spanCount;
+        for (int bit = 0; bit < 6; ++bit) {
+            const int32_t* ends = planeEnds + bit * planes;
+            for (int k = 0, begin = rectBase[bit]; k < n[planeAxes[bit / 2].normal];
+                 begin = rectBase[bit] + ends[k++]) {
+                const int32_t end = rectBase[bit] + ends[k];
+                if (begin < from || begin >= to || begin == end) continue;
+                mergePlane(faces, byPlane, begin, end, bit, n, shade + p * plane, faceAt + p * plane, rects,
+                           quadAt);
+            }
+        }
     });
 
     int32_t quads = 0;

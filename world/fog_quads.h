@@ -19,11 +19,14 @@
 
 // Working memory of one merge, kept with the mesh's build scratch from build to build.
 struct FogScratch {
-    KeptBuffer shade; // uint8_t per direction and box cell: 1 + the depth level of the cell's mergeable fog
-                      // face in that direction, 0 where none; all 0 between merges
+    KeptBuffer shade;  // uint8_t per direction and cell of one plane across it: 1 + the depth level of the
+                       // cell's mergeable fog face in that direction, 0 where none; all 0 between merges
+    KeptBuffer faceAt; // int32_t per direction and cell of one plane: that face's number (read only where
+                       // shade is set)
+    KeptBuffer faces;  // per fog face: its FogFace, the quad filed at it, the faces listed by direction and
+                       // the same lists ordered by plane
     KeptBuffer
-        faceAt;       // int32_t per direction and box cell: that face's number (read only where shade is set)
-    KeptBuffer faces; // per fog face: its FogFace, the quad filed at it, and the faces listed by direction
+        planeEnds;    // int32_t per direction and plane across it: where its faces end in the ordered list
     KeptBuffer quads; // the merged rectangles
 };
 
@@ -39,7 +42,7 @@ struct FogScratch {
 // starts from (its first in its plane's grid order) stood among the fog faces, which keeps the blending
 // order of overlapping fog layers close to that of the faces.
 // Vertices keep their normals; texture coordinates are 0. `nx`, `ny`, `nz` are the box's sizes; the
-// six directions merge in up to `parts` parts side by side, to the same result. On a
+// planes of the six directions merge in up to `parts` parts side by side, to the same result. On a
 // failed allocation (`faults` may plan one; null in the game) fogQuads is left empty and false returned; with
 // no fog faces it is empty.
 bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceShades, FogScratch& scratch,

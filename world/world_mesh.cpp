@@ -62,6 +62,7 @@ void freeWorldMeshScratch(WorldMeshScratch* scratch) {
     freeKept(scratch->fog.faceAt);
     freeKept(scratch->fog.faces);
     freeKept(scratch->fog.quads);
+    freeKept(scratch->fog.planeEnds);
     std::free(scratch);
 }
 
