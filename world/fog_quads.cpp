@@ -253,10 +253,16 @@ bool buildFogQuads(const WorldMesh& mesh, int32_t fogFaces, const uint8_t* faceS
         }
     });
 
+    runParts(spanCount, [&](int p) {
+        int32_t made = 0; // the span's quads, until their first one is known below
+        for (int32_t f = spans[p].firstFace; f < spans[p].endFace; ++f) made += quadAt[f] != -1;
+        spans[p].firstQuad = made;
+    });
     int32_t quads = 0;
     for (int p = 0; p < spanCount; ++p) {
+        const int32_t made = spans[p].firstQuad;
         spans[p].firstQuad = quads;
-        for (int32_t f = spans[p].firstFace; f < spans[p].endFace; ++f) quads += quadAt[f] != -1;
+        quads += made;
     }
     if (!allocateMeshUnfilled(fogQuads, 4 * quads, 6 * quads, faults)) return false;
     runParts(spanCount, [&](int p) {

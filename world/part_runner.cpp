@@ -2,15 +2,19 @@
 //
 // One mutex guards every field of the pool and one condition variable wakes the helpers: a call
 // publishes its work under a new generation number, and helpers and caller then take part numbers one
-// at a time under the mutex until none are left. Between calls helpers sleep on the condition variable,
-// so an idle pool costs the renderer's cores nothing. Only inside a PartRunWindow, which a build opens
-// for the few hundred microseconds of its stages, do they watch for the next call instead, yielding the
-// core to any other runnable thread as they do: waking a sleeping thread takes about as long as one
-// stage's part, and a build runs four stages in a row.
+// at a time under the mutex until none are left. Waking a sleeping thread takes about as long as one
+// stage's part (on a busy machine far longer), and a build runs its stages within microseconds of each
+// other, so a helper that has finished watches for the next call before it sleeps on the condition
+// variable: while a PartRunWindow is open (a build opens one for the few hundred microseconds of its
+// stages), and otherwise for at most spinLimit. The caller waits for the last part the same way. So
+// between builds (30 ms apart in the game) every helper sleeps and an idle pool costs the renderer's
+// cores nothing. The watching does not yield: on a busy machine a yielding thread can lose its core for
+// a whole time slice, far longer than a stage.
 #include "world/part_runner.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -21,6 +25,9 @@
 
 #if defined(__linux__)
 #include <sched.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -61,6 +68,9 @@ struct PartPool {
 
 PartPool pool;
 thread_local bool insidePart = false; // this thread is running a part: a call from it runs inline
+
+// The longest a thread watches for the pool's next event outside a window before it sleeps.
+constexpr std::chrono::microseconds spinLimit(50);
 
 } // namespace
 
@@ -113,19 +123,32 @@ static void takeParts(std::unique_lock<std::mutex>& held) {
     }
 }
 
-// Inside a window the next call is watched for without the lock; the lock is taken again before anything
-// of the pool is read, so the watching decides only how soon a helper notices a call, never what it does.
+// Spins until done(), or until no window is open and spinLimit has passed, without the lock; true when
+// done() came true. The clock is
+// read every 64 rounds only.
+template <typename Done> static bool spinUntil(const Done& done) {
+    const auto until = std::chrono::steady_clock::now() + spinLimit;
+    for (int round = 1;; ++round) {
+        if (done()) return true;
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+        if (round % 64 == 0 && pool.windows == 0 && std::chrono::steady_clock::now() >= until) return false;
+    }
+}
+
+// The next call is watched for without the lock for a moment, then slept for; the lock is taken again
+// before anything of the pool is read, so the watching decides only how soon a helper notices a call,
+// never what it does.
 static void helperLoop() {
     std::unique_lock<std::mutex> held(pool.lock);
     for (uint64_t seen = pool.generation;;) {
+        held.unlock();
+        spinUntil([&] { return pool.generation != seen || pool.stop; });
+        held.lock();
         pool.wake.wait(held, [&] { return pool.stop || pool.generation != seen || pool.windows > 0; });
         if (pool.stop) return;
-        if (pool.generation == seen) { // a window is open and its next call not posted yet
-            held.unlock();
-            while (pool.windows > 0 && pool.generation == seen) std::this_thread::yield();
-            held.lock();
-            continue;
-        }
+        if (pool.generation == seen) continue; // a window is open and its next call not posted yet
         seen = pool.generation;
         takeParts(held);
     }
@@ -164,9 +187,9 @@ void runParts(int parts, const std::function<void(int)>& work) {
     ++pool.generation;
     pool.wake.notify_all();
     takeParts(held);
-    if (pool.windows > 0) { // the helpers are watching, and so does the caller
+    if (pool.unfinished > 0) { // the helpers' last parts usually end within the spin
         held.unlock();
-        while (pool.unfinished > 0) std::this_thread::yield();
+        spinUntil([] { return pool.unfinished.load() == 0; });
         held.lock();
     }
     pool.finished.wait(held, [] { return pool.unfinished == 0; });

@@ -18,9 +18,10 @@ void runParts(int parts, const std::function<void(int)>& work);
 int usableCores();
 
 // While one is open, helpers that have finished their parts watch for the next runParts call instead of
-// sleeping, yielding their core to any other thread that wants it; open one around a burst of calls that
-// follow each other within microseconds (a build's stages). Helpers go back to sleep when the last one
-// closes.
+// sleeping (outside one they watch for a few tens of microseconds only); open one around a burst of
+// calls that follow each other within microseconds (a build's stages). Opening it wakes the sleeping
+// helpers, so that their wake-up overlaps the caller's work before its first call; once the last one
+// closes, the helpers sleep again.
 struct PartRunWindow {
     PartRunWindow();
     ~PartRunWindow();

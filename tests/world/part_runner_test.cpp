@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -31,7 +33,7 @@ TEST(PartRunner, RunsEveryPartExactlyOnceForAnyCount) {
     expectEachPartOnce(3 * maxParts);
 }
 
-// With helpers asleep between calls, and inside a window where they watch for the next call instead.
+// Calls back to back, the helpers catching each while they spin, and the same after a window woke them.
 TEST(PartRunner, ManyCallsInQuickSuccessionEachFinishBeforeReturning) {
     for (bool watching : {false, true}) {
         std::unique_ptr<PartRunWindow> window(watching ? new PartRunWindow : nullptr);
@@ -96,4 +98,23 @@ TEST(PartRunner, UsableCoresCountsTheAffinityMask) {
     const int cores = usableCores();
     EXPECT_GE(cores, 1);
     EXPECT_LE(cores, (int)std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Between builds the helpers sleep: after a burst of calls and a window, a fifth of a second of idling
+// costs the process a small fraction of the helpers' time, where spinning helpers would burn all of it.
+TEST(PartRunner, HelpersSleepOnceTheCallsStop) {
+    if (usableCores() < 2) GTEST_SKIP() << "no helpers on one core";
+    auto processSeconds = [] {
+        timespec t;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return (double)t.tv_sec + t.tv_nsec * 1e-9;
+    };
+    {
+        PartRunWindow window;
+        for (int call = 0; call < 50; ++call) runParts(usableCores(), [](int) {});
+    }
+    const double before = processSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double idle = processSeconds() - before;
+    EXPECT_LT(idle, 0.04) << idle << " s of CPU while nothing was asked";
 }
