@@ -23,12 +23,11 @@
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "world/core_count.h"
 
 namespace {
 
@@ -77,14 +76,6 @@ constexpr std::chrono::microseconds spinLimit(50);
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
-
-int usableCores() {
-#if defined(__linux__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
-#endif
-    return std::max(1, (int)std::thread::hardware_concurrency());
-}
 
 // Every part of the call at the pool's current generation on the calling thread, in order; an exception
 // is kept rather than thrown, so that the caller always learns of it after all parts have finished.
@@ -168,7 +159,7 @@ static void startHelpers(int wanted) {
 
 void runParts(int parts, const std::function<void(int)>& work) {
     if (parts <= 0) return;
-    static const int cores = usableCores();
+    static const int cores = usableCoreCount();
     std::exception_ptr failure;
     std::unique_lock<std::mutex> held(pool.lock);
     if (pool.running || insidePart || parts == 1 || cores == 1) {

@@ -11,6 +11,7 @@
 #include "world/face_records.h"
 #include "world/fog_quads.h"
 #include "world/grid.h"
+#include "world/core_count.h"
 #include "world/part_runner.h"
 #include "world/world_mesh_scratch.h"
 
@@ -109,7 +110,7 @@ static int boxCorner(float v, int n) {
 static int buildParts(int32_t asked, int64_t cells) {
     if (asked > 0) return std::min(asked, maxParts);
     if (cells < 16384) return 1;
-    return std::max(1, std::min(usableCores(), 8));
+    return std::max(1, std::min(usableCoreCount(), 8));
 }
 
 // False when the box holds no cell to build (or the world none): the mesh stays empty. A world axis of

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "world/core_count.h"
+
 namespace {
 
 // Runs `parts` parts that count their own runs, and checks each ran once.
@@ -29,7 +31,7 @@ void expectEachPartOnce(int parts) {
 TEST(PartRunner, RunsEveryPartExactlyOnceForAnyCount) {
     for (int parts = -1; parts <= maxParts; ++parts) expectEachPartOnce(parts);
     // More parts than the machine has cores, and more than a build ever asks for.
-    expectEachPartOnce(4 * usableCores() + 3);
+    expectEachPartOnce(4 * usableCoreCount() + 3);
     expectEachPartOnce(3 * maxParts);
 }
 
@@ -95,7 +97,7 @@ TEST(PartRunner, AnExceptionReachesTheCallerAfterEveryPartHasRun) {
 }
 
 TEST(PartRunner, UsableCoresCountsTheAffinityMask) {
-    const int cores = usableCores();
+    const int cores = usableCoreCount();
     EXPECT_GE(cores, 1);
     EXPECT_LE(cores, (int)std::max(1u, std::thread::hardware_concurrency()));
 }
@@ -103,7 +105,7 @@ TEST(PartRunner, UsableCoresCountsTheAffinityMask) {
 // Between builds the helpers sleep: after a burst of calls and a window, a fifth of a second of idling
 // costs the process a small fraction of the helpers' time, where spinning helpers would burn all of it.
 TEST(PartRunner, HelpersSleepOnceTheCallsStop) {
-    if (usableCores() < 2) GTEST_SKIP() << "no helpers on one core";
+    if (usableCoreCount() < 2) GTEST_SKIP() << "no helpers on one core";
     auto processSeconds = [] {
         timespec t;
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -111,7 +113,7 @@ TEST(PartRunner, HelpersSleepOnceTheCallsStop) {
     };
     {
         PartRunWindow window;
-        for (int call = 0; call < 50; ++call) runParts(usableCores(), [](int) {});
+        for (int call = 0; call < 50; ++call) runParts(usableCoreCount(), [](int) {});
     }
     const double before = processSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
