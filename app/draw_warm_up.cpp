@@ -19,12 +19,6 @@
 
 namespace {
 
-// The mesh build's view of the world, kept across the warm-up.
-struct ShownWorld {
-    int32_t sizeX, sizeZ, height;
-    BlockGrid known;
-};
-
 // A world with every kind of face the game draws: the default terrain near the origin has grass, earth,
 // trees and a lake; the two floods reveal it all and turn its air to fog. Its minimap picture is 16 x 16,
 // a power of two on both sides like the game's, since the driver compiles other programs for others.
@@ -63,7 +57,6 @@ void leaveMenuState() {
 } // namespace
 
 void warmUpGameDrawing(const Game& game) {
-    const ShownWorld shown = {worldSizeX, worldSizeZ, worldHeight, knownGrid};
     std::unique_ptr<Game> scratch(new Game); // a whole record on the heap: it is large
     Game& g = *scratch;
     initGame(g);
@@ -74,7 +67,6 @@ void warmUpGameDrawing(const Game& game) {
     makeWarmUpWorld(g.world);
     buildMinimap(minimapImage, lowDetailTerrain, g.world, 0.25f);
     remakeMinimapTexture(g.textures);
-    showWorldToMesh(g.world);
     setUpUnitMeshes(g.roster);
     placeWarmUpUnit(g.roster);
     setCameraStartPose(g.view.camera);
@@ -100,8 +92,4 @@ void warmUpGameDrawing(const Game& game) {
     minimapImage = MinimapImage{};
     destroyMesh(lowDetailTerrain);
     releaseGame(g);
-    worldSizeX = shown.sizeX;
-    worldSizeZ = shown.sizeZ;
-    worldHeight = shown.height;
-    knownGrid = shown.known;
 }

@@ -41,5 +41,5 @@ void rebuildViewMesh(Game& game) {
     WorldMesh& mesh = game.worldMesh;
     mesh.smoothTerrain = game.settings.smoothTerrain;
     mesh.hideFog = game.settings.hideFog;
-    rebuildWorldMesh(mesh, game.view.viewBox.min, game.view.viewBox.max);
+    rebuildWorldMesh(mesh, game.world, game.view.viewBox.min, game.view.viewBox.max);
 }

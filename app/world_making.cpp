@@ -59,7 +59,6 @@ static void joinHelper(WorldMaking& making) {
 void finishWorldMaking(WorldMaking& making, const World& world) {
     if (!making.started) return;
     joinHelper(making);
-    showWorldToMesh(world);
 }
 
 void abandonWorldMaking(WorldMaking& making) {

@@ -2,8 +2,7 @@
 // menu shows, and the one point where the game takes it over.
 //
 // While the helper runs it alone touches the world and the sight tree; the main thread reads neither
-// until finishWorldMaking has joined it. The world mesh's view of the world (showWorldToMesh) is set on
-// the main thread after the join, so the menu's own drawing never meets a half-made world.
+// until finishWorldMaking has joined it, so the menu's own drawing never meets a half-made world.
 #pragma once
 
 #include <atomic>
@@ -40,10 +39,10 @@ void startWorldMaking(WorldMaking& making, World& world, SightTree& tree);
 // Whether the world is complete (or was never started), without waiting.
 bool worldMade(const WorldMaking& making);
 
-// Waits for the helper and joins it, then shows the world to the mesh build. After it returns the
-// world and the tree belong to the calling thread. Does nothing when nothing was started.
+// Waits for the helper and joins it. After it returns the world and the tree belong to the calling
+// thread. Does nothing when nothing was started.
 void finishWorldMaking(WorldMaking& making, const World& world);
 
-// Asks a test delay to end now and joins the helper, showing nothing to the mesh build: for leaving the
-// program, perhaps before the world was needed. Does nothing when nothing was started.
+// Asks a test delay to end now and joins the helper: for leaving the program, perhaps before the world
+// was needed. Does nothing when nothing was started.
 void abandonWorldMaking(WorldMaking& making);

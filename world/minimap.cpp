@@ -39,17 +39,13 @@ void clearMinimap(MinimapImage& image, Mesh& relief) {
 
 } // namespace
 
-void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ) {
+void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ, AllocationFaults* faults) {
     if (cellsX < 1 || cellsZ < 1 || (int64_t)cellsX * cellsZ > ((int64_t)1 << 24)) {
         destroyMesh(mesh);
         return;
     }
     const int32_t g = cellsX + 1;
-    allocateMesh(mesh, g * (cellsZ + 1), 6 * cellsX * cellsZ);
-    if (!mesh.vertices || !mesh.indices) {
-        destroyMesh(mesh);
-        return;
-    }
+    if (!allocateMesh(mesh, g * (cellsZ + 1), 6 * cellsX * cellsZ, faults)) return; // left empty
     for (int32_t j = 0; j <= cellsZ; ++j)
         for (int32_t i = 0; i <= cellsX; ++i) {
             MeshVertex& v = mesh.vertices[g * j + i];

@@ -47,8 +47,8 @@ void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float s
 // Replaces the mesh by a flat grid of cellsX x cellsZ unit squares in y = 0: vertex (cellsX + 1) * j + i
 // at (i, 0, j) with texture coordinates (i / cellsX, j / cellsZ), two triangles a square, both
 // counter-clockwise seen from +y. Fewer than one square on either axis, more than 2^24 squares, or
-// memory that cannot be had leave the mesh empty.
-void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ);
+// memory that cannot be had (or that `faults` plans to fail) leave the mesh empty.
+void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ, AllocationFaults* faults = nullptr);
 
 // The minimap model's centre in front of the camera, in view-box coordinates: 10 ahead, 3 to the left
 // and 3 down from the eye, so it floats in the lower left of the view.

@@ -31,24 +31,17 @@ TEST(StartWorld, GenerationAndExplorationLeaveThePinnedWorlds) {
     freeWorld(world);
 }
 
-// The helper makes the same world; the mesh build is shown it only once the helper is joined, and a
-// second finish is harmless.
+// The helper makes the same world, and a second finish is harmless.
 TEST(StartWorld, MadeOnAHelperAndTakenOverAtTheJoin) {
-    World none{};
-    showWorldToMesh(none);
     World world{};
     SightTree tree{};
     WorldMaking making;
     EXPECT_TRUE(worldMade(making)); // nothing started
     startWorldMaking(making, world, tree);
     while (!worldMade(making)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(knownGrid.cells, nullptr); // not shown before the join
     finishWorldMaking(making, world);
     finishWorldMaking(making, world);
     EXPECT_EQ(checksum(world.worldGrid), 0x933d0158e438b21aull);
     EXPECT_FALSE(tree.walkOrder.empty());
-    EXPECT_EQ(knownGrid.cells, world.knownGrid.cells);
-    EXPECT_EQ(worldSizeX, 1024);
-    showWorldToMesh(none);
     freeWorld(world);
 }
