@@ -2,14 +2,16 @@
 #include "app/test_probe.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/game_state.h"
+
+// Last: Xlib's macros (None, Bool) would clash with the game's own names.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace {
 

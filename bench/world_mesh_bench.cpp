@@ -19,11 +19,10 @@ const Vector3 startBoxMin(480, 11, 480), startBoxMax(543, 31, 543);
 // The known world of a new game: the explored start region and the sight of the two starting units.
 // WORLD_MESH_THREADS=n cuts each rebuild into n parts (1: all on the benchmark's thread, as for
 // counting instructions under callgrind); unset, the rebuild picks by the machine.
-void useStartWorld() {
-    static bool ready = false;
-    if (ready) return;
-    if (const char* parts = std::getenv("WORLD_MESH_THREADS")) worldMeshThreads = std::atoi(parts);
+const World& useStartWorld() {
     static World world = {1024, 1024, 40, {}, {}, {}};
+    static bool ready = false;
+    if (ready) return world;
     static SightTree tree = {};
     generateTerrain(world, 14, 17, 25);
     buildSightTree(tree);
@@ -32,19 +31,25 @@ void useStartWorld() {
     floodToFog(world, exploreFrom, 4096);
     visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
     visionAdd(world, tree, sightRoot, Vector3(520, 25, 504), 20);
-    showWorldToMesh(world);
     ready = true;
+    return world;
+}
+
+int32_t partsFromEnvironment() {
+    const char* parts = std::getenv("WORLD_MESH_THREADS");
+    return parts ? std::atoi(parts) : 0;
 }
 
 // A world mesh of the start box with the benchmark's flags: argument 0 smoothing, argument 1 hidden fog.
 struct StartMesh {
     WorldMesh mesh;
-    explicit StartMesh(const benchmark::State& state) {
-        useStartWorld();
+    const World& world;
+    explicit StartMesh(const benchmark::State& state) : world(useStartWorld()) {
         constructWorldMesh(mesh);
         mesh.smoothTerrain = state.range(0) ? -1 : 0;
         mesh.hideFog = state.range(1) ? -1 : 0;
-        rebuildWorldMesh(mesh, startBoxMin, startBoxMax);
+        mesh.build.parts = partsFromEnvironment();
+        rebuildWorldMesh(mesh, world, startBoxMin, startBoxMax);
     }
     ~StartMesh() { destroyWorldMesh(mesh); }
 };
@@ -65,15 +70,25 @@ void flagArguments(benchmark::internal::Benchmark* b) {
 // Rebuild
 // ---------------------------------------------------------------------------------------------------
 
-static void BM_RebuildWorldMesh(benchmark::State& state) {
+static void rebuildRepeatedly(benchmark::State& state, bool fogQuads) {
     StartMesh start(state);
+    start.mesh.build.skipFogQuads = fogQuads ? 0 : -1;
     for (auto _ : state) {
-        rebuildWorldMesh(start.mesh, startBoxMin, startBoxMax);
+        rebuildWorldMesh(start.mesh, start.world, startBoxMin, startBoxMax);
         benchmark::DoNotOptimize(start.mesh.mesh.vertices);
     }
     meshCounters(state, start.mesh);
+    state.counters["fogQuads"] = (start.mesh.fogQuads.indexHigh + 1) / 6.0;
 }
+
+// The records, faces and vertices of the view box, as the build has always made them.
+static void BM_RebuildWorldMesh(benchmark::State& state) { rebuildRepeatedly(state, false); }
 BENCHMARK(BM_RebuildWorldMesh)->Apply(flagArguments);
+
+// The whole build the game runs: the same, and the fog's faces merged into quads (with hideFog there is
+// no fog, so the two match).
+static void BM_RebuildWorldMeshAndFogQuads(benchmark::State& state) { rebuildRepeatedly(state, true); }
+BENCHMARK(BM_RebuildWorldMeshAndFogQuads)->Apply(flagArguments);
 
 // Allocates vertex and index arrays of the sizes the rebuild makes and writes every byte of them once:
 // four vertices at their corners and six indices per face, no scan and no arithmetic beyond that.
@@ -99,6 +114,11 @@ static void BM_RebuildWorldMesh_Baseline(benchmark::State& state) {
     meshCounters(state, start.mesh);
 }
 BENCHMARK(BM_RebuildWorldMesh_Baseline)->Apply(flagArguments);
+
+static void BM_RebuildWorldMeshAndFogQuads_Baseline(benchmark::State& state) {
+    BM_RebuildWorldMesh_Baseline(state);
+}
+BENCHMARK(BM_RebuildWorldMeshAndFogQuads_Baseline)->Apply(flagArguments);
 
 // ---------------------------------------------------------------------------------------------------
 // Normals

@@ -25,5 +25,6 @@ else
         [ "$(wc -l <"$STAGE_RECORD")" -gt "$before" ] || skip "the tests" "xvfb-run failed"
 fi
 
+stage "thread sanitizer" bash scripts/run-tsan.sh "$jobs" # the threaded world-mesh build
 stage "fuzzing" bash scripts/fuzz.sh 30 # the fuzz targets, all at once, for half a minute each
 finish

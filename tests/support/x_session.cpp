@@ -419,9 +419,9 @@ static long long processTicks(pid_t pid) {
     return utime + stime;
 }
 
-double cpuShare(const XServer& server, pid_t pid, int frames) {
+double cpuShare(pid_t pid, int ms) {
     long long before = processTicks(pid), start = steadyMs();
-    if (waitForFrames(server, frames).frame == 0) return -1;
+    sleepMs(ms); // a rate over a span of time: nothing here to wait for
     long long after = processTicks(pid), elapsed = steadyMs() - start;
     if (before < 0 || after < 0 || elapsed <= 0) return -1;
     return (double)(after - before) / (double)sysconf(_SC_CLK_TCK) / (elapsed / 1000.0);

@@ -96,9 +96,9 @@ double changedShare(const Picture& a, const Picture& b);
 // inverted when the menus are drawn inverted).
 bool showsMenu(const Picture& picture);
 
-// The share of one processor, 0..1, that the game used (user and system time) while it showed the next
-// `frames` frames; -1 when it cannot be read.
-double cpuShare(const XServer& server, pid_t pid, int frames);
+// The share of one processor, 0..1, that the process used (user and system time) over the next ms,
+// during which nothing is sent to it; -1 when it cannot be read.
+double cpuShare(pid_t pid, int ms);
 
 // Saves a picture under the test output folder for a person to look at; returns the path.
 std::string savePicture(const Picture& picture, const std::string& name);
