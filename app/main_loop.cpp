@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "app/frame.h"
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/menus.h"
 #include "app/orders.h"
 #include "app/shell_input.h"
 #include "app/window_guard.h"
-#include "units/movement.h"
+#include "audio/game_audio.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -24,6 +25,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
         if (game.input.keyModifiers == 0) {
             runOptionsMenu(game);
             clockResume(game.clock); // the time in the menu is no game time
+            audioMenuClosed();
         }
         break;
     case SDLK_UP: // during a drag: the cursor layer one up
@@ -91,15 +93,17 @@ void runFrame(Game& game) {
     while (SDL_PollEvent(&event)) handleGameEvent(game, event);
 
     updateCameraAndView(game);
-    game.run.worldMeshDirty |= stepUnits(game.roster, game.world, game.sightTree, game.clock.nowMs); // moved vision changes the known world
+    game.run.worldMeshDirty |= stepUnitsHeard(game); // moved vision changes the known world
 
     if (meshRebuildDue(game)) {
         rebuildViewMesh(game);
         game.run.lastMeshBuildMs = game.clock.nowMs;
         game.run.worldMeshDirty = 0;
     }
+    updateAmbience(game);
 }
 
 void runFrameLoop(Game& game) {
+    audioMenuClosed(); // the main menu's
     while (!game.run.quitRequested) runFrame(game);
 }

@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/shell_input.h"
 #include "app/window_guard.h"
+#include "audio/game_audio.h"
 #include "render/inversion.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -24,6 +26,7 @@ void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& la
 // After a close request the events already queued are still handled, then the menu ends with -1.
 int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     const Settings& s = game.settings;
+    audioMenuOpened(); // the game's sounds fade out, the ambience down
     MenuState menu = openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
     while (!game.run.quitRequested) {
         if (windowWithinGl()) {
@@ -36,7 +39,7 @@ int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
             const InputEvent in = translateEvent(event);
             // Laid out again for the size the new window got, or the menu would sit off-centre.
             if (applyShellInput(game, in) != WindowChange::None) relayOutMenu(menu, s.screenWidth, s.screenHeight);
-            const MenuOutcome outcome = menuApplyInput(menu, in);
+            const MenuOutcome outcome = menuApplyInputHeard(menu, in);
             if (outcome.action == MenuAction::Choose && !game.run.quitRequested) return outcome.item;
         }
     }

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
 #include "app/video.h"
@@ -11,7 +12,7 @@
 namespace {
 
 enum MainItem { mainNew = 1, mainOptions = 5, mainQuit = 6 };
-enum OptionsItem { optionsGraphics = 1, optionsBack = 6, optionsQuit = 7 };
+enum OptionsItem { optionsGraphics = 1, optionsSound = 4, optionsBack = 6, optionsQuit = 7 };
 enum GraphicsItem {
     graphicsSwapControl = 1,
     graphicsTerrain,
@@ -123,6 +124,7 @@ void runOptionsMenu(Game& game) {
     for (;;) {
         main = runMenu(game, optionsMenuList(), main);
         if (main == optionsGraphics) runGraphicsMenu(game);
+        if (main == optionsSound) runSoundMenu(game);
         if (main == optionsQuit || main == -1 || game.run.quitRequested) {
             game.run.quitRequested = -1;
             return;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/main_loop.h"
 #include "app/menus.h"
@@ -38,6 +39,7 @@ void exploreStartRegion(World& world, VideoTextures& textures) {
 
 void startUp(Game& game) {
     if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
+    startGameSound(game); // before any helper thread: it silences stderr while the device opens
     initVideo(game);
     buildSightTree(game.sightTree);
     generateStartWorld(game.world);
@@ -66,6 +68,7 @@ int runProgram() {
         setUpGame(game);
         runFrameLoop(game);
     }
+    stopGameSound();
     SDL_Quit();
     releaseGame(game);
     return 0;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -28,8 +29,10 @@ void initVideo(Game& game) {
 
 void toggleFullScreen(Game& game) {
     game.settings.fullScreen = ~game.settings.fullScreen;
+    stopGameSound();
     SDL_Quit();
     forgetVideoTextures(game.textures); // they went with the context
     if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
+    startGameSound(game);
     initVideo(game);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/game_sounds.h"
 #include "app/window_guard.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -77,6 +78,7 @@ void setVideoMode(float width, float height, int32_t fullScreenFlag, Settings& s
                                             clampWindowSide(height, maxWindowHeight), 0, flags);
     releaseOtherClients(held);
     if (!surface) {
+        stopGameSound();
         SDL_Quit();
         std::exit(1);
     }
