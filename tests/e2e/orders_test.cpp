@@ -6,78 +6,9 @@
 #include <string>
 
 #include "tests/e2e/e2e_fixture.h"
-#include "render/camera.h"
-#include "tests/e2e/start_view.h"
-#include "units/path_finding.h"
-#include "world/grid.h"
-#include "world/terrain.h"
+#include "tests/e2e/start_world.h"
 
 namespace {
-
-const Vector3 viewMin(480, 11, 480); // the view box at the start
-const Vector3 unitOne(504, 18, 520); // where unit 1 stands at the start
-
-// The game's world, generated here the same way, for the ground heights and for what hides what.
-World& ensureWorld() {
-    static World world = {};
-    if (world.worldGrid.cells) return world;
-    world.sizeX = world.sizeZ = 1024;
-    world.height = 40;
-    generateTerrain(world, 14, 17, 25);
-    return world;
-}
-
-// The top walkable cell of a world column.
-int groundLayer(int x, int z) {
-    const World& world = ensureWorld();
-    for (int y = world.height; y >= 1; --y)
-        if (cellWalkable(world, x, y, z)) return y;
-    return -1;
-}
-
-// The window pixel of the middle of the top face of the block under world cell (x, y, z).
-Pixel topFacePixel(int x, int y, int z) {
-    return startViewPixel(Vector3(x + 0.5f, (float)y, z + 0.5f) - viewMin);
-}
-// The window pixel of a unit body standing in world cell (x, y, z): halfway up its first cell.
-Pixel bodyPixel(const Vector3& cell) { return startViewPixel(cell + Vector3(0.5f, 1, 0.5f) - viewMin); }
-
-// True when nothing but air lies between the start camera and the middle of the top face of the block
-// under world cell (x, y, z): a click there picks that block.
-bool topFaceInSight(int x, int y, int z) {
-    Camera c;
-    initCamera(c);
-    setCameraStartPose(c);
-    const Vector3 face = Vector3(x + 0.5f, (float)y + 0.01f, z + 0.5f) - viewMin, ray = face - c.eye;
-    const int steps = (int)(length(ray) * 20);
-    for (int i = 0; i < steps; ++i) {
-        Vector3 p = floorOf(c.eye + ray * ((float)i / steps)) + viewMin;
-        if (p.x < viewMin.x || p.y < viewMin.y || p.z < viewMin.z) continue; // outside the drawn box
-        if (blockAt(ensureWorld().worldGrid, p) != Air) return false;
-    }
-    return true;
-}
-
-// A cell on open ground a short walk from unit 1 whose block a click can reach.
-Vector3 walkTarget() {
-    const World& world = ensureWorld();
-    PathSearch search = {};
-    Unit one{};
-    one.position = unitOne;
-    CellPath path{nullptr, -1};
-    Vector3 found(-1, -1, -1);
-    for (int d = 4; d <= 8 && found.x < 0; ++d)
-        for (int dz : {d, -d, 0})
-            for (int dx : {d, -d, 0}) {
-                const int x = (int)unitOne.x + dx, z = (int)unitOne.z + dz, y = groundLayer(x, z);
-                if (found.x >= 0 || y < 0 || !topFaceInSight(x, y, z)) continue;
-                findPath(path, search, world, one, Vector3((float)x, (float)y, (float)z));
-                if (path.last >= 3 && path.last <= 10) found = Vector3((float)x, (float)y, (float)z);
-            }
-    freePath(path);
-    releasePathTables(search);
-    return found;
-}
 
 // The middle of the unit-body pixels within `radius` of `around`, and how many there are.
 struct Blob {
