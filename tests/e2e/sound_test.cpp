@@ -201,3 +201,24 @@ TEST_F(SoundSession, TheOptionsMenuSilencesTheAmbience) {
     EXPECT_GT(rms(listen(1.0, 1.0)), playing / 2) << "the water did not come back";
     EXPECT_EQ(closeAndWait(), 0);
 }
+
+// Without any sound the game starts, plays and ends as it would with it, and says so in one line.
+TEST_F(SoundSession, WithoutASoundDriverTheGamePlaysAndSaysSoOnce) {
+    mkdir(TEST_OUTPUT_DIR, 0755);
+    const std::string said = std::string(TEST_OUTPUT_DIR) + "/sound-without-a-driver.txt";
+    game = startCommand(server, {"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", gameExecutable(), said},
+                        {"SDL_AUDIODRIVER=no-such-driver"}, GAME_ART_DIR);
+    ASSERT_GT(game, 0);
+    awaitMainMenu();
+    chooseNew();
+    keys("Escape");
+    ASSERT_TRUE(waitForMenu(server, window, true, 60000)) << "no options menu";
+    keys("Up Up Return");
+    ASSERT_TRUE(waitForMenu(server, window, false, 60000)) << "the game did not resume";
+    EXPECT_EQ(closeAndWait(), 0);
+    std::ifstream in(said);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("No sound: ", 0), 0u) << lines[0];
+}

@@ -36,6 +36,9 @@ bool startWindowManager(XServer& server);
 // defaults DISPLAY, SDL_AUDIODRIVER=dummy and SDL_VIDEODRIVER=x11.
 pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment = {});
 
+// The game executable startGame starts: E2E_GAME_EXECUTABLE when set, else this build's.
+const char* gameExecutable();
+
 // Starts any command on the server with the same environment as startGame, in the given directory.
 pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
                    const std::vector<std::string>& extraEnvironment, const char* directory);
