@@ -64,6 +64,7 @@ int32_t stepUnitsHeard(Game& game) {
 // column is of the cells ahead of the eye only: one behind it has no column to count.
 LakeView lakeInView(const WorldMesh& mesh, const Camera& camera, int32_t width, int32_t height) {
     LakeView lake = {0, 0.0f};
+    const WindowProjection projection = windowProjection(camera, width, height);
     double columns = 0;
     int32_t ahead = 0;
     for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
@@ -71,7 +72,7 @@ LakeView lakeInView(const WorldMesh& mesh, const Camera& camera, int32_t width, 
         if (r.code != Water) continue;
         lake.inView = -1;
         const Vector3 middle((float)r.cellX + 0.5f, (float)r.cellY + 0.5f, (float)r.cellZ + 0.5f);
-        const WindowPoint at = windowPointOf(camera, middle, width, height);
+        const WindowPoint at = projectToWindow(projection, middle);
         if (!at.inFront) continue;
         columns += at.x;
         ++ahead;
