@@ -85,16 +85,14 @@ static void drawMarkerEdges(const Vector3& corner) {
     drawWireBox(corner);
 }
 
-// The units that releasing the left button would select: white boxes around those inside the drag's
-// cells, from dragStart to the floored cursor cell in whichever order.
-static void drawDragPreview(const UnitRoster& roster, const View& view) {
+// The units that releasing the left button would select: white boxes around them.
+static void drawDragPreview(const Game& game) {
+    const View& view = game.view;
     if (view.dragStart.x <= -1) return;
-    const Vector3 cursor = floorOf(view.hoveredCell);
     glColor4ub(255, 255, 255, 255);
-    for (int32_t i = 1; i <= roster.last; ++i) {
-        const Unit& unit = roster.slots[i];
-        const Vector3 p = unit.position - view.viewBox.min;
-        if (withinCorners(p, view.dragStart, cursor)) drawUnitWireBox(unit, p);
+    for (int32_t i = 1; i <= game.roster.last; ++i) {
+        const Unit& unit = game.roster.slots[i];
+        if (boxDragSelects(game, i)) drawUnitWireBox(unit, unit.position - view.viewBox.min);
     }
 }
 
@@ -154,8 +152,9 @@ void drawFrame(const Game& game) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
 
-    drawDragPreview(game.roster, view);
+    drawDragPreview(game);
     drawCursorBox(view);
+    drawOrderMarkers(game);
     drawHoveredUnitBox(game.roster, view);
 
     glEnable(GL_TEXTURE_2D);

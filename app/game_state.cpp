@@ -6,6 +6,7 @@ void initGame(Game& game) {
     game.settings = startSettings();
     game.input = InputState{};
     initView(game.view);
+    initOrders(game.orders);
     game.clock = FrameClock{};
     game.world = World{};
     game.sightTree = SightTree{};

@@ -10,6 +10,7 @@
 
 #include "app/clock.h"
 #include "app/input.h"
+#include "app/orders.h"
 #include "app/settings.h"
 #include "app/video_textures.h"
 #include "app/view.h"
@@ -35,6 +36,7 @@ struct Game {
     Settings settings;
     InputState input;
     View view;
+    OrderState orders;      // the armed move, the last order's markers, the drag's press
     FrameClock clock;
     World world;            // the true and known worlds and the visit counts; owned
     SightTree sightTree;    // built once at start-up; owned

@@ -1,4 +1,11 @@
-// app/main.cpp — the executable: everything lives in the game library.
+// app/main.cpp — the executable: the arguments, then everything else lives in the game library.
+#include <cstdio>
+
+#include "app/command_line.h"
 #include "app/startup.h"
 
-int main() { return runProgram(); }
+int main(int argc, char** argv) {
+    const int status = handleCommandLine(argc, argv, stdout, stderr);
+    if (status >= 0) return status;
+    return runProgram();
+}

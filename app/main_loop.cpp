@@ -21,8 +21,9 @@
 static void applyGameKeyDown(Game& game, const InputEvent& in) {
     View& view = game.view;
     switch (in.key) {
-    case SDLK_ESCAPE: // not under any modifier, lock keys included
-        if (game.input.keyModifiers == 0) {
+    case SDLK_ESCAPE: // not under Shift, Ctrl, Alt or the like; a lock key on does not stop it
+        if (disarmMoveOrder(game)) break; // first it takes back an armed move
+        if (noModifierHeld(game.input.keyModifiers)) {
             runOptionsMenu(game);
             clockResume(game.clock); // the time in the menu is no game time
             audioMenuClosed();
@@ -94,6 +95,7 @@ void runFrame(Game& game) {
 
     updateCameraAndView(game);
     game.run.worldMeshDirty |= stepUnitsHeard(game); // moved vision changes the known world
+    continuePatrols(game);
 
     if (meshRebuildDue(game)) {
         rebuildViewMesh(game);

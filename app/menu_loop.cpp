@@ -27,6 +27,9 @@ void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& la
 int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     const Settings& s = game.settings;
     audioMenuOpened(); // the game's sounds fade out, the ambience down
+    // The game never sees the releases that come while a menu is up: what is held and dragged ends here.
+    releaseHeldKeys(game.input);
+    endDrags(game.view);
     MenuState menu = openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
     while (!game.run.quitRequested) {
         if (windowWithinGl()) {

@@ -1,21 +1,34 @@
-// app/orders.cpp — selection by click and box, move orders, pan and layer controls on the mouse.
+// app/orders.cpp — selection by click and box, move, patrol and stop orders, the order markers, pan
+// and layer controls on the mouse.
 #include "app/orders.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "app/game_state.h"
+#include "audio/game_audio.h"
+#include "units/box_selection.h"
 #include "units/movement.h"
+#include "units/order_targets.h"
 #include "units/path_finding.h"
 #include "units/unit.h"
+#include "units/unit_drawing.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Selection
 // ---------------------------------------------------------------------------------------------------
 
 static const Vector3 noCell(-1, -1, -1);
+
+void initOrders(OrderState& orders) {
+    orders.moveArmed = 0;
+    orders.markers.clear();
+    orders.markersSetMs = 0;
+    orders.pressX = orders.pressY = 0;
+}
 
 // hoveredUnit names the never-used slot 0 until the first frame has picked, and any index beyond the
 // roster names no unit either.
@@ -34,23 +47,52 @@ static void clickSelect(Game& game) {
         for (int32_t i = 1; i <= roster.last; ++i) roster.slots[i].selected = 0;
         if (hovered) hovered->selected = -1;
     }
+    if (hovered && hovered->selected) audioUnitSelected();
     game.view.dragStart = game.view.hoveredCell;
+    game.orders.pressX = game.input.mouseX;
+    game.orders.pressY = game.input.mouseY;
 }
 
-// Orders the two corners axis by axis, leaving dragStart the low corner and hoveredCell the high one
-// (as the rest of the frame then sees them), and selects every unit whose cell lies inside, both
-// bounds included.
+static uint32_t pixelsApart(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+
+bool boxDragSelects(const Game& game, int32_t i) {
+    const View& view = game.view;
+    if (view.dragStart.x <= -1 || i < 1 || i > game.roster.last) return false;
+    const Unit& unit = game.roster.slots[i];
+    const Vector3 p = unit.position - view.viewBox.min;
+    const Vector3 cursor = floorOf(view.hoveredCell);
+    if (withinCorners(p, view.dragStart, cursor) || withinCorners(p - Vector3(0, 1, 0), view.dragStart, cursor))
+        return true;
+    const InputState& input = game.input;
+    const OrderState& orders = game.orders;
+    if (pixelsApart(input.mouseX, orders.pressX) <= dragSlopPixels &&
+        pixelsApart(input.mouseY, orders.pressY) <= dragSlopPixels)
+        return false;
+    if (!unitInView(unit, view.viewBox.min, view.viewBox.max)) return false;
+    const ScreenRect rect =
+        rectBetween((float)orders.pressX, (float)orders.pressY, (float)input.mouseX, (float)input.mouseY);
+    return unitBodyTouchesRect(unit, drawnUnitPosition(unit, game.clock.nowMs), view.viewBox.min, view.camera,
+                               game.settings.screenWidth, game.settings.screenHeight, rect);
+}
+
+// Decides every unit before it changes any, then leaves dragStart the low corner and hoveredCell the
+// high one, as the rest of the frame then sees them.
 static void boxSelect(Game& game) {
     Vector3& dragStart = game.view.dragStart;
     Vector3& hoveredCell = game.view.hoveredCell;
+    std::vector<int32_t> boxed;
+    for (int32_t i = 1; i <= game.roster.last; ++i)
+        if (boxDragSelects(game, i)) boxed.push_back(i);
+    bool newlySelected = false;
+    for (int32_t i : boxed) {
+        newlySelected = newlySelected || !game.roster.slots[i].selected;
+        game.roster.slots[i].selected = -1;
+    }
+    if (newlySelected) audioUnitSelected();
     hoveredCell.y = std::floor(hoveredCell.y);
     if (dragStart.x > hoveredCell.x) std::swap(dragStart.x, hoveredCell.x);
     if (dragStart.y > hoveredCell.y) std::swap(dragStart.y, hoveredCell.y);
     if (dragStart.z > hoveredCell.z) std::swap(dragStart.z, hoveredCell.z);
-    for (int32_t i = 1; i <= game.roster.last; ++i) {
-        Unit& unit = game.roster.slots[i];
-        if (withinCorners(unit.position - game.view.viewBox.min, dragStart, hoveredCell)) unit.selected = -1;
-    }
     dragStart = noCell;
 }
 
@@ -77,26 +119,174 @@ static void wheelLayer(Game& game, float step) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Handlers
+// Orders
 // ---------------------------------------------------------------------------------------------------
 
-static void giveMoveOrder(Game& game, int32_t nowMs) {
-    const View& view = game.view;
-    if (view.hoveredCell.x <= -1) return;
-    const Vector3 target = view.viewBox.min + view.hoveredCell + Vector3(0, 1, 0);
+Vector3 orderTargetAbove(const Game& game, const Vector3& cell) {
+    const Vector3 block = game.view.viewBox.min + cell;
+    const World& world = game.world;
+    int x, y, z;
+    if (cellInGrid(world, block, x, y, z) && gridFitsWorld(world, world.knownGrid) &&
+        blockAt(world.knownGrid, x, y, z) == Border)
+        return columnTopCell(world, x, z);
+    return block + Vector3(0, 1, 0);
+}
+
+// Where a unit that is not part of an order will be: the end of its walk, or where it stands.
+static Vector3 restingCell(const Unit& unit) {
+    return unit.pathLast > 0 && unit.pathLast < unitWaypointSlots ? unit.waypoints[unit.pathLast] : unit.position;
+}
+
+// The unit ends its walk at the cell its current step leads to (position); the step itself runs on.
+static void haltAfterStep(Unit& unit) {
+    if (unit.pathLast > 0) unit.pathLast = unit.waypointIndex > 0 ? unit.waypointIndex : 0;
+    unit.patrolling = 0;
+}
+
+// Units later in the order pass over the cells earlier ones took, and all over where the other units
+// stand or are walking to, so that each ends on a cell of its own: the target for the first that can
+// reach it, the nearest free ones for the rest.
+bool orderMove(Game& game, const Vector3& target) {
+    UnitRoster& roster = game.roster;
+    std::vector<int32_t> ordered;
+    std::vector<Vector3> taken;
+    for (int32_t i = 1; i <= roster.last; ++i) {
+        if (roster.slots[i].selected)
+            ordered.push_back(i);
+        else
+            taken.push_back(restingCell(roster.slots[i]));
+    }
+    if (ordered.empty()) return false;
+    CellPath path{nullptr, -1};
+    bool reached = false;
+    game.orders.markers.clear();
+    for (int32_t i : ordered) {
+        Unit& unit = roster.slots[i];
+        const Vector3 end = findPathOrNearest(path, game.pathSearch, game.world, unit, target, taken);
+        unit.patrolling = 0;
+        if (!assignPath(unit, path, game.clock.nowMs)) haltAfterStep(unit);
+        taken.push_back(end);
+        reached = reached || end == target;
+        game.orders.markers.push_back({end, 0});
+    }
+    freePath(path);
+    for (OrderMarker& m : game.orders.markers) m.substituted = reached ? 0 : -1;
+    game.orders.markersSetMs = game.clock.nowMs;
+    audioOrderGiven(reached ? 0 : -1);
+    return !reached;
+}
+
+bool orderPatrol(Game& game, const Vector3& target) {
+    UnitRoster& roster = game.roster;
+    std::vector<Vector3> starts((size_t)std::max(roster.last + 1, 0));
+    for (int32_t i = 1; i <= roster.last; ++i) starts[i] = roster.slots[i].position;
+    const bool substituted = orderMove(game, target);
+    for (int32_t i = 1; i <= roster.last; ++i) {
+        Unit& unit = roster.slots[i];
+        if (!unit.selected || unit.pathLast <= 0) continue;
+        unit.patrolling = -1;
+        unit.patrolEnds[0] = starts[i];
+        unit.patrolEnds[1] = unit.waypoints[unit.pathLast];
+    }
+    return substituted;
+}
+
+void orderStop(UnitRoster& roster) {
+    for (int32_t i = 1; i <= roster.last; ++i)
+        if (roster.slots[i].selected) haltAfterStep(roster.slots[i]);
+}
+
+void armMoveOrder(Game& game) { game.orders.moveArmed = -1; }
+
+bool disarmMoveOrder(Game& game) {
+    const bool armed = game.orders.moveArmed != 0;
+    game.orders.moveArmed = 0;
+    return armed;
+}
+
+// A patrol that reaches neither end (cut short by the waypoint slots, or by a world that changed under
+// it) heads for the far end again from wherever it stopped.
+void continuePatrols(Game& game) {
     CellPath path{nullptr, -1};
     for (int32_t i = 1; i <= game.roster.last; ++i) {
         Unit& unit = game.roster.slots[i];
-        if (!unit.selected) continue;
-        findPath(path, game.pathSearch, game.world, unit, target);
-        assignPath(unit, path, nowMs);
+        if (!unit.patrolling || unit.pathLast > 0) continue;
+        const Vector3 next = unit.position == unit.patrolEnds[1] ? unit.patrolEnds[0] : unit.patrolEnds[1];
+        findPathOrNearest(path, game.pathSearch, game.world, unit, next);
+        if (!assignPath(unit, path, game.clock.nowMs)) unit.patrolling = 0;
     }
     freePath(path);
 }
 
+// A right click (or an armed move's left click): the cell on top of the hovered block, else the
+// hovered unit's cell, else nothing.
+static void orderAtPointer(Game& game) {
+    const View& view = game.view;
+    if (view.hoveredCell.x > -1) {
+        orderMove(game, orderTargetAbove(game, view.hoveredCell));
+    } else if (const Unit* unit = hoveredUnitRecord(game)) {
+        orderMove(game, unit->position);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Markers
+// ---------------------------------------------------------------------------------------------------
+
+// A flat square a little inside the cell's floor, lifted off the ground so that it is not lost in it.
+static void drawMarkerSquare(const Vector3& corner) {
+    const float y = corner.y + 0.05f, a = 0.1f, b = 0.9f;
+    glBegin(GL_LINE_LOOP);
+    glVertex3f(corner.x + a, y, corner.z + a);
+    glVertex3f(corner.x + b, y, corner.z + a);
+    glVertex3f(corner.x + b, y, corner.z + b);
+    glVertex3f(corner.x + a, y, corner.z + b);
+    glEnd();
+    glBegin(GL_QUADS);
+    glVertex3f(corner.x + a, y, corner.z + a);
+    glVertex3f(corner.x + a, y, corner.z + b);
+    glVertex3f(corner.x + b, y, corner.z + b);
+    glVertex3f(corner.x + b, y, corner.z + a);
+    glEnd();
+}
+
+void drawOrderMarkers(const Game& game) {
+    const OrderState& orders = game.orders;
+    if (orders.markers.empty()) return;
+    const int32_t age = gameMsBetween(orders.markersSetMs, game.clock.nowMs);
+    if (age < 0 || age >= orderMarkerMs) return;
+    const float fade = 1 - (float)age / orderMarkerMs;
+    glDisable(GL_DEPTH_TEST); // seen through whatever stands in front: the player must see where it went
+    const GLboolean culling = glIsEnabled(GL_CULL_FACE); // the rest of the frame relies on it as it was
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glLineWidth(2);
+    for (const OrderMarker& m : orders.markers) {
+        if (m.substituted)
+            glColor4ub(255, 176, 0, (GLubyte)(200 * fade));
+        else
+            glColor4ub(0, 230, 0, (GLubyte)(200 * fade));
+        drawMarkerSquare(m.cell - game.view.viewBox.min);
+    }
+    glLineWidth(1);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    if (culling) glEnable(GL_CULL_FACE);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Handlers
+// ---------------------------------------------------------------------------------------------------
+
 void onMouseButtonDown(Game& game, int button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
+        if (game.orders.moveArmed) { // over nothing the move stays armed and the selection stays
+            if (game.view.hoveredCell.x <= -1 && !hoveredUnitRecord(game)) break;
+            disarmMoveOrder(game);
+            orderAtPointer(game);
+            break;
+        }
         clickSelect(game);
         break;
     case SDL_BUTTON_MIDDLE:
@@ -104,7 +294,7 @@ void onMouseButtonDown(Game& game, int button) {
         game.view.dragStart = game.view.hoveredCell;
         break;
     case SDL_BUTTON_RIGHT:
-        giveMoveOrder(game, game.clock.nowMs);
+        if (!disarmMoveOrder(game)) orderAtPointer(game);
         break;
     case SDL_BUTTON_WHEELUP:
         wheelLayer(game, 1);

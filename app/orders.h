@@ -1,25 +1,95 @@
-// app/orders.h — the mouse buttons as the player's commands: selecting, moving, panning, the cursor layer.
+// app/orders.h — the mouse buttons as the player's commands: selecting, moving, patrolling, stopping,
+// panning, the cursor layer; and the marker that shows where an order went.
 //
-// The handlers keep no state of their own: they act on the game's view (pointer and drag state), with
-// hoveredCell and hoveredUnit, as the last frame left them, standing for the mouse position, and on its
-// roster.
+// The handlers act on the game's view (pointer and drag state), with hoveredCell and hoveredUnit, as
+// the last frame left them, standing for the mouse position, on its roster and on the orders' own
+// state below.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "geometry/vector3.h"
+
 struct Game;
+struct UnitRoster;
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+constexpr int32_t orderMarkerMs = 1000; // game time an order's marker stays up
+constexpr uint32_t dragSlopPixels = 4;   // a left press and release this close on both axes are a click
+
+struct OrderMarker {
+    Vector3 cell;         // world cell a unit of the order was sent to
+    int32_t substituted;  // truth value: the order's target could not be reached, this is the nearest cell
+};
+
+struct OrderState {
+    int32_t moveArmed;                // -1 while the next left click on the ground gives a move order
+    std::vector<OrderMarker> markers; // the last order's destinations, one per unit it moved
+    int32_t markersSetMs;             // game time of that order
+    uint32_t pressX, pressY;          // the pointer at the left press that began the current drag
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
+// No armed move, no marker.
+void initOrders(OrderState& orders);
+
 // SDL 1.2 button numbers: 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down; others do nothing.
-// Left: a click selects the hovered unit alone (with Ctrl: toggles it, keeping the rest) and starts a
-// box drag at hoveredCell. Middle: starts a pan drag there. Right: every selected unit, in index order,
-// is sent towards the cell on top of the hovered block; one with no route there keeps the orders it
-// had. Wheel: during a drag
-// the cursor layer (with Shift the drag's start layer too, kept inside the view box), else the view
-// box, one layer per notch.
+// Left: with a move armed, a click on the ground (or a unit) orders the move there and disarms;
+// otherwise a click selects the hovered unit alone (with Ctrl: toggles it, keeping the rest) and
+// starts a box drag at hoveredCell. Middle: starts a pan drag there. Right: disarms an armed move, or
+// else orders every selected unit to the cell on top of the hovered block (or to the hovered unit's
+// cell), as orderMove. Wheel: during a drag the cursor layer (with Shift the drag's start layer too,
+// kept inside the view box), else the view box, one layer per notch.
 void onMouseButtonDown(Game& game, int button);
 
-// Left: ends a box drag, selecting every unit inside the box, bounds included, in addition to what the
-// press selected. Middle: ends the pan drag; a box drag it interrupted ends with it, selecting nothing.
+// Left: ends a box drag, selecting what boxDragSelects names, in addition to what the press selected.
+// Middle: ends the pan drag; a box drag it interrupted ends with it, selecting nothing.
 void onMouseButtonUp(Game& game, int button);
+
+// Whether releasing the left button now would select unit i: during a box drag, when the unit stands
+// inside the box of cells from dragStart to the floored cursor cell (both bounds included) or on a block
+// inside it; or, once the pointer has left the press by more than dragSlopPixels, when the unit is in
+// the view box and its drawn body's outline touches the screen rectangle between the press and the
+// pointer. The drag's preview draws exactly these.
+bool boxDragSelects(const Game& game, int32_t i);
+
+// Sends every selected unit, in index order, towards the world cell `target` (where a unit would stand:
+// a right click gives the cell on top of the clicked block): each to the target or, when it cannot reach
+// it or another unit has it, to the nearest cell it can reach that no other unit stands in or walks to
+// (findPathOrNearest), so units ordered together end side by side. A unit sent to where it stands halts
+// after its step. Ends any patrol of the selected units, sets the markers (amber when no unit ends on
+// the target itself) and sounds the order. Returns whether the target was substituted so.
+bool orderMove(Game& game, const Vector3& target);
+
+// orderMove, and then every unit it moved walks back to where it started and out again, repeating,
+// until it is given another order.
+bool orderPatrol(Game& game, const Vector3& target);
+
+// Every selected unit finishes the step it is in and halts; patrols end.
+void orderStop(UnitRoster& roster);
+
+// The move button: the next left click on the ground orders the move; a right click or Escape disarms.
+void armMoveOrder(Game& game);
+
+// Disarms an armed move; returns whether one was armed (Escape then does nothing else).
+bool disarmMoveOrder(Game& game);
+
+// Once per frame after the units' steps: every patrolling unit that has come to a halt is sent to the
+// other end of its patrol; one that cannot walk anywhere ends its patrol.
+void continuePatrols(Game& game);
+
+// The world cell on which an order at view-box cell `cell` of the hovered block goes: the cell on top
+// of it, or, for a block not yet explored (whose known code says nothing of the true world), the cell on
+// top of the true world's column there.
+Vector3 orderTargetAbove(const Game& game, const Vector3& cell);
+
+// The last order's markers in the 3-D pass, one flat square per destination (green for the target,
+// amber for a substitute) fading out over orderMarkerMs; nothing after that. Expects the camera loaded.
+void drawOrderMarkers(const Game& game);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/fatal_errors.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/main_loop.h"
@@ -38,7 +39,7 @@ void exploreStartRegion(World& world, VideoTextures& textures) {
 }
 
 void startUp(Game& game) {
-    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
+    startSdlOrExit(sdlInitFlags);
     startGameSound(game); // before any helper thread: it silences stderr while the device opens
     initVideo(game);
     buildSightTree(game.sightTree);

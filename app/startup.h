@@ -5,7 +5,8 @@ struct Game;
 struct VideoTextures;
 struct World;
 
-// Starts SDL and the window, prepares the world; SDL failing to start ends the program with status 1.
+// Starts SDL and the window, prepares the world; SDL failing to start, or finding no display, ends the
+// program with status 1 and a line on stderr saying why.
 void startUp(Game& game);
 
 // The start-up's world: 1024 x 1024 x 40 cells generated with low 14, water level 17 and high 25.

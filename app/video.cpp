@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/fatal_errors.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
+#include "app/window_icon.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -19,7 +21,9 @@ void initVideo(Game& game) {
     // A new window gets no key-up for a key let go while it was being made, and SDL restarted by a
     // full-screen toggle forgets its modifiers: what is held now must be pressed again.
     releaseHeldKeys(game.input);
+    endDrags(game.view); // nor a button-up
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, s.swapControl); // before the mode, or it has no effect
+    setWindowIcon("Icon.png");                                // before the mode too: a new window takes it
     setVideoMode((float)s.screenWidth, (float)s.screenHeight, s.fullScreen, s);
     SDL_WM_SetCaption("~NameHere~", "");
     setFixedGlState();
@@ -32,7 +36,7 @@ void toggleFullScreen(Game& game) {
     stopGameSound();
     SDL_Quit();
     forgetVideoTextures(game.textures); // they went with the context
-    if (SDL_Init(sdlInitFlags) != 0) std::exit(1);
+    startSdlOrExit(sdlInitFlags);
     startGameSound(game);
     initVideo(game);
 }

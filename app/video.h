@@ -15,9 +15,9 @@ struct Game;
 
 // (Re)creates window, context, fixed GL state, projection and textures from the game's settings,
 // deleting the four textures of the previous call first, and releases every held key and modifier. A
-// video mode SDL cannot give ends the program with exit status 1.
+// video mode SDL cannot give ends the program with exit status 1 and a line on stderr saying so.
 void initVideo(Game& game);
 
 // Swaps full screen and windowed: SDL is shut down and started again, which costs a new GL context.
-// SDL failing to start again ends the program with status 1.
+// SDL failing to start again ends the program with status 1 and a line on stderr saying why.
 void toggleFullScreen(Game& game);

@@ -52,6 +52,12 @@ void initView(View& view) {
     view.pickScratch.projected.clear();
 }
 
+void endDrags(View& view) {
+    view.dragStart = Vector3(-1, -1, -1);
+    view.panDragActive = 0;
+    view.hoveredCell.y = std::floor(view.hoveredCell.y);
+}
+
 ViewBox viewBoxAt(const Vector3& corner) {
     return ViewBox{corner, corner + Vector3(viewBoxSpanX - 1, viewBoxSpanY - 1, viewBoxSpanZ - 1)};
 }

@@ -44,6 +44,10 @@ struct View {
 // never-used slot 0 until the first picking, no drag.
 void initView(View& view);
 
+// Ends a left or middle drag as its release would, but without a box selection: for a window made
+// again or a menu, after which the release never comes to the game.
+void endDrags(View& view);
+
 // The view box whose min corner is the whole-numbered cell `corner`.
 ViewBox viewBoxAt(const Vector3& corner);
 

@@ -5,14 +5,13 @@
 // window's real size when they present a frame, and overflow their buffers for one larger than GL can
 // hold (a 32767 x 32767 request kills them). So the frame loop and the menus ask X for the size right
 // before drawing, and again as they swap: while the window is too large no frame is drawn or shown, and
-// the window is brought back to the mode's size.
+// the window is brought back to the mode's size. The largest size is also put in the window's size
+// hints, so that a window manager cuts a larger request down before carrying it out.
 #include "app/window_guard.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
-#include <cstring>
-#include <initializer_list>
 
 // ---------------------------------------------------------------------------------------------------
 // Globals
@@ -50,33 +49,11 @@ bool fitsAfterAsking(Display* display, Window window) {
     return fits;
 }
 
-// A window manager redirects the root's children: our own resizes become requests it carries out, so
-// it must not be held off while SDL waits for them.
-bool windowManagerRuns(Display* display) {
-    XWindowAttributes root;
-    return !XGetWindowAttributes(display, DefaultRootWindow(display), &root) ||
-           (root.all_event_masks & SubstructureRedirectMask);
-}
-
-void releaseGrab(const SDL_SysWMinfo& info) {
-    lockX(info);
-    XUngrabServer(info.info.x11.display);
-    XFlush(info.info.x11.display);
-    unlockX(info);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
-
-bool isSoftwareRenderer(const char* renderer) {
-    if (!renderer) return false;
-    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer"})
-        if (std::strncmp(renderer, name, std::strlen(name)) == 0) return true;
-    return false;
-}
 
 bool windowWithinGl() {
     SDL_SysWMinfo info;
@@ -88,46 +65,16 @@ bool windowWithinGl() {
     return fits;
 }
 
-// With a software renderer the check and the swap share one server grab: no other client's request,
-// a resize among them, is carried out in between, so the size the renderer reads while it swaps is the
-// one just checked. The grab lasts one swap (copying a frame into the window) and is never taken with
-// a hardware renderer, whose swap may wait for the display's refresh and hold every other client up.
+// No server grab: a grab would make every other client on the display wait for the swap. A resize that
+// lands between this check and the renderer reading the size is the one case left to chance.
 void swapWindowBuffers() {
-    SDL_SysWMinfo info;
-    if (!gameXWindow(info)) {
-        SDL_GL_SwapBuffers();
-        return;
-    }
-    const bool grab = windowLimits.softwareRenderer;
-    lockX(info);
-    if (grab) XGrabServer(info.info.x11.display);
-    const bool fits = fitsAfterAsking(info.info.x11.display, info.info.x11.window);
-    XFlush(info.info.x11.display);
-    unlockX(info);
-    if (fits) SDL_GL_SwapBuffers();
-    if (grab) releaseGrab(info);
+    if (windowWithinGl()) SDL_GL_SwapBuffers();
 }
 
-// Only for a resize in place: a new window waits for its map, which a window manager may carry out, and
-// a grab there could wait forever.
-bool holdOtherClientsForResize() {
-    SDL_SysWMinfo info;
-    if (!windowLimits.softwareRenderer || !gameXWindow(info)) return false;
-    lockX(info);
-    const bool grab = !windowManagerRuns(info.info.x11.display);
-    if (grab) {
-        XGrabServer(info.info.x11.display);
-        XSync(info.info.x11.display, False);
-    }
-    unlockX(info);
-    return grab;
-}
-
-void releaseOtherClients(bool held) {
-    SDL_SysWMinfo info;
-    if (held && gameXWindow(info)) releaseGrab(info);
-}
-
+// SDL made the window without SDL_RESIZABLE, so its own hints fix the window at the mode's size from
+// before the window was first mapped: a window manager cuts any request down to that, even one sent the
+// moment the window appears. Here the minimum goes and the maximum becomes the largest drawable size,
+// which makes the window resizable again, within bounds.
 void hintLargestWindow(int32_t maxWidth, int32_t maxHeight) {
     SDL_SysWMinfo info;
     if (!gameXWindow(info) || maxWidth <= 0 || maxHeight <= 0) return;
@@ -136,7 +83,7 @@ void hintLargestWindow(int32_t maxWidth, int32_t maxHeight) {
     lockX(info);
     long supplied = 0;
     XGetWMNormalHints(info.info.x11.display, info.info.x11.window, hints, &supplied); // keeps SDL's own
-    hints->flags |= PMaxSize;
+    hints->flags = (hints->flags & ~PMinSize) | PMaxSize;
     hints->max_width = maxWidth;
     hints->max_height = maxHeight;
     XSetWMNormalHints(info.info.x11.display, info.info.x11.window, hints);

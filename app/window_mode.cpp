@@ -4,9 +4,10 @@
 #include <SDL.h>
 #include <GL/gl.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
-#include "app/game_sounds.h"
+#include "app/fatal_errors.h"
 #include "app/window_guard.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -68,19 +69,20 @@ int32_t clampWindowSide(float requested, int32_t limit) {
     return (int32_t)std::nearbyint(requested);
 }
 
+// The window is asked for without SDL_RESIZABLE: SDL then fixes its size in the size hints before the
+// window is mapped, so a window manager refuses another client's huge resize from the first moment;
+// hintLargestWindow opens the hints up to what GL can draw once the window is there.
 void setVideoMode(float width, float height, int32_t fullScreenFlag, Settings& settings) {
-    Uint32 flags = fullScreenFlag ? (SDL_FULLSCREEN | SDL_OPENGL) : (SDL_OPENGL | SDL_RESIZABLE);
+    Uint32 flags = fullScreenFlag ? (SDL_FULLSCREEN | SDL_OPENGL) : SDL_OPENGL;
     readWindowLimits();
-    const SDL_Surface* old = SDL_GetVideoSurface();
-    const bool inPlace = old && !(old->flags & SDL_FULLSCREEN) && !fullScreenFlag;
-    const bool held = inPlace && holdOtherClientsForResize();
-    SDL_Surface* surface = SDL_SetVideoMode(clampWindowSide(width, maxWindowWidth),
-                                            clampWindowSide(height, maxWindowHeight), 0, flags);
-    releaseOtherClients(held);
+    const int32_t modeWidth = clampWindowSide(width, maxWindowWidth);
+    const int32_t modeHeight = clampWindowSide(height, maxWindowHeight);
+    SDL_Surface* surface = SDL_SetVideoMode(modeWidth, modeHeight, 0, flags);
     if (!surface) {
-        stopGameSound();
-        SDL_Quit();
-        std::exit(1);
+        char text[512];
+        std::snprintf(text, sizeof text, "cannot set a %dx%d %s video mode with OpenGL: %s", (int)modeWidth,
+                      (int)modeHeight, fullScreenFlag ? "full-screen" : "windowed", SDL_GetError());
+        exitWithMessage(text);
     }
     settings.screenWidth = surface->w;
     settings.screenHeight = surface->h;
@@ -89,7 +91,6 @@ void setVideoMode(float width, float height, int32_t fullScreenFlag, Settings& s
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTexture);
     windowLimits.maxWidth = glWindowLimit(glMaxViewport[0]);
     windowLimits.maxHeight = glWindowLimit(glMaxViewport[1]);
-    windowLimits.softwareRenderer = isSoftwareRenderer((const char*)glGetString(GL_RENDERER));
     combineWindowLimits(); // now with this context's own limits
     if (!fullScreenFlag) hintLargestWindow(maxWindowWidth, maxWindowHeight);
 }

@@ -51,8 +51,8 @@ static void BM_DrawFrame_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFrame_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What the window's guard costs an empty frame: the size asked of X twice, and the server grab around
-// the swap with a software renderer.
+// What the window's guard costs an empty frame: the size asked of X twice, once before drawing and
+// once at the swap (no server grab).
 static void BM_GuardedSwap(benchmark::State& state) {
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

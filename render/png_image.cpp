@@ -1,7 +1,10 @@
 // render/png_image.cpp — PNG decoding and encoding through libpng's classic interface.
 #include "render/png_image.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,10 +162,22 @@ void freeImage(ImageBuffer* image) {
     std::free(image);
 }
 
+// Opening a FIFO or a device for reading may wait forever for a writer: the file is opened without
+// waiting, and only a regular file is read (O_NONBLOCK means nothing for those, so reads stay plain).
+FILE* openRegularFile(const char* fileName) {
+    if (!fileName) return nullptr;
+    const int descriptor = open(fileName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    struct stat status;
+    FILE* file = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) ? fdopen(descriptor, "rb") : nullptr;
+    if (!file) close(descriptor);
+    return file;
+}
+
 // Both loaders take only bytes that start as every PNG must, with the signature and the header chunk,
 // so that they agree with the size readers: libpng alone would skip an ancillary chunk placed first.
 ImageBuffer* loadPngFromFile(const char* fileName) {
-    FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
+    FILE* file = openRegularFile(fileName);
     if (!file) return nullptr;
     uint8_t head[24];
     bool startsRight = std::fread(head, 1, 24, file) == 24 && headerSize(head).width > 0 &&
@@ -180,7 +195,7 @@ ImageBuffer* loadPngFromMemory(const uint8_t* bytes, size_t length) {
 
 PngSize readPngSize(const char* fileName) {
     PngSize size = {0, 0};
-    FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
+    FILE* file = openRegularFile(fileName);
     if (!file) return size;
     uint8_t head[24];
     if (std::fread(head, 1, 24, file) == 24) size = headerSize(head);

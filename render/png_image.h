@@ -2,11 +2,13 @@
 //
 // Whatever a PNG stores (grey, grey with alpha, palette, RGB, RGBA; 1 to 16 bits; interlaced or not), a
 // decoded image is 8 bits per channel RGBA, bottom row first, so that it uploads to GL unchanged with
-// t = 0 at the image's bottom edge. Decoding is silent: anything wrong gives none (a null image).
+// t = 0 at the image's bottom edge. Decoding is silent: anything wrong gives none (a null image); the
+// texture maker above says what failed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -39,8 +41,12 @@ constexpr size_t maxPngChunkBytes = 1 << 20;
 // the image would exceed maxPngPixels. Release with freeImage.
 ImageBuffer* createImage(int32_t width, int32_t height);
 
-// Decodes the file opened with mode "rb". Null when it cannot be opened, is empty or truncated, fails a
-// checksum, is not a PNG, or is larger than maxPngPixels.
+// Opens fileName for reading if it is a regular file, without blocking on the open (a FIFO or a device
+// is refused, never waited on). Null when missing, unreadable or not a regular file.
+FILE* openRegularFile(const char* fileName);
+
+// Decodes the file opened with openRegularFile. Null when it cannot be opened, is not a regular file, is
+// empty or truncated, fails a checksum, is not a PNG, or is larger than maxPngPixels.
 ImageBuffer* loadPngFromFile(const char* fileName);
 
 // Decodes length bytes. Null for null bytes, a length of 48 or less (no real PNG is that short), or data
@@ -50,9 +56,9 @@ ImageBuffer* loadPngFromMemory(const uint8_t* bytes, size_t length);
 // Releases an image from createImage or a loader; does nothing for null.
 void freeImage(ImageBuffer* image);
 
-// The IHDR width and height of a PNG file, read without decoding; (0, 0) for a missing file, a file
-// without the PNG signature, one too short to hold the header fields, one whose first chunk is not an
-// IHDR of length 13, or a size field above 2^31 - 1.
+// The IHDR width and height of a PNG file, read without decoding; (0, 0) for a missing or non-regular
+// file, a file without the PNG signature, one too short to hold the header fields, one whose first chunk
+// is not an IHDR of length 13, or a size field above 2^31 - 1.
 PngSize readPngSize(const char* fileName);
 
 // The same for bytes in memory; the caller guarantees 24 readable bytes. (0, 0) for null bytes and the

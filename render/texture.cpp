@@ -1,9 +1,29 @@
 // render/texture.cpp — texture creation and tile drawing.
 #include "render/texture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "render/png_image.h"
 
 namespace {
+
+std::vector<std::string> artAlreadyReported; // file names whose failure was said once already
+
+void reportArtOnce(const char* fileName) {
+    const std::string name = fileName ? fileName : "";
+    for (const std::string& reported : artAlreadyReported)
+        if (reported == name) return;
+    artAlreadyReported.push_back(name);
+    std::fprintf(stderr, "namehere: cannot load the image \"%s\": %s; going on without it\n", name.c_str(),
+                 artFileProblem(fileName));
+}
 
 // Generates a name, binds it, sets the clamp and nearest parameters and uploads; the name stays bound.
 GLuint uploadTexture(const void* pixels, int32_t width, int32_t height) {
@@ -29,13 +49,23 @@ GLuint uploadTexture(const void* pixels, int32_t width, int32_t height) {
 // such a texture is refused.
 GLuint textureFromFile(const char* fileName) {
     ImageBuffer* image = loadPngFromFile(fileName);
-    if (!image) return 0;
-    PngSize size = readPngSize(fileName);
+    PngSize size = image ? readPngSize(fileName) : PngSize{0, 0};
     GLuint name = 0;
-    if (size.width == image->width && size.height == image->height)
+    if (image && size.width == image->width && size.height == image->height)
         name = uploadTexture(image->pixels, size.width, size.height);
     freeImage(image);
+    if (!name) reportArtOnce(fileName);
     return name;
+}
+
+// stat and access never open the file, so a FIFO is named without being waited on.
+const char* artFileProblem(const char* fileName) {
+    if (!fileName) return "no file name";
+    struct stat status;
+    if (stat(fileName, &status) != 0) return std::strerror(errno);
+    if (!S_ISREG(status.st_mode)) return "not a regular file";
+    if (access(fileName, R_OK) != 0) return std::strerror(errno);
+    return "not a PNG image this game can read";
 }
 
 GLuint textureFromPixels(const void* pixels, int32_t width, int32_t height) {

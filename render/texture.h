@@ -13,8 +13,14 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// A texture from a PNG file, left bound; 0 (and no name generated) when the file does not decode.
+// A texture from a PNG file, left bound; 0 (and no name generated) when the file does not decode. The
+// first failure for each file name is said in one line on stderr (the file and why); the game goes on
+// without that texture, and later failures for the same name are not said again.
 GLuint textureFromFile(const char* fileName);
+
+// Why fileName gives no texture, in a few words: the system's reason when it cannot be read, "not a
+// regular file", or "not a PNG image this game can read". Null fileName: "no file name".
+const char* artFileProblem(const char* fileName);
 
 // A texture from width x height packed RGBA pixels, bottom row first, owned by the caller (GL copies
 // them); left bound. 0 for null pixels.

@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
-# Installs every Debian package needed to build, run and test the game headless.
+# Installs the Debian packages the game needs:
+#   install-deps.sh play   what building and playing need, nothing more
+#   install-deps.sh test   that and the test, fuzzing, benchmark and packaging tools (the default)
+#   install-deps.sh play|test --list   prints the list, one package a line, and installs nothing
 # Idempotent: when everything is already present it installs nothing and needs no sudo.
 set -euo pipefail
 
+set_name=${1:-test}
+case "$set_name" in
+    play | test) ;;
+    *)
+        echo "install-deps: unknown set '$set_name'; usage: install-deps.sh [play|test] [--list]" >&2
+        exit 2
+        ;;
+esac
+
 packages=(
-    # build
+    # build: the game links SDL 1.2 (the compat layer), GL, GLU, libpng and X11
     g++ cmake make pkg-config
-    libsdl1.2-compat-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev
+    libsdl1.2-compat-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev libx11-dev
     # saves: zstd for the grids, zlib for checksums
     libzstd-dev zlib1g-dev
     # run: Mesa's software renderer
     libgl1-mesa-dri libglx-mesa0
-    # tests and benchmarks
-    googletest libgtest-dev libbenchmark-dev
-    # headless end-to-end tests: the X library the tests talk to the server with
-    libx11-dev
-    # fuzzing: clang's libFuzzer and sanitizer runtimes
-    clang libclang-rt-14-dev zlib1g-dev
-    # the Debian package: CPack's dependency lookup
-    dpkg-dev file
 )
 
 # The tools the tests and people run, each beside the package that holds it (dpkg -S says which):
@@ -26,7 +30,23 @@ packages=(
 tools=(
     Xvfb:xvfb xvfb-run:xvfb xauth:xauth xdotool:xdotool xwd:x11-apps openbox:openbox
 )
-for entry in "${tools[@]}"; do packages+=("${entry#*:}"); done
+
+if [ "$set_name" = test ]; then
+    packages+=(
+        # tests and benchmarks
+        googletest libgtest-dev libbenchmark-dev
+        # fuzzing: clang's libFuzzer and sanitizer runtimes
+        clang libclang-rt-14-dev zlib1g-dev
+        # the Debian package: CPack's dependency lookup, the desktop entry's and the metainfo's validators
+        dpkg-dev file desktop-file-utils appstream
+    )
+    for entry in "${tools[@]}"; do packages+=("${entry#*:}"); done
+fi
+
+if [ "${2:-}" = --list ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -46,4 +66,4 @@ else
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 build=${BUILD_DIR:-build}   # the tests point this at the tree they were built in
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh play
 if [ ! -f "$build/CMakeCache.txt" ]; then   # an existing tree keeps its own settings
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi

@@ -27,7 +27,11 @@ struct InputEvent {
 constexpr int32_t shiftMask = KMOD_LSHIFT | KMOD_RSHIFT; // 0x3
 constexpr int32_t ctrlMask = KMOD_LCTRL | KMOD_RCTRL;    // 0xC0
 constexpr int32_t altMask = KMOD_LALT | KMOD_RALT;       // 0x300
+constexpr int32_t lockMask = KMOD_NUM | KMOD_CAPS;       // 0x3000: Num Lock and Caps Lock
 static_assert(shiftMask == 0x3 && ctrlMask == 0xC0 && altMask == 0x300, "SDL 1.2's modifier bits");
+
+// No modifier held: the lock keys' bits do not count, since many keyboards start with Num Lock on.
+inline bool noModifierHeld(int32_t modifiers) { return (modifiers & ~lockMask) == 0; }
 
 // ---------------------------------------------------------------------------------------------------
 // Functions

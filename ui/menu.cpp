@@ -148,8 +148,8 @@ static MenuOutcome applyMenuKey(MenuState& menu, const InputEvent& in) {
         return chosen(menu.current);
     case SDLK_SPACE:
         return chosen(menu.current);
-    case SDLK_ESCAPE: // not under any modifier, lock keys included
-        if (in.modifiers == 0) menu.current = n;
+    case SDLK_ESCAPE: // not under Shift, Ctrl, Alt or the like; a lock key on does not stop it
+        if (noModifierHeld(in.modifiers)) menu.current = n;
         break;
     case SDLK_UP:
         menu.current = menuItemAbove(menu.current, n);

@@ -8,6 +8,7 @@
 // keeps the plain version beside it.
 #include "units/path_finding.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -140,18 +141,49 @@ static bool isWalkableTarget(const World& world, const Vector3& target) {
 static const int stepX[8] = {1, 0, -1, 0, 1, 1, -1, -1};
 static const int stepZ[8] = {0, 1, 0, -1, 1, -1, 1, -1};
 
-void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target) {
-    const Vector3 start = unit.position;
+// How far a cell lies from the target, for the search that settles for the nearest cell: the squared
+// horizontal distance to the target's column first, then the vertical distance. Computed in double,
+// where the whole-number differences of any world size are exact; a target with a non-number component
+// gives a key that is never smaller than another, so the start stays the nearest.
+struct NearnessKey {
+    double horizontal;
+    double vertical;
+};
+
+static inline NearnessKey nearness(int x, int y, int z, const Vector3& target) {
+    const double dx = x - (double)target.x, dz = z - (double)target.z, dy = y - (double)target.y;
+    return {dx * dx + dz * dz, dy < 0 ? -dy : dy};
+}
+
+static inline bool nearer(const NearnessKey& a, const NearnessKey& b) {
+    return a.horizontal < b.horizontal || (a.horizontal == b.horizontal && a.vertical < b.vertical);
+}
+
+static bool avoided(const std::vector<Vector3>* avoid, const Vector3& cell) {
+    if (!avoid) return false;
+    for (const Vector3& a : *avoid)
+        if (a == cell) return true;
+    return false;
+}
+
+// The one breadth-first search behind findPath and findPathOrNearest. With `nearest` set it also keeps,
+// among the cells it examines, the first one (in its own order) of the smallest NearnessKey that is not
+// in `avoid`, and walks there when the target is never met (or is to be avoided); *nearest then says
+// where the path ends.
+static void searchPath(CellPath& path, PathSearch& search, const World& world, const Vector3& start,
+                       const Vector3& target, Vector3* nearest, const std::vector<Vector3>* avoid) {
     search.pathCellsExamined = 0;
     search.rowsUsed = 0;
+    if (nearest) *nearest = start;
     // The start is taken as it is, walkable or not; only one outside the interior would make the
     // expansion read beyond the grid's ring.
     int sx, sy, sz;
     if (!cellInGrid(world, start, sx, sy, sz) || !inInterior(world, sx, sy, sz))
         return singleEntryPath(path, start);
-    if (start == target) return singleEntryPath(path, start);
-    // No walkable cell is ever equal to such a target: the full search would only exhaust its region.
-    if (!isWalkableTarget(world, target)) return singleEntryPath(path, start);
+    if (start == target && !avoided(avoid, target)) return singleEntryPath(path, start);
+    // No walkable cell is ever equal to such a target: the full search would only exhaust its region,
+    // which is worth it only when the nearest cell is wanted.
+    if (!nearest && !isWalkableTarget(world, target)) return singleEntryPath(path, start);
     if (!preparePathTables(search, world)) return singleEntryPath(path, start);
 
     const BlockGrid& worldGrid = world.worldGrid;
@@ -168,17 +200,27 @@ void findPath(CellPath& path, PathSearch& search, const World& world, const Unit
     int32_t next = 1;        // next free index of this list
     int32_t virtualNext = 1; // next free index of a list that kept every repeat
     int32_t found = -1;
+    int32_t best = -1; // the nearest cell examined so far that may be an end, when it is wanted
+    NearnessKey bestKey = {INFINITY, INFINITY};
+    const bool targetAvoided = avoided(avoid, target);
     for (int32_t cur = 0; cur < next; ++cur) {
         const PathNode node = pathNodes[cur];
         ++search.pathCellsExamined;
-        if (node.cell == target) {
+        if (node.cell == target && !targetAvoided) {
             found = cur;
             break;
         }
-        if (pathNodeLimit < virtualNext + 4) break;
         // Cells after the start are whole numbers, which convert exactly.
         const int x = cur ? (int)node.cell.x : sx, y = cur ? (int)node.cell.y : sy,
                   z = cur ? (int)node.cell.z : sz;
+        if (nearest) {
+            const NearnessKey key = nearness(x, y, z, target);
+            if ((best < 0 || nearer(key, bestKey)) && !avoided(avoid, node.cell)) {
+                bestKey = key;
+                best = cur;
+            }
+        }
+        if (pathNodeLimit < virtualNext + 4) break;
         const uint8_t* column = cells + cellOffset(worldGrid, x, 0, z);
         // Bit d of walk[k] says neighbour d is walkable at height y + 1 - k. Computed without branches:
         // which neighbours are walkable is as good as random to the branch predictor. Layer 0 is the
@@ -206,9 +248,24 @@ void findPath(CellPath& path, PathSearch& search, const World& world, const Unit
         }
     }
 
-    if (found >= 0)
+    // best 0 is the start itself; -1 when every examined cell was to be avoided: the unit stays.
+    if (found < 0 && nearest && best > 0) found = best;
+    if (found >= 0) {
         buildPath(path, pathNodes, found);
-    else
+        if (nearest && path.last >= 1) *nearest = path.cells[path.last];
+    } else {
         singleEntryPath(path, start);
+    }
     clearMarks(search, next);
+}
+
+void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target) {
+    searchPath(path, search, world, unit.position, target, nullptr, nullptr);
+}
+
+Vector3 findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
+                          const Vector3& target, const std::vector<Vector3>& avoid) {
+    Vector3 end;
+    searchPath(path, search, world, unit.position, target, &end, &avoid);
+    return end;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/vector3.h"
 #include "units/unit.h"
@@ -62,6 +63,18 @@ bool cellWalkable(const World& world, int x, int y, int z);
 // unit's position, as it is when the tables cannot be had. Visits at most pathNodeLimit + 1 nodes,
 // counting repeats of a cell.
 void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target);
+
+// findPath when the target is reached and not in `avoid`. Otherwise (a target that cannot be stood on,
+// no route to it, the node limit reached first, a target in `avoid`) the path leads to the nearest cell
+// the search examined that is not in `avoid`: the one of the smallest squared horizontal distance to
+// the target's column, then of the smallest vertical distance to the target, then the first in the
+// search's order, which is the one of fewest moves. Returns where the path ends: the target, that
+// substitute, or the unit's own position when it is the nearest or no other cell will do (the path then
+// holds entry 0 alone). `avoid` is where other units stand, so that units sent to one cell take distinct
+// cells next to it; it is searched in full for each nearer cell, so it is meant to be short. Costs a
+// search of the whole reachable region (up to the node limit) whenever the target is not taken.
+Vector3 findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
+                          const Vector3& target, const std::vector<Vector3>& avoid = {});
 
 // Resizes the path to entries 0..last, all (0, 0, 0); last -1 frees it. A failed allocation leaves it empty.
 void resizePath(CellPath& path, int32_t last);

@@ -31,6 +31,8 @@ struct Unit {
     int32_t selected;                     // truth value
     int32_t health;                       // points
     int32_t maxHealth;                    // points; positive for every unit the game makes
+    int32_t patrolling;                   // truth value: walking between patrolEnds until another order
+    Vector3 patrolEnds[2];                // world cells: where the patrol began, where it was sent
 };
 
 struct UnitRoster {

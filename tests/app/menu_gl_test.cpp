@@ -107,10 +107,30 @@ TEST_F(MenuTest, KeysChooseAndEscapeSelectsTheLastItem) {
         EXPECT_EQ(runMenu(game, mainMenu, c.start), c.chosen);
         EXPECT_TRUE(queueEmpty());
     }
-    pushKey(SDLK_ESCAPE, KMOD_NUM); // under a lock key Escape does nothing
+    pushKey(SDLK_ESCAPE, KMOD_NUM); // a lock key on does not stop Escape
+    pushKey(SDLK_RETURN);
+    EXPECT_EQ(runMenu(game, mainMenu, 2), 6);
+    pushKey(SDLK_ESCAPE, KMOD_LCTRL | KMOD_NUM); // Ctrl does
     pushKey(SDLK_RETURN);
     EXPECT_EQ(runMenu(game, mainMenu, 2), 2);
     EXPECT_EQ(keyTable[SDLK_RETURN], -1); // the menu keeps the key table too
+}
+
+// The game never sees the releases that come while a menu is up, so a menu ends every drag and held key
+// as it opens: a middle drag would pan the view afterwards, a left one take the arrows for the layer.
+TEST_F(MenuTest, AMenuEndsTheDragsAndHeldKeysOfTheGame) {
+    for (int32_t pan : {0, -1}) {
+        dragStart = Vector3(3, 4, 5);
+        panDragActive = pan;
+        hoveredCell = Vector3(6, 7.5f, 8);
+        keyTable[SDLK_UP] = -1;
+        pushKey(SDLK_RETURN);
+        EXPECT_EQ(runMenu(game, mainMenu, 1), 1);
+        EXPECT_TRUE(dragStart == Vector3(-1, -1, -1)) << pan;
+        EXPECT_EQ(panDragActive, 0) << pan;
+        EXPECT_EQ(hoveredCell.y, 7) << "the layer a key-up would floor";
+        EXPECT_EQ(keyTable[SDLK_UP], 0) << pan;
+    }
 }
 
 TEST_F(MenuTest, AClickChoosesTheItemOfTheLastMotion) {

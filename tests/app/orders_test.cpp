@@ -9,6 +9,7 @@
 
 #include "tests/app/game_fixture.h"
 #include "tests/units/unit_world_fixture.h"
+#include "units/movement.h"
 
 namespace {
 
@@ -175,30 +176,35 @@ TEST_F(MouseOrders, RightClickSendsEverySelectedUnitToTheCellAboveTheBlock) {
     frameClock.nowMs = 500;
     const Vector3 target(8, ground, 8);
     rightClickAbove(blockUnder(target));
+    // Unit 2 takes the free cell next to the target that is the fewest moves away.
+    const Vector3 ends[3] = {{}, target, {8, ground, 7}};
     for (int i : {1, 2}) {
         ASSERT_GT(unit(i).pathLast, 0) << i;
-        EXPECT_TRUE(unit(i).waypoints[unit(i).pathLast] == target) << i;
+        EXPECT_TRUE(unit(i).waypoints[unit(i).pathLast] == ends[i]) << i;
         EXPECT_TRUE(unit(i).waypoints[0] == unit(i).position) << i;
         EXPECT_EQ(unit(i).waypointIndex, 0) << i;
     }
+    ASSERT_EQ(game.orders.markers.size(), 2u);
+    EXPECT_EQ(game.orders.markers[0].substituted, 0) << "green: the target was reached";
     EXPECT_EQ(unit(1).pathLast, 5);
-    EXPECT_EQ(unit(2).pathLast, 3);
+    EXPECT_EQ(unit(2).pathLast, 2);
     EXPECT_EQ(unit(1).stepEndMs, 500);
     EXPECT_EQ(unit(2).stepEndMs, 900);
     EXPECT_EQ(unit(3).pathLast, 0) << "not selected";
 }
 
-// Unit 1 is walled in: the order reaches unit 2 and leaves unit 1's old orders as they were.
-TEST_F(MouseOrders, AUnitWithNoRouteKeepsItsOrders) {
+// Unit 1 is walled in: it walks to its pocket's cell nearest the target, and unit 2, which can reach the
+// target, goes there, not to a cell beside unit 1's.
+TEST_F(MouseOrders, AUnitWithNoRouteWalksToTheNearestCellItCanReach) {
     fillWorld(game.world, 1, ground, 1, 5, ground + 1, 5, Stone);
     fillWorld(game.world, 2, ground, 2, 4, ground + 1, 4, Air);
     select({-1, -1, 0});
-    unit(1).waypoints[1] = Vector3(4, ground, 3);
-    unit(1).pathLast = 1;
-    std::vector<uint8_t> before((uint8_t*)&unit(1), (uint8_t*)&unit(1) + sizeof(Unit));
-    rightClickAbove(blockUnder(Vector3(12, ground, 6)));
-    EXPECT_EQ(std::memcmp(before.data(), &unit(1), sizeof(Unit)), 0);
+    const Vector3 target(12, ground, 6);
+    rightClickAbove(blockUnder(target));
+    ASSERT_EQ(unit(1).pathLast, 1);
+    EXPECT_TRUE(unit(1).waypoints[1] == Vector3(4, ground, 4));
     EXPECT_EQ(unit(2).pathLast, 6);
+    EXPECT_TRUE(unit(2).waypoints[6] == target);
 
     hoveredCell = noCell; // a right click over the sky does nothing
     std::vector<uint8_t> roster((uint8_t*)unitRoster.slots, (uint8_t*)(unitRoster.slots + 4));
@@ -261,4 +267,135 @@ TEST_F(MouseOrders, WheelWithoutADragMovesTheViewBoxOneLayer) {
     EXPECT_EQ(viewOrigin.y, 20);
     EXPECT_TRUE(viewBox.max == Vector3(543, 40, 543));
     run.worldMeshDirty = 0;
+}
+
+// Units ordered together end on cells of their own, next to the target; cells where other units stand
+// or walk to are passed over; a unit sent where it already stands halts after its step.
+TEST_F(MouseOrders, UnitsOrderedToOneCellEndOnDistinctCellsBesideIt) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> selected;
+        Vector3 target;
+        std::vector<Vector3> ends; // of units 1, 2 and 3; (0, 0, 0) for no path
+    } cases[] = {
+        {"two units, open ground", {-1, -1, 0}, {8, ground, 8}, {{8, ground, 8}, {8, ground, 7}, {}}},
+        {"three units", {-1, -1, -1}, {8, ground, 8}, {{8, ground, 8}, {8, ground, 7}, {8, ground, 9}}},
+        {"the target where unselected unit 3 stands", {-1, 0, 0}, {10, ground, 12},
+         {{10, ground, 11}, {}, {}}},
+        {"unit 2 sent onto its own cell", {0, -1, 0}, {6, ground, 5}, {{}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        select(c.selected);
+        rightClickAbove(blockUnder(c.target));
+        for (int i = 1; i <= 3; ++i) {
+            const Unit& u = unit(i);
+            const Vector3 end = u.pathLast > 0 ? u.waypoints[u.pathLast] : Vector3();
+            EXPECT_TRUE(end == c.ends[i - 1]) << c.name << ": unit " << i << " ends at " << toText(end);
+        }
+        resizeRoster(unitRoster, -1);
+    }
+}
+
+// The order marker: green on a reached target, amber on the nearest substitute, and a target on an
+// unexplored block is the top of the true world's column there.
+TEST_F(MouseOrders, OrdersIntoWaterOrTheUnknownGoToTheNearestCellAndSaySo) {
+    fillWorld(game.world, 8, ground - 1, 6, 12, ground - 1, 10, Water);
+    select({-1, 0, 0});
+    rightClickAbove(blockUnder(Vector3(10, ground, 8))); // the block clicked is the pond's water
+    ASSERT_GT(unit(1).pathLast, 0);
+    EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == Vector3(7, ground, 8));
+    ASSERT_EQ(game.orders.markers.size(), 1u);
+    EXPECT_NE(game.orders.markers[0].substituted, 0) << "amber";
+
+    // Nothing explored: the known world is the unknown code everywhere, whatever the block clicked.
+    ASSERT_TRUE(game.world.knownGrid.cells);
+    std::memset(game.world.knownGrid.cells, Border, game.world.knownGrid.byteCount);
+    EXPECT_TRUE(orderTargetAbove(game, Vector3(4, 8, 4)) == Vector3(5, ground, 5));
+}
+
+TEST_F(MouseOrders, StopHaltsAfterTheStepAndPatrolWalksBackAndForth) {
+    select({-1, 0, 0});
+    const Vector3 start = unit(1).position, far(9, ground, 3);
+    orderPatrol(game, far);
+    ASSERT_EQ(unit(1).pathLast, 6);
+    EXPECT_NE(unit(1).patrolling, 0);
+    int out = 0, back = 0; // arrivals at the far end and back at the start
+    for (int32_t t = 0; t <= 4000; t += 50) {
+        frameClock.nowMs = t;
+        stepUnits(unitRoster, game.world, game.sightTree, t);
+        const bool idle = unit(1).pathLast == 0;
+        out += idle && unit(1).position == far;
+        back += idle && unit(1).position == start && t > 0;
+        continuePatrols(game);
+    }
+    EXPECT_GE(out, 2);
+    EXPECT_GE(back, 1);
+    EXPECT_NE(unit(1).patrolling, 0) << "still patrolling";
+
+    // Stop in the middle of a step: the step ends where it was going, and nothing more.
+    unit(1).waypointIndex = 2;
+    unit(1).pathLast = 6;
+    unit(1).position = unit(1).waypoints[2];
+    orderStop(unitRoster);
+    EXPECT_EQ(unit(1).pathLast, 2);
+    EXPECT_EQ(unit(1).patrolling, 0);
+    stepUnits(unitRoster, game.world, game.sightTree, 100000);
+    EXPECT_EQ(unit(1).pathLast, 0);
+    EXPECT_TRUE(unit(1).position == unit(1).waypoints[2]);
+}
+
+TEST_F(MouseOrders, AnArmedMoveTakesTheNextLeftClickAndARightClickDisarmsIt) {
+    select({-1, 0, 0});
+    armMoveOrder(game);
+    hoveredCell = blockUnder(Vector3(8, ground, 8));
+    onMouseButtonDown(game, SDL_BUTTON_LEFT);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{-1, 0, 0})) << "the click ordered, it did not select";
+    EXPECT_TRUE(dragStart == noCell);
+    ASSERT_GT(unit(1).pathLast, 0);
+    EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == Vector3(8, ground, 8));
+    onMouseButtonUp(game, SDL_BUTTON_LEFT);
+    EXPECT_FALSE(disarmMoveOrder(game)) << "one click only";
+
+    armMoveOrder(game);
+    unit(1).pathLast = 0;
+    onMouseButtonDown(game, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(unit(1).pathLast, 0) << "the right click only disarmed";
+    EXPECT_FALSE(disarmMoveOrder(game));
+}
+
+// The start view's natural drag: the box of cells between the two ends is a sliver along one axis that
+// holds neither unit, but both bodies lie inside the screen rectangle. A press and release a few pixels
+// apart are a click, judged by the cells alone; a unit on a boxed block counts as boxed.
+TEST_F(MouseOrders, ADragSelectsWhatItCoversOnTheScreen) {
+    settings.screenWidth = 800;
+    settings.screenHeight = 600;
+    setCameraStartPose(camera);
+    viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
+    unit(1).position = Vector3(504, 18, 520);
+    unit(2).position = Vector3(520, 24, 504);
+    unit(3).position = Vector3(600, 18, 600); // outside the view box
+    struct Case {
+        const char* name;
+        uint32_t x0, y0, x1, y1;
+        Vector3 from, to; // the drag's cells
+        std::vector<int32_t> after;
+    } cases[] = {
+        {"across both", 280, 170, 544, 266, {10, 6, 10}, {12, 6, 10}, {-1, -1, 0}},
+        {"a click's few pixels", 280, 170, 283, 173, {10, 6, 10}, {12, 6, 10}, {0, 0, 0}},
+        {"the cells under unit 1, clicked", 10, 10, 10, 10, {24, 6, 40}, {24, 6, 40}, {-1, 0, 0}},
+        {"far from both", 0, 0, 60, 60, {0, 0, 0}, {1, 0, 1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        select({0, 0, 0});
+        hoveredUnit = -1;
+        input.mouseX = c.x0, input.mouseY = c.y0;
+        hoveredCell = c.from;
+        onMouseButtonDown(game, SDL_BUTTON_LEFT);
+        input.mouseX = c.x1, input.mouseY = c.y1;
+        hoveredCell = c.to;
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(boxDragSelects(game, i), c.after[i - 1] != 0) << c.name << " " << i;
+        onMouseButtonUp(game, SDL_BUTTON_LEFT);
+        EXPECT_EQ(selection(), c.after) << c.name;
+    }
 }

@@ -1,6 +1,7 @@
 // The window and its projections in a real GL context.
 #include "app/video.h"
 #include "tests/app/game_fixture.h"
+#include "tests/units/unit_world_fixture.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -61,6 +62,22 @@ TEST_F(VideoTest, InitVideoOpensTheCaptionedWindowAtTheGrantedSize) {
     char* icon = nullptr;
     SDL_WM_GetCaption(&title, &icon);
     EXPECT_STREQ(title, "~NameHere~");
+}
+
+// A new window gets no button-up for a button let go while it was made: the drags end with it, as a
+// release would end them, and no box selection is made.
+TEST_F(VideoTest, ANewWindowEndsTheDragsAndHeldKeys) {
+    useUnits(unitRoster, 1);
+    unitRoster.slots[1].position = viewBox.min + Vector3(2, 2, 2);
+    dragStart = Vector3(1, 1, 1);
+    hoveredCell = Vector3(3, 3, 3); // a box round unit 1
+    panDragActive = -1;
+    keyTable[SDLK_LEFT] = -1;
+    initVideo(game);
+    EXPECT_TRUE(dragStart == Vector3(-1, -1, -1));
+    EXPECT_EQ(panDragActive, 0);
+    EXPECT_EQ(keyTable[SDLK_LEFT], 0);
+    EXPECT_EQ(unitRoster.slots[1].selected, 0);
 }
 
 TEST_F(VideoTest, Ortho2DMapsPixelsWithTheOriginBottomLeft) {

@@ -42,11 +42,16 @@ TEST_F(GameSession, TheInstalledLauncherStartsTheGameWithItsArtFromAnyFolder) {
     ASSERT_FALSE(prefix.path.empty() || elsewhere.path.empty());
     std::string install = "cmake --install '" GAME_ART_DIR "' --prefix '" + prefix.path + "' >/dev/null";
     ASSERT_EQ(std::system(install.c_str()), 0) << install;
-    for (const char* file : {"bin/namehere", "lib/namehere/namehere", "share/namehere/Terrain.png",
-                             "share/namehere/Face.png", "share/applications/namehere.desktop"})
+    for (const char* file : {"games/namehere", "lib/games/namehere/namehere", "share/games/namehere/Terrain.png",
+                             "share/games/namehere/Face.png", "share/games/namehere/Icon.png",
+                             "share/applications/namehere.desktop", "share/icons/hicolor/16x16/apps/namehere.png",
+                             "share/icons/hicolor/256x256/apps/namehere.png",
+                             "share/metainfo/io.github.namehere.namehere.metainfo.xml",
+                             "share/man/man6/namehere.6.gz", "share/doc/namehere/copyright",
+                             "share/doc/namehere/changelog.Debian.gz"})
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix.path + "/" + file)) << file << " not installed";
 
-    game = startCommand(server, {prefix.path + "/bin/namehere"}, {}, elsewhere.path.c_str());
+    game = startCommand(server, {prefix.path + "/games/namehere"}, {}, elsewhere.path.c_str());
     ASSERT_GT(game, 0);
     awaitMainMenu();
     chooseNew();

@@ -152,3 +152,48 @@ TEST_F(OrdersSession, AMiddleDragPansTheViewWithTheMouse) {
     EXPECT_LT(std::fabs(across), moved / 3);
     EXPECT_EQ(closeAndWait(), 0);
 }
+
+// A plain drag from the ground above-left of unit 1 to below-right of it, on the layer it stands on:
+// the box of cells alone would hold the ground, not the unit standing on it.
+TEST_F(OrdersSession, APlainDragAroundOneUnitSelectsIt) {
+    launch();
+    mouseTo({400, 20});
+    Picture none = settled("drag-one-0-nothing");
+    const Pixel body = bodyPixel(unitOne);
+    mouseTo({body.x - 40, body.y - 30});
+    xdotool(server, "mousedown 1");
+    mouseTo({body.x, body.y + 10});
+    mouseTo({body.x + 40, body.y + 30});
+    xdotool(server, "mouseup 1");
+    mouseTo({400, 20});
+    Picture one = settled("drag-one-1-selected");
+    EXPECT_GT(portraitChange(none, one, 0), 0.3) << "no unit selected";
+    EXPECT_LT(portraitChange(none, one, 1), 0.05) << "more than one";
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// Both units, selected by the natural drag, sent to one cell: afterwards two bodies stand there side by
+// side, about twice the body pixels of one, not one inside the other.
+TEST_F(OrdersSession, TwoUnitsOrderedToOneCellEndOnTwoCells) {
+    const Vector3 target = walkTarget();
+    ASSERT_GE(target.x, 0) << "no open ground in sight near unit 1";
+    launch();
+    mouseTo({400, 20});
+    Picture start = settled("two-0-start");
+    const int oneBody = bodyBlob(start, bodyPixel(unitOne), 12).count;
+    ASSERT_GT(oneBody, 20);
+    mouseTo({280, 170});
+    xdotool(server, "mousedown 1");
+    mouseTo({412, 218});
+    mouseTo({544, 266});
+    xdotool(server, "mouseup 1");
+    mouseTo(topFacePixel((int)target.x, (int)target.y, (int)target.z));
+    xdotool(server, "click 3");
+    mouseTo({400, 20});
+    xdotool(server, "click 1"); // on the sky: nothing selected, so no selection box hides the bodies
+    Blob there;
+    for (int tries = 0; tries < 40 && there.count < oneBody * 3 / 2; ++tries)
+        there = bodyBlob(settled("two-1-after"), bodyPixel(target), 30);
+    EXPECT_GE(there.count, oneBody * 3 / 2) << "one body's worth at the target: the units overlap";
+    EXPECT_EQ(closeAndWait(), 0);
+}

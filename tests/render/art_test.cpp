@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/face_art.h"
+#include "tools/icon_art.h"
 #include "tools/terrain_art.h"
 #include "world/grid.h"
 
@@ -212,4 +213,27 @@ TEST(Art, FaceSheetHoldsAnOpaquePortraitAndButtonsWhereTheOverlayLooks) {
         }
     EXPECT_EQ(stray, 0);
     freeImage(sheet);
+}
+
+// The icon at every installed size: the block fills the middle, the corners stay clear, and the grass
+// top is lighter and greener than the sides below it.
+TEST(Art, TheIconIsAGrassBlockOnAClearGroundAtEverySize) {
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        ImageBuffer* icon = makeIcon(size);
+        ASSERT_NE(icon, nullptr) << size;
+        EXPECT_EQ(icon->width, size);
+        EXPECT_EQ(icon->height, size);
+        for (int corner = 0; corner < 4; corner++)
+            EXPECT_EQ(getPixel(*icon, corner % 2 ? size - 1 : 0, corner / 2 ? size - 1 : 0).a, 0) << size;
+        const Colour top = getPixel(*icon, size / 2, size / 4);
+        const Colour left = getPixel(*icon, size / 4, size * 5 / 8);
+        const Colour right = getPixel(*icon, size * 3 / 4, size * 5 / 8);
+        for (const Colour& c : {top, left, right}) EXPECT_EQ(c.a, 255) << size;
+        EXPECT_GT(top.g, top.r + 30) << size << ": the top is grass";
+        EXPECT_GT(top.g, left.g) << size;
+        EXPECT_GT(left.r + left.g + left.b, right.r + right.g + right.b) << size << ": the right side is the darker";
+        freeImage(icon);
+    }
+    EXPECT_EQ(makeIcon(0), nullptr);
+    EXPECT_EQ(makeIcon(100000), nullptr);
 }

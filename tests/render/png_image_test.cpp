@@ -1,14 +1,17 @@
 // PNG decoding of every colour type, bit depth and interlace method, bad files, the header size
 // readers and the writer. Fixtures are written by the test itself with libpng into a temp folder.
 #include "render/png_image.h"
+#include "render/texture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -530,4 +533,35 @@ TEST_F(PngFiles, WrittenImagesReadBackUnchanged) {
 
     EXPECT_EQ(createImage(0, 4), nullptr);
     EXPECT_EQ(createImage(8193, 8192), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Files that are not regular
+// ---------------------------------------------------------------------------------------------------
+
+// A FIFO with no writer blocks a plain open for reading forever: the loaders must refuse it at once, and
+// the reason given for the missing texture must not open it either. A hang here is the failure (the
+// test would never end), so nothing is timed.
+TEST_F(PngFiles, AFifoOrAFolderIsRefusedWithoutWaitingAndNamedForWhatItIs) {
+    const std::string fifo = pathOf("fifo.png"), folderPath = pathOf("folder.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folderPath));
+    for (const std::string& path : {fifo, folderPath}) {
+        EXPECT_EQ(openRegularFile(path.c_str()), nullptr) << path;
+        EXPECT_EQ(loadPngFromFile(path.c_str()), nullptr) << path;
+        EXPECT_EQ(readPngSize(path.c_str()).width, 0) << path;
+        EXPECT_STREQ(artFileProblem(path.c_str()), "not a regular file") << path;
+    }
+    EXPECT_STREQ(artFileProblem(pathOf("absent.png").c_str()), std::strerror(ENOENT));
+    const std::string garbage = pathOf("garbage.png");
+    std::FILE* file = std::fopen(garbage.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not an image at all", file);
+    std::fclose(file);
+    EXPECT_STREQ(artFileProblem(garbage.c_str()), "not a PNG image this game can read");
+    EXPECT_STREQ(artFileProblem(nullptr), "no file name");
+    std::FILE* regular = openRegularFile(garbage.c_str());
+    ASSERT_NE(regular, nullptr);
+    EXPECT_EQ(std::fgetc(regular), 'n');
+    std::fclose(regular);
 }

@@ -1,23 +1,37 @@
 // The install step names every tool beside its package: each must be on PATH once the step has run,
-// and dpkg must say that package holds it.
+// and dpkg must say that package holds it. Its two lists: playing needs no test tool, testing needs
+// everything playing needs.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
 namespace {
 
-std::string commandOutput(const std::string& command) {
+std::string commandOutput(const std::string& command, int* status = nullptr) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
+    const int ended = pclose(pipe);
+    if (status) *status = WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
     return out;
+}
+
+std::set<std::string> packageList(const std::string& set) {
+    std::istringstream lines(commandOutput("bash " SOURCE_DIR "/scripts/install-deps.sh " + set + " --list"));
+    std::set<std::string> packages;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) packages.insert(line);
+    return packages;
 }
 
 } // namespace
@@ -42,4 +56,25 @@ TEST(InstallStep, EveryToolComesFromThePackageNamedForIt) {
         EXPECT_EQ(owner.substr(0, owner.find(':')), package) << tool << " (" << path << ")";
     }
     EXPECT_GE(checked, 6);
+}
+
+// Playing builds the game and its art and runs it: the compiler, the libraries it links, Mesa. Test
+// frameworks, fuzzers and X test tools are only for testing.
+TEST(InstallStep, PlayingInstallsOnlyWhatBuildingAndPlayingNeedAndTestingAddsToIt) {
+    const std::set<std::string> play = packageList("play"), test = packageList("test");
+    for (const char* needed : {"g++", "cmake", "libsdl1.2-compat-dev", "libgl1-mesa-dev", "libglu1-mesa-dev",
+                               "libpng-dev", "libx11-dev", "libgl1-mesa-dri"})
+        EXPECT_EQ(play.count(needed), 1u) << needed << " is needed to build or play";
+    for (const char* testOnly : {"googletest", "libgtest-dev", "libbenchmark-dev", "clang", "libclang-rt-14-dev",
+                                 "xvfb", "xdotool", "openbox"}) {
+        EXPECT_EQ(play.count(testOnly), 0u) << testOnly << " is installed just to play";
+        EXPECT_EQ(test.count(testOnly), 1u) << testOnly << " is missing from the test list";
+    }
+    EXPECT_TRUE(std::includes(test.begin(), test.end(), play.begin(), play.end()));
+}
+
+TEST(InstallStep, AnUnknownListIsAUsageError) {
+    int status = 0;
+    commandOutput("bash " SOURCE_DIR "/scripts/install-deps.sh everything --list 2>/dev/null", &status);
+    EXPECT_EQ(status, 2);
 }

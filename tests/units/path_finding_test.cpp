@@ -3,6 +3,7 @@
 #include "units/path_finding.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -386,4 +387,77 @@ TEST(FindPath, TablesThatCannotBeHadLeaveTheSearchEmpty) {
     freePath(path);
     releasePathTables(search);
     EXPECT_EQ(search.pathNodes, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The nearest cell
+// ---------------------------------------------------------------------------------------------------
+
+// On the flat 16 x 16 world, from (4, ground, 4): where a path that settles for the nearest cell ends.
+// Nearest is the smallest horizontal distance to the target's column, then the smallest vertical one,
+// then the fewest moves; a reachable target keeps findPath's own path.
+TEST(FindPathOrNearest, EndsOnTheReachableCellNearestTheTarget) {
+    struct Case {
+        const char* name;
+        void (*build)();
+        Vector3 target, end;
+    } cases[] = {
+        {"a reachable target", [] {}, {9, ground, 7}, {9, ground, 7}},
+        {"a pond: the shore cell on the line to its middle",
+         [] { fillWorld(8, ground - 1, 6, 12, ground - 1, 10, Water); },
+         {10, ground - 1, 8},
+         {7, ground, 8}}, // four shore cells lie as near; this one is the fewest moves away
+        {"the air above the pond", [] { fillWorld(8, ground - 1, 6, 12, ground - 1, 10, Water); },
+         {10, ground, 8}, {7, ground, 8}},
+        {"a pillar too high to climb: its foot on the unit's side",
+         [] { fillWorld(10, ground, 4, 10, ground + 3, 4, Stone); },
+         {10, ground + 4, 4},
+         {9, ground, 4}},
+        {"inside solid ground: the cell on top of that column", [] {}, {7, 2, 9}, {7, ground, 9}},
+        {"a column off the world's edge: the edge cell nearest it", [] {}, {40, ground, 4}, {16, ground, 4}},
+        {"a walled-in unit: the pocket's cell nearest the target",
+         [] {
+             fillWorld(2, ground, 2, 6, ground + 1, 6, Stone);
+             fillWorld(3, ground, 3, 5, ground + 1, 5, Air);
+         },
+         {12, ground, 6},
+         {5, ground, 5}},
+        {"a pocket of one cell: the unit's own", [] {
+             fillWorld(3, ground, 3, 5, ground + 1, 5, Stone);
+             fillWorld(4, ground, 4, 4, ground + 1, 4, Air);
+         },
+         {12, ground, 6}, {4, ground, 4}},
+    };
+    for (const Case& c : cases) {
+        World& world = useSmallFlatWorld();
+        c.build();
+        const Unit unit = unitAt(Vector3(4, ground, 4));
+        CellPath path{nullptr, -1};
+        const Vector3 end = findPathOrNearest(path, testSearch(), world, unit, c.target);
+        EXPECT_TRUE(end == c.end) << c.name << ": " << toText(end);
+        ASSERT_GE(path.last, 0) << c.name;
+        EXPECT_TRUE(path.cells[path.last] == end) << c.name;
+        EXPECT_TRUE(path.cells[0] == unit.position) << c.name;
+        std::vector<Vector3> cells(path.cells, path.cells + path.last + 1);
+        expectLegalMoves(world, cells);
+        if (end == c.target) {
+            std::vector<Vector3> design = pathBetween(world, unit.position, c.target);
+            EXPECT_EQ(describe(cells), describe(design)) << c.name << ": not findPath's own path";
+        } else {
+            // The path to a substitute is as short as any path there.
+            EXPECT_EQ((size_t)path.last + 1, pathBetween(world, unit.position, end).size()) << c.name;
+        }
+        freePath(path);
+    }
+}
+
+// A target whose components are not numbers is nowhere: the unit stays.
+TEST(FindPathOrNearest, ATargetThatIsNotANumberLeavesTheUnitWhereItIs) {
+    World& world = useSmallFlatWorld();
+    const Unit unit = unitAt(Vector3(4, ground, 4));
+    CellPath path{nullptr, -1};
+    const Vector3 end = findPathOrNearest(path, testSearch(), world, unit, Vector3(NAN, ground, 4));
+    EXPECT_TRUE(end == unit.position);
+    EXPECT_EQ(path.last, 0);
+    freePath(path);
 }

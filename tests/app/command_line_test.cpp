@@ -1,0 +1,72 @@
+// The program's arguments: what is answered, on which stream, and the exit status.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "version.h"
+
+namespace {
+
+// Everything written to a temporary stream, read back.
+std::string streamText(std::FILE* stream) {
+    std::string text;
+    std::rewind(stream);
+    for (int c; (c = std::fgetc(stream)) != EOF;) text += (char)c;
+    return text;
+}
+
+} // namespace
+
+TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAnythingElseIsAOneLineUsageError) {
+    struct Case {
+        std::vector<const char*> arguments; // after the program's name
+        int status;
+        const char* inOut; // expected in what is printed on out, or null for nothing printed there
+        const char* inErr; // expected in the error line, or null for nothing printed there
+    } cases[] = {
+        {{}, -1, nullptr, nullptr},
+        {{"--help"}, 0, "Usage: namehere [--help | --version]", nullptr},
+        {{"--version"}, 0, "namehere " NAMEHERE_VERSION "\n", nullptr},
+        {{"--bogus"}, 2, nullptr, "namehere: unexpected argument '--bogus'; usage: namehere [--help | --version]\n"},
+        {{"-h"}, 2, nullptr, "'-h'"},
+        {{"--help", "extra"}, 2, nullptr, "'extra'"},
+        {{"--version", "--help"}, 2, nullptr, "'--help'"},
+        {{""}, 2, nullptr, "''"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"namehere"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        ASSERT_TRUE(out && err);
+        const std::string label = c.arguments.empty() ? "(none)" : c.arguments[0];
+        EXPECT_EQ(handleCommandLine((int)argv.size(), argv.data(), out, err), c.status) << label;
+        const std::string printed = streamText(out), error = streamText(err);
+        if (c.inOut) {
+            EXPECT_NE(printed.find(c.inOut), std::string::npos) << label << ": " << printed;
+        } else {
+            EXPECT_EQ(printed, "") << label;
+        }
+        if (c.inErr) {
+            EXPECT_NE(error.find(c.inErr), std::string::npos) << label << ": " << error;
+            EXPECT_EQ(error.find('\n'), error.size() - 1) << label << ": one line";
+        } else {
+            EXPECT_EQ(error, "") << label;
+        }
+        std::fclose(out);
+        std::fclose(err);
+    }
+}
+
+TEST(CommandLine, ANullArgumentIsRefusedNotRead) {
+    const char* argv[] = {"namehere", nullptr, nullptr};
+    std::FILE* sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(handleCommandLine(2, argv, sink, sink), 2);
+    EXPECT_EQ(handleCommandLine(3, argv, sink, sink), 2);
+    EXPECT_EQ(handleCommandLine(2, nullptr, sink, sink), -1); // no list at all: nothing to refuse
+    std::fclose(sink);
+}

@@ -1,0 +1,110 @@
+// What the player means, on the real executable with real input: the drag a player makes first
+// selects both units, Escape opens the options with Num Lock on, a middle drag that a menu interrupted
+// leaves the view still afterwards, and a right click on the lake sends the unit to the shore under an
+// amber marker. Every wait is for a settled picture or a menu on the screen.
+#include <string>
+
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/start_view.h"
+
+namespace {
+
+// The share of the 48 x 48 portrait slot `slot` (0 the rightmost, at the top-right corner) that differs.
+double portraitShare(const Picture& a, const Picture& b, int slot) {
+    return changedAround(a, b, {800 - 48 * slot - 24, 24}, 23) / (47.0 * 47.0);
+}
+
+bool isAmber(const uint8_t* p) { return p[0] > 150 && p[1] > 80 && p[1] < 200 && p[2] < 90; }
+
+class IntentSession : public GameSession {
+  protected:
+    void pointAt(int x, int y) {
+        xdotool(server, "mousemove --sync --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+                            std::to_string(y));
+    }
+    Picture settled(const std::string& name) {
+        Picture picture = grabSettledWindow(server, window, 800, 600, 20000);
+        savePicture(picture, name);
+        return picture;
+    }
+};
+
+} // namespace
+
+TEST_F(IntentSession, TheNaturalDragAtTheStartViewSelectsBothUnits) {
+    launch();
+    pointAt(400, 20);
+    const Picture none = settled("intent-drag-0-nothing");
+    pointAt(280, 170);
+    settled("intent-drag-1-press"); // a frame has picked the cell under the press, which the drag starts on
+    xdotool(server, "mousedown 1");
+    for (int step = 1; step <= 4; ++step) pointAt(280 + 66 * step, 170 + 24 * step);
+    xdotool(server, "mouseup 1");
+    pointAt(400, 20);
+    const Picture both = settled("intent-drag-2-both");
+    EXPECT_GT(portraitShare(none, both, 0), 0.3);
+    EXPECT_GT(portraitShare(none, both, 1), 0.3);
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+TEST_F(IntentSession, EscapeOpensTheOptionsWithNumLockOn) {
+    launch();
+    settled("intent-numlock-0-game");
+    xdotool(server, "key Num_Lock");
+    xdotool(server, "key Escape");
+    EXPECT_TRUE(waitForMenu(server, window, true, 10000)) << "no options menu under Num Lock";
+    xdotool(server, "key Num_Lock");
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// Middle press, Escape, release in the menu, Back: the pan drag ended with the menu, so mouse motion
+// afterwards moves only the pointer's box, not the world.
+TEST_F(IntentSession, AMiddleDragThatAMenuInterruptedLeavesTheViewStill) {
+    launch();
+    pointAt(400, 300);
+    settled("intent-pan-0-start");
+    xdotool(server, "mousedown 2");
+    xdotool(server, "key Escape");
+    ASSERT_TRUE(waitForMenu(server, window, true, 10000));
+    xdotool(server, "mouseup 2");
+    xdotool(server, "key --delay 80 Up Up Return"); // "Back"
+    ASSERT_TRUE(waitForMenu(server, window, false, 10000));
+    const Picture before = settled("intent-pan-1-back");
+    pointAt(400, 450);
+    pointAt(400, 40); // the pointer's box goes where the pointer is, above the terrain
+    const Picture after = settled("intent-pan-2-moved");
+    EXPECT_LT(changedShare(before, after), 0.1) << "the view moved with the mouse";
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// Unit 1 is selected by a click on its body; the lake of the start view lies left of the middle.
+TEST_F(IntentSession, ARightClickOnTheLakeSendsTheUnitToTheShoreUnderAnAmberMarker) {
+    launch();
+    const Vector3 viewMin(480, 11, 480);
+    const Pixel body = startViewPixel(Vector3(504.5f, 19, 520.5f) - viewMin);
+    const Pixel lake{600, 290}; // amid the lake right of the middle, well away from its shores
+    pointAt(body.x, body.y);
+    const Picture hover = settled("intent-lake-0-hover");
+    const uint8_t* water = hover.at(lake.x, lake.y); // before the pointer's box covers it
+    ASSERT_TRUE(water[2] > water[0] + 40 && water[2] > water[1] + 20) << "not the lake at the pixel";
+    xdotool(server, "click 1");
+    pointAt(lake.x, lake.y);
+    const Picture unmarked = settled("intent-lake-1-over-the-lake");
+    auto amber = [](const Picture& p) {
+        int n = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) n += isAmber(p.at(x, y));
+        return n;
+    };
+    const int before = amber(unmarked);
+    xdotool(server, "click 3");
+    // Pictures until the marker shows, within its second: the first may still be of the frame before.
+    Picture marked;
+    for (int tries = 0; tries < 20 && amber(marked) <= before + 20; ++tries) marked = grabWindow(server, window);
+    savePicture(marked, "intent-lake-2-marker");
+    EXPECT_GT(amber(marked), before + 20) << "no amber marker";
+    // The unit leaves for the shore: after the walk its body is no longer where it stood.
+    const Picture after = settled("intent-lake-3-on-the-shore");
+    EXPECT_LT(countAround(after, body, 6, isBodyBlue), 5) << "unit 1 stayed";
+    EXPECT_EQ(closeAndWait(), 0);
+}

@@ -1,0 +1,15 @@
+// units/order_targets.h — where an order into unexplored land goes: the cell on top of a column of the
+// true world.
+#pragma once
+
+#include "geometry/vector3.h"
+#include "world/grid.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// The cell just above the highest non-Air cell of the true world's column (x, z), what a unit would
+// stand in there (held at the top layer when the column is full); (x, 1, z) for a column of Air, and
+// (-1, -1, -1) for a column outside the interior.
+Vector3 columnTopCell(const World& world, int x, int z);
