@@ -23,6 +23,15 @@ void clockStart(FrameClock& c) {
     c.framesInWindow = 0;
 }
 
+void clockStartAt(FrameClock& c, int32_t nowMs) {
+    clockStart(c);
+    c.baseTicks = (int32_t)((uint32_t)c.baseTicks - (uint32_t)nowMs);
+    c.lastTicks = (int32_t)((uint32_t)c.baseTicks + (uint32_t)nowMs - 10u);
+    c.prevNowMs = gameMsAfter(nowMs, -10);
+    c.nowMs = nowMs;
+    c.fpsWindowStartMs = nowMs;
+}
+
 void clockResume(FrameClock& c) {
     uint32_t t = readTicks(c);
     c.baseTicks = (int32_t)((uint32_t)c.baseTicks + (uint32_t)ticksBetween((uint32_t)c.lastTicks, t));

@@ -28,6 +28,9 @@ struct FrameClock {
 // Game time 0 starts now; the first tick after it reports a frame of at least 10 ms.
 void clockStart(FrameClock& clock);
 
+// Game time `nowMs` starts now, as clockStart does for 0: a loaded game's clock goes on from its save.
+void clockStartAt(FrameClock& clock, int32_t nowMs);
+
 // Removes the time since the last tick from game time (after a menu or a window re-creation).
 void clockResume(FrameClock& clock);
 

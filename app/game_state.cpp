@@ -1,6 +1,8 @@
 // app/game_state.cpp — the game record's start values and the view-box rebuild.
 #include "app/game_state.h"
 
+#include "app/save_game.h"
+
 void initGame(Game& game) {
     game.run = RunFlags{0, 0, 0, 0};
     game.settings = startSettings();
@@ -14,6 +16,9 @@ void initGame(Game& game) {
     game.roster = UnitRoster{nullptr, -1};
     constructWorldMesh(game.worldMesh);
     game.textures = VideoTextures{};
+    game.files = GameFiles{};
+    game.files.written = defaultSettings();
+    game.files.nextAutosaveMs = autosaveIntervalMs;
 }
 
 void releaseGame(Game& game) {
@@ -21,6 +26,7 @@ void releaseGame(Game& game) {
     destroyWorldMesh(game.worldMesh);
     releasePathTables(game.pathSearch);
     freeWorld(game.world);
+    if (game.files.pendingWrite.valid()) game.files.pendingWrite.wait(); // a save is never cut off
     const Settings kept = game.settings;
     initGame(game);
     game.settings = kept;

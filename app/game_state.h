@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/clock.h"
+#include "app/game_files.h"
 #include "app/input.h"
 #include "app/orders.h"
 #include "app/settings.h"
@@ -44,6 +45,7 @@ struct Game {
     UnitRoster roster;      // owned: released by releaseGame
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame
     VideoTextures textures; // valid only in the current GL context
+    GameFiles files;        // the settings file, the saves folder and the save being written
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,14 +3,18 @@
 
 #include <cmath>
 
+#include "app/bound_keys.h"
 #include "app/frame.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/menus.h"
 #include "app/orders.h"
+#include "app/save_game.h"
 #include "app/shell_input.h"
 #include "app/window_guard.h"
 #include "audio/game_audio.h"
+#include "saves/save_slots.h"
+#include "units/movement.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -18,21 +22,28 @@
 // Inputs
 // ---------------------------------------------------------------------------------------------------
 
+// A key press as the player's bindings read it: the options, a quick save or load, or during a drag the
+// pan keys moving the cursor layer. Lock keys count for nothing in a binding.
 static void applyGameKeyDown(Game& game, const InputEvent& in) {
     View& view = game.view;
-    switch (in.key) {
-    case SDLK_ESCAPE: // not under Shift, Ctrl, Alt or the like; a lock key on does not stop it
+    switch (actionOfPress(game.settings.keys, in.key, in.modifiers)) {
+    case OpenOptions: // its exact modifiers only (none: not under Shift, Ctrl or Alt); lock keys do not count
         if (disarmMoveOrder(game)) break; // first it takes back an armed move
-        if (noModifierHeld(game.input.keyModifiers)) {
-            runOptionsMenu(game);
-            clockResume(game.clock); // the time in the menu is no game time
-            audioMenuClosed();
-        }
+        runOptionsMenu(game);
+        clockResume(game.clock); // the time in the menu is no game time
+        audioMenuClosed();
         break;
-    case SDLK_UP: // during a drag: the cursor layer one up
+    case QuickSave:
+        saveGameAs(game, quicksaveName);
+        break;
+    case QuickLoad:
+        // A load starts the clock at the saved time; the time a refused one took is no game time.
+        if (!loadGameNamed(game, quicksaveName)) clockResume(game.clock);
+        break;
+    case PanUp: // during a drag: the cursor layer one up
         if (view.dragStart.x != -1) view.hoveredCell.y = std::floor(view.hoveredCell.y) + 1;
         break;
-    case SDLK_DOWN: // during a drag: a value whose floor is the layer below
+    case PanDown: // during a drag: a value whose floor is the layer below
         if (view.dragStart.x != -1) view.hoveredCell.y = std::floor(view.hoveredCell.y) - 0.001f;
         break;
     default:
@@ -102,6 +113,7 @@ void runFrame(Game& game) {
         game.run.lastMeshBuildMs = game.clock.nowMs;
         game.run.worldMeshDirty = 0;
     }
+    autosaveWhenDue(game);
     updateAmbience(game);
 }
 

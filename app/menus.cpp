@@ -4,15 +4,17 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/file_menus.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
+#include "app/settings_store.h"
 #include "app/video.h"
 
 namespace {
 
-enum MainItem { mainNew = 1, mainOptions = 5, mainQuit = 6 };
-enum OptionsItem { optionsGraphics = 1, optionsSound = 4, optionsBack = 6, optionsQuit = 7 };
+enum MainItem { mainNew = 1, mainLoad = 2, mainOptions = 5, mainQuit = 6 };
+enum OptionsItem { optionsGraphics = 1, optionsKeyMapping = 3, optionsSound = 4, optionsBack = 6, optionsQuit = 7 };
 enum GraphicsItem {
     graphicsSwapControl = 1,
     graphicsTerrain,
@@ -68,6 +70,11 @@ void drainBeforeRestart(RunFlags& run) {
     } while (SDL_PollEvent(&event));
 }
 
+MenuList withTroubleTitle(const Game& game, MenuList list) {
+    if (!game.files.menuMessage.empty()) list.entries[0] = game.files.menuMessage;
+    return list;
+}
+
 void rebuildIfPlaying(Game& game) {
     if (game.run.gameStarted) rebuildViewMesh(game);
 }
@@ -116,15 +123,19 @@ static void runGraphicsMenu(Game& game) {
         }
         if (sub == graphicsBack) return;
         applyGraphicsChoice(game, sub);
+        keepSettings(game);
     }
 }
 
+// A save or load that went wrong since the last menu is told in the title.
 void runOptionsMenu(Game& game) {
     int32_t main = 1;
     for (;;) {
-        main = runMenu(game, optionsMenuList(), main);
+        main = runMenu(game, withTroubleTitle(game, optionsMenuList()), main);
         if (main == optionsGraphics) runGraphicsMenu(game);
+        if (main == optionsKeyMapping) runKeyMappingMenu(game);
         if (main == optionsSound) runSoundMenu(game);
+        keepSettings(game); // whatever a sub-menu changed
         if (main == optionsQuit || main == -1 || game.run.quitRequested) {
             game.run.quitRequested = -1;
             return;
@@ -142,5 +153,7 @@ bool chooseFromMainMenu(Game& game) {
         if (current == mainOptions) runOptionsMenu(game);
         if (current == mainQuit || current == -1 || game.run.quitRequested) return false;
         if (current == mainNew) return true;
+        if (current == mainLoad && runLoadMenu(game)) return true;
+        if (game.run.quitRequested) return false;
     }
 }

@@ -21,7 +21,7 @@ MenuList graphicsMenuList(const Settings& settings);
 // rebuilt world mesh when a game exists).
 void applyGraphicsChoice(Game& game, int32_t item);
 
-// Runs the main menu until "New" (returns true) or until the program is to end ("Quit", a closed window,
+// Runs the main menu until "New" or a save chosen in "Load" (returns true) or until the program is to end ("Quit", a closed window,
 // "Quit" in the options): returns false.
 bool chooseFromMainMenu(Game& game);
 

@@ -2,6 +2,7 @@
 #include "app/shell_input.h"
 
 #include "app/game_state.h"
+#include "app/settings_store.h"
 #include "app/video.h"
 
 WindowChange applyShellInput(Game& game, const InputEvent& in) {
@@ -10,6 +11,7 @@ WindowChange applyShellInput(Game& game, const InputEvent& in) {
     case InputKind::KeyDown:
         if (in.key == SDLK_RETURN && (game.input.keyModifiers & altMask)) {
             toggleFullScreen(game);
+            keepSettings(game);
             return WindowChange::FullScreenToggled;
         }
         break;
@@ -20,6 +22,7 @@ WindowChange applyShellInput(Game& game, const InputEvent& in) {
         game.settings.screenWidth = in.width;
         game.settings.screenHeight = in.height;
         initVideo(game);
+        keepSettings(game);
         return WindowChange::Resized;
     default:
         break;

@@ -9,6 +9,8 @@
 #include "app/game_state.h"
 #include "app/main_loop.h"
 #include "app/menus.h"
+#include "app/save_game.h"
+#include "app/settings_store.h"
 #include "app/video.h"
 #include "render/camera.h"
 #include "units/unit.h"
@@ -25,7 +27,7 @@ void generateStartWorld(World& world) {
     world.sizeX = 1024;
     world.sizeZ = 1024;
     world.height = 40;
-    generateTerrain(world, 14, 17, 25);
+    generateTerrain(world, startTerrainLow, startWaterLevel, startTerrainHigh);
     showWorldToMesh(world);
 }
 
@@ -38,12 +40,16 @@ void exploreStartRegion(World& world, VideoTextures& textures) {
     floodToFog(world, exploreFrom, 4096);
 }
 
+// The settings file is read before the first window, so its size and full screen apply to it.
 void startUp(Game& game) {
+    readSettingsAtStart(game);
+    findSavesFolder(game);
     startSdlOrExit(sdlInitFlags);
     startGameSound(game); // before any helper thread: it silences stderr while the device opens
     initVideo(game);
     buildSightTree(game.sightTree);
     generateStartWorld(game.world);
+    worldIdentityOf(game); // the true world's checksum, once, so that no save's frame pays for it
 }
 
 void setUpGame(Game& game) {
@@ -59,6 +65,17 @@ void setUpGame(Game& game) {
     game.run.gameStarted = -1;
 }
 
+// A save chosen in "Load" replaces the new game just set up; its minimap is the new game's, since the
+// minimap shows the explored start region alone.
+static void continueChosenSave(Game& game) {
+    GameFiles& files = game.files;
+    if (!files.startFromChosenSave) return;
+    files.startFromChosenSave = 0;
+    std::string message;
+    if (!applySavedGame(game, files.chosenSave, message)) tellSaveTrouble(game, message);
+    files.chosenSave = SavedGame{};
+}
+
 // The one game record of the run; everything below app/ gets what it needs of it as arguments.
 int runProgram() {
     Game game;
@@ -67,7 +84,9 @@ int runProgram() {
     // Any way out of the main menu but "New" ends the program with status 0.
     if (chooseFromMainMenu(game)) {
         setUpGame(game);
+        continueChosenSave(game);
         runFrameLoop(game);
+        saveOnQuit(game);
     }
     stopGameSound();
     SDL_Quit();

@@ -9,6 +9,13 @@ struct World;
 // program with status 1 and a line on stderr saying why.
 void startUp(Game& game);
 
+#include <cstdint>
+
+// The start world's terrain parameters, which a save names beside the world's checksum.
+constexpr int32_t startTerrainLow = 14;
+constexpr int32_t startWaterLevel = 17;
+constexpr int32_t startTerrainHigh = 25;
+
 // The start-up's world: 1024 x 1024 x 40 cells generated with low 14, water level 17 and high 25.
 void generateStartWorld(World& world);
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cmath>
 
+#include "app/bound_keys.h"
 #include "app/game_state.h"
 #include "render/projection.h"
 #include "world/grid.h"
@@ -79,45 +80,47 @@ void zoomCamera(Camera& camera, float distance) {
     if (outOfBand) camera.eye -= step;
 }
 
-static void turnWithCtrl(Camera& camera, const InputState& input, float turn, float zoom) {
-    if (keyHeld(input, SDLK_UP)) { // tilt down, but never past straight down
+// The turns and zoom of the bound keys (Ctrl with the arrows and Page Up / Down unless rebound).
+static void turnWithBoundKeys(Camera& camera, const InputState& input, const KeyBindings& keys, float turn,
+                              float zoom) {
+    if (actionHeld(input, keys, TiltDown)) { // but never past straight down
         cameraPitch(camera, turn);
         if (camera.up.y < 0) cameraPitch(camera, -turn);
     }
-    if (keyHeld(input, SDLK_DOWN)) { // tilt up, but never past level
+    if (actionHeld(input, keys, TiltUp)) { // but never past level
         cameraPitch(camera, -turn);
         if (camera.forward.y > 0) cameraPitch(camera, turn);
     }
-    if (keyHeld(input, SDLK_LEFT)) cameraTurn(camera, Vector3(0, 1, 0), turn);
-    if (keyHeld(input, SDLK_RIGHT)) cameraTurn(camera, Vector3(0, 1, 0), -turn);
-    if (keyHeld(input, SDLK_PAGEUP)) zoomCamera(camera, zoom);
-    if (keyHeld(input, SDLK_PAGEDOWN)) zoomCamera(camera, -zoom);
+    if (actionHeld(input, keys, OrbitLeft)) cameraTurn(camera, Vector3(0, 1, 0), turn);
+    if (actionHeld(input, keys, OrbitRight)) cameraTurn(camera, Vector3(0, 1, 0), -turn);
+    if (actionHeld(input, keys, ZoomIn)) zoomCamera(camera, zoom);
+    if (actionHeld(input, keys, ZoomOut)) zoomCamera(camera, -zoom);
 }
 
 // Pans the view origin along the compass direction nearest the camera's right, so the view always
 // slides along whole-cell axes or diagonals whatever the camera's turn.
-static void panViewOrigin(View& view, const InputState& input, float distance) {
+static void panViewOrigin(View& view, const InputState& input, const KeyBindings& keys, float distance) {
     Vector3 v(1, 0, 0);
     // right stays horizontal and of unit length, so one of the eight directions is always within
     // reach; the bound only guards against a camera that broke that.
     for (int turns = 0; turns < 8 && length(v - view.camera.right) > compassReach; ++turns)
         rotatePair(v.x, v.z, 0.70710677f, 0.70710677f); // an eighth of a turn
     v *= distance;
-    const int keysClockwise[4] = {SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT, SDLK_UP};
-    for (int key : keysClockwise) {
-        if (keyHeld(input, key)) view.viewOrigin += v;
+    const KeyAction pansClockwise[4] = {PanRight, PanDown, PanLeft, PanUp};
+    for (KeyAction pan : pansClockwise) {
+        if (actionHeld(input, keys, pan)) view.viewOrigin += v;
         v = Vector3(-v.z, v.y, v.x); // a quarter turn
     }
 }
 
-// During a drag the arrows move the cursor layer instead of the view.
-static void moveCursorLayer(View& view, const InputState& input, float layers) {
+// During a drag the pan keys move the cursor layer instead of the view.
+static void moveCursorLayer(View& view, const InputState& input, const KeyBindings& keys, float layers) {
     Vector3& hoveredCell = view.hoveredCell;
     float top = view.viewBox.max.y - view.viewBox.min.y;
-    if (keyHeld(input, SDLK_UP)) hoveredCell.y += layers;
-    if (keyHeld(input, SDLK_DOWN)) hoveredCell.y -= layers;
-    if (keyHeld(input, SDLK_LEFT)) hoveredCell.y = 0;
-    if (keyHeld(input, SDLK_RIGHT)) hoveredCell.y = top;
+    if (actionHeld(input, keys, PanUp)) hoveredCell.y += layers;
+    if (actionHeld(input, keys, PanDown)) hoveredCell.y -= layers;
+    if (actionHeld(input, keys, PanLeft)) hoveredCell.y = 0;
+    if (actionHeld(input, keys, PanRight)) hoveredCell.y = top;
     if (std::floor(hoveredCell.y) < 0) hoveredCell.y = 0;
     if (std::floor(hoveredCell.y) > top) hoveredCell.y = top;
 }
@@ -202,24 +205,24 @@ void updateCameraAndView(Game& game) {
     Camera& camera = view.camera;
     const InputState& input = game.input;
     const FrameClock& clock = game.clock;
+    const KeyBindings& keys = game.settings.keys;
     bool ctrl = (input.keyModifiers & ctrlMask) != 0;
     bool shift = (input.keyModifiers & shiftMask) != 0;
     float zoom = frameRate(clock, zoomCellsPerSecond);
 
-    if (ctrl) {
-        turnWithCtrl(camera, input, frameRate(clock, turnRadiansPerSecond), zoom);
+    // Each binding asks for its exact modifiers, so Ctrl + arrow turns without also panning.
+    turnWithBoundKeys(camera, input, keys, frameRate(clock, turnRadiansPerSecond), zoom);
+    if (shift && !ctrl) { // the fixed extra zoom keys
+        if (keyHeld(input, SDLK_UP)) zoomCamera(camera, zoom);
+        if (keyHeld(input, SDLK_DOWN)) zoomCamera(camera, -zoom);
+    } else if (view.dragStart.x == -1) {
+        panViewOrigin(view, input, keys, frameRate(clock, panCellsPerSecond));
     } else {
-        if (shift) {
-            if (keyHeld(input, SDLK_UP)) zoomCamera(camera, zoom);
-            if (keyHeld(input, SDLK_DOWN)) zoomCamera(camera, -zoom);
-        } else if (view.dragStart.x == -1) {
-            panViewOrigin(view, input, frameRate(clock, panCellsPerSecond));
-        } else {
-            moveCursorLayer(view, input, frameRate(clock, layerCellsPerSecond));
-        }
-        if (keyHeld(input, SDLK_PAGEUP)) view.viewOrigin.y += frameRate(clock, liftCellsPerSecond);
-        if (keyHeld(input, SDLK_PAGEDOWN)) view.viewOrigin.y -= frameRate(clock, liftCellsPerSecond);
+        moveCursorLayer(view, input, keys, frameRate(clock, layerCellsPerSecond));
     }
+    // The lift goes on while Shift zooms.
+    if (actionHeld(input, keys, RaiseView, ShiftModifier)) view.viewOrigin.y += frameRate(clock, liftCellsPerSecond);
+    if (actionHeld(input, keys, LowerView, ShiftModifier)) view.viewOrigin.y -= frameRate(clock, liftCellsPerSecond);
     if (keyHeld(input, SDLK_KP_PLUS) || keyHeld(input, SDLK_EQUALS)) zoomCamera(camera, zoom);
     if (keyHeld(input, SDLK_KP_MINUS) || keyHeld(input, SDLK_MINUS)) zoomCamera(camera, -zoom);
 

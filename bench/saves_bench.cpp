@@ -8,6 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/game_state.h"
+#include "app/save_game.h"
+#include "app/view.h"
 #include "render/camera.h"
 #include "saves/file_store.h"
 #include "saves/save_slots.h"
@@ -131,5 +134,55 @@ void BM_LoadGame_Baseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadGame_Baseline)->Unit(benchmark::kMillisecond);
+
+// What F5 costs the frame it is pressed in: the records gathered, the save encoded and its write handed
+// to a helper thread; the write itself (and its flush) is waited for outside the timing. Beside it, the
+// copy of both grids that a thread writing from a snapshot would need first.
+Game& quickSaveGame() {
+    static Game game;
+    static bool made = false;
+    if (made) return game;
+    made = true;
+    initGame(game);
+    World& world = game.world;
+    world.sizeX = world.sizeZ = 1024;
+    world.height = 40;
+    generateTerrain(world, 14, 17, 25);
+    showWorldToMesh(world);
+    buildSightTree(game.sightTree);
+    floodReveal(world, Vector3(512, 24, 512), 4096);
+    floodToFog(world, Vector3(512, 24, 512), 4096);
+    setUpUnitMeshes(game.roster);
+    setUpStartingUnits(game.roster, world, game.sightTree);
+    setCameraStartPose(game.view.camera);
+    game.view.viewOrigin = Vector3(480, 11, 480);
+    game.view.viewBox = viewBoxAt(game.view.viewOrigin);
+    game.files.savesFolder = startGame().folder;
+    worldIdentityOf(game); // computed once after generation, as the game does
+    return game;
+}
+
+void BM_QuickSave(benchmark::State& state) {
+    Game& game = quickSaveGame();
+    for (auto _ : state) {
+        saveGameAs(game, quicksaveName);
+        state.PauseTiming();
+        collectSaveWrite(game, true);
+        state.ResumeTiming();
+    }
+    if (!game.files.menuMessage.empty()) state.SkipWithError(game.files.menuMessage.c_str());
+}
+BENCHMARK(BM_QuickSave)->Unit(benchmark::kMillisecond);
+
+void BM_QuickSave_Baseline(benchmark::State& state) {
+    const World& world = quickSaveGame().world;
+    for (auto _ : state) {
+        std::vector<uint8_t> known(world.knownGrid.cells, world.knownGrid.cells + world.knownGrid.byteCount);
+        std::vector<uint8_t> visit(world.visitGrid.cells, world.visitGrid.cells + world.visitGrid.byteCount);
+        benchmark::DoNotOptimize(known.data());
+        benchmark::DoNotOptimize(visit.data());
+    }
+}
+BENCHMARK(BM_QuickSave_Baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/clock.h"
+#include "app/file_menus.h"
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "app/menu_loop.h"
@@ -218,10 +220,10 @@ TEST_F(MenuTest, DrawsTheGradientTheTitleAndTheItems) {
 }
 
 TEST_F(MenuTest, PlaceholdersAndBackShowTheMenuAgainWithThatItemFramed) {
-    // Options: "Key Mapping" twice (it stays current), then Up x2 and Return for "Graphics";
+    // Options: "Gameplay" twice (it stays current), then Up and Return for "Graphics";
     // "Back" there (Escape, Return) lands on "Graphics" again: Down x5 from it is "Back".
-    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_RETURN, SDLK_ESCAPE,
-              SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+    pushKeys({SDLK_DOWN, SDLK_RETURN, SDLK_RETURN, SDLK_UP, SDLK_RETURN, SDLK_ESCAPE, SDLK_RETURN, SDLK_DOWN,
+              SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
     runOptionsMenu(game);
     EXPECT_EQ(run.quitRequested, 0);
     EXPECT_TRUE(queueEmpty());
@@ -309,4 +311,90 @@ TEST_F(MenuTest, EscapeInTheGameOpensTheOptionsAndTheirTimeIsNoGameTime) {
     EXPECT_EQ(run.quitRequested, 0);
     ASSERT_GE(menuMs, 90);
     EXPECT_LT(frameClock.nowMs - before, menuMs / 2);
+}
+
+// Key Mapping, item 3 of the options: an action waits for the next key past the modifiers and takes it
+// with them; a key another action has is swapped; a button gives up the wait; "Reset to defaults" (item
+// 14) brings every default back. The lists name each binding as it now stands.
+TEST_F(MenuTest, KeyMappingBindsTheNextKeyAndSwapsAKeyAlreadyBound) {
+    const KeyBindings defaults = defaultKeyBindings();
+    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); // Options: Key Mapping
+    pushKeys({SDLK_RETURN});                       // "Pan left": waiting
+    pushKey(SDLK_LCTRL, KMOD_LCTRL);               // a modifier alone is not the key
+    pushKey(SDLK_a, KMOD_LCTRL);                   // Pan left: ctrl+a
+    pushKeys({SDLK_DOWN, SDLK_RETURN});            // "Pan right": waiting
+    pushKey(SDLK_a, KMOD_RCTRL);                   // ctrl+a again: Pan left gets Pan right's key
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN});           // Back
+    pushKeys({SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});  // Back in the options
+    runOptionsMenu(game);
+    EXPECT_EQ(run.quitRequested, 0);
+    EXPECT_TRUE(queueEmpty());
+    const KeyBindings& keys = settings.keys;
+    EXPECT_EQ(keys.of[PanRight].key, SDLK_a);
+    EXPECT_EQ(keys.of[PanRight].modifiers, CtrlModifier);
+    EXPECT_EQ(keys.of[PanLeft].key, SDLK_RIGHT);
+    EXPECT_EQ(keys.of[PanLeft].modifiers, NoModifier);
+    EXPECT_EQ(keyMappingList(keys, 0, keyActionCount).entries[2], "Pan right: ctrl+a");
+    EXPECT_EQ(keyMappingList(keys, 0, PanRight).entries[2], "Pan right: press a key");
+    for (int a = PanUp; a < keyActionCount; a++) EXPECT_EQ(keys.of[a].key, defaults.of[a].key) << a;
+
+    // The second page: "Quick save" (its item 4) to F6, a click giving up a wait on "Options" (item 6).
+    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});                   // Key Mapping
+    pushKeys({SDLK_ESCAPE, SDLK_UP, SDLK_UP, SDLK_RETURN});          // "More Keys"
+    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_F6}); // Quick save: f6
+    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+    pushType(SDL_MOUSEBUTTONDOWN);
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN});          // Back to the first page
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN});          // Back
+    pushKeys({SDLK_ESCAPE, SDLK_UP, SDLK_RETURN}); // Back in the options
+    runOptionsMenu(game);
+    EXPECT_TRUE(queueEmpty());
+    EXPECT_EQ(keys.of[QuickSave].key, SDLK_F6);
+    EXPECT_EQ(keys.of[OpenOptions].key, SDLK_ESCAPE);
+    EXPECT_EQ(keyMappingList(keys, 1, keyActionCount).entries[4], "Quick save: f6");
+
+    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});          // Key Mapping
+    pushKeys({SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});          // "Reset to defaults"
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN});                   // Back
+    pushKeys({SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});          // Back in the options
+    runOptionsMenu(game);
+    for (int a = 0; a < keyActionCount; a++) {
+        EXPECT_EQ(keys.of[a].key, defaults.of[a].key) << a;
+        EXPECT_EQ(keys.of[a].modifiers, defaults.of[a].modifiers) << a;
+    }
+}
+
+// "Load" with a damaged save: choosing it shows why in the list's title and leaves the file and the
+// game as they were; "Back" then returns to the main menu with nothing chosen.
+TEST_F(MenuTest, ARefusedSaveInTheLoadListIsNamedInItsTitle) {
+    char name[] = "/tmp/load_menu_test_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string folder = name, path = folder + "/autosave.save";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("not a save at all", file);
+    std::fclose(file);
+    game.files.savesFolder = folder;
+    const std::vector<SaveListing> saves = listSaves(folder);
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(loadMenuList(saves, "").entries.back(), "Back");
+
+    pushKeys({SDLK_RETURN});              // the damaged autosave
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN}); // Back
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(runLoadMenu(game));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.quitRequested, 0);
+    EXPECT_EQ(game.files.startFromChosenSave, 0);
+    EXPECT_EQ(game.files.menuMessage.rfind("cannot load autosave", 0), 0u) << game.files.menuMessage;
+    EXPECT_EQ(said, "namehere: " + game.files.menuMessage + "\n");
+    EXPECT_EQ(loadMenuList(saves, game.files.menuMessage).entries[0], game.files.menuMessage);
+    char text[64] = {};
+    file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), 17u);
+    std::fclose(file);
+    EXPECT_STREQ(text, "not a save at all");
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
 }

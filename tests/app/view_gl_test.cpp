@@ -238,3 +238,37 @@ TEST_F(ViewControl, EachHeldKeyMovesItsOwnWayAtItsOwnRate) {
         EXPECT_EQ((tilt > 0.1f) - (tilt < -0.1f), c.tilted) << c.name;
     }
 }
+
+// The held keys go through the player's bindings: a rebound key moves the view as the default did, and
+// the default key no longer does; the fixed extra zoom keys stay whatever is bound.
+TEST_F(ViewControl, HeldKeysFollowTheKeyBindings) {
+    const float d = 16 * 0.70710677f; // half a second of panning along a diagonal
+    bindKey(settings.keys, PanLeft, KeyBinding{SDLK_a, NoModifier});
+    bindKey(settings.keys, ZoomIn, KeyBinding{SDLK_z, ShiftModifier});
+    struct Case {
+        const char* name;
+        int modifiers, key;
+        Vector3 moved;
+        float zoomed;
+    } cases[] = {
+        {"a, now Pan left", 0, SDLK_a, Vector3(d, 0, -d), 0},
+        {"Left, no longer bound", 0, SDLK_LEFT, Vector3(0, 0, 0), 0},
+        {"Shift z, now Zoom in", KMOD_LSHIFT, SDLK_z, Vector3(0, 0, 0), -8},
+        {"z without its Shift", 0, SDLK_z, Vector3(0, 0, 0), 0},
+        {"Ctrl Page Up, no longer bound", KMOD_LCTRL, SDLK_PAGEUP, Vector3(0, 0, 0), 0},
+        {"Equals, a fixed extra", 0, SDLK_EQUALS, Vector3(0, 0, 0), -8},
+    };
+    const KeyBindings keys = settings.keys;
+    for (const Case& c : cases) {
+        SetUp();
+        settings.keys = keys;
+        float distance = distanceToTarget();
+        input.keyModifiers = c.modifiers;
+        hold(c.key);
+        runFrames(30);
+        Vector3 moved = viewOrigin - Vector3(480, 11, 480);
+        EXPECT_NEAR(moved.x, c.moved.x, 0.01f) << c.name;
+        EXPECT_NEAR(moved.z, c.moved.z, 0.01f) << c.name;
+        EXPECT_NEAR(distanceToTarget() - distance, c.zoomed, 0.02f) << c.name;
+    }
+}

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "render/camera.h"
+#include "tests/e2e/start_view.h"
 #include "tests/e2e/start_world.h"
 
 namespace {

@@ -1,15 +1,16 @@
-// tests/e2e/start_world.h — the game's start world generated here the same way, for the ground the start
-// view shows: heights, what hides what from the start camera, and a short walk for unit 1.
+// tests/e2e/start_world.h — the game's start world generated again in the test, for where the start
+// view shows its ground and units, and for walks a click can order.
 #pragma once
 
 #include "render/camera.h"
 #include "tests/e2e/start_view.h"
 #include "units/path_finding.h"
+#include "units/unit.h"
 #include "world/grid.h"
 #include "world/terrain.h"
 
-const Vector3 viewMin(480, 11, 480); // the view box at the start
-const Vector3 unitOne(504, 18, 520); // where unit 1 stands at the start
+inline const Vector3 viewMin(480, 11, 480); // the view box at the start
+inline const Vector3 unitOne(504, 18, 520); // where unit 1 stands at the start
 
 // The game's world, generated here the same way, for the ground heights and for what hides what.
 inline World& ensureWorld() {
@@ -34,7 +35,9 @@ inline Pixel topFacePixel(int x, int y, int z) {
     return startViewPixel(Vector3(x + 0.5f, (float)y, z + 0.5f) - viewMin);
 }
 // The window pixel of a unit body standing in world cell (x, y, z): halfway up its first cell.
-inline Pixel bodyPixel(const Vector3& cell) { return startViewPixel(cell + Vector3(0.5f, 1, 0.5f) - viewMin); }
+inline Pixel bodyPixel(const Vector3& cell) {
+    return startViewPixel(cell + Vector3(0.5f, 1, 0.5f) - viewMin);
+}
 
 // True when nothing but air lies between the start camera and the middle of the top face of the block
 // under world cell (x, y, z): a click there picks that block.
@@ -52,19 +55,18 @@ inline bool topFaceInSight(int x, int y, int z) {
     return true;
 }
 
-// A cell on open ground a short walk from unit 1 whose block a click can reach: 4 to 8 cells away along
-// an axis or a diagonal, 3 to 10 moves of walking.
-inline Vector3 walkTarget() {
+// A cell on open ground a short walk (3 to 10 steps) from `from` whose block a click can reach.
+inline Vector3 walkTarget(const Vector3& from = unitOne) {
     const World& world = ensureWorld();
     PathSearch search = {};
     Unit one{};
-    one.position = unitOne;
+    one.position = from;
     CellPath path{nullptr, -1};
     Vector3 found(-1, -1, -1);
     for (int d = 4; d <= 8 && found.x < 0; ++d)
         for (int dz : {d, -d, 0})
             for (int dx : {d, -d, 0}) {
-                const int x = (int)unitOne.x + dx, z = (int)unitOne.z + dz, y = groundLayer(x, z);
+                const int x = (int)from.x + dx, z = (int)from.z + dz, y = groundLayer(x, z);
                 if (found.x >= 0 || y < 0 || !topFaceInSight(x, y, z)) continue;
                 findPath(path, search, world, one, Vector3((float)x, (float)y, (float)z));
                 if (path.last >= 3 && path.last <= 10) found = Vector3((float)x, (float)y, (float)z);

@@ -32,14 +32,14 @@ static long long nowMs() {
 }
 
 static pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                   const char* directory, int stdoutFd) {
+                   const char* directory, int stdoutFd, int stderrFd = -1) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (directory && chdir(directory) != 0) _exit(127);
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, 0);
     dup2(stdoutFd >= 0 ? stdoutFd : devNull, 1);
-    dup2(devNull, 2);
+    dup2(stderrFd >= 0 ? stderrFd : devNull, 2);
     for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -97,6 +97,8 @@ bool startXServer(XServer& server) {
         stopXServer(server);
         return false;
     }
+    char folder[] = "/tmp/e2e_files_XXXXXX";
+    if (mkdtemp(folder)) server.filesFolder = folder;
     server.displayNumber = std::atoi(text);
     server.display = ":" + std::to_string(server.displayNumber);
     server.connection = XOpenDisplay(server.display.c_str());
@@ -108,6 +110,11 @@ bool startXServer(XServer& server) {
 }
 
 void stopXServer(XServer& server) {
+    if (!server.filesFolder.empty()) {
+        pid_t remover = spawn({"rm", "-rf", server.filesFolder}, {}, nullptr, -1);
+        waitForExit(remover, 10000);
+        server.filesFolder.clear();
+    }
     if (server.connection) XCloseDisplay(server.connection);
     server.connection = nullptr;
     for (pid_t* pid : {&server.windowManagerPid, &server.pid}) {
@@ -132,11 +139,19 @@ bool startWindowManager(XServer& server) {
 }
 
 pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
-                   const std::vector<std::string>& extraEnvironment, const char* directory) {
+                   const std::vector<std::string>& extraEnvironment, const char* directory,
+                   const std::string& stderrPath) {
     std::vector<std::string> environment = {"DISPLAY=" + server.display, "SDL_AUDIODRIVER=dummy",
                                             "SDL_VIDEODRIVER=x11"};
+    if (!server.filesFolder.empty()) {
+        environment.push_back("XDG_DATA_HOME=" + server.filesFolder + "/data");
+        environment.push_back("XDG_CONFIG_HOME=" + server.filesFolder + "/config");
+    }
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    return spawn(argv, environment, directory, -1);
+    int errFd = stderrPath.empty() ? -1 : open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = spawn(argv, environment, directory, -1, errFd);
+    if (errFd >= 0) close(errFd);
+    return pid;
 }
 
 // The build's own game, or another build of the same sources (the sanitized one) when the test run
@@ -148,6 +163,11 @@ const char* gameExecutable() {
 
 pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment) {
     return startCommand(server, {gameExecutable()}, extraEnvironment, GAME_ART_DIR);
+}
+
+pid_t startGameLogged(const XServer& server, const std::string& stderrPath,
+                      const std::vector<std::string>& extraEnvironment) {
+    return startCommand(server, {gameExecutable()}, extraEnvironment, GAME_ART_DIR, stderrPath);
 }
 
 // ---------------------------------------------------------------------------------------------------

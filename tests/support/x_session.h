@@ -16,6 +16,7 @@ struct XServer {
     std::string display; // ":N"
     _XDisplay* connection = nullptr;
     pid_t windowManagerPid = -1; // openbox, when started
+    std::string filesFolder; // a private folder whose data/ and config/ the games started here use
 };
 
 struct Picture {
@@ -33,15 +34,22 @@ bool startWindowManager(XServer& server);
 
 // Starts the game executable (E2E_GAME_EXECUTABLE when set, else this build's) with its art as working
 // directory. extraEnvironment holds "NAME=value" entries added to (or overriding) the test driver's
-// defaults DISPLAY, SDL_AUDIODRIVER=dummy and SDL_VIDEODRIVER=x11.
+// defaults DISPLAY, SDL_AUDIODRIVER=dummy, SDL_VIDEODRIVER=x11, and XDG_DATA_HOME and XDG_CONFIG_HOME in
+// the server's own filesFolder, so no test reads or leaves saves or settings in the user's home.
 pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment = {});
 
 // The game executable startGame starts: E2E_GAME_EXECUTABLE when set, else this build's.
 const char* gameExecutable();
 
 // Starts any command on the server with the same environment as startGame, in the given directory.
+// With stderrPath given, the command's standard error goes to that file.
 pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
-                   const std::vector<std::string>& extraEnvironment, const char* directory);
+                   const std::vector<std::string>& extraEnvironment, const char* directory,
+                   const std::string& stderrPath = "");
+
+// The game as startGame starts it, its standard error going to stderrPath.
+pid_t startGameLogged(const XServer& server, const std::string& stderrPath,
+                      const std::vector<std::string>& extraEnvironment = {});
 
 // Waits for the process to end; returns its exit status, or -1 on a signal or when time runs out (the
 // process is then killed).

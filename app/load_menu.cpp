@@ -1,0 +1,51 @@
+// app/load_menu.cpp — the Load list of the main menu.
+#include <SDL.h>
+
+#include "app/file_menus.h"
+#include "app/game_state.h"
+#include "app/menu_loop.h"
+#include "app/save_game.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+static std::string saveLabel(const SaveListing& save) {
+    const std::string name = save.name == autosaveName    ? "Autosave"
+                             : save.name == quicksaveName ? "Quick save"
+                                                          : save.name;
+    if (!save.message.empty()) return name + " (cannot be read)";
+    return name + "  " + saveDateText(save.summary.savedAtSeconds) + "  " +
+           gameTimeText(save.summary.gameTimeMs);
+}
+
+MenuList loadMenuList(const std::vector<SaveListing>& saves, const std::string& message) {
+    MenuList list{{message.empty() ? std::string("Load") : message}};
+    for (const SaveListing& save : saves) list.entries.push_back(saveLabel(save));
+    list.entries.push_back("Back");
+    return list;
+}
+
+// The list is read again for every showing, so a refused file's message sits over the saves as they are.
+bool runLoadMenu(Game& game) {
+    GameFiles& files = game.files;
+    std::string message = files.savesFolder.empty() ? files.savesFolderMessage : "";
+    int32_t current = 1;
+    for (;;) {
+        const std::vector<SaveListing> saves =
+            files.savesFolder.empty() ? std::vector<SaveListing>{} : listSaves(files.savesFolder);
+        const MenuList list = loadMenuList(saves, message);
+        current = runMenu(game, list, current);
+        if (current == -1) {
+            game.run.quitRequested = -1;
+            return false;
+        }
+        if (current > (int32_t)saves.size()) return false; // "Back"
+        const SaveListing& save = saves[current - 1];
+        if (readSaveFile(files.savesFolder, save.name, &worldIdentityOf(game), files.chosenSave, message)) {
+            files.startFromChosenSave = -1;
+            return true;
+        }
+        tellSaveTrouble(game, message);
+    }
+}

@@ -1,0 +1,186 @@
+// app/save_game.cpp — saving and loading the running game.
+#include "app/save_game.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/game_state.h"
+#include "app/startup.h"
+#include "saves/file_store.h"
+#include "saves/save_slots.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Where and what
+// ---------------------------------------------------------------------------------------------------
+
+void findSavesFolder(Game& game) {
+    GameFiles& files = game.files;
+    std::string message;
+    if (savesFolderFromEnvironment(files.savesFolder, message)) return;
+    files.savesFolder.clear();
+    files.savesFolderMessage = message;
+    tellSaveTrouble(game, message);
+}
+
+const WorldIdentity& worldIdentityOf(Game& game) {
+    GameFiles& files = game.files;
+    if (!files.worldKnown) {
+        const World& w = game.world;
+        files.world = WorldIdentity{w.sizeX,
+                                    w.sizeZ,
+                                    w.height,
+                                    startTerrainLow,
+                                    startWaterLevel,
+                                    startTerrainHigh,
+                                    worldChecksum(w.worldGrid)};
+        files.worldKnown = -1;
+    }
+    return files.world;
+}
+
+SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
+    SavedState s;
+    const Settings& g = game.settings;
+    s.world = worldIdentityOf(game);
+    s.savedAtSeconds = savedAtSeconds;
+    s.gameTimeMs = game.clock.nowMs < 0 ? 0 : game.clock.nowMs;
+    s.camera = game.view.camera;
+    s.viewMin = game.view.viewBox.min;
+    s.viewOrigin = game.view.viewOrigin;
+    s.graphics = GraphicsSettings{g.swapControl, g.smoothTerrain, g.hideFog, g.fullScreen, g.invertColours};
+    for (int32_t i = 1; i <= game.roster.last; i++) s.units.push_back(game.roster.slots[i]);
+    return s;
+}
+
+// The reason, after "cannot save <name>: ", is what is compared: a full disk refusing the autosave after
+// the quick save is the same trouble, said once.
+void tellSaveTrouble(Game& game, const std::string& message) {
+    GameFiles& files = game.files;
+    const size_t colon = message.find(": ");
+    const std::string reason = colon == std::string::npos ? message : message.substr(colon + 2);
+    if (reason != files.lastSaidMessage) std::fprintf(stderr, "namehere: %s\n", message.c_str());
+    files.lastSaidMessage = reason;
+    files.menuMessage = message;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------------------------------
+
+// The view box follows from the origin exactly as the frame's own clamp makes it; the mesh is rebuilt
+// at once, so the first frame after the load shows the loaded view.
+bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
+    World& world = game.world;
+    const SavedState& s = saved.state;
+    if (!world.knownGrid.cells || !world.visitGrid.cells ||
+        saved.knownCells.size() != world.knownGrid.byteCount ||
+        saved.visitCells.size() != world.visitGrid.byteCount ||
+        saved.knownCells.size() != saved.visitCells.size()) {
+        message = "cannot load: the save's grids do not fit this world";
+        return false;
+    }
+    std::memcpy(world.knownGrid.cells, saved.knownCells.data(), saved.knownCells.size());
+    std::memcpy(world.visitGrid.cells, saved.visitCells.data(), saved.visitCells.size());
+
+    resizeRoster(game.roster, (int32_t)s.units.size());
+    for (size_t i = 0; i < s.units.size() && game.roster.slots; i++) game.roster.slots[i + 1] = s.units[i];
+
+    View& view = game.view;
+    view.camera = s.camera;
+    view.viewOrigin = s.viewOrigin;
+    view.viewBox = viewBoxAt(s.viewMin);
+    view.hoveredCell = Vector3(-1, -1, -1);
+    view.hoveredUnit = 0;
+    view.dragStart = Vector3(-1, -1, -1);
+    view.panDragActive = 0;
+    keepViewBoxInWorld(game);
+
+    clockStartAt(game.clock, s.gameTimeMs);
+    game.files.nextAutosaveMs = gameMsAfter(s.gameTimeMs, autosaveIntervalMs);
+    rebuildViewMesh(game);
+    game.run.lastMeshBuildMs = game.clock.nowMs;
+    game.run.worldMeshDirty = 0;
+    return true;
+}
+
+bool loadGameNamed(Game& game, const char* name) {
+    GameFiles& files = game.files;
+    if (files.savesFolder.empty()) {
+        tellSaveTrouble(game, files.savesFolderMessage); // the one trouble, said once
+        return false;
+    }
+    collectSaveWrite(game, true); // a quick save still being written is the one to load
+    SavedGame saved;
+    std::string message;
+    if (!readSaveFile(files.savesFolder, name, &worldIdentityOf(game), saved, message) ||
+        !applySavedGame(game, saved, message)) {
+        tellSaveTrouble(game, message);
+        return false;
+    }
+    files.menuMessage.clear();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Saving
+// ---------------------------------------------------------------------------------------------------
+
+void collectSaveWrite(Game& game, bool wait) {
+    std::future<std::string>& pending = game.files.pendingWrite;
+    if (!pending.valid()) return;
+    if (!wait && pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    const std::string message = pending.get();
+    if (!message.empty()) {
+        tellSaveTrouble(game, message);
+    } else if (game.files.menuMessage.rfind("cannot save", 0) == 0) {
+        game.files.menuMessage.clear(); // saving works again
+        game.files.lastSaidMessage.clear();
+    }
+}
+
+// The bytes move to the helper thread, which touches nothing else: the game plays on meanwhile.
+bool saveGameAs(Game& game, const char* name) {
+    GameFiles& files = game.files;
+    if (files.savesFolder.empty()) {
+        tellSaveTrouble(game, files.savesFolderMessage);
+        return false;
+    }
+    collectSaveWrite(game, true);
+    const SavedState state = savedStateOf(game, (int64_t)std::time(nullptr));
+    std::vector<uint8_t> bytes;
+    std::string message;
+    if (!encodeSave(state, game.world.knownGrid.cells, game.world.visitGrid.cells, bytes, message)) {
+        tellSaveTrouble(game, std::string("cannot save ") + name + ": " + message);
+        return false;
+    }
+    const std::string folder = files.savesFolder, slot = name;
+    const auto data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    try {
+        files.pendingWrite = std::async(std::launch::async, [folder, slot, data]() {
+            std::string m;
+            return writeEncodedSave(folder, slot, *data, m) ? std::string() : m;
+        });
+    } catch (const std::exception&) { // no thread to be had: write it here
+        std::promise<std::string> done;
+        done.set_value(writeEncodedSave(folder, slot, *data, message) ? std::string() : message);
+        files.pendingWrite = done.get_future();
+    }
+    return true;
+}
+
+void autosaveWhenDue(Game& game) {
+    collectSaveWrite(game, false);
+    if (gameMsBetween(game.files.nextAutosaveMs, game.clock.nowMs) < 0) return;
+    game.files.nextAutosaveMs = gameMsAfter(game.clock.nowMs, autosaveIntervalMs);
+    saveGameAs(game, autosaveName);
+}
+
+void saveOnQuit(Game& game) {
+    if (game.run.gameStarted) saveGameAs(game, autosaveName);
+    collectSaveWrite(game, true);
+}

@@ -1,0 +1,62 @@
+// app/save_game.h — the running game to and from a saved game: the records a save holds, when the game
+// saves (F5, every five minutes of game time, on quitting) and loads (F9, the Load menu).
+//
+// A save is encoded on the main thread (some 6 ms on the start world, the grids read in place) and
+// written, with its flush to the disk, on a helper thread, so it costs the frame no more than that. A
+// load changes nothing until the whole file has been read and checked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "saves/save_file.h"
+
+struct Game;
+struct World;
+
+// ---------------------------------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------------------------------
+
+constexpr int32_t autosaveIntervalMs = 5 * 60 * 1000; // game time between two autosaves
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// Finds the saves folder from the environment; without one, says so once on stderr and keeps the reason
+// for the menus. The game plays on either way.
+void findSavesFolder(Game& game);
+
+// Computes the true world's identity (its sizes, the start terrain's parameters and its checksum, some
+// 6 ms) the first time it is asked for after generation.
+const WorldIdentity& worldIdentityOf(Game& game);
+
+// What a save of the game holds now, dated `savedAtSeconds`: the world's identity, the game time, the
+// camera, the view box and origin, the graphics settings and roster slots 1..last.
+SavedState savedStateOf(Game& game, int64_t savedAtSeconds);
+
+// Puts a checked save into the running game: both grids, the roster, the camera and view box, the clock
+// continuing from the saved game time, the next autosave five minutes after it, and the world mesh of
+// the view box. False, with nothing changed, when the grids do not fit the game's world. The graphics
+// settings stay the player's own.
+bool applySavedGame(Game& game, const SavedGame& saved, std::string& message);
+
+// Encodes the game now and writes it as `name` on a helper thread (a write still running is waited for
+// first). False when it cannot even be started; the trouble is then told (see tellSaveTrouble).
+bool saveGameAs(Game& game, const char* name);
+
+// Waits for a save being written and tells its trouble, if any. `wait` false only looks whether it ended.
+void collectSaveWrite(Game& game, bool wait);
+
+// Reads the save `name` and puts it into the running game; a refused file changes nothing and is told.
+bool loadGameNamed(Game& game, const char* name);
+
+// The autosave every autosaveIntervalMs of game time; called once a frame.
+void autosaveWhenDue(Game& game);
+
+// The autosave of a game being quit, written before the program goes on to end.
+void saveOnQuit(Game& game);
+
+// Says a save or load trouble: on stderr when it is not the one said last, and in the next menu.
+void tellSaveTrouble(Game& game, const std::string& message);

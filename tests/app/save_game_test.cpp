@@ -1,0 +1,246 @@
+// The running game to a save and back: a small world played a little, saved, changed, and loaded again
+// must equal what was saved to the byte; a refused file changes nothing; saving when it cannot be done,
+// and the autosave's moment.
+#include "app/save_game.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/settings_store.h"
+#include "saves/save_slots.h"
+#include "tests/app/game_fixture.h"
+#include "world/exploration.h"
+#include "world/terrain.h"
+
+namespace {
+
+uint32_t fakeTicks = 5000; // the clock's counter in these tests, ms
+uint32_t readFakeTicks() { return fakeTicks; }
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+}
+
+// An 80 x 72 x 30 world explored from its middle, two units (one halfway through a walk), a turned
+// camera, a fractional view origin and a running clock, with saves going to a private folder.
+class SavedGameTest : public GameTest {
+  protected:
+    std::string folder;
+
+    void SetUp() override {
+        char name[] = "/tmp/save_game_test_XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        game.files.savesFolder = folder;
+        World& w = game.world;
+        w.sizeX = 80;
+        w.sizeZ = 72;
+        w.height = 30;
+        generateTerrain(w, 14, 17, 25);
+        ASSERT_NE(w.knownGrid.cells, nullptr);
+        showWorldToMesh(w);
+        floodReveal(w, Vector3(40, 24, 36), 900);
+        floodToFog(w, Vector3(40, 24, 36), 900);
+        for (size_t i = 0; i < w.visitGrid.byteCount; i += 37) w.visitGrid.cells[i] = (uint8_t)(i % 5);
+        resizeRoster(unitRoster, 2);
+        Unit& a = unitRoster.slots[1];
+        a.position = Vector3(30, 18, 31);
+        a.previousPosition = Vector3(29, 18, 31);
+        a.boxSize = Vector3(1, 2, 1);
+        a.waypoints[0] = Vector3(28, 18, 31);
+        a.waypoints[1] = Vector3(29, 18, 31);
+        a.waypoints[2] = Vector3(30, 18, 31);
+        a.waypointIndex = 2;
+        a.pathLast = 2;
+        a.stepStartMs = 1900;
+        a.stepEndMs = 2150;
+        a.selected = -1;
+        a.health = 90;
+        a.maxHealth = 100;
+        Unit& b = unitRoster.slots[2];
+        b.position = Vector3(45, 20, 40);
+        b.boxSize = Vector3(1, 2, 1);
+        b.health = 80;
+        b.maxHealth = 100;
+        initCamera(camera);
+        setCameraStartPose(camera);
+        cameraTurn(camera, Vector3(0, 1, 0), 0.7f);
+        viewOrigin = Vector3(7.25f, 3.5f, 5.75f);
+        keepViewBoxInWorld(game);
+        frameClock.tickSource = readFakeTicks;
+        fakeTicks = 5000;
+        clockStartAt(frameClock, 2000);
+        fakeTicks += 123;
+        clockTick(frameClock, 0);
+    }
+    void TearDown() override {
+        collectSaveWrite(game, true);
+        std::system(("rm -rf " + folder).c_str());
+    }
+
+    // The bytes a save of the game as it stands would hold, dated alike.
+    std::vector<uint8_t> snapshot() {
+        std::vector<uint8_t> bytes;
+        std::string message;
+        EXPECT_TRUE(encodeSave(savedStateOf(game, 1766590000), game.world.knownGrid.cells,
+                               game.world.visitGrid.cells, bytes, message))
+            << message;
+        return bytes;
+    }
+
+    // Moves on as play would: the unit walks on, a cell comes into sight, the view turns and slides,
+    // time passes.
+    void playOn() {
+        unitRoster.slots[1].position = Vector3(31, 18, 31);
+        unitRoster.slots[1].waypointIndex = 2;
+        unitRoster.slots[1].selected = 0;
+        resizeRoster(unitRoster, 3);
+        blockAt(game.world.knownGrid, 40, 20, 36) = Stone;
+        game.world.visitGrid.cells[100] += 3;
+        cameraPitch(camera, 0.2f);
+        viewOrigin = Vector3(12, 6, 9);
+        keepViewBoxInWorld(game);
+        fakeTicks += 40000;
+        clockTick(frameClock, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOnFromIt) {
+    const std::vector<uint8_t> saved = snapshot();
+    const std::vector<uint8_t> known(game.world.knownGrid.cells,
+                                     game.world.knownGrid.cells + game.world.knownGrid.byteCount);
+    const int32_t savedTime = frameClock.nowMs;
+    const ViewBox savedBox = viewBox;
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    EXPECT_EQ(game.files.menuMessage, "");
+
+    playOn();
+    ASSERT_NE(snapshot(), saved);
+    ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
+    EXPECT_EQ(snapshot(), saved);
+    EXPECT_EQ(std::memcmp(game.world.knownGrid.cells, known.data(), known.size()), 0);
+    EXPECT_EQ(unitRoster.last, 2);
+    EXPECT_EQ(viewBox.min == savedBox.min, -1);
+    EXPECT_EQ(viewBox.max == savedBox.max, -1);
+    EXPECT_EQ(frameClock.nowMs, savedTime);
+    fakeTicks += 16;
+    clockTick(frameClock, 0);
+    EXPECT_EQ(frameClock.nowMs, savedTime + 16);
+    EXPECT_EQ(game.files.nextAutosaveMs, savedTime + autosaveIntervalMs);
+    EXPECT_EQ(run.worldMeshDirty, 0); // the mesh of the loaded view box is built already
+}
+
+// Each refusal leaves the game as it was and the file as it lies, and says why in one line.
+TEST_F(SavedGameTest, ARefusedSaveChangesNeitherTheGameNorTheFile) {
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    const std::string path = savePath(folder, quicksaveName);
+    const std::vector<uint8_t> good = fileBytes(path);
+    ASSERT_GT(good.size(), 200u);
+    playOn();
+    const std::vector<uint8_t> before = snapshot();
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file; // empty: no file at all
+        bool otherWorld;
+    } cases[] = {
+        {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2), false},
+        {"a flipped byte", good, false},
+        {"no file", {}, false},
+        {"of another world", good, true},
+    };
+    cases[1].file[good.size() - 7] ^= 0x20;
+    for (const Case& c : cases) {
+        if (c.file.empty())
+            std::remove(path.c_str());
+        else
+            writeBytes(path, c.file);
+        game.files.worldKnown = 0;
+        uint8_t& cell = blockAt(game.world.worldGrid, 40, 2, 36);
+        const uint8_t trueCell = cell;
+        if (c.otherWorld) cell = cell == Stone ? Earth : Stone;
+        game.files.menuMessage.clear();
+        EXPECT_FALSE(loadGameNamed(game, quicksaveName)) << c.what;
+        cell = trueCell;
+        game.files.worldKnown = 0;
+        EXPECT_EQ(game.files.menuMessage.rfind("cannot load quicksave", 0), 0u)
+            << c.what << ": " << game.files.menuMessage;
+        EXPECT_EQ(game.files.menuMessage.find('\n'), std::string::npos) << c.what;
+        EXPECT_EQ(snapshot(), before) << c.what;
+        if (!c.file.empty()) EXPECT_EQ(fileBytes(path), c.file) << c.what;
+    }
+}
+
+// Without a saves folder, or with one that cannot be written, the game says so once and plays on.
+TEST_F(SavedGameTest, ASaveThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
+    game.files.savesFolder.clear();
+    game.files.savesFolderMessage = "cannot save: neither XDG_DATA_HOME nor HOME is set";
+    const std::vector<uint8_t> before = snapshot();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(saveGameAs(game, quicksaveName));
+    EXPECT_FALSE(saveGameAs(game, autosaveName));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(game.files.menuMessage.rfind("cannot save", 0), 0u);
+    EXPECT_EQ(snapshot(), before);
+
+    // A folder in the way of the saves folder: a plain file of that name.
+    const std::string blocked = folder + "/blocked";
+    writeBytes(blocked, {1, 2, 3});
+    game.files.savesFolder = blocked + "/saves";
+    game.files.menuMessage.clear();
+    game.files.lastSaidMessage.clear();
+    testing::internal::CaptureStderr();
+    saveGameAs(game, quicksaveName);
+    collectSaveWrite(game, true);
+    saveGameAs(game, quicksaveName);
+    collectSaveWrite(game, true);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+    EXPECT_EQ(game.files.menuMessage.rfind("cannot save quicksave", 0), 0u) << game.files.menuMessage;
+
+    // Saving works again: the trouble is no longer shown.
+    game.files.savesFolder = folder;
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    EXPECT_EQ(game.files.menuMessage, "");
+}
+
+TEST_F(SavedGameTest, TheAutosaveComesEveryFiveMinutesOfGameTime) {
+    const std::string path = savePath(folder, autosaveName);
+    game.files.nextAutosaveMs = frameClock.nowMs + 1000;
+    fakeTicks += 999;
+    clockTick(frameClock, 0);
+    autosaveWhenDue(game);
+    collectSaveWrite(game, true);
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "a millisecond early";
+    fakeTicks += 1;
+    clockTick(frameClock, 0);
+    autosaveWhenDue(game);
+    collectSaveWrite(game, true);
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);
+    EXPECT_EQ(game.files.nextAutosaveMs, frameClock.nowMs + autosaveIntervalMs);
+    SavedGame loaded;
+    std::string message;
+    ASSERT_TRUE(readSaveFile(folder, autosaveName, &worldIdentityOf(game), loaded, message)) << message;
+    EXPECT_EQ(loaded.state.gameTimeMs, frameClock.nowMs);
+}

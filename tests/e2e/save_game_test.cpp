@@ -1,0 +1,234 @@
+// Saved games and settings in the real executable: a quick save and a quick load in one game, a save
+// continued through "Load" after a restart, the settings changed in the menus holding after a restart,
+// and a damaged settings file. Every game here keeps its files in the X server's private folder.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "saves/save_slots.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/start_world.h"
+#include "tests/support/file_text.h"
+
+namespace {
+
+class SavedGameSession : public GameSession {
+  protected:
+    std::string savesFolder() const { return server.filesFolder + "/data/namehere/saves"; }
+    std::string settingsPath() const { return server.filesFolder + "/config/namehere/settings.ini"; }
+
+    void mouseTo(Pixel at) {
+        xdotool(server, "mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
+                            std::to_string(at.y));
+        sleepMs(150); // a few frames, so that picking has seen the new position
+    }
+
+    // The save `name` once it holds a game time later than `after`, as the game wrote it; false when none
+    // comes within the time.
+    bool awaitSave(const char* name, int32_t after, SavedGame& saved, int timeoutMs = 20000) {
+        std::string message;
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            if (readSaveFile(savesFolder(), name, nullptr, saved, message) && saved.state.gameTimeMs > after)
+                return true;
+            sleepMs(100);
+        }
+        return false;
+    }
+
+    // F5 until the quick save shows unit 1 standing still at `cell`.
+    bool quickSaveOnceStandingAt(const Vector3& cell, SavedGame& saved) {
+        int32_t after = -1;
+        for (int tries = 0; tries < 40; ++tries) {
+            xdotool(server, "key F5");
+            if (!awaitSave(quicksaveName, after, saved)) return false;
+            after = saved.state.gameTimeMs;
+            const Unit& one = saved.state.units.at(0);
+            if ((one.position == cell) == -1 && one.waypointIndex == one.pathLast) return true;
+            sleepMs(300);
+        }
+        return false;
+    }
+
+    // Unit 1 selected by a click and sent to `target` by a right click, from the start view.
+    void sendUnitOne(const Vector3& target) {
+        mouseTo(bodyPixel(unitOne));
+        xdotool(server, "click 1");
+        mouseTo(topFacePixel((int)target.x, (int)target.y, (int)target.z));
+        xdotool(server, "click 3");
+    }
+
+    std::string settingsText() const { return fileText(settingsPath()); }
+
+    // Waits until the settings file holds the line.
+    bool awaitSetting(const std::string& line, int timeoutMs = 20000) {
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            if (settingsText().find(line + "\n") != std::string::npos) return true;
+            sleepMs(100);
+        }
+        return false;
+    }
+
+    void key(const std::string& keys) { xdotool(server, "key --delay 120 " + keys); }
+};
+
+// What a quick load brings back: everything a save holds but its date and game time.
+void expectSameGame(const SavedGame& a, const SavedGame& b) {
+    EXPECT_TRUE(a.knownCells == b.knownCells) << "the known world";
+    EXPECT_TRUE(a.visitCells == b.visitCells) << "the viewer counts";
+    ASSERT_EQ(a.state.units.size(), b.state.units.size());
+    for (size_t i = 0; i < a.state.units.size(); ++i)
+        EXPECT_EQ(std::memcmp(&a.state.units[i], &b.state.units[i], sizeof(Unit)), 0) << "unit " << i + 1;
+    EXPECT_EQ(std::memcmp(&a.state.camera, &b.state.camera, sizeof(Camera)), 0) << "the camera";
+    EXPECT_EQ(a.state.viewMin == b.state.viewMin, -1) << "the view box";
+    EXPECT_EQ(a.state.viewOrigin == b.state.viewOrigin, -1) << "the view origin";
+}
+
+} // namespace
+
+// Walk, F5, walk on, F9 in the middle of the second walk, quit: the autosave of the quit is the quick
+// save, the game time going on from it.
+TEST_F(SavedGameSession, QuickLoadBringsBackWhatTheQuickSaveHeld) {
+    const Vector3 first = walkTarget();
+    ASSERT_GE(first.x, 0) << "no open ground in sight near unit 1";
+    ASSERT_TRUE(topFaceInSight((int)unitOne.x, (int)unitOne.y, (int)unitOne.z));
+    launch();
+    sendUnitOne(first);
+    SavedGame quick;
+    ASSERT_TRUE(quickSaveOnceStandingAt(first, quick)) << "unit 1 did not arrive at " << toText(first);
+
+    mouseTo(topFacePixel((int)unitOne.x, (int)unitOne.y, (int)unitOne.z)); // unit 1 is still selected
+    xdotool(server, "click 3");
+    sleepMs(600);
+    xdotool(server, "key F9");
+    sleepMs(300);
+    mouseTo({400, 20});
+    ASSERT_EQ(closeAndWait(), 0);
+    SavedGame quit;
+    ASSERT_TRUE(awaitSave(autosaveName, quick.state.gameTimeMs, quit, 1000)) << "no autosave on quitting";
+    expectSameGame(quit, quick);
+    EXPECT_LT(quit.state.gameTimeMs, quick.state.gameTimeMs + 20000);
+}
+
+// The quick save, then a further walk and the quit's autosave; after a restart "Load" lists both, the
+// newer first, and the quick save chosen there is the game that goes on.
+TEST_F(SavedGameSession, LoadAfterARestartGoesOnFromTheChosenSave) {
+    const Vector3 first = walkTarget(), second = walkTarget(first);
+    ASSERT_GE(first.x, 0);
+    ASSERT_GE(second.x, 0);
+    launch();
+    sendUnitOne(first);
+    SavedGame quick;
+    ASSERT_TRUE(quickSaveOnceStandingAt(first, quick));
+    mouseTo(topFacePixel((int)second.x, (int)second.y, (int)second.z));
+    xdotool(server, "click 3");
+    sleepMs(2500); // the autosave is dated a second or more after the quick save
+    ASSERT_EQ(closeAndWait(), 0);
+    SavedGame walkedOn;
+    ASSERT_TRUE(awaitSave(autosaveName, quick.state.gameTimeMs, walkedOn, 1000));
+    EXPECT_FALSE((walkedOn.state.units.at(0).position == first) == -1) << "the second walk went nowhere";
+
+    launchToMenu();
+    key("Down Return"); // "Load": the autosave first, the quick save second
+    sleepMs(500);
+    key("Down Return");
+    ASSERT_TRUE(waitForMenu(server, window, false, 60000)) << "the game did not start from the save";
+    sleepMs(500);
+    mouseTo({400, 20});
+    ASSERT_EQ(closeAndWait(), 0);
+    SavedGame resumed;
+    ASSERT_TRUE(awaitSave(autosaveName, quick.state.gameTimeMs, resumed, 1000));
+    expectSameGame(resumed, quick);
+}
+
+// Every graphics setting switched and Pan left bound to A in the menus, then a restart: the game starts
+// with them (its window full screen) and, with one switched back, writes the rest as they were.
+TEST_F(SavedGameSession, SettingsChangedInTheMenusHoldAfterARestart) {
+    ASSERT_TRUE(startWindowManager(server)); // for full screen
+    launchToMenu();
+    key("Down Down Down Down Return"); // Options
+    sleepMs(300);
+    key("Return Return"); // Graphics, Frame/Refresh Synch
+    ASSERT_TRUE(awaitSetting("swap_control = on")) << settingsText();
+    key("Down Return");
+    ASSERT_TRUE(awaitSetting("smooth_terrain = off")) << settingsText();
+    key("Down Return");
+    ASSERT_TRUE(awaitSetting("hide_fog = on")) << settingsText();
+    key("Down Down Return");
+    ASSERT_TRUE(awaitSetting("invert_colours = on")) << settingsText();
+    key("Escape Return Down Down Return Return a"); // Back, Key Mapping, Pan left: a
+    ASSERT_TRUE(awaitSetting("key.pan_left = a")) << settingsText();
+    key("Escape Return Up Up Return Down Down Down Return"); // Back, Graphics, Full Screen
+    ASSERT_TRUE(awaitSetting("full_screen = on")) << settingsText();
+    ASSERT_EQ(closeAndWait(), 0);
+
+    game = startGame(server);
+    ASSERT_GT(game, 0);
+    awaitMainMenu();
+    int width = 0, height = 0;
+    ASSERT_TRUE(windowSize(server, window, width, height));
+    EXPECT_EQ(width, 1024) << "not full screen";
+    key("Down Down Down Down Return"); // Options
+    sleepMs(300);
+    key("Return Up Up Return"); // Graphics, Pretty
+    ASSERT_TRUE(awaitSetting("invert_colours = off")) << settingsText();
+    for (const char* line : {"swap_control = on", "smooth_terrain = off", "hide_fog = on", "full_screen = on",
+                             "key.pan_left = a", "window_width = 800"})
+        EXPECT_TRUE(awaitSetting(line, 100)) << line << " in\n" << settingsText();
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// A file with a bad value and a line of noise: what can be read holds, the rest is its default, and each
+// fault gets its line on stderr; the game plays as usual.
+TEST_F(SavedGameSession, ADamagedSettingsFileGivesDefaultsAndAMessage) {
+    mkdir((server.filesFolder + "/config").c_str(), 0700);
+    mkdir((server.filesFolder + "/config/namehere").c_str(), 0700);
+    std::ofstream(settingsPath()) << "window_width = 640\nwindow_height = 480\nfull_screen = sideways\n"
+                                  << "\x01\x02 not a setting\n";
+    const std::string log = server.filesFolder + "/stderr.txt";
+    game = startGameLogged(server, log);
+    ASSERT_GT(game, 0);
+    awaitMainMenu();
+    int width = 0, height = 0;
+    ASSERT_TRUE(windowSize(server, window, width, height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    chooseNew();
+    EXPECT_TRUE(isRunning(game));
+    EXPECT_EQ(closeAndWait(), 0);
+    const std::string said = fileText(log);
+    EXPECT_NE(said.find("namehere: settings.ini line 3: "), std::string::npos) << said; // full_screen
+    EXPECT_NE(said.find("namehere: settings.ini line 4: "), std::string::npos) << said;
+}
+
+// With neither HOME nor an XDG folder the game cannot keep anything: it says so once at start, plays on
+// through F5, F9 and the quit's autosave without saying it again, and ends as usual.
+TEST_F(SavedGameSession, WithoutHomeTheGameSaysOnceThatItCannotSaveAndPlaysOn) {
+    const std::string log = server.filesFolder + "/stderr.txt";
+    game = startGameLogged(server, log, {"HOME", "XDG_DATA_HOME=", "XDG_CONFIG_HOME="}); // a bare name unsets
+    ASSERT_GT(game, 0);
+    awaitMainMenu();
+    chooseNew();
+    key("F5 F9 F5");
+    sleepMs(500);
+    EXPECT_TRUE(isRunning(game));
+    EXPECT_EQ(closeAndWait(), 0);
+    std::ifstream in(log);
+    std::string line;
+    int cannotSave = 0, cannotKeepSettings = 0, other = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("namehere: cannot save", 0) == 0)
+            ++cannotSave;
+        else if (line.rfind("namehere: cannot keep the settings", 0) == 0)
+            ++cannotKeepSettings;
+        else if (line.rfind("namehere: cannot load", 0) == 0)
+            ++other; // F9 without a folder to load from has the same trouble
+    }
+    EXPECT_EQ(cannotSave, 1);
+    EXPECT_EQ(cannotKeepSettings, 1);
+    EXPECT_EQ(other, 0);
+    struct stat unused;
+    EXPECT_NE(stat((server.filesFolder + "/data").c_str(), &unused), 0) << "nothing written anywhere";
+}
