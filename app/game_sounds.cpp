@@ -83,7 +83,8 @@ LakeView lakeInView(const WorldMesh& mesh, const Camera& camera, int32_t width, 
 
 void updateAmbience(const Game& game) {
     const Camera& camera = game.view.camera;
-    const LakeView lake = lakeInView(game.worldMesh, camera, game.settings.screenWidth, game.settings.screenHeight);
+    const LakeView lake =
+        lakeInView(game.worldMesh, camera, game.settings.screenWidth, game.settings.screenHeight);
     audioUpdateAmbience(lake.inView, lake.pan, camera.eye.y - camera.target.y);
 }
 

@@ -117,7 +117,8 @@ BENCHMARK(BM_FrameLogic_Baseline)->Unit(benchmark::kMicrosecond);
 static void BM_LakeInView(benchmark::State& state) {
     const Game& game = benchGame();
     int32_t waterFaces = 0;
-    for (int32_t i = 0; i < game.worldMesh.faceRecordCount; ++i) waterFaces += game.worldMesh.faceRecords[i].code == Water;
+    for (int32_t i = 0; i < game.worldMesh.faceRecordCount; ++i)
+        waterFaces += game.worldMesh.faceRecords[i].code == Water;
     for (auto _ : state) {
         LakeView lake = lakeInView(game.worldMesh, game.view.camera, 800, 600);
         benchmark::DoNotOptimize(lake);

@@ -79,7 +79,9 @@ class GameSoundsTest : public GameTest {
     uint32_t seen = 0;
 };
 
-bool isFootstep(const PlayRequest& r) { return r.sound >= soundFootstep && r.sound < soundFootstep + footstepVariants; }
+bool isFootstep(const PlayRequest& r) {
+    return r.sound >= soundFootstep && r.sound < soundFootstep + footstepVariants;
+}
 
 } // namespace
 
@@ -174,16 +176,22 @@ TEST_F(GameSoundsTest, MenuInputsAreHeard) {
         }
     ASSERT_TRUE(inTwo[0] && inThree[0]);
     auto key = [](int32_t symbol) { return InputEvent{InputKind::KeyDown, symbol, 0, 0, 0, 0, 0, 0}; };
-    auto motion = [](const uint32_t (&at)[2]) { return InputEvent{InputKind::Motion, 0, 0, at[0], at[1], 0, 0, 0}; };
+    auto motion = [](const uint32_t(&at)[2]) {
+        return InputEvent{InputKind::Motion, 0, 0, at[0], at[1], 0, 0, 0};
+    };
     const uint32_t nowhere[2] = {1, 1};
     struct Step {
         InputEvent in;
         int32_t sound; // -1: none
     } steps[] = {
-        {key(SDLK_DOWN), soundMenuMove},         {key(SDLK_UP), soundMenuMove},
-        {key(SDLK_a), -1},                       {motion(inTwo), soundMenuMove},
-        {motion(alsoInTwo), -1},                 {motion(nowhere), -1},
-        {motion(inThree), soundMenuMove},        {key(SDLK_RETURN), soundMenuChoice},
+        {key(SDLK_DOWN), soundMenuMove},
+        {key(SDLK_UP), soundMenuMove},
+        {key(SDLK_a), -1},
+        {motion(inTwo), soundMenuMove},
+        {motion(alsoInTwo), -1},
+        {motion(nowhere), -1},
+        {motion(inThree), soundMenuMove},
+        {key(SDLK_RETURN), soundMenuChoice},
     };
     audioMenuOpened();
     for (const Step& s : steps) {

@@ -69,7 +69,8 @@ float peak(const std::vector<float>& s) {
 
 // How much the signal from `at` looks like the first `length` frames of the sound, whatever its level:
 // their normalised correlation, 1 for the sound alone, near 0 for something else.
-double likeness(const std::vector<float>& signal, int64_t at, const std::vector<float>& sound, int64_t length) {
+double likeness(const std::vector<float>& signal, int64_t at, const std::vector<float>& sound,
+                int64_t length) {
     length = std::min<int64_t>(length, (int64_t)sound.size());
     if (at < 0 || at + length > (int64_t)signal.size() || length <= 0) return 0;
     double xy = 0, xx = 0, yy = 0;
@@ -104,7 +105,8 @@ class SoundSession : public GameSession {
 
     // The file's frames over the next `seconds` of play, starting `skip` seconds from now.
     std::vector<float> listen(double skip, double seconds) {
-        const int64_t from = framesIn(audioFile) + (int64_t)(skip * rate), to = from + (int64_t)(seconds * rate);
+        const int64_t from = framesIn(audioFile) + (int64_t)(skip * rate),
+                      to = from + (int64_t)(seconds * rate);
         EXPECT_TRUE(waitForFrames(audioFile, to)) << "the game stopped writing its sound";
         return monoFrames(audioFile, from, to);
     }
@@ -130,6 +132,12 @@ TEST_F(SoundSession, ARightClickOrderIsAcknowledgedAndTheWalkIsHeard) {
     ASSERT_TRUE(waitForMenu(server, window, false, 60000)) << "the game did not start";
     const std::vector<float> quiet = listen(0.5, 1.0);
     EXPECT_LT(peak(quiet), 2 / 32768.0f) << "the water is heard at 0% ambience";
+    std::ifstream kept(server.filesFolder + "/config/namehere/settings.ini");
+    std::string line;
+    bool ambienceKept = false;
+    while (std::getline(kept, line))
+        ambienceKept |= line.find("ambience_volume") == 0 && line.find("= 0") != std::string::npos;
+    EXPECT_TRUE(ambienceKept) << "the settings file does not keep the 0% ambience";
 
     const Vector3 target = walkTarget();
     ASSERT_GE(target.x, 0) << "no open ground in sight near unit 1";

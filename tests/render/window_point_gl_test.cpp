@@ -19,8 +19,8 @@ TEST(WindowPoint, AgreesWithGlsProjectionOfTheLoadedCamera) {
     low.eye = Vector3(8, 5, -20);
     const Camera cameras[] = {start, turned, low};
     const int sizes[][2] = {{800, 600}, {600, 800}, {1024, 200}, {1, 1}};
-    const Vector3 points[] = {Vector3(24.5f, 8, 40.5f), Vector3(0, 0, 0), Vector3(63, 20, 63), Vector3(8, 5, 8),
-                              Vector3(-40, 3, 90), Vector3(30, -10, 2)};
+    const Vector3 points[] = {Vector3(24.5f, 8, 40.5f), Vector3(0, 0, 0),    Vector3(63, 20, 63),
+                              Vector3(8, 5, 8),         Vector3(-40, 3, 90), Vector3(30, -10, 2)};
     int compared = 0;
     for (const Camera& camera : cameras)
         for (const auto& size : sizes) {
