@@ -44,7 +44,11 @@ class GameSoundsTest : public GameTest {
         settings.screenHeight = 600;
         camera = lookingAlongZ();
     }
-    void TearDown() override { audioShutdown(); }
+    // SDL_Quit too: starting audio brought up SDL's session-bus link, which only SDL_Quit takes down.
+    void TearDown() override {
+        audioShutdown();
+        SDL_Quit();
+    }
 
     // Takes every queued request, as the audio thread would at its next buffer.
     void drain() {
