@@ -9,6 +9,7 @@
 #include "render/camera.h"
 #include "render/inversion.h"
 #include "render/projection.h"
+#include "ui/command_card.h"
 #include "ui/heads_up.h"
 #include "ui/hud_overlay.h"
 #include "units/unit.h"
@@ -166,7 +167,10 @@ void drawFrame(const Game& game) {
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 
-    drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture);
+    std::vector<MinimapDot> dots;
+    for (int32_t i = 1; i <= game.roster.last; ++i)
+        dots.push_back(MinimapDot{game.roster.slots[i].position, game.roster.slots[i].selected});
+    drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture, dots);
 
     // The 2-D part of the frame.
     const std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,
@@ -175,6 +179,13 @@ void drawFrame(const Game& game) {
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);
     drawHudOverlay(game.roster, width, height);
+    bool anySelected = false; // the card is drawn with a selection only
+    for (int32_t i = 1; i <= game.roster.last; ++i) anySelected |= game.roster.slots[i].selected != 0;
+    const Command armed =
+        game.orders.patrolArmed ? Command::Patrol : game.orders.moveArmed ? Command::Move : Command::None;
+    if (anySelected)
+        drawCommandCard(width, game.hud.hoveredSlot, slotOfCommand(armed), game.settings.keys,
+                        game.textures.fontTexture);
     glDisable(GL_TEXTURE_2D);
 
     if (game.settings.invertColours) invertScreen(width, height);

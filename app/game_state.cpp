@@ -19,9 +19,13 @@ void initGame(Game& game) {
     game.files = GameFiles{};
     game.files.written = defaultSettings();
     game.files.nextAutosaveMs = autosaveIntervalMs;
+    game.drawWarmUpDue = 0;
+    game.hud = HudState{};
+    game.windowedWidth = game.windowedHeight = 0;
 }
 
 void releaseGame(Game& game) {
+    abandonWorldMaking(game.making); // the helper may still be writing the world
     resizeRoster(game.roster, -1);
     destroyWorldMesh(game.worldMesh);
     releasePathTables(game.pathSearch);
@@ -37,5 +41,5 @@ void rebuildViewMesh(Game& game) {
     WorldMesh& mesh = game.worldMesh;
     mesh.smoothTerrain = game.settings.smoothTerrain;
     mesh.hideFog = game.settings.hideFog;
-    rebuildWorldMesh(mesh, game.view.viewBox.min, game.view.viewBox.max);
+    rebuildWorldMesh(mesh, game.world, game.view.viewBox.min, game.view.viewBox.max);
 }

@@ -10,11 +10,13 @@
 
 #include "app/clock.h"
 #include "app/game_files.h"
+#include "app/hud_input.h"
 #include "app/input.h"
 #include "app/orders.h"
 #include "app/settings.h"
 #include "app/video_textures.h"
 #include "app/view.h"
+#include "app/world_making.h"
 #include "units/path_finding.h"
 #include "units/unit.h"
 #include "world/grid.h"
@@ -41,11 +43,16 @@ struct Game {
     FrameClock clock;
     World world;            // the true and known worlds and the visit counts; owned
     SightTree sightTree;    // built once at start-up; owned
+    WorldMaking making;     // the helper that makes world and sightTree during the main menu
     PathSearch pathSearch;  // the move orders' search tables; owned
     UnitRoster roster;      // owned: released by releaseGame
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame
     VideoTextures textures; // valid only in the current GL context
     GameFiles files;        // the settings file, the saves folder and the save being written
+    int32_t drawWarmUpDue;  // -1 from start-up until a menu has drawn the game's frame out of sight once
+    HudState hud;           // what the heads-up display keeps between events
+    int32_t windowedWidth;  // the window's size to return to from full screen; 0 while unknown
+    int32_t windowedHeight;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -56,8 +63,8 @@ struct Game {
 // a zero clock, an empty roster and world mesh, no textures.
 void initGame(Game& game);
 
-// Frees what the record owns (the roster, the world mesh); the record is left as initGame leaves it,
-// settings aside.
+// Frees what the record owns (the roster, the world mesh, the world), first joining the world's helper
+// if it still runs; the record is left as initGame leaves it, settings aside.
 void releaseGame(Game& game);
 
 // Rebuilds the world mesh of the view box with the settings' terrain and fog flags.

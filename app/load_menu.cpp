@@ -42,6 +42,10 @@ bool runLoadMenu(Game& game) {
         }
         if (current > (int32_t)saves.size()) return false; // "Back"
         const SaveListing& save = saves[current - 1];
+        // A save is checked against the true world, which may still be in the making: the list stays up.
+        holdMenuUntilWorldMade(game, list, current);
+        if (game.run.quitRequested) return false;
+        finishWorldMaking(game.making, game.world);
         if (readSaveFile(files.savesFolder, save.name, &worldIdentityOf(game), files.chosenSave, message)) {
             files.startFromChosenSave = -1;
             return true;

@@ -7,6 +7,7 @@
 #include "app/frame.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
+#include "app/hud_input.h"
 #include "app/menus.h"
 #include "app/orders.h"
 #include "app/save_game.h"
@@ -54,6 +55,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
 
 void applyGameInput(Game& game, const InputEvent& in) {
     View& view = game.view;
+    if (applyHudInput(game, in)) return;
     switch (in.kind) {
     case InputKind::KeyDown:
         applyGameKeyDown(game, in);

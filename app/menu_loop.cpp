@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "app/draw_warm_up.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/shell_input.h"
@@ -14,7 +15,9 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-constexpr Uint32 menuFrameDelayMs = 30; // after every swap: about 33 screens a second at most
+// Reading the queue costs next to nothing while nothing is drawn, so it is read often: a key waits for
+// 5 ms on average.
+constexpr Uint32 menuInputPaceMs = 10;
 
 void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& layout, int32_t current,
                     int32_t hovered) {
@@ -22,29 +25,72 @@ void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& la
     if (game.settings.invertColours) invertScreen(layout.width, layout.height);
 }
 
-// The sleep after each swap is what leaves the processor idle while a menu waits for the player.
-// After a close request the events already queued are still handled, then the menu ends with -1.
+namespace {
+
+// A picture of the menu, if one is due and the window can take it; returns whether one is still due.
+// After the first picture start-up asks for, the game's frame is drawn out of sight once.
+bool showMenuIfDue(Game& game, const MenuState& menu, bool due) {
+    if (!due || !windowWithinGl()) return due;
+    drawMenuScreen(game, *menu.list, menu.layout, menu.current, menu.hovered);
+    swapWindowBuffers();
+    if (game.drawWarmUpDue) {
+        game.drawWarmUpDue = 0;
+        warmUpGameDrawing(game);
+    }
+    return false;
+}
+
+// The shell's part of an input, and whether the menu's picture is due again for it: a new window, an
+// expose or focus change, or a changed choice or hover.
+bool shellInputAsksPicture(Game& game, MenuState& menu, const InputEvent& in) {
+    if (applyShellInput(game, in) != WindowChange::None) {
+        relayOutMenu(menu, game.settings.screenWidth, game.settings.screenHeight); // or it sits off-centre
+        return true;
+    }
+    return in.kind == InputKind::Exposed;
+}
+
+} // namespace
+
+// The menu is drawn only when something asks for it; between inputs the loop sleeps, so a menu left
+// alone costs next to nothing. After a close request the events already queued are still handled, then
+// the menu ends with -1.
 int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     const Settings& s = game.settings;
     audioMenuOpened(); // the game's sounds fade out, the ambience down
     // The game never sees the releases that come while a menu is up: what is held and dragged ends here.
     releaseHeldKeys(game.input);
     endDrags(game.view);
+    endHudPresses(game.hud);
     MenuState menu = openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
+    bool due = true;
     while (!game.run.quitRequested) {
-        if (windowWithinGl()) {
-            drawMenuScreen(game, list, menu.layout, menu.current, menu.hovered);
-            swapWindowBuffers();
-        }
-        SDL_Delay(menuFrameDelayMs);
+        due = showMenuIfDue(game, menu, due);
+        SDL_Delay(menuInputPaceMs);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             const InputEvent in = translateEvent(event);
-            // Laid out again for the size the new window got, or the menu would sit off-centre.
-            if (applyShellInput(game, in) != WindowChange::None) relayOutMenu(menu, s.screenWidth, s.screenHeight);
+            if (shellInputAsksPicture(game, menu, in)) due = true;
+            const int32_t framedBefore = menu.current, hoveredBefore = menu.hovered;
             const MenuOutcome outcome = menuApplyInputHeard(menu, in);
             if (outcome.action == MenuAction::Choose && !game.run.quitRequested) return outcome.item;
+            if (menu.current != framedBefore || menu.hovered != hoveredBefore) due = true;
         }
     }
     return -1;
+}
+
+// Only the shell reads the inputs here: the choice already made stays framed, and other choices wait
+// until the world is there.
+void holdMenuUntilWorldMade(Game& game, const MenuList& list, int32_t current) {
+    const Settings& s = game.settings;
+    MenuState menu = openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
+    bool due = true;
+    while (!game.run.quitRequested && !worldMade(game.making)) {
+        due = showMenuIfDue(game, menu, due);
+        SDL_Delay(menuInputPaceMs); // the world's end is noticed as soon as a key would be
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (shellInputAsksPicture(game, menu, translateEvent(event))) due = true;
+    }
 }

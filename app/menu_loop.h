@@ -16,5 +16,11 @@ void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& la
                     int32_t hovered);
 
 // Shows the list until an item is chosen (returns 1..n) or quitRequested is set (returns -1, also when
-// it was set on entry). current is the item framed twice at first. Sleeps 30 ms after every swap.
+// it was set on entry). current is the item framed twice at first. The queue is read every 10 ms; the
+// menu is drawn on entry and again only for a new window, an expose or focus change, or a changed
+// choice or hover. The first picture after start-up is followed by the game's frame drawn out of sight.
 int32_t runMenu(Game& game, const MenuList& list, int32_t current);
+
+// Shows the list with `current` framed, choosing nothing, until the start world is made or
+// quitRequested is set; closes, resizes and exposes are handled as in runMenu.
+void holdMenuUntilWorldMade(Game& game, const MenuList& list, int32_t current);

@@ -25,6 +25,7 @@ static const Vector3 noCell(-1, -1, -1);
 
 void initOrders(OrderState& orders) {
     orders.moveArmed = 0;
+    orders.patrolArmed = 0;
     orders.markers.clear();
     orders.markersSetMs = 0;
     orders.pressX = orders.pressY = 0;
@@ -196,11 +197,20 @@ void orderStop(UnitRoster& roster) {
         if (roster.slots[i].selected) haltAfterStep(roster.slots[i]);
 }
 
-void armMoveOrder(Game& game) { game.orders.moveArmed = -1; }
+void armMoveOrder(Game& game) {
+    game.orders.moveArmed = -1;
+    game.orders.patrolArmed = 0;
+}
+
+void armPatrolOrder(Game& game) {
+    game.orders.patrolArmed = -1;
+    game.orders.moveArmed = 0;
+}
 
 bool disarmMoveOrder(Game& game) {
-    const bool armed = game.orders.moveArmed != 0;
+    const bool armed = game.orders.moveArmed != 0 || game.orders.patrolArmed != 0;
     game.orders.moveArmed = 0;
+    game.orders.patrolArmed = 0;
     return armed;
 }
 
@@ -218,14 +228,15 @@ void continuePatrols(Game& game) {
     freePath(path);
 }
 
-// A right click (or an armed move's left click): the cell on top of the hovered block, else the
-// hovered unit's cell, else nothing.
-static void orderAtPointer(Game& game) {
+// A right click (or an armed move's or patrol's left click): the cell on top of the hovered block, else
+// the hovered unit's cell, else nothing.
+static void orderAtPointer(Game& game, bool patrol = false) {
     const View& view = game.view;
+    bool (*const order)(Game&, const Vector3&) = patrol ? orderPatrol : orderMove;
     if (view.hoveredCell.x > -1) {
-        orderMove(game, orderTargetAbove(game, view.hoveredCell));
+        order(game, orderTargetAbove(game, view.hoveredCell));
     } else if (const Unit* unit = hoveredUnitRecord(game)) {
-        orderMove(game, unit->position);
+        order(game, unit->position);
     }
 }
 
@@ -281,10 +292,11 @@ void drawOrderMarkers(const Game& game) {
 void onMouseButtonDown(Game& game, int button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
-        if (game.orders.moveArmed) { // over nothing the move stays armed and the selection stays
+        if (game.orders.moveArmed || game.orders.patrolArmed) { // over nothing it stays armed, the selection too
             if (game.view.hoveredCell.x <= -1 && !hoveredUnitRecord(game)) break;
+            const bool patrol = game.orders.patrolArmed != 0;
             disarmMoveOrder(game);
-            orderAtPointer(game);
+            orderAtPointer(game, patrol);
             break;
         }
         clickSelect(game);

@@ -28,6 +28,7 @@ struct OrderMarker {
 
 struct OrderState {
     int32_t moveArmed;                // -1 while the next left click on the ground gives a move order
+    int32_t patrolArmed;              // -1 while it gives a patrol order instead
     std::vector<OrderMarker> markers; // the last order's destinations, one per unit it moved
     int32_t markersSetMs;             // game time of that order
     uint32_t pressX, pressY;          // the pointer at the left press that began the current drag
@@ -41,7 +42,7 @@ struct OrderState {
 void initOrders(OrderState& orders);
 
 // SDL 1.2 button numbers: 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down; others do nothing.
-// Left: with a move armed, a click on the ground (or a unit) orders the move there and disarms;
+// Left: with a move (or patrol) armed, a click on the ground (or a unit) orders it there and disarms;
 // otherwise a click selects the hovered unit alone (with Ctrl: toggles it, keeping the rest) and
 // starts a box drag at hoveredCell. Middle: starts a pan drag there. Right: disarms an armed move, or
 // else orders every selected unit to the cell on top of the hovered block (or to the hovered unit's
@@ -78,7 +79,10 @@ void orderStop(UnitRoster& roster);
 // The move button: the next left click on the ground orders the move; a right click or Escape disarms.
 void armMoveOrder(Game& game);
 
-// Disarms an armed move; returns whether one was armed (Escape then does nothing else).
+// The patrol button: the same, for a patrol order.
+void armPatrolOrder(Game& game);
+
+// Disarms an armed move or patrol; returns whether one was armed (Escape then does nothing else).
 bool disarmMoveOrder(Game& game);
 
 // Once per frame after the units' steps: every patrolling unit that has come to a halt is sent to the

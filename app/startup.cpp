@@ -8,6 +8,7 @@
 #include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/main_loop.h"
+#include "app/menu_loop.h"
 #include "app/menus.h"
 #include "app/save_game.h"
 #include "app/settings_store.h"
@@ -28,7 +29,6 @@ void generateStartWorld(World& world) {
     world.sizeZ = 1024;
     world.height = 40;
     generateTerrain(world, startTerrainLow, startWaterLevel, startTerrainHigh);
-    showWorldToMesh(world);
 }
 
 // The minimap is made between the two passes, from the revealed world before it turns to fog.
@@ -40,19 +40,22 @@ void exploreStartRegion(World& world, VideoTextures& textures) {
     floodToFog(world, exploreFrom, 4096);
 }
 
-// The settings file is read before the first window, so its size and full screen apply to it.
+// The world is made beside the window's making and the main menu; the game takes it in setUpGame. The
+// settings file is read before the first window, so its size and full screen apply to it.
 void startUp(Game& game) {
+    startWorldMaking(game.making, game.world, game.sightTree);
     readSettingsAtStart(game);
     findSavesFolder(game);
     startSdlOrExit(sdlInitFlags);
     startGameSound(game); // before any helper thread: it silences stderr while the device opens
     initVideo(game);
-    buildSightTree(game.sightTree);
-    generateStartWorld(game.world);
-    worldIdentityOf(game); // the true world's checksum, once, so that no save's frame pays for it
+    game.drawWarmUpDue = -1;
 }
 
 void setUpGame(Game& game) {
+    finishWorldMaking(game.making, game.world);
+    worldIdentityOf(game); // the true world's checksum, once, so that no save's frame pays for it
+    game.drawWarmUpDue = 0; // the game's own frames are drawn from now on
     setCameraStartPose(game.view.camera);
     exploreStartRegion(game.world, game.textures);
     // The units' vision goes in before the first mesh is built, so the start view shows what they see.
@@ -83,10 +86,13 @@ int runProgram() {
     startUp(game);
     // Any way out of the main menu but "New" ends the program with status 0.
     if (chooseFromMainMenu(game)) {
-        setUpGame(game);
-        continueChosenSave(game);
-        runFrameLoop(game);
-        saveOnQuit(game);
+        holdMenuUntilWorldMade(game, mainMenuList(), 1); // "New" stays framed while the world is finished
+        if (!game.run.quitRequested) {
+            setUpGame(game);
+            continueChosenSave(game);
+            runFrameLoop(game);
+            saveOnQuit(game);
+        }
     }
     stopGameSound();
     SDL_Quit();

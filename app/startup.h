@@ -5,8 +5,9 @@ struct Game;
 struct VideoTextures;
 struct World;
 
-// Starts SDL and the window, prepares the world; SDL failing to start, or finding no display, ends the
-// program with status 1 and a line on stderr saying why.
+// Starts making the world and the sight tree on a helper thread, then SDL and the window; SDL failing to
+// start, or finding no display, ends the program with status 1 and a line on stderr saying why. The first
+// menu drawn after it draws the game's frame out of sight.
 void startUp(Game& game);
 
 #include <cstdint>
@@ -23,7 +24,8 @@ void generateStartWorld(World& world);
 // minimap image and its texture between them.
 void exploreStartRegion(World& world, VideoTextures& textures);
 
-// Sets a new game up: camera pose, explored region, units, view box, first world mesh, clock.
+// Sets a new game up: waits for the world if it is still being made, then camera pose, explored region,
+// units, view box, first world mesh, clock.
 void setUpGame(Game& game);
 
 // The whole program: start-up, main menu, game set-up, frame loop. Returns the exit status (0 on a

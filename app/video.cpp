@@ -21,7 +21,13 @@ void initVideo(Game& game) {
     // A new window gets no key-up for a key let go while it was being made, and SDL restarted by a
     // full-screen toggle forgets its modifiers: what is held now must be pressed again.
     releaseHeldKeys(game.input);
-    endDrags(game.view); // nor a button-up
+    endDrags(game.view);     // nor a button-up
+    endHudPresses(game.hud);
+    // A game that starts in full screen learns the window's size here, before the display's replaces it.
+    if (s.fullScreen && game.windowedWidth <= 0) {
+        game.windowedWidth = s.screenWidth;
+        game.windowedHeight = s.screenHeight;
+    }
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, s.swapControl); // before the mode, or it has no effect
     setWindowIcon("Icon.png");                                // before the mode too: a new window takes it
     setVideoMode((float)s.screenWidth, (float)s.screenHeight, s.fullScreen, s);
@@ -31,7 +37,17 @@ void initVideo(Game& game) {
     makeVideoTextures(game.textures);
 }
 
+// Going full screen remembers the window's size, since the mode takes the display's; coming back
+// restores it.
 void toggleFullScreen(Game& game) {
+    Settings& s = game.settings;
+    if (!s.fullScreen) {
+        game.windowedWidth = s.screenWidth;
+        game.windowedHeight = s.screenHeight;
+    } else if (game.windowedWidth > 0 && game.windowedHeight > 0) {
+        s.screenWidth = game.windowedWidth;
+        s.screenHeight = game.windowedHeight;
+    }
     game.settings.fullScreen = ~game.settings.fullScreen;
     stopGameSound();
     SDL_Quit();

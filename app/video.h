@@ -18,6 +18,7 @@ struct Game;
 // video mode SDL cannot give ends the program with exit status 1 and a line on stderr saying so.
 void initVideo(Game& game);
 
-// Swaps full screen and windowed: SDL is shut down and started again, which costs a new GL context.
+// Swaps full screen (at the display's own resolution) and windowed (at the window's size before full
+// screen): SDL is shut down and started again, which costs a new GL context.
 // SDL failing to start again ends the program with status 1 and a line on stderr saying why.
 void toggleFullScreen(Game& game);

@@ -75,6 +75,11 @@ int32_t clampWindowSide(float requested, int32_t limit) {
 void setVideoMode(float width, float height, int32_t fullScreenFlag, Settings& settings) {
     Uint32 flags = fullScreenFlag ? (SDL_FULLSCREEN | SDL_OPENGL) : SDL_OPENGL;
     readWindowLimits();
+    // Full screen is the display's own mode: any other is shown scaled or in a corner of a black screen.
+    if (fullScreenFlag && displayWidth > 0 && displayHeight > 0) {
+        width = (float)displayWidth;
+        height = (float)displayHeight;
+    }
     const int32_t modeWidth = clampWindowSide(width, maxWindowWidth);
     const int32_t modeHeight = clampWindowSide(height, maxWindowHeight);
     SDL_Surface* surface = SDL_SetVideoMode(modeWidth, modeHeight, 0, flags);

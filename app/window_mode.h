@@ -20,8 +20,8 @@ static_assert(sdlInitFlags == 0x21, "SDL 1.2's subsystem bits");
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Sets the SDL video mode (sizes rounded to nearest, and cut down to what the display and GL can hold)
-// and records the granted size in the settings' screenWidth and screenHeight; a window gets the same
+// Sets the SDL video mode (sizes rounded to nearest, and cut down to what the display and GL can hold;
+// full screen takes the display's largest mode instead, when SDL names one) and records the granted size in the settings' screenWidth and screenHeight; a window gets the same
 // bound as its largest size in its hints, and windowLimits the new context's. No surface: SDL_Quit and
 // exit status 1.
 void setVideoMode(float width, float height, int32_t fullScreenFlag, Settings& settings);

@@ -17,6 +17,8 @@
 #include "app/view.h"
 #include "app/window_guard.h"
 #include "app/frame.h"
+#include "render/camera.h"
+#include "render/projection.h"
 #include "units/unit.h"
 #include "world/grid.h"
 #include "world/world_draw.h"
@@ -137,6 +139,65 @@ static void BM_LakeInView_Baseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LakeInView_Baseline)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------------------
+// The fog pass
+// ---------------------------------------------------------------------------------------------------
+
+// The GL state of the frame's translucent pass over a depth buffer that holds the start view's scene:
+// camera, lights, the terrain atlas bound, blending on and depth writes off. Each pass then adds its
+// fog to the same picture, which costs the rasteriser the same every time.
+static void enterTranslucentPass(const Game& game) {
+    drawFrame(game);
+    setPerspective(game.settings.screenWidth, game.settings.screenHeight, nearPlane, farPlane);
+    applyCamera(game.view.camera);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glBindTexture(GL_TEXTURE_2D, game.textures.terrainTexture);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4ub(255, 255, 255, 255);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+}
+
+static void leaveTranslucentPass() {
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    disableMeshArrays();
+}
+
+// The fog as the frame draws it: the merged quads, flat-coloured and untextured.
+static void BM_FogPass(benchmark::State& state) {
+    const WorldMesh& worldMesh = benchGame().worldMesh;
+    enterTranslucentPass(benchGame());
+    for (auto _ : state) {
+        drawFogQuads(worldMesh.fogQuads);
+        glFinish();
+    }
+    leaveTranslucentPass();
+    state.counters["triangles"] = (worldMesh.fogQuads.indexHigh + 1) / 3.0;
+}
+BENCHMARK(BM_FogPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fog as it was drawn before the merge: every fog face of the world mesh, textured with its tile.
+static void BM_FogPass_Baseline(benchmark::State& state) {
+    const WorldMesh& worldMesh = benchGame().worldMesh;
+    enterTranslucentPass(benchGame());
+    const Mesh& mesh = worldMesh.mesh;
+    const int32_t first = (mesh.indexHigh + 1) - 6 * worldMesh.fogFaceCount;
+    for (auto _ : state) {
+        if (enableMeshArrays(mesh) && worldMesh.fogFaceCount > 0)
+            glDrawElements(GL_TRIANGLES, 6 * worldMesh.fogFaceCount, GL_UNSIGNED_INT, mesh.indices + first);
+        glFinish();
+    }
+    leaveTranslucentPass();
+    state.counters["triangles"] = 2.0 * worldMesh.fogFaceCount;
+}
+BENCHMARK(BM_FogPass_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

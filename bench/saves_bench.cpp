@@ -148,7 +148,6 @@ Game& quickSaveGame() {
     world.sizeX = world.sizeZ = 1024;
     world.height = 40;
     generateTerrain(world, 14, 17, 25);
-    showWorldToMesh(world);
     buildSightTree(game.sightTree);
     floodReveal(world, Vector3(512, 24, 512), 4096);
     floodToFog(world, Vector3(512, 24, 512), 4096);

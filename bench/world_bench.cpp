@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/prctl.h>
+
 #include "world/exploration.h"
 #include "world/grid.h"
 #include "world/minimap.h"
@@ -82,25 +84,32 @@ void reportCells(benchmark::State& state, size_t cellsPerIteration) {
 // Terrain
 // ---------------------------------------------------------------------------------------------------
 
-// The default world in slabs on four threads (run pinned to four cores or more), beside the same
-// generation on one thread.
-void BM_GenerateTerrain(benchmark::State& state) {
+// The default world in slabs on four threads (run pinned to four cores or more), beside the form it
+// replaced: one thread writing grids of plain 4 KiB pages, as zeroed heap blocks of that size were. The
+// process's transparent huge pages are switched off for the baseline alone, so the generation code
+// is the very same and only the pages and the thread count differ. BM_GenerateTerrainOneSlab is the
+// one-thread run on huge pages: how much of the gain is the pages, how much the threads.
+void generateTerrainRuns(benchmark::State& state, int slabs) {
     currentWorld = BenchWorld::None;
     setWorldSize(1024, 1024, 40);
     for (auto _ : state) {
-        generateTerrainInSlabs(world, 14, 17, 25, 4);
+        generateTerrainInSlabs(world, 14, 17, 25, slabs);
         benchmark::DoNotOptimize(world.worldGrid.cells);
     }
 }
+
+void BM_GenerateTerrain(benchmark::State& state) { generateTerrainRuns(state, 4); }
 BENCHMARK(BM_GenerateTerrain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_GenerateTerrainOneSlab(benchmark::State& state) { generateTerrainRuns(state, 1); }
+BENCHMARK(BM_GenerateTerrainOneSlab)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_GenerateTerrain_Baseline(benchmark::State& state) {
-    currentWorld = BenchWorld::None;
-    setWorldSize(1024, 1024, 40);
-    for (auto _ : state) {
-        generateTerrainInSlabs(world, 14, 17, 25, 1);
-        benchmark::DoNotOptimize(world.worldGrid.cells);
-    }
+    const int wasDisabled = prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0);
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    generateTerrainRuns(state, 1);
+    freeWorld(world); // no grid of plain pages is left for the benchmarks after this one
+    prctl(PR_SET_THP_DISABLE, wasDisabled > 0 ? 1 : 0, 0, 0, 0);
 }
 BENCHMARK(BM_GenerateTerrain_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -19,11 +19,10 @@ const Vector3 startBoxMin(480, 11, 480), startBoxMax(543, 31, 543);
 // The known world of a new game: the explored start region and the sight of the two starting units.
 // WORLD_MESH_THREADS=n cuts each rebuild into n parts (1: all on the benchmark's thread, as for
 // counting instructions under callgrind); unset, the rebuild picks by the machine.
-void useStartWorld() {
-    static bool ready = false;
-    if (ready) return;
-    if (const char* parts = std::getenv("WORLD_MESH_THREADS")) worldMeshThreads = std::atoi(parts);
+const World& useStartWorld() {
     static World world = {1024, 1024, 40, {}, {}, {}};
+    static bool ready = false;
+    if (ready) return world;
     static SightTree tree = {};
     generateTerrain(world, 14, 17, 25);
     buildSightTree(tree);
@@ -32,19 +31,25 @@ void useStartWorld() {
     floodToFog(world, exploreFrom, 4096);
     visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
     visionAdd(world, tree, sightRoot, Vector3(520, 25, 504), 20);
-    showWorldToMesh(world);
     ready = true;
+    return world;
+}
+
+int32_t partsFromEnvironment() {
+    const char* parts = std::getenv("WORLD_MESH_THREADS");
+    return parts ? std::atoi(parts) : 0;
 }
 
 // A world mesh of the start box with the benchmark's flags: argument 0 smoothing, argument 1 hidden fog.
 struct StartMesh {
     WorldMesh mesh;
-    explicit StartMesh(const benchmark::State& state) {
-        useStartWorld();
+    const World& world;
+    explicit StartMesh(const benchmark::State& state) : world(useStartWorld()) {
         constructWorldMesh(mesh);
         mesh.smoothTerrain = state.range(0) ? -1 : 0;
         mesh.hideFog = state.range(1) ? -1 : 0;
-        rebuildWorldMesh(mesh, startBoxMin, startBoxMax);
+        mesh.build.parts = partsFromEnvironment();
+        rebuildWorldMesh(mesh, world, startBoxMin, startBoxMax);
     }
     ~StartMesh() { destroyWorldMesh(mesh); }
 };
@@ -68,7 +73,7 @@ void flagArguments(benchmark::internal::Benchmark* b) {
 static void BM_RebuildWorldMesh(benchmark::State& state) {
     StartMesh start(state);
     for (auto _ : state) {
-        rebuildWorldMesh(start.mesh, startBoxMin, startBoxMax);
+        rebuildWorldMesh(start.mesh, start.world, startBoxMin, startBoxMax);
         benchmark::DoNotOptimize(start.mesh.mesh.vertices);
     }
     meshCounters(state, start.mesh);

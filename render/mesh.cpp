@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <utility>
 
-
 // ---------------------------------------------------------------------------------------------------
 // Storage
 // ---------------------------------------------------------------------------------------------------
@@ -24,16 +23,53 @@ void destroyMesh(Mesh& mesh) {
     constructMesh(mesh);
 }
 
-void allocateMesh(Mesh& mesh, int32_t vertexCount, int32_t indexCount) {
+// The counter runs down across threads; the allocation that finds it at 0 is the one that fails.
+static bool failThisAllocation(AllocationFaults* faults) {
+    if (!faults) return false;
+    int32_t left = faults->failAfter.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (faults->failAfter.compare_exchange_weak(left, left - 1)) return left == 0;
+    }
+    return false;
+}
+
+void* meshMalloc(size_t bytes, AllocationFaults* faults) {
+    return failThisAllocation(faults) ? nullptr : std::malloc(bytes);
+}
+void* meshCalloc(size_t count, size_t size, AllocationFaults* faults) {
+    return failThisAllocation(faults) ? nullptr : std::calloc(count, size);
+}
+void* meshRealloc(void* block, size_t bytes, AllocationFaults* faults) {
+    return failThisAllocation(faults) ? nullptr : std::realloc(block, bytes);
+}
+
+// Both arrays, zeroed or not; on any failure nothing is kept.
+static bool allocateArrays(Mesh& mesh, int32_t vertexCount, int32_t indexCount, bool zeroed,
+                           AllocationFaults* faults) {
     destroyMesh(mesh);
-    if (vertexCount > 0) {
-        mesh.vertices = (MeshVertex*)std::calloc((size_t)vertexCount, sizeof(MeshVertex));
-        mesh.vertexHigh = vertexCount - 1;
+    if (vertexCount < 0 || indexCount < 0) return false;
+    auto get = [zeroed, faults](size_t count, size_t size) {
+        return count == 0 ? nullptr
+               : zeroed   ? meshCalloc(count, size, faults)
+                          : meshMalloc(count * size, faults);
+    };
+    mesh.vertices = (MeshVertex*)get((size_t)vertexCount, sizeof(MeshVertex));
+    mesh.indices = (uint32_t*)get((size_t)indexCount, sizeof(uint32_t));
+    if ((vertexCount > 0 && !mesh.vertices) || (indexCount > 0 && !mesh.indices)) {
+        destroyMesh(mesh);
+        return false;
     }
-    if (indexCount > 0) {
-        mesh.indices = (uint32_t*)std::calloc((size_t)indexCount, sizeof(uint32_t));
-        mesh.indexHigh = indexCount - 1;
-    }
+    mesh.vertexHigh = vertexCount - 1;
+    mesh.indexHigh = indexCount - 1;
+    return true;
+}
+
+bool allocateMesh(Mesh& mesh, int32_t vertexCount, int32_t indexCount, AllocationFaults* faults) {
+    return allocateArrays(mesh, vertexCount, indexCount, true, faults);
+}
+
+bool allocateMeshUnfilled(Mesh& mesh, int32_t vertexCount, int32_t indexCount, AllocationFaults* faults) {
+    return allocateArrays(mesh, vertexCount, indexCount, false, faults);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -88,7 +124,8 @@ void flipTriangles(Mesh& mesh, int32_t start, int32_t count) {
 
 // The vertex loop steps a float angle, as the texture v follows it; the limit a quarter step below a
 // full turn gives each ring exactly `segments` vertices at k * 2pi / segments.
-void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t segments, int32_t rings) {
+void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t segments, int32_t rings,
+                   AllocationFaults* faults) {
     if (segments < 3 || rings < 2 || (int64_t)segments * rings > (1 << 24)) {
         destroyMesh(mesh);
         return;
@@ -98,7 +135,7 @@ void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t seg
     int32_t s = segments, n = rings;
     int32_t indexCount = 3 * (2 * (n - 1) * s + 2 * (s - 2));
     int32_t vertexCount = s * n;
-    allocateMesh(mesh, vertexCount, indexCount);
+    if (!allocateMesh(mesh, vertexCount, indexCount, faults)) return;
 
     float step = (float)(twoPi / s);
     float limit = (float)(twoPi - (pi / s) / 2);

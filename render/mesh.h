@@ -4,6 +4,7 @@
 // indices, a multiple of 3, and every index entry within 0..vertexHigh.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -35,6 +36,14 @@ struct DeferredNormals {
     int32_t count;     // listed so far
 };
 
+// Planned allocation failures, for tests of the out-of-memory paths; a caller passes it down to the
+// allocations it wants to fail. failAfter n >= 0 makes the allocation after the next n that are handed
+// this record fail, once (failAfter then returns to -1); -1: none fails on purpose. Threads of one build
+// may count it down together.
+struct AllocationFaults {
+    std::atomic<int32_t> failAfter{-1}; // allocations left before the failing one; -1: none planned
+};
+
 struct Mesh {
     MeshVertex* vertices; // owned; null when empty
     int32_t vertexHigh;   // vertex count - 1; -1 when empty
@@ -46,20 +55,33 @@ struct Mesh {
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
+// The C allocator's calls, for meshes and the builds that fill them: null when the memory is not there
+// or `faults` plans this one to fail (meshRealloc then leaves the block as it was). faults may be null.
+void* meshMalloc(size_t bytes, AllocationFaults* faults);
+void* meshCalloc(size_t count, size_t size, AllocationFaults* faults);
+void* meshRealloc(void* block, size_t bytes, AllocationFaults* faults);
+
 // Empty mesh: no arrays, both highs -1.
 void constructMesh(Mesh& mesh);
 
 // Frees both arrays and returns the mesh to the empty state.
 void destroyMesh(Mesh& mesh);
 
-// Replaces both arrays by zero-filled ones of vertexCount vertices and indexCount indices (either may be 0).
-void allocateMesh(Mesh& mesh, int32_t vertexCount, int32_t indexCount);
+// Replaces both arrays by zero-filled ones of vertexCount vertices and indexCount indices (either may be
+// 0). False, with the mesh left empty, when either array cannot be had.
+bool allocateMesh(Mesh& mesh, int32_t vertexCount, int32_t indexCount, AllocationFaults* faults = nullptr);
+
+// Replaces both arrays by uninitialised ones of vertexCount and indexCount (both above 0), for a builder
+// that writes every byte. False, with the mesh left empty, when either cannot be had.
+bool allocateMeshUnfilled(Mesh& mesh, int32_t vertexCount, int32_t indexCount,
+                          AllocationFaults* faults = nullptr);
 
 // Replaces the mesh by a closed cylinder about the z axis from zFrom to zTo: `rings` rings of `segments`
 // vertices (ring r at vertices r * segments ..), side walls, a cap facing +z at zTo and one facing -z at
 // zFrom, every triangle counter-clockwise from outside. u runs 0..1 along the rings, v 0..1 round them.
 // Normals are left 0. Needs segments >= 3 and rings >= 2; anything less leaves the mesh empty.
-void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t segments, int32_t rings);
+void buildCylinder(Mesh& mesh, float radius, float zFrom, float zTo, int32_t segments, int32_t rings,
+                   AllocationFaults* faults = nullptr);
 
 // Writes the 2 * segments wall triangles between the ring at `base` and the next one, starting at index
 // position `position`, and returns the position after them. Writes nothing (and returns `position`)

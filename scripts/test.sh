@@ -21,4 +21,5 @@ else
     xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash scripts/run-tests.sh "$jobs"
 fi
 
+bash scripts/run-tsan.sh "$jobs" # the threaded world-mesh build under ThreadSanitizer
 bash scripts/fuzz.sh 30 # the fuzz targets, all at once, for half a minute each

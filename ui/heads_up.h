@@ -11,12 +11,16 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// The five lines, CR LF between them: "<fps> FPS", "<w>x<h> RES", "(<x>, <y>) CUR", the view box's
-// min corner and "<max corner> MAP", numbers in decimal without padding.
+constexpr uint8_t headsUpBackingAlpha = 144; // of the black band behind each line, 0..255
+constexpr int32_t headsUpBackingMargin = 2; // pixels of band right of a line's last glyph
+
+// The five lines, CR LF between them: "<fps> FPS", "<w>x<h> RES", "(<x>, <y>) CUR", "<min corner> MIN"
+// and "<max corner> MAX" of the view box, numbers in decimal without padding.
 std::string headsUpText(int32_t framesPerSecond, int32_t width, int32_t height, uint32_t mouseX,
                         uint32_t mouseY, const Vector3& boxMin, const Vector3& boxMax);
 
 // Draws the text in 10 x 10-pixel glyphs of fontTexture from the top-left corner of a width x height
-// window, in the pixel projection (loaded here) and the current colour, depth test off. Leaves the font
-// texture bound and enabled.
+// window, in the pixel projection (loaded here) and the current colour, depth test off, each line over
+// a translucent black band (headsUpBackingAlpha) reaching headsUpBackingMargin pixels past its end.
+// Leaves the font texture bound and enabled, blending off.
 void drawHeadsUpText(const std::string& text, int32_t width, int32_t height, GLuint fontTexture);

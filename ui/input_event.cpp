@@ -19,6 +19,8 @@ InputEvent translateEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
         in.kind = event.type == SDL_MOUSEBUTTONDOWN ? InputKind::ButtonDown : InputKind::ButtonUp;
         in.button = event.button.button;
+        in.x = event.button.x;
+        in.y = event.button.y;
         break;
     case SDL_QUIT:
         in.kind = InputKind::Quit;
@@ -27,6 +29,10 @@ InputEvent translateEvent(const SDL_Event& event) {
         in.kind = InputKind::Resize;
         in.width = event.resize.w;
         in.height = event.resize.h;
+        break;
+    case SDL_VIDEOEXPOSE:
+    case SDL_ACTIVEEVENT:
+        in.kind = InputKind::Exposed;
         break;
     default:
         break;

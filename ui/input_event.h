@@ -11,13 +11,15 @@
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-enum class InputKind { None, KeyDown, KeyUp, Motion, ButtonDown, ButtonUp, Quit, Resize };
+// Exposed: the window's picture may be lost or is shown again (an expose, or a change of focus or of
+// iconification); a screen that draws only on demand draws again.
+enum class InputKind { None, KeyDown, KeyUp, Motion, ButtonDown, ButtonUp, Quit, Resize, Exposed };
 
 struct InputEvent {
     InputKind kind;
     int32_t key;          // SDL 1.2 key symbol of KeyDown and KeyUp
     int32_t modifiers;    // SDLMod bits of KeyDown and KeyUp, lock bits included
-    uint32_t x, y;        // Motion: the pointer, window pixels from the top-left
+    uint32_t x, y;        // Motion, ButtonDown, ButtonUp: the pointer, window pixels from the top-left
     int32_t button;       // ButtonDown and ButtonUp: 1 left, 2 middle, 3 right, 4 and 5 the wheel
     int32_t width;        // Resize: the size the window was dragged to, in pixels
     int32_t height;

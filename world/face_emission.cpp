@@ -76,25 +76,24 @@ struct UnmovedNormals {
 };
 
 static UnmovedNormals makeUnmovedNormals() {
-    Mesh unit;
-    constructMesh(unit);
-    allocateMesh(unit, 24, 36);
+    MeshVertex vertices[24] = {};
+    uint32_t indices[36];
     for (int bit = 0; bit < 6; ++bit) {
         const FaceShape& shape = faceShapes[bit];
         for (int c = 0; c < 4; ++c)
-            unit.vertices[4 * bit + c].position =
+            vertices[4 * bit + c].position =
                 Vector3((float)shape.corner[c][0], (float)shape.corner[c][1], (float)shape.corner[c][2]);
         const uint32_t q = 4 * (uint32_t)bit;
         const bool forward = shape.cornersForward;
         const uint32_t face[6] = {q, forward ? q + 1 : q + 2, forward ? q + 2 : q + 1,
                                   q, forward ? q + 2 : q + 3, forward ? q + 3 : q + 2};
-        for (int k = 0; k < 6; ++k) unit.indices[6 * bit + k] = face[k];
+        for (int k = 0; k < 6; ++k) indices[6 * bit + k] = face[k];
     }
+    Mesh unit = {vertices, 23, indices, 35}; // on the stack: nothing to allocate, nothing to fail
     computeNormals(unit);
     UnmovedNormals normals;
     for (int bit = 0; bit < 6; ++bit)
-        for (int c = 0; c < 4; ++c) normals.normal[bit][c] = unit.vertices[4 * bit + c].normal;
-    destroyMesh(unit);
+        for (int c = 0; c < 4; ++c) normals.normal[bit][c] = vertices[4 * bit + c].normal;
     return normals;
 }
 
@@ -142,9 +141,10 @@ void markLattice(const ScanPart& part, BuildScratch& scratch, bool hideFog) {
 // Smoothing
 // ---------------------------------------------------------------------------------------------------
 
-void makeSmoothing(Smoothing& smoothing, const CellBox& box) {
+bool makeSmoothing(Smoothing& smoothing, const CellBox& box, AllocationFaults* faults) {
     const int span = 2 + std::max(box.maxX - box.minX, std::max(box.maxY - box.minY, box.maxZ - box.minZ));
-    smoothing.moveTo = (float*)std::malloc(sizeof(float) * 7 * span * 3);
+    smoothing.moveTo = (float*)meshMalloc(sizeof(float) * 7 * span * 3, faults);
+    if (!smoothing.moveTo) return false;
     for (int c = 0; c <= 6; ++c)
         for (int p = 0; p < span; ++p)
             for (int s = -1; s <= 1; ++s) {
@@ -162,6 +162,7 @@ void makeSmoothing(Smoothing& smoothing, const CellBox& box) {
         for (int axis = 0; axis < 3; ++axis) a.offset[axis] = count * span * 3 + step[axis] + 1;
         a.moves = step[0] != 0 || step[1] != 0 || step[2] != 0;
     }
+    return true;
 }
 
 void markNeighbours(const BuildScratch& scratch, uint8_t* neighbours, ptrdiff_t at, ptrdiff_t end) {
@@ -256,13 +257,101 @@ void finishFallbacks(Mesh& mesh, const EmitPart& part) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Vertex writers
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+const float insetLow = 1.0f / 4096, insetHigh = 255.0f / 4096; // the atlas tile's inset on every side
+
+// How emission writes a face's vertices and indices: the same values, one component at a time or as
+// byte vectors. `startRecord` comes once per record; the rest once per face or corner.
+struct ScalarWriter {
+    const UnmovedNormals& unmoved;
+    FaceRecord record;
+    float us[4], vs[4];
+
+    void startRecord(const FaceRecord& r, const float u[4], const float v[4]) {
+        record = r;
+        for (int c = 0; c < 4; ++c) us[c] = u[c], vs[c] = v[c];
+    }
+    void moved(MeshVertex& vertex, int bit, int c, const float* x, const float* y, const float* z) const {
+        vertex = MeshVertex{Vector3(*x, *y, *z), unmoved.normal[bit][c], us[c], vs[c]};
+    }
+    void unmovedCorner(MeshVertex& vertex, int bit, int c) const {
+        const int* o = faceShapes[bit].corner[c];
+        vertex = MeshVertex{
+            Vector3((float)(record.cellX + o[0]), (float)(record.cellY + o[1]), (float)(record.cellZ + o[2])),
+            unmoved.normal[bit][c], us[c], vs[c]};
+    }
+    static void indices(uint32_t* index, int bit, uint32_t r) {
+        const bool forward = faceShapes[bit].cornersForward;
+        index[0] = r, index[1] = forward ? r + 1 : r + 2, index[2] = forward ? r + 2 : r + 1;
+        index[3] = r, index[4] = forward ? r + 2 : r + 3, index[5] = forward ? r + 3 : r + 2;
+    }
+};
+
+#if defined(__SSE2__)
+// Vertex halves as byte vectors whose unused lanes are +0, all bits clear, so that or-ing two of them
+// joins their lanes bit for bit (-0 included).
+struct VectorWriter {
+    __m128 cornerPosition[6][4], normalX[6][4], normalXLow[6][4], normalYZ[6][4];
+    __m128i indexHead[6], indexTail[6]; // a face's six index entries less its first vertex r
+    __m128 base;                        // the record's cell
+    __m128 uv[4];                       // lanes 2, 3: u and v of each corner
+
+    explicit VectorWriter(const UnmovedNormals& unmoved) {
+        for (int bit = 0; bit < 6; ++bit) {
+            for (int c = 0; c < 4; ++c) {
+                const int* o = faceShapes[bit].corner[c];
+                const Vector3& n = unmoved.normal[bit][c];
+                cornerPosition[bit][c] = _mm_set_ps(0, (float)o[2], (float)o[1], (float)o[0]);
+                normalX[bit][c] = _mm_set_ps(n.x, 0, 0, 0);
+                normalXLow[bit][c] = _mm_set_ps(0, 0, 0, n.x);
+                normalYZ[bit][c] = _mm_set_ps(0, 0, n.z, n.y);
+            }
+            const bool forward = faceShapes[bit].cornersForward;
+            indexHead[bit] = forward ? _mm_set_epi32(0, 2, 1, 0) : _mm_set_epi32(0, 1, 2, 0);
+            indexTail[bit] = forward ? _mm_set_epi32(0, 0, 3, 2) : _mm_set_epi32(0, 0, 2, 3);
+        }
+    }
+    void startRecord(const FaceRecord& r, const float u[4], const float v[4]) {
+        base = _mm_cvtepi32_ps(_mm_set_epi32(0, r.cellZ, r.cellY, r.cellX));
+        for (int c = 0; c < 4; ++c) uv[c] = _mm_set_ps(v[c], u[c], 0, 0);
+    }
+    void moved(MeshVertex& vertex, int bit, int c, const float* x, const float* y, const float* z) const {
+        const __m128 xy = _mm_unpacklo_ps(_mm_load_ss(x), _mm_load_ss(y));
+        const __m128 zn = _mm_unpacklo_ps(_mm_load_ss(z), normalXLow[bit][c]);
+        _mm_storeu_ps(&vertex.position.x, _mm_movelh_ps(xy, zn));
+        _mm_storeu_ps(&vertex.normal.y, _mm_or_ps(normalYZ[bit][c], uv[c]));
+    }
+    // Whole numbers add exactly, so base + corner is the float of the integer sum.
+    void unmovedCorner(MeshVertex& vertex, int bit, int c) const {
+        _mm_storeu_ps(&vertex.position.x,
+                      _mm_or_ps(_mm_add_ps(base, cornerPosition[bit][c]), normalX[bit][c]));
+        _mm_storeu_ps(&vertex.normal.y, _mm_or_ps(normalYZ[bit][c], uv[c]));
+    }
+    void indices(uint32_t* index, int bit, uint32_t r) const {
+        const __m128i first = _mm_set1_epi32((int)r);
+        _mm_storeu_si128((__m128i*)index, _mm_add_epi32(first, indexHead[bit]));
+        _mm_storel_epi64((__m128i*)(index + 4), _mm_add_epi32(first, indexTail[bit]));
+    }
+};
+#endif
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Emission
+// ---------------------------------------------------------------------------------------------------
+
 // Every quad normal a face needs reads only its own vertices and those of earlier faces (the fallback
-// triangle of vertex v sits at index position v div 3 * 3, which is never in a later face), so finishing the
-// faces in batches behind the emission gives what a whole-mesh pass after it would.
-void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing, const CellBox& box,
-               EmitPart& part) {
-    static const UnmovedNormals unmoved = makeUnmovedNormals();
-    const float inLow = 1.0f / 4096, inHigh = 255.0f / 4096;
+// triangle of vertex v sits at index position v div 3 * 3, which is never in a later face), so finishing
+// the faces in batches behind the emission gives what a whole-mesh pass after it would.
+template <typename Writer>
+static void emitWith(Writer& writer, WorldMesh& mesh, const BlockGrid& knownGrid, const BuildScratch& scratch,
+                     const Smoothing* smoothing, const CellBox& box, EmitPart& part) {
     ptrdiff_t corner[6][4];
     cornerOffsets(scratch, corner);
     // Per face direction and corner: 3 * the corner's offsets from the cell, the steps into moveTo.
@@ -270,25 +359,6 @@ void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* sm
     for (int bit = 0; bit < 6; ++bit)
         for (int c = 0; c < 4; ++c)
             for (int axis = 0; axis < 3; ++axis) shift[bit][c][axis] = 3 * faceShapes[bit].corner[c][axis];
-#if defined(__SSE2__)
-    // Vertex halves as byte vectors whose unused lanes are +0, all bits clear, so that or-ing two of
-    // them joins their lanes bit for bit (-0 included).
-    __m128 cornerPosition[6][4], normalX[6][4], normalXLow[6][4], normalYZ[6][4];
-    __m128i indexHead[6], indexTail[6]; // a face's six index entries less its first vertex r
-    for (int bit = 0; bit < 6; ++bit) {
-        for (int c = 0; c < 4; ++c) {
-            const int* o = faceShapes[bit].corner[c];
-            const Vector3& n = unmoved.normal[bit][c];
-            cornerPosition[bit][c] = _mm_set_ps(0, (float)o[2], (float)o[1], (float)o[0]);
-            normalX[bit][c] = _mm_set_ps(n.x, 0, 0, 0);
-            normalXLow[bit][c] = _mm_set_ps(0, 0, 0, n.x);
-            normalYZ[bit][c] = _mm_set_ps(0, 0, n.z, n.y);
-        }
-        const bool forward = faceShapes[bit].cornersForward;
-        indexHead[bit] = forward ? _mm_set_epi32(0, 2, 1, 0) : _mm_set_epi32(0, 1, 2, 0);
-        indexTail[bit] = forward ? _mm_set_epi32(0, 0, 3, 2) : _mm_set_epi32(0, 0, 2, 3);
-    }
-#endif
 
     PendingFaces pending;
     pending.movedCount = 0;
@@ -309,8 +379,9 @@ void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* sm
         const FaceRecord record = mesh.faceRecords[i];
         const float uBase = (float)(record.code % 16) / 16;
         const float vBase = 1.0f - (float)(record.code / 16) / 16 - 1.0f / 16;
-        const float us[4] = {uBase + inLow, uBase + inLow, uBase + inHigh, uBase + inHigh};
-        const float vs[4] = {vBase + inLow, vBase + inHigh, vBase + inHigh, vBase + inLow};
+        const float us[4] = {uBase + insetLow, uBase + insetLow, uBase + insetHigh, uBase + insetHigh};
+        const float vs[4] = {vBase + insetLow, vBase + insetHigh, vBase + insetHigh, vBase + insetLow};
+        writer.startRecord(record, us, vs);
         const ptrdiff_t cell = cellPoint(scratch, record);
         const uint8_t* known = knownGrid.cells + cellOffset(knownGrid, record.cellX + box.minX,
                                                             record.cellY + box.minY, record.cellZ + box.minZ);
@@ -319,65 +390,35 @@ void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* sm
         const float* atY = moveTo ? moveTo + 3 * record.cellY : nullptr;
         const float* atZ = moveTo ? moveTo + 3 * record.cellZ : nullptr;
         const uint8_t* cellNeighbours = moveTo ? neighbours + cell : nullptr;
-#if defined(__SSE2__)
-        const __m128 base = _mm_cvtepi32_ps(_mm_set_epi32(0, record.cellZ, record.cellY, record.cellX));
-        const __m128 uv[4] = {_mm_set_ps(vs[0], us[0], 0, 0), _mm_set_ps(vs[1], us[1], 0, 0),
-                              _mm_set_ps(vs[2], us[2], 0, 0), _mm_set_ps(vs[3], us[3], 0, 0)};
-#endif
         for (unsigned m = record.faceMask, bit = firstFace(m); m; bit = nextFace(m)) {
+            int moved = 0;
             if (moveTo) {
                 // Every corner goes through the tables, the unmoved ones coming back as the whole
                 // numbers they are: no branch per corner, whose outcome the terrain makes hard to predict.
-                int moved = 0;
 #pragma GCC unroll 4
                 for (int c = 0; c < 4; ++c) {
                     const Smoothing::Around& a = around[cellNeighbours[corner[bit][c]]];
                     const int* step = shift[bit][c];
-                    const float* x = atX + a.offset[0] + step[0];
-                    const float* y = atY + a.offset[1] + step[1];
-                    const float* z = atZ + a.offset[2] + step[2];
-#if defined(__SSE2__)
-                    const __m128 xy = _mm_unpacklo_ps(_mm_load_ss(x), _mm_load_ss(y));
-                    const __m128 zn = _mm_unpacklo_ps(_mm_load_ss(z), normalXLow[bit][c]);
-                    _mm_storeu_ps(&vertex[c].position.x, _mm_movelh_ps(xy, zn));
-                    _mm_storeu_ps(&vertex[c].normal.y, _mm_or_ps(normalYZ[bit][c], uv[c]));
-#else
-                    vertex[c] = MeshVertex{Vector3(*x, *y, *z), unmoved.normal[bit][c], us[c], vs[c]};
-#endif
+                    writer.moved(vertex[c], (int)bit, c, atX + a.offset[0] + step[0],
+                                 atY + a.offset[1] + step[1], atZ + a.offset[2] + step[2]);
                     moved |= a.moves;
                 }
                 pending.moved[pending.movedCount] = face;
                 pending.movedCount += moved;
             } else {
 #pragma GCC unroll 4
-                for (int c = 0; c < 4; ++c) {
-#if defined(__SSE2__)
-                    // Whole numbers add exactly, so base + corner is the float of the integer sum.
-                    _mm_storeu_ps(&vertex[c].position.x,
-                                  _mm_or_ps(_mm_add_ps(base, cornerPosition[bit][c]), normalX[bit][c]));
-                    _mm_storeu_ps(&vertex[c].normal.y, _mm_or_ps(normalYZ[bit][c], uv[c]));
-#else
-                    const int* o = faceShapes[bit].corner[c];
-                    vertex[c] = MeshVertex{Vector3((float)(record.cellX + o[0]), (float)(record.cellY + o[1]),
-                                                   (float)(record.cellZ + o[2])),
-                                           unmoved.normal[bit][c], us[c], vs[c]};
-#endif
-                }
+                for (int c = 0; c < 4; ++c) writer.unmovedCorner(vertex[c], (int)bit, c);
             }
             int depth[4];
+            int flat = 1; // 1 + the depth level of an unmoved face of one normal, else 0
             if (shade && faceDepth(record, known[across[bit]], scratch.points + cell, corner[bit], depth)) {
                 pending.dark[pending.darkCount++] = face;
                 pending.dark[pending.darkCount++] = depth[0] | depth[1] << 4 | depth[2] << 8 | depth[3] << 12;
+                const bool even = depth[0] == depth[1] && depth[0] == depth[2] && depth[0] == depth[3];
+                flat = even ? 1 + depth[0] : 0;
             }
-#if defined(__SSE2__)
-            const __m128i first = _mm_set1_epi32((int)r);
-            _mm_storeu_si128((__m128i*)index, _mm_add_epi32(first, indexHead[bit]));
-            _mm_storel_epi64((__m128i*)(index + 4), _mm_add_epi32(first, indexTail[bit]));
-#else
-            const bool forward = faceShapes[bit].cornersForward;
-            index[0] = r, index[1] = forward ? r + 1 : r + 2, index[2] = forward ? r + 2 : r + 1;
-            index[3] = r, index[4] = forward ? r + 2 : r + 3, index[5] = forward ? r + 3 : r + 2;
-#endif
+            part.faceShades[face] = (uint8_t)(moved ? 0 : flat);
+            writer.indices(index, (int)bit, r);
             vertex += 4;
             index += 6;
             r += 4;
@@ -387,4 +428,30 @@ void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* sm
             finishPending(mesh.mesh, pending, part);
     }
     finishPending(mesh.mesh, pending, part);
+}
+
+static const UnmovedNormals& unmovedNormals() {
+    static const UnmovedNormals unmoved = makeUnmovedNormals();
+    return unmoved;
+}
+
+void emitFacesScalar(WorldMesh& mesh, const BlockGrid& known, const BuildScratch& scratch,
+                     const Smoothing* smoothing, const CellBox& box, EmitPart& part) {
+    ScalarWriter writer{unmovedNormals(), {}, {}, {}};
+    emitWith(writer, mesh, known, scratch, smoothing, box, part);
+}
+
+void emitFacesVector(WorldMesh& mesh, const BlockGrid& known, const BuildScratch& scratch,
+                     const Smoothing* smoothing, const CellBox& box, EmitPart& part) {
+#if defined(__SSE2__)
+    VectorWriter writer(unmovedNormals());
+    emitWith(writer, mesh, known, scratch, smoothing, box, part);
+#else
+    emitFacesScalar(mesh, known, scratch, smoothing, box, part);
+#endif
+}
+
+void emitFaces(WorldMesh& mesh, const BlockGrid& known, const BuildScratch& scratch,
+               const Smoothing* smoothing, const CellBox& box, EmitPart& part) {
+    emitFacesVector(mesh, known, scratch, smoothing, box, part);
 }

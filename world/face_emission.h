@@ -48,6 +48,8 @@ struct Smoothing {
 // in an earlier part), as pairs: vertex, then its depth, or -1 when its face is not darkened.
 struct EmitPart {
     int32_t firstRecord, endRecord, firstFace;
+    uint8_t* faceShades; // per face of the whole mesh: 1 + its depth level when it lies flat at its cell's
+                         // corners with one normal for all four, else 0 (what merging fog faces needs)
     std::vector<int32_t> fallbacks;
 };
 
@@ -69,8 +71,9 @@ inline uint8_t mergePoint(uint8_t point, uint8_t mark) {
 // side plane, merged after both are done, so that no two threads write one point.
 void markLattice(const ScanPart& part, BuildScratch& scratch, bool hideFog);
 
-// The tables of moveTo and around for a box; moveTo is the caller's to free.
-void makeSmoothing(Smoothing& smoothing, const CellBox& box);
+// The tables of moveTo and around for a box; moveTo is the caller's to free. False (moveTo null) when
+// its memory is not there.
+bool makeSmoothing(Smoothing& smoothing, const CellBox& box, AllocationFaults* faults);
 
 // The lattice points `at` .. end - 1 (flat offsets) of which neighbours carry geometry, for all points
 // at once. The whole pass leaves out an x slab and a z column at either end of the lattice, so that
@@ -83,8 +86,15 @@ void markNeighbours(const BuildScratch& scratch, uint8_t* neighbours, ptrdiff_t 
 // pass: positions smoothed when `smoothing` is given, the atlas tile of the record's code inset by
 // 1/4096 of the texture on every side so that the neighbouring tiles never bleed in, normals, and the
 // darkening under water. Normals that fall back to another triangle are left in part.fallbacks.
-void emitFaces(WorldMesh& mesh, const BuildScratch& scratch, const Smoothing* smoothing, const CellBox& box,
-               EmitPart& part);
+void emitFaces(WorldMesh& mesh, const BlockGrid& known, const BuildScratch& scratch,
+               const Smoothing* smoothing, const CellBox& box, EmitPart& part);
+
+// emitFaces' two forms, the same bytes: one component at a time, and with SSE2 byte vectors where the
+// machine has them (the scalar form elsewhere). emitFaces runs the vector form.
+void emitFacesScalar(WorldMesh& mesh, const BlockGrid& known, const BuildScratch& scratch,
+                     const Smoothing* smoothing, const CellBox& box, EmitPart& part);
+void emitFacesVector(WorldMesh& mesh, const BlockGrid& known, const BuildScratch& scratch,
+                     const Smoothing* smoothing, const CellBox& box, EmitPart& part);
 
 // The fallback normals the parts left, darkened as their faces are; every position is in place now.
 void finishFallbacks(Mesh& mesh, const EmitPart& part);

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "render/mesh.h"
 #include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -55,9 +56,11 @@ static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, cons
 }
 
 // The box's masks 16 cells at a time, for boxes at least 16 cells high whose world has at most 8
-// solid codes; false (nothing written) otherwise. The solid flags of the box and its neighbour layer
-// are worked out once, and each column's last block ends at the top layer, overlapping the one before.
-static bool maskBoxVectors(const CellBox& box, int x0, int x1, uint8_t* masks) {
+// solid codes; false (nothing written) otherwise, and when its flags' memory is not there. The solid flags of
+// the box and its neighbour layer are worked out once, and each column's last block ends at the top layer,
+// overlapping the one before.
+static bool maskBoxVectors(const BlockGrid& knownGrid, const CellBox& box, int x0, int x1, uint8_t* masks,
+                           AllocationFaults* faults) {
     __m128i solid[8];
     int solidCount = 0;
     for (int code = 0; code < 256; ++code)
@@ -72,7 +75,8 @@ static bool maskBoxVectors(const CellBox& box, int x0, int x1, uint8_t* masks) {
     // Flags of the slabs' x - 1 .. x + 1, z and y likewise; y runs fastest, and each column's blocks
     // again end at its top.
     const ptrdiff_t fz = ny + 2, fx = (nz + 2) * fz;
-    uint8_t* flags = (uint8_t*)std::malloc((size_t)(nx + 2) * fx);
+    uint8_t* flags = (uint8_t*)meshMalloc((size_t)(nx + 2) * fx, faults);
+    if (!flags) return false; // the one-by-one masks need no memory of their own
     for (int x = 0; x < nx + 2; ++x)
         for (int z = 0; z < nz + 2; ++z) {
             const uint8_t* column = knownGrid.cells + cellOffset(knownGrid, box.minX + x0 - 1 + x,
@@ -110,9 +114,10 @@ static bool maskBoxVectors(const CellBox& box, int x0, int x1, uint8_t* masks) {
 }
 #endif
 
-void maskBox(const CellBox& box, int x0, int x1, uint8_t* masks) {
+void maskBox(const BlockGrid& knownGrid, const CellBox& box, int x0, int x1, uint8_t* masks,
+             AllocationFaults* faults) {
 #if defined(__SSE2__)
-    if (maskBoxVectors(box, x0, x1, masks)) return;
+    if (maskBoxVectors(knownGrid, box, x0, x1, masks, faults)) return;
 #endif
     const ptrdiff_t sx = knownGrid.strideX, sz = knownGrid.strideZ;
     const int ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
@@ -158,16 +163,20 @@ static uint64_t columnShows(const uint8_t* column, int n) {
     return shown;
 }
 
-void scanSlabs(const CellBox& box, const uint8_t* masks, ScanPart& part) {
+void scanSlabs(const BlockGrid& knownGrid, const CellBox& box, const uint8_t* masks, ScanPart& part) {
     static const int8_t* const faceCounts = maskFaceCounts();
     const int ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
     FaceRecord* records = part.records;
     int32_t count = 0;
     int64_t faceTotal = 0, fogFaces = 0, opaqueFaces = 0;
+    part.outOfMemory = false;
     auto keep = [&](int x, int y, int z, uint8_t mask, const uint8_t* cell) {
         if ((size_t)count == part.room) {
-            part.room = std::max((size_t)4096, 2 * part.room);
-            part.records = records = (FaceRecord*)std::realloc(records, part.room * sizeof(FaceRecord));
+            const size_t room = std::max((size_t)4096, 2 * part.room);
+            FaceRecord* grown = (FaceRecord*)meshRealloc(records, room * sizeof(FaceRecord), part.faults);
+            if (!grown) return false;
+            part.records = records = grown;
+            part.room = room;
         }
         FaceRecord& record = records[count++];
         record.cellX = x;
@@ -180,6 +189,7 @@ void scanSlabs(const CellBox& box, const uint8_t* masks, ScanPart& part) {
         faceTotal += record.faceCount;
         fogFaces += record.code == Fog ? record.faceCount : 0;
         opaqueFaces += record.code != Fog && record.code != Water ? record.faceCount : 0;
+        return true;
     };
     // Which cells of a row show a face, as bits, and then a loop over the set bits only, in place of a
     // hard-to-predict branch per cell. Boxes up to 64 cells high and deep (the view box among them) get
@@ -210,7 +220,11 @@ void scanSlabs(const CellBox& box, const uint8_t* masks, ScanPart& part) {
                 }
                 for (; shown; shown &= shown - 1) {
                     const int z = from + __builtin_ctzll(shown);
-                    keep(x, y, z, row[(ptrdiff_t)z * ny], cells + (ptrdiff_t)z * knownGrid.strideZ);
+                    if (!keep(x, y, z, row[(ptrdiff_t)z * ny], cells + (ptrdiff_t)z * knownGrid.strideZ)) {
+                        part.outOfMemory = true;
+                        part.count = 0;
+                        return;
+                    }
                 }
             }
         }
@@ -238,7 +252,7 @@ int32_t partitionToBack(FaceRecord* records, int32_t last, int32_t j, uint8_t c)
     }
 }
 
-void measureWaterDepth(const CellBox& box, ScanPart& part, bool hideFog) {
+void measureWaterDepth(const BlockGrid& knownGrid, const CellBox& box, ScanPart& part, bool hideFog) {
     part.deepest = 0;
     for (int32_t i = 0; i < part.count; ++i) {
         FaceRecord& record = part.records[i];
@@ -246,9 +260,9 @@ void measureWaterDepth(const CellBox& box, ScanPart& part, bool hideFog) {
         const uint8_t* cell =
             knownGrid.cells + cellOffset(knownGrid, record.cellX + box.minX, record.cellY + box.minY + 1,
                                          record.cellZ + box.minZ);
-        // Bounded by the grid's top ring, which a test world may fill with water.
+        // Bounded by the grid's top ring (y = height + 1), which a test world may fill with water.
         int16_t depth = 0;
-        for (int y = record.cellY + box.minY + 1; y <= worldHeight + 1 && *cell == Water; ++y, ++cell)
+        for (int y = record.cellY + box.minY + 1; y < knownGrid.strideZ && *cell == Water; ++y, ++cell)
             ++depth;
         record.waterDepth = depth;
         if (depth > part.deepest) part.deepest = depth;

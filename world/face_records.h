@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/grid.h"
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -29,6 +30,8 @@ struct ScanPart {
     int64_t fogFaces, opaqueFaces; // faces of Fog records, and of those neither Water nor Fog
     int16_t deepest;               // largest water depth among the records
     uint8_t* sidePlane;            // lattice plane x0 + 1 as this part's first slab marks it; null for part 0
+    bool outOfMemory;              // the records could not grow: the scan stopped, `records` kept as it was
+    AllocationFaults* faults;      // handed to the records' growth; null in the game
 };
 
 const int32_t firstRecordSlots = 20000; // the record store's first size
@@ -37,18 +40,21 @@ const int32_t firstRecordSlots = 20000; // the record store's first size
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
+// The functions below read the known grid `known`, for which the box has been clamped to 1..n per axis.
+
 // The face masks of every cell of the box's slabs x0 .. x1 - 1 (counted from its min x), laid out like
 // the grid: masks[((x - minX) * nz + (z - minZ)) * ny + (y - minY)]. The box's sides show faces, except
 // its bottom layer, where only the cell below decides.
-void maskBox(const CellBox& box, int x0, int x1, uint8_t* masks);
+void maskBox(const BlockGrid& known, const CellBox& box, int x0, int x1, uint8_t* masks,
+             AllocationFaults* faults);
 
 // Keeps a record for every cell of the part's slabs with a visible face, in scan order: x outermost,
-// z innermost.
-void scanSlabs(const CellBox& box, const uint8_t* masks, ScanPart& part);
+// z innermost. When the records cannot grow, stops with outOfMemory set and the block kept.
+void scanSlabs(const BlockGrid& known, const CellBox& box, const uint8_t* masks, ScanPart& part);
 
 // Sets each record's water depth: the Water cells directly above it. Fog records that hideFog drops
 // keep depth 0: they are neither drawn nor marked.
-void measureWaterDepth(const CellBox& box, ScanPart& part, bool hideFog);
+void measureWaterDepth(const BlockGrid& known, const CellBox& box, ScanPart& part, bool hideFog);
 
 // The record store's size once `count` records are kept in it: 20,000 slots at first, and whenever all
 // are in use the last usable index doubles (19,999 -> 39,998 -> ...).

@@ -9,11 +9,6 @@
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-int32_t worldSizeX = 0;
-int32_t worldSizeZ = 0;
-int32_t worldHeight = 0;
-BlockGrid knownGrid = {};
-
 namespace {
 
 constexpr uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -116,18 +111,6 @@ bool gridFitsWorld(const World& world, const BlockGrid& grid) {
     return grid.strideZ == (ptrdiff_t)world.height + 2 &&
            grid.strideX == ((ptrdiff_t)world.sizeZ + 2) * grid.strideZ &&
            grid.byteCount == ((size_t)world.sizeX + 2) * (size_t)grid.strideX;
-}
-
-void showWorldToMesh(const World& world) {
-    worldSizeX = world.sizeX;
-    worldSizeZ = world.sizeZ;
-    worldHeight = world.height;
-    knownGrid = world.knownGrid;
-}
-
-bool gridFitsWorld(const BlockGrid& grid) {
-    World shown = {worldSizeX, worldSizeZ, worldHeight, {}, {}, {}};
-    return gridFitsWorld(shown, grid);
 }
 
 bool cellInGrid(const World& world, const Vector3& p, int& x, int& y, int& z) {

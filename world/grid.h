@@ -54,14 +54,6 @@ struct World {
 extern const int32_t blockSolid[256];   // -1 for codes 1, 2, 5, 7, 9, 10; 0 for the rest
 extern const uint32_t blockColour[256]; // R, G, B, A in memory order (A in the top byte)
 
-// The world the world mesh build reads, until that build takes a World of its own: the sizes and the
-// known grid of the world last shown to it by showWorldToMesh. The known grid's cells are the shown
-// world's own (borrowed, never freed through this copy).
-extern int32_t worldSizeX;
-extern int32_t worldSizeZ;
-extern int32_t worldHeight;
-extern BlockGrid knownGrid;
-
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
@@ -79,13 +71,6 @@ void freeWorld(World& world);
 // True when the grid holds cells laid out for the world's sizes, every axis 0 or more: only then may a
 // walk index it by the world's strides.
 bool gridFitsWorld(const World& world, const BlockGrid& grid);
-
-// Lets the world mesh build read this world: copies its sizes and its known grid's description into
-// the globals above. Called again whenever the world's grids are made anew.
-void showWorldToMesh(const World& world);
-
-// The world mesh build's form of gridFitsWorld, against the shown world's sizes.
-bool gridFitsWorld(const BlockGrid& grid);
 
 // Byte offset of cell (x, y, z) — position order — within the grid.
 inline ptrdiff_t cellOffset(const BlockGrid& grid, int x, int y, int z) {

@@ -39,17 +39,13 @@ void clearMinimap(MinimapImage& image, Mesh& relief) {
 
 } // namespace
 
-void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ) {
+void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ, AllocationFaults* faults) {
     if (cellsX < 1 || cellsZ < 1 || (int64_t)cellsX * cellsZ > ((int64_t)1 << 24)) {
         destroyMesh(mesh);
         return;
     }
     const int32_t g = cellsX + 1;
-    allocateMesh(mesh, g * (cellsZ + 1), 6 * cellsX * cellsZ);
-    if (!mesh.vertices || !mesh.indices) {
-        destroyMesh(mesh);
-        return;
-    }
+    if (!allocateMesh(mesh, g * (cellsZ + 1), 6 * cellsX * cellsZ, faults)) return; // left empty
     for (int32_t j = 0; j <= cellsZ; ++j)
         for (int32_t i = 0; i <= cellsX; ++i) {
             MeshVertex& v = mesh.vertices[g * j + i];
@@ -126,11 +122,18 @@ Vector3 minimapCentre(const Camera& camera) {
 }
 
 Vector3 viewMarkerCorner(const Vector3& centre, const Vector3& viewOrigin) {
-    return Vector3(centre.x + (viewOrigin.x - 512) / 512, centre.y + viewOrigin.y / 512,
-                   centre.z + (viewOrigin.z - 512) / 512);
+    return minimapPointOf(centre, viewOrigin);
 }
 
+Vector3 minimapPointOf(const Vector3& centre, const Vector3& cell) {
+    return Vector3(centre.x + (cell.x - 512) / 512, centre.y + cell.y / 512, centre.z + (cell.z - 512) / 512);
+}
+
+
 namespace {
+
+// The alpha of the marker's sides; its edges are full white.
+constexpr uint8_t markerSideAlpha = 96;
 
 // The four sides of a box 0.125 wide and 0.04296875 high (the view box's 64 x 22 cells at the model's
 // scale) from corner v, and the eight edges of its bottom and top: no top or bottom face.
@@ -152,9 +155,13 @@ void drawViewMarker(const Vector3& v) {
                                 {v.x, v.y, v.z},
                                 {v.x, v.y + h, v.z},
                                 {v.x + w, v.y + h, v.z}};
+    glEnable(GL_BLEND);
+    glColor4ub(255, 255, 255, markerSideAlpha);
     glBegin(GL_QUADS);
     for (const auto& p : sides) glVertex3f(p[0], p[1], p[2]);
     glEnd();
+    glDisable(GL_BLEND);
+    glColor4ub(255, 255, 255, 255);
     const float t = v.y + h;
     const float edges[16][3] = {
         {v.x, v.y, v.z},         {v.x, v.y, v.z + w},   {v.x, v.y, v.z + w},   {v.x + w, v.y, v.z + w},
@@ -166,9 +173,27 @@ void drawViewMarker(const Vector3& v) {
     glEnd();
 }
 
+// Unselected units in the body's blue, selected ones in a light cyan that stands out on any terrain.
+void drawDots(const Vector3& centre, const std::vector<MinimapDot>& dots) {
+    glPointSize(5);
+    glBegin(GL_POINTS);
+    for (const MinimapDot& dot : dots) {
+        if (dot.selected)
+            glColor4ub(170, 255, 255, 255);
+        else
+            glColor4ub(40, 90, 255, 255);
+        const Vector3 p = minimapPointOf(centre, dot.cell + Vector3(0.5f, 0, 0.5f));
+        glVertex3f(p.x, p.y, p.z);
+    }
+    glEnd();
+    glPointSize(1);
+    glColor4ub(255, 255, 255, 255);
+}
+
 } // namespace
 
-void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture) {
+void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture,
+                      const std::vector<MinimapDot>& dots) {
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -194,5 +219,7 @@ void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t 
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 
+    glDisable(GL_DEPTH_TEST);
     drawViewMarker(viewMarkerCorner(m, viewOrigin));
+    drawDots(m, dots);
 }

@@ -47,8 +47,8 @@ void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float s
 // Replaces the mesh by a flat grid of cellsX x cellsZ unit squares in y = 0: vertex (cellsX + 1) * j + i
 // at (i, 0, j) with texture coordinates (i / cellsX, j / cellsZ), two triangles a square, both
 // counter-clockwise seen from +y. Fewer than one square on either axis, more than 2^24 squares, or
-// memory that cannot be had leave the mesh empty.
-void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ);
+// memory that cannot be had (or that `faults` plans to fail) leave the mesh empty.
+void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ, AllocationFaults* faults = nullptr);
 
 // The minimap model's centre in front of the camera, in view-box coordinates: 10 ahead, 3 to the left
 // and 3 down from the eye, so it floats in the lower left of the view.
@@ -58,6 +58,18 @@ Vector3 minimapCentre(const Camera& camera);
 // scale of 1 / 512 a cell, world x and z 512 at the centre.
 Vector3 viewMarkerCorner(const Vector3& centre, const Vector3& viewOrigin);
 
-// Draws the textured square, the lit relief over it and the white view marker, through the camera.
-// Leaves texturing and lighting off.
-void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture);
+// A unit as the minimap shows it: a dot over its column.
+struct MinimapDot {
+    Vector3 cell;     // world cell
+    int32_t selected; // truth value: drawn brighter
+};
+
+// The model's point over world cell `cell` on the model centred at centre, at the model's scale.
+Vector3 minimapPointOf(const Vector3& centre, const Vector3& cell);
+
+// Draws the textured square, the lit relief over it, the units as dots (selected ones brighter) and the
+// view marker, through the camera. The dots and the marker are drawn with the depth test off, so the
+// relief never hides them: unexplored land stands at the full height of the world, above any layer the
+// view box can show. Leaves texturing, lighting and the depth test off.
+void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture,
+                      const std::vector<MinimapDot>& dots);

@@ -7,6 +7,12 @@
 #include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+const uint8_t fogTileColour[4] = {203, 205, 209, 56};
+
+// ---------------------------------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------------------------------
 
@@ -15,15 +21,28 @@ void drawWorldOpaque(const WorldMesh& mesh) {
         glDrawElements(GL_TRIANGLES, 6 * mesh.opaqueFaceCount, GL_UNSIGNED_INT, mesh.mesh.indices);
 }
 
+// The fog quads untextured in the fog tile's colour: its texels differ by well under one percent of
+// the picture they leave, and a flat colour spares the rasteriser the texture lookups.
+void drawFogQuads(const Mesh& quads) {
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(fogTileColour[0], fogTileColour[1], fogTileColour[2], fogTileColour[3]);
+    if (enableMeshArrays(quads))
+        glDrawElements(GL_TRIANGLES, quads.indexHigh + 1, GL_UNSIGNED_INT, quads.indices);
+    glPopAttrib();
+}
+
 void drawWorldTranslucent(const WorldMesh& mesh) {
     const Mesh& geometry = mesh.mesh;
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     // The count of the mesh as built: with fog hidden only the water faces remain after the opaque ones.
-    int32_t first = 6 * mesh.opaqueFaceCount;
-    int32_t count = (geometry.indexHigh + 1) - first;
-    if (geometry.indices && count > 0)
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, geometry.indices + first);
+    const bool fogAsQuads = mesh.fogQuads.indices != nullptr && mesh.fogFaceCount > 0;
+    const int32_t first = 6 * mesh.opaqueFaceCount;
+    const int32_t end = (geometry.indexHigh + 1) - (fogAsQuads ? 6 * mesh.fogFaceCount : 0);
+    if (geometry.indices && end > first)
+        glDrawElements(GL_TRIANGLES, end - first, GL_UNSIGNED_INT, geometry.indices + first);
+    if (fogAsQuads) drawFogQuads(mesh.fogQuads);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     disableMeshArrays();

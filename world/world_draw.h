@@ -6,6 +6,14 @@
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+// The fog tile of the terrain atlas as one colour: red, green and blue averaged with the texels' alpha as
+// weights, and the mean alpha, so that a blended fog face leaves the same mean picture as the tile.
+extern const uint8_t fogTileColour[4];
+
+// ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
@@ -16,8 +24,15 @@ void drawWorldOpaque(const WorldMesh& mesh);
 
 // Draws the faces after the opaque group (water, then fog unless hidden) blended and without depth
 // writes, from the array state drawWorldOpaque left; no other vertex-array drawing may come between.
+// The fog goes as the mesh's fogQuads, untextured in fogTileColour, when they were built (from its
+// faces in the mesh, textured, when not); texturing and the current colour are as they were after.
 // Disables the three client arrays afterwards.
 void drawWorldTranslucent(const WorldMesh& mesh);
+
+// The fog quads of a world mesh (WorldMesh::fogQuads) blended as the translucent pass draws them:
+// untextured, in fogTileColour, with the caller's lighting, blend and depth set-up; points the three
+// client arrays, which it leaves enabled, at the quads. Texturing and the current colour are restored.
+void drawFogQuads(const Mesh& quads);
 
 // Slides the texture window of every Water face round a slow circle (one turn in 1600 * pi ms) from
 // its water tile towards the tiles to its right and below; nothing else changes.

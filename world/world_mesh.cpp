@@ -1,29 +1,19 @@
-// world/world_mesh.cpp — the world mesh's life, and a build of the view box in parts: records, then
-// the lattice and smoothing, then emission.
+// world/world_mesh.cpp — the world mesh's life, and a build of the view box in named stages: plan, scan,
+// join, order, smooth, emit, and the fog quads drawn in place of the fog faces.
 #include "world/world_mesh.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
-#include <vector>
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
+#include <new>
 
 #include "world/face_emission.h"
 #include "world/face_records.h"
+#include "world/fog_quads.h"
 #include "world/grid.h"
+#include "world/core_count.h"
 #include "world/part_runner.h"
-
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-WorldMesh worldMesh = {{nullptr, -1, nullptr, -1}, nullptr, 0, 0, 0, -1, 0};
-int32_t worldMeshThreads = 0;
+#include "world/world_mesh_scratch.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Construction
@@ -37,19 +27,74 @@ void constructWorldMesh(WorldMesh& mesh) {
     mesh.opaqueFaceCount = 0;
     mesh.smoothTerrain = -1;
     mesh.hideFog = 0;
+    mesh.fogFaceCount = 0;
+    constructMesh(mesh.fogQuads);
+    mesh.scratch = nullptr;
+    mesh.build = WorldMeshBuildOptions{};
 }
 
-void destroyWorldMesh(WorldMesh& mesh) {
+// The records and both meshes; the flags and the scratch stay.
+static void clearBuild(WorldMesh& mesh) {
     std::free(mesh.faceRecords);
     mesh.faceRecords = nullptr;
     mesh.faceRecordCount = 0;
     mesh.faceRecordSlots = 0;
     mesh.opaqueFaceCount = 0;
+    mesh.fogFaceCount = 0;
     destroyMesh(mesh.mesh);
+    destroyMesh(mesh.fogQuads);
+}
+
+void destroyWorldMesh(WorldMesh& mesh) {
+    clearBuild(mesh);
+    freeWorldMeshScratch(mesh.scratch);
+    mesh.scratch = nullptr;
+}
+
+void freeWorldMeshScratch(WorldMeshScratch* scratch) {
+    if (!scratch) return;
+    freeKept(scratch->masks);
+    freeKept(scratch->points);
+    freeKept(scratch->neighbours);
+    freeKept(scratch->sidePlanes);
+    freeKept(scratch->faceShades);
+    for (PartRecords& part : scratch->partRecords) std::free(part.records);
+    freeKept(scratch->fog.shade);
+    freeKept(scratch->fog.faceAt);
+    freeKept(scratch->fog.faces);
+    freeKept(scratch->fog.quads);
+    freeKept(scratch->fog.planeEnds);
+    std::free(scratch);
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Rebuild
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+// What a build works on: the grid and the box, how it is cut into parts, and the flags it reads.
+struct BuildPlan {
+    const BlockGrid* known; // the world's known grid, laid out for its sizes
+    AllocationFaults* faults;
+    CellBox box;
+    int nx, ny, nz; // box cells per axis
+    int parts;      // parts of the emission (and of the smoothing's neighbour marks)
+    int scanParts;  // parts of the scan: whole x slabs each, so at most nx
+    bool hideFog, smooth;
+};
+
+// The scan's parts and what their join adds up to.
+struct ScanResult {
+    ScanPart parts[maxParts];
+    int64_t firstRecord[maxParts]; // where each part's records begin in the joined store
+    int64_t recordCount, faceTotal, fogFaces, opaqueFaces;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Plan
 // ---------------------------------------------------------------------------------------------------
 
 // Rounds a corner to a cell and clamps it to 1..n, the range in which all six neighbours of every
@@ -60,171 +105,234 @@ static int boxCorner(float v, int n) {
     return roundToCell(v);
 }
 
-// Parts a build of `cells` cells is cut into: worldMeshThreads when set, else one for a small box and up
-// to eight on a machine with the cores to run them side by side (fewer where the process is pinned to
-// fewer).
-static int buildParts(int64_t cells) {
-    if (worldMeshThreads > 0) return std::min(worldMeshThreads, maxParts);
+// Parts a build of `cells` cells is cut into: `asked` when above 0, else one for a small box and up to
+// eight where the process has the cores to run them side by side.
+static int buildParts(int32_t asked, int64_t cells) {
+    if (asked > 0) return std::min(asked, maxParts);
     if (cells < 16384) return 1;
-    int cores = (int)std::thread::hardware_concurrency();
-#if defined(__linux__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = std::min(cores, CPU_COUNT(&allowed));
-#endif
-    return std::max(1, std::min(cores, 8));
+    return std::max(1, std::min(usableCoreCount(), 8));
 }
 
-// Working memory kept from build to build, grown when a build needs more: allocating and freeing it
-// every time costs system calls and, with helper threads about, cross-core TLB flushes.
-enum KeptBuffer { KeptMasks, KeptPoints, KeptNeighbours, KeptSidePlanes, KeptBufferCount };
-
-static void* keptRoom(KeptBuffer which, size_t bytes) {
-    static void* data[KeptBufferCount];
-    static size_t room[KeptBufferCount];
-    if (bytes > room[which]) {
-        std::free(data[which]);
-        data[which] = std::malloc(bytes);
-        room[which] = bytes;
-    }
-    return data[which];
+// False when the box holds no cell to build (or the world none): the mesh stays empty. A world axis of
+// size 0 has no cell whose six neighbours are all inside the grid.
+static bool planBuild(const WorldMesh& mesh, const World& world, const Vector3& boxMin, const Vector3& boxMax,
+                      BuildPlan& plan) {
+    if (!gridFitsWorld(world, world.knownGrid) || world.sizeX < 1 || world.sizeZ < 1 || world.height < 1)
+        return false;
+    plan.known = &world.knownGrid;
+    plan.faults = mesh.build.faults;
+    plan.box = {boxCorner(boxMin.x, world.sizeX),  boxCorner(boxMin.y, world.height),
+                boxCorner(boxMin.z, world.sizeZ),  boxCorner(boxMax.x, world.sizeX),
+                boxCorner(boxMax.y, world.height), boxCorner(boxMax.z, world.sizeZ)};
+    const CellBox& box = plan.box;
+    if (box.minX > box.maxX || box.minY > box.maxY || box.minZ > box.maxZ) return false;
+    plan.nx = box.maxX - box.minX + 1, plan.ny = box.maxY - box.minY + 1, plan.nz = box.maxZ - box.minZ + 1;
+    plan.parts = buildParts(mesh.build.parts, (int64_t)plan.nx * plan.ny * plan.nz);
+    plan.scanParts = std::min(plan.parts, plan.nx);
+    plan.hideFog = mesh.hideFog != 0;
+    plan.smooth = mesh.smoothTerrain != 0;
+    return true;
 }
 
-// The front half (masks, records, water depth, lattice marks) runs in parts of whole x slabs, the
-// emission in parts of whole records; both are joined in order, so the result is the same bits however
-// many parts there are.
-void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax) {
-    static std::mutex building; // the kept buffers serve one build at a time
-    std::lock_guard<std::mutex> one(building);
-    CellBox box = {boxCorner(boxMin.x, worldSizeX),  boxCorner(boxMin.y, worldHeight),
-                   boxCorner(boxMin.z, worldSizeZ),  boxCorner(boxMax.x, worldSizeX),
-                   boxCorner(boxMax.y, worldHeight), boxCorner(boxMax.z, worldSizeZ)};
-    std::free(mesh.faceRecords);
-    mesh.faceRecordCount = 0;
-    mesh.opaqueFaceCount = 0;
-    destroyMesh(mesh.mesh);
-    // A world axis of size 0 has no cell whose six neighbours are all inside the grid.
-    const bool worldUsable =
-        gridFitsWorld(knownGrid) && worldSizeX >= 1 && worldSizeZ >= 1 && worldHeight >= 1;
-    if (!worldUsable || box.minX > box.maxX || box.minY > box.maxY || box.minZ > box.maxZ) {
-        mesh.faceRecords = (FaceRecord*)std::calloc(firstRecordSlots, sizeof(FaceRecord));
-        mesh.faceRecordSlots = firstRecordSlots;
-        return;
-    }
-    const bool hideFog = mesh.hideFog != 0;
-    const int nx = box.maxX - box.minX + 1, ny = box.maxY - box.minY + 1, nz = box.maxZ - box.minZ + 1;
-    const int64_t slabCells = (int64_t)ny * nz;
-    const int parts = buildParts(nx * slabCells);
+// ---------------------------------------------------------------------------------------------------
+// Scan
+// ---------------------------------------------------------------------------------------------------
 
-    BuildScratch scratch = {};
-    scratch.strideZ = ny + 3;
-    scratch.strideX = (nz + 3) * scratch.strideZ;
-    const size_t latticeSize = (size_t)(nx + 3) * scratch.strideX;
-    scratch.points = (uint8_t*)keptRoom(KeptPoints, latticeSize);
-    std::memset(scratch.points, 0, latticeSize);
-    uint8_t* masks = (uint8_t*)keptRoom(KeptMasks, (size_t)(nx * slabCells));
-    const int scanParts = std::min(parts, nx);
-    std::vector<ScanPart> scan((size_t)scanParts);
-    static ScanPart keptParts[maxParts]; // only their record buffers are kept
-    uint8_t* sidePlanes = (uint8_t*)keptRoom(KeptSidePlanes, (size_t)scanParts * scratch.strideX);
-    std::memset(sidePlanes, 0, (size_t)scanParts * scratch.strideX);
-    for (int p = 0; p < scanParts; ++p) {
-        ScanPart& part = scan[(size_t)p];
-        part.x0 = (int)((int64_t)nx * p / scanParts);
-        part.x1 = (int)((int64_t)nx * (p + 1) / scanParts);
-        part.records = keptParts[p].records;
-        part.room = keptParts[p].room;
-        part.sidePlane = p > 0 ? sidePlanes + p * scratch.strideX : nullptr;
+// The front half in parts of whole x slabs: masks, records, water depth and lattice marks. False when
+// memory runs out.
+static bool scanBox(const BuildPlan& plan, WorldMeshScratch& scratch, BuildScratch& lattice,
+                    ScanResult& scan) {
+    const int nx = plan.nx, ny = plan.ny, nz = plan.nz;
+    lattice.strideZ = ny + 3;
+    lattice.strideX = (nz + 3) * lattice.strideZ;
+    const size_t latticeSize = (size_t)(nx + 3) * lattice.strideX;
+    lattice.points = (uint8_t*)keptRoom(scratch.points, latticeSize, plan.faults);
+    uint8_t* masks = (uint8_t*)keptRoom(scratch.masks, (size_t)nx * ny * nz, plan.faults);
+    uint8_t* sidePlanes =
+        (uint8_t*)keptRoom(scratch.sidePlanes, (size_t)plan.scanParts * lattice.strideX, plan.faults);
+    if (!lattice.points || !masks || !sidePlanes) return false;
+    std::memset(lattice.points, 0, latticeSize);
+    std::memset(sidePlanes, 0, (size_t)plan.scanParts * lattice.strideX);
+    for (int p = 0; p < plan.scanParts; ++p) {
+        ScanPart& part = scan.parts[p];
+        part = ScanPart{};
+        part.x0 = (int)((int64_t)nx * p / plan.scanParts);
+        part.x1 = (int)((int64_t)nx * (p + 1) / plan.scanParts);
+        part.records = scratch.partRecords[p].records;
+        part.room = scratch.partRecords[p].room;
+        part.sidePlane = p > 0 ? sidePlanes + p * lattice.strideX : nullptr;
+        part.faults = plan.faults;
     }
-    runParts(scanParts, [&](int p) {
-        ScanPart& part = scan[(size_t)p];
-        maskBox(box, part.x0, part.x1, masks);
-        scanSlabs(box, masks, part);
-        measureWaterDepth(box, part, hideFog);
-        markLattice(part, scratch, hideFog);
+    runParts(plan.scanParts, [&](int p) {
+        ScanPart& part = scan.parts[p];
+        maskBox(*plan.known, plan.box, part.x0, part.x1, masks, plan.faults);
+        scanSlabs(*plan.known, plan.box, masks, part);
+        measureWaterDepth(*plan.known, plan.box, part, plan.hideFog);
+        markLattice(part, lattice, plan.hideFog);
     });
-    for (int p = 0; p < scanParts; ++p) {
-        keptParts[p].records = scan[(size_t)p].records;
-        keptParts[p].room = scan[(size_t)p].room;
+    bool complete = true;
+    for (int p = 0; p < plan.scanParts; ++p) {
+        scratch.partRecords[p] = PartRecords{scan.parts[p].records, scan.parts[p].room};
+        complete = complete && !scan.parts[p].outOfMemory;
     }
+    return complete;
+}
 
-    // Join: the records in part order, into a store of the size keeping them one by one would have
-    // grown; the side planes merged into the lattice.
-    int64_t recordCount = 0, faceTotal = 0, fogFaces = 0, opaqueFaces = 0;
-    scratch.deepest = 0;
-    std::vector<int64_t> firstRecord((size_t)scanParts);
-    for (int p = 0; p < scanParts; ++p) {
-        const ScanPart& part = scan[(size_t)p];
-        firstRecord[(size_t)p] = recordCount;
-        recordCount += part.count;
-        faceTotal += part.faceTotal;
-        fogFaces += part.fogFaces;
-        opaqueFaces += part.opaqueFaces;
-        scratch.deepest = std::max(scratch.deepest, part.deepest);
+// ---------------------------------------------------------------------------------------------------
+// Join
+// ---------------------------------------------------------------------------------------------------
+
+// The parts' records in part order, into a store of the size keeping them one by one would have grown,
+// and their side planes merged into the lattice. False when memory runs out.
+static bool joinParts(WorldMesh& mesh, const BuildPlan& plan, BuildScratch& lattice, ScanResult& scan) {
+    scan.recordCount = scan.faceTotal = scan.fogFaces = scan.opaqueFaces = 0;
+    lattice.deepest = 0;
+    for (int p = 0; p < plan.scanParts; ++p) {
+        const ScanPart& part = scan.parts[p];
+        scan.firstRecord[p] = scan.recordCount;
+        scan.recordCount += part.count;
+        scan.faceTotal += part.faceTotal;
+        scan.fogFaces += part.fogFaces;
+        scan.opaqueFaces += part.opaqueFaces;
+        lattice.deepest = std::max(lattice.deepest, part.deepest);
     }
     // 32-bit index positions; beyond them (a box far larger than the view box) nothing is built.
-    if (faceTotal > INT32_MAX / 6) recordCount = faceTotal = fogFaces = opaqueFaces = 0;
-    const int64_t slots = recordSlots(recordCount);
-    mesh.faceRecords = (FaceRecord*)std::malloc((size_t)slots * sizeof(FaceRecord));
-    std::memset(mesh.faceRecords + recordCount, 0, (size_t)(slots - recordCount) * sizeof(FaceRecord));
+    if (scan.faceTotal > INT32_MAX / 6)
+        scan.recordCount = scan.faceTotal = scan.fogFaces = scan.opaqueFaces = 0;
+    const int64_t slots = recordSlots(scan.recordCount);
+    mesh.faceRecords = (FaceRecord*)meshMalloc((size_t)slots * sizeof(FaceRecord), plan.faults);
+    if (!mesh.faceRecords) return false;
+    std::memset(mesh.faceRecords + scan.recordCount, 0,
+                (size_t)(slots - scan.recordCount) * sizeof(FaceRecord));
     mesh.faceRecordSlots = (int32_t)slots;
-    mesh.faceRecordCount = (int32_t)recordCount;
-    runParts(scanParts, [&](int p) {
-        ScanPart& part = scan[(size_t)p];
-        if (recordCount > 0)
-            std::memcpy(mesh.faceRecords + firstRecord[(size_t)p], part.records,
+    mesh.faceRecordCount = (int32_t)scan.recordCount;
+    runParts(plan.scanParts, [&](int p) {
+        const ScanPart& part = scan.parts[p];
+        if (scan.recordCount > 0)
+            std::memcpy(mesh.faceRecords + scan.firstRecord[p], part.records,
                         (size_t)part.count * sizeof(FaceRecord));
         if (part.sidePlane) {
-            uint8_t* plane = scratch.points + (part.x0 + 1) * scratch.strideX;
-            for (ptrdiff_t k = 0; k < scratch.strideX; ++k)
+            uint8_t* plane = lattice.points + (part.x0 + 1) * lattice.strideX;
+            for (ptrdiff_t k = 0; k < lattice.strideX; ++k)
                 plane[k] = mergePoint(plane[k], part.sidePlane[k]);
         }
     });
+    return true;
+}
 
-    // Every record of a code moves behind the others, so the opaque group holds exactly the records
-    // that are neither Water nor Fog.
+// ---------------------------------------------------------------------------------------------------
+// Order
+// ---------------------------------------------------------------------------------------------------
+
+// Every record of a code moves behind the others, so the opaque group holds exactly the records that are
+// neither Water nor Fog; with hideFog the Fog records are dropped.
+static void orderRecords(WorldMesh& mesh, const BuildPlan& plan, ScanResult& scan) {
     FaceRecord* records = mesh.faceRecords;
     int32_t last = mesh.faceRecordCount - 1;
-    int32_t lastSolidOrWater = partitionToBack(records, last, last, Fog);
-    if (hideFog) {
+    const int32_t lastSolidOrWater = partitionToBack(records, last, last, Fog);
+    if (plan.hideFog) {
         mesh.faceRecordCount = lastSolidOrWater + 1;
         last = lastSolidOrWater;
-        faceTotal -= fogFaces;
+        scan.faceTotal -= scan.fogFaces;
+        scan.fogFaces = 0;
     }
     partitionToBack(records, last, lastSolidOrWater, Water);
-    mesh.opaqueFaceCount = (int32_t)opaqueFaces;
+    mesh.opaqueFaceCount = (int32_t)scan.opaqueFaces;
+    mesh.fogFaceCount = (int32_t)scan.fogFaces;
+}
 
-    // Sized for the faces that are drawn, and not zeroed: emitFaces writes every byte of both arrays.
-    if (faceTotal == 0) return;
-    mesh.mesh.vertices = (MeshVertex*)std::malloc((size_t)(4 * faceTotal) * sizeof(MeshVertex));
-    mesh.mesh.vertexHigh = (int32_t)(4 * faceTotal - 1);
-    mesh.mesh.indices = (uint32_t*)std::malloc((size_t)(6 * faceTotal) * sizeof(uint32_t));
-    mesh.mesh.indexHigh = (int32_t)(6 * faceTotal - 1);
+// ---------------------------------------------------------------------------------------------------
+// Smooth
+// ---------------------------------------------------------------------------------------------------
 
-    Smoothing smoothing = {};
-    if (mesh.smoothTerrain) {
-        makeSmoothing(smoothing, box);
-        const ptrdiff_t from = scratch.strideX + scratch.strideZ, to = (ptrdiff_t)latticeSize - from;
-        smoothing.neighbours = (uint8_t*)keptRoom(KeptNeighbours, latticeSize);
-        runParts(parts, [&](int p) {
-            markNeighbours(scratch, smoothing.neighbours, from + (to - from) * p / parts,
-                           from + (to - from) * (p + 1) / parts);
-        });
-    }
+// The smoothing tables and, per lattice point, which neighbours carry geometry. False when memory runs
+// out (moveTo is then null).
+static bool smoothCorners(const BuildPlan& plan, WorldMeshScratch& scratch, const BuildScratch& lattice,
+                          Smoothing& smoothing) {
+    const size_t latticeSize = (size_t)(plan.nx + 3) * lattice.strideX;
+    smoothing.neighbours = (uint8_t*)keptRoom(scratch.neighbours, latticeSize, plan.faults);
+    if (!smoothing.neighbours || !makeSmoothing(smoothing, plan.box, plan.faults)) return false;
+    const ptrdiff_t from = lattice.strideX + lattice.strideZ, to = (ptrdiff_t)latticeSize - from;
+    const int parts = plan.parts;
+    runParts(parts, [&](int p) {
+        markNeighbours(lattice, smoothing.neighbours, from + (to - from) * p / parts,
+                       from + (to - from) * (p + 1) / parts);
+    });
+    return true;
+}
 
-    // Emission parts of about equal face counts.
-    std::vector<EmitPart> emit((size_t)parts);
+// ---------------------------------------------------------------------------------------------------
+// Emit
+// ---------------------------------------------------------------------------------------------------
+
+// Vertices and indices of every face, in parts of whole records with about equal face counts. The arrays
+// are sized for the faces that are drawn and not zeroed: emitFaces writes every byte of both. False
+// when memory runs out.
+static bool emitMesh(WorldMesh& mesh, const BuildPlan& plan, const BuildScratch& lattice,
+                     const Smoothing* smoothing, int64_t faceTotal, uint8_t* faceShades) {
+    if (faceTotal == 0) return true;
+    if (!faceShades ||
+        !allocateMeshUnfilled(mesh.mesh, (int32_t)(4 * faceTotal), (int32_t)(6 * faceTotal), plan.faults))
+        return false;
+    EmitPart emit[maxParts];
+    const int parts = plan.parts;
     for (int32_t i = 0, p = 0, face = 0; p < parts; ++p) {
-        EmitPart& part = emit[(size_t)p];
+        EmitPart& part = emit[p];
         part.firstRecord = i;
         part.firstFace = face;
         const int64_t endFace = faceTotal * (p + 1) / parts;
         while (i < mesh.faceRecordCount && face < endFace) face += mesh.faceRecords[i++].faceCount;
         part.endRecord = i;
+        part.faceShades = faceShades;
     }
-    runParts(parts, [&](int p) {
-        emitFaces(mesh, scratch, mesh.smoothTerrain ? &smoothing : nullptr, box, emit[(size_t)p]);
-    });
-    for (const EmitPart& part : emit) finishFallbacks(mesh.mesh, part);
+    const auto emitPart = mesh.build.scalarEmission ? emitFacesScalar : emitFaces;
+    runParts(parts, [&](int p) { emitPart(mesh, *plan.known, lattice, smoothing, plan.box, emit[p]); });
+    for (int p = 0; p < parts; ++p) finishFallbacks(mesh.mesh, emit[p]);
+    return true;
+}
 
+// ---------------------------------------------------------------------------------------------------
+// Rebuild
+// ---------------------------------------------------------------------------------------------------
+
+// The stages in order; false when memory ran out on the way. The front half runs in parts of whole x
+// slabs, the emission in parts of whole records; both are joined in order, so the result is the same
+// bits however many parts there are.
+static bool buildStages(WorldMesh& mesh, const BuildPlan& plan, WorldMeshScratch& scratch) {
+    PartRunWindow stages;
+    BuildScratch lattice = {};
+    ScanResult scan;
+    if (!scanBox(plan, scratch, lattice, scan) || !joinParts(mesh, plan, lattice, scan)) return false;
+    orderRecords(mesh, plan, scan);
+    Smoothing smoothing = {};
+    const bool smoothed = plan.smooth && scan.faceTotal > 0;
+    bool built = !smoothed || smoothCorners(plan, scratch, lattice, smoothing);
+    uint8_t* faceShades =
+        (uint8_t*)keptRoom(scratch.faceShades, (size_t)std::max<int64_t>(scan.faceTotal, 1), plan.faults);
+    built =
+        built && emitMesh(mesh, plan, lattice, smoothed ? &smoothing : nullptr, scan.faceTotal, faceShades);
     std::free(smoothing.moveTo);
+    // Without its quads the fog is drawn from its faces in the mesh.
+    if (built)
+        buildFogQuads(mesh, mesh.fogFaceCount, faceShades, scratch.fog, plan.nx, plan.ny, plan.nz, plan.parts,
+                      mesh.fogQuads, plan.faults);
+    return built;
+}
+
+void rebuildWorldMesh(WorldMesh& mesh, const World& world, const Vector3& boxMin, const Vector3& boxMax) {
+    clearBuild(mesh);
+    BuildPlan plan;
+    if (!planBuild(mesh, world, boxMin, boxMax, plan)) {
+        mesh.faceRecords = (FaceRecord*)meshCalloc(firstRecordSlots, sizeof(FaceRecord), mesh.build.faults);
+        mesh.faceRecordSlots = mesh.faceRecords ? firstRecordSlots : 0;
+        return;
+    }
+    if (!mesh.scratch)
+        mesh.scratch = (WorldMeshScratch*)meshCalloc(1, sizeof(WorldMeshScratch), mesh.build.faults);
+    bool built = false;
+    try {
+        built = mesh.scratch && buildStages(mesh, plan, *mesh.scratch);
+    } catch (const std::bad_alloc&) { // from the emission's fallback lists
+    }
+    if (!built) clearBuild(mesh);
 }

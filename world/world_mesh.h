@@ -1,7 +1,7 @@
 // world/world_mesh.h — the visible faces of the known world inside the view box, as one mesh.
 //
-// Built from knownGrid and blockSolid only. Layout of a build: the records of every code but Water and
-// Fog, then the Water records, then (unless hideFog) the Fog records; within a record its faces in the
+// Built from a world's knownGrid and blockSolid only. Layout of a build: the records of every code but Water
+// and Fog, then the Water records, then (unless hideFog) the Fog records; within a record its faces in the
 // order -x, +x, -y, +y, -z, +z. Face k owns vertices 4k..4k+3 and index slots 6k..6k+5, so the first
 // opaqueFaceCount faces can be drawn in one call and the water and fog faces in a second one. Positions
 // are in cells relative to the box's min corner, the frame of the camera and of all 3-D drawing.
@@ -37,42 +37,50 @@ struct FaceRecord {
     int8_t faceCount;   // bits set in faceMask, 1..6
 };
 
-struct WorldMesh {
-    Mesh mesh;               // 4 vertices and 6 indices per face, in drawing order
-    FaceRecord* faceRecords; // the records of the last build, in drawing order; owned
-    int32_t faceRecordCount; // records in use
-    int32_t faceRecordSlots; // records allocated (the store only grows during a build)
-    int32_t opaqueFaceCount; // faces of the leading group that is neither Water nor Fog
-    int32_t smoothTerrain;   // truth value: round off the blocky corners
-    int32_t hideFog;         // truth value: leave the Fog faces out
+struct WorldMeshScratch; // a build's working memory (world/world_mesh_scratch.h)
+struct World;            // world/grid.h
+
+// How a build is run. The mesh comes out the same bits whatever they are; the game leaves them all 0.
+struct WorldMeshBuildOptions {
+    int32_t parts;            // parts a rebuild is cut into, run side by side on helper threads (at most
+                              // one thread per core): 0 picks by the box and the machine
+    int32_t scalarEmission;   // truth value: emit the faces one component at a time instead of with byte
+                              // vectors (the two forms give the same bytes, which the tests hold them to)
+    AllocationFaults* faults; // planned allocation failures, for tests of the out-of-memory paths; null
 };
 
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-// The view box's mesh; constructed at load (smoothTerrain -1, hideFog 0), lives for the whole program.
-extern WorldMesh worldMesh;
-
-// Parts a rebuild is cut into, run side by side on helper threads (at most one thread per core): 0
-// picks by the box and the machine. The mesh comes out the same whatever the number.
-extern int32_t worldMeshThreads;
+struct WorldMesh {
+    Mesh mesh;                 // 4 vertices and 6 indices per face, in drawing order
+    FaceRecord* faceRecords;   // the records of the last build, in drawing order; owned
+    int32_t faceRecordCount;   // records in use
+    int32_t faceRecordSlots;   // records allocated (the store only grows during a build)
+    int32_t opaqueFaceCount;   // faces of the leading group that is neither Water nor Fog
+    int32_t smoothTerrain;     // truth value: round off the blocky corners
+    int32_t hideFog;           // truth value: leave the Fog faces out
+    int32_t fogFaceCount;      // faces of the trailing Fog group (0 with hideFog)
+    Mesh fogQuads;             // the fog faces merged into larger flat quads, drawn in place of that group;
+                               // empty when there is no fog or it could not be built
+    WorldMeshScratch* scratch; // owned; kept from build to build, null until the first build
+    WorldMeshBuildOptions build; // all 0 after constructWorldMesh
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Empty mesh, no records, smoothTerrain on and hideFog off.
+// Empty mesh, no records, smoothTerrain -1 (on) and hideFog off, build options all 0.
 void constructWorldMesh(WorldMesh& mesh);
 
 // Frees the records and the geometry; the flags are kept.
 void destroyWorldMesh(WorldMesh& mesh);
 
-// Replaces records, vertices, indices and opaqueFaceCount with the visible faces of the known world in
-// the box boxMin..boxMax (both corners included, rounded to whole cells); keeps the flags. Corners are
-// clamped to 1..n per axis, so every neighbour read stays inside the grid; a box with min above max on
-// any axis, or with no visible face, gives an empty mesh; so do an absent known world (as a refused
-// world size leaves it) and a world with an axis of size 0. Large boxes are built in parts on helper
-// threads (see worldMeshThreads), all joined before it returns; the kept working buffers let one build
-// run at a time.
-void rebuildWorldMesh(WorldMesh& mesh, const Vector3& boxMin, const Vector3& boxMax);
+// Replaces records, vertices, indices, opaqueFaceCount, fogFaceCount and fogQuads with the visible faces
+// of world.knownGrid in the box boxMin..boxMax (both corners included, rounded to whole cells); keeps
+// the flags. Corners are clamped to 1..n per axis, so every neighbour read stays inside the grid; a box
+// with min above max on any axis, or with no visible face, gives an empty mesh; so do an absent known
+// grid (as a refused world size leaves it), one not laid out for the world's sizes, and a world with an
+// axis of size 0. Large boxes are built in parts on helper threads (see WorldMeshBuildOptions::parts),
+// all joined before it returns. When memory runs out
+// the mesh is left empty (no records, no geometry) and valid. One build of a mesh at a time: its
+// working memory is the mesh's own.
+void rebuildWorldMesh(WorldMesh& mesh, const World& world, const Vector3& boxMin, const Vector3& boxMax);

@@ -159,7 +159,7 @@ TEST_F(FrameWithAUnit, TheHoveredUnitGetsItsBox) {
 TEST_F(Frame, FlatGroundIsLitByTheAmbientAndTheKeyLightOnly) {
     useKnownWorld(64, 64, 20);
     fillKnown(1, 1, 1, 64, 3, 64, Grass);
-    rebuildWorldMesh(worldMesh, Vector3(1, 1, 1), Vector3(64, 20, 64));
+    rebuildWorldMesh(worldMesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(64, 20, 64));
     initCamera(camera);
     setCameraStartPose(camera);
     hoveredCell = Vector3(-1, 0, 0); // no cursor box

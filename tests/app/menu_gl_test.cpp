@@ -298,7 +298,7 @@ TEST_F(MenuTest, EscapeInTheGameOpensTheOptionsAndTheirTimeIsNoGameTime) {
     clockStart(frameClock);
     clockTick(frameClock, 0);
     const int32_t before = frameClock.nowMs;
-    // Graphics and "Back" there make three menu screens of at least 30 ms; then Up x2 and "Back".
+    // Graphics and "Back" there make three menu screens of at least 10 ms; then Up x2 and "Back".
     pushKeys({SDLK_RETURN, SDLK_ESCAPE, SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_RETURN});
     const Uint32 menuStart = SDL_GetTicks();
     SDL_Event escape = {};
@@ -309,7 +309,7 @@ TEST_F(MenuTest, EscapeInTheGameOpensTheOptionsAndTheirTimeIsNoGameTime) {
     clockTick(frameClock, 0);
     EXPECT_TRUE(queueEmpty()); // the options menu took every key
     EXPECT_EQ(run.quitRequested, 0);
-    ASSERT_GE(menuMs, 90);
+    ASSERT_GE(menuMs, 30);
     EXPECT_LT(frameClock.nowMs - before, menuMs / 2);
 }
 

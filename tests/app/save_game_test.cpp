@@ -53,7 +53,6 @@ class SavedGameTest : public GameTest {
         w.height = 30;
         generateTerrain(w, 14, 17, 25);
         ASSERT_NE(w.knownGrid.cells, nullptr);
-        showWorldToMesh(w);
         floodReveal(w, Vector3(40, 24, 36), 900);
         floodToFog(w, Vector3(40, 24, 36), 900);
         for (size_t i = 0; i < w.visitGrid.byteCount; i += 37) w.visitGrid.cells[i] = (uint8_t)(i % 5);

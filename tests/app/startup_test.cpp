@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/video_textures.h"
+#include "app/world_making.h"
 #include "tests/world/world_fixture.h"
 #include "world/grid.h"
+#include "world/vision.h"
 
 TEST(StartWorld, GenerationAndExplorationLeaveThePinnedWorlds) {
     World world{};
@@ -23,5 +28,20 @@ TEST(StartWorld, GenerationAndExplorationLeaveThePinnedWorlds) {
     EXPECT_EQ(checksum(world.knownGrid), 0xcbe3b2f0afc630e7ull);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u); // the fog pass clears the reveal pass's marks
     EXPECT_EQ(blockAt(world.knownGrid, 512, 24, 512), Fog);
+    freeWorld(world);
+}
+
+// The helper makes the same world, and a second finish is harmless.
+TEST(StartWorld, MadeOnAHelperAndTakenOverAtTheJoin) {
+    World world{};
+    SightTree tree{};
+    WorldMaking making;
+    EXPECT_TRUE(worldMade(making)); // nothing started
+    startWorldMaking(making, world, tree);
+    while (!worldMade(making)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    finishWorldMaking(making, world);
+    finishWorldMaking(making, world);
+    EXPECT_EQ(checksum(world.worldGrid), 0x933d0158e438b21aull);
+    EXPECT_FALSE(tree.walkOrder.empty());
     freeWorld(world);
 }

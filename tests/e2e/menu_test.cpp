@@ -81,7 +81,9 @@ TEST_F(MenuSession, TheMainMenuIsTheFirstScreenAndLeavesTheProcessorIdle) {
     std::printf("CPU share of the game while the main menu is shown: %.3f\n", share);
     RecordProperty("menu_cpu_share", std::to_string(share));
     EXPECT_GE(share, 0);
-    EXPECT_LT(share, 0.5); // a loop that never sleeps would take the whole processor
+    // A loop that never sleeps would take the whole processor, and a menu drawn again though nothing
+    // changes a quarter of a core or more with the software renderer; one drawn on demand next to nothing.
+    EXPECT_LT(share, 0.1);
     EXPECT_EQ(closeAndWait(), 0);
 }
 
@@ -206,6 +208,39 @@ TEST_F(MenuSession, ClosingTheWindowInAMenuEndsWithZero) {
     keys("Escape Return"); // the graphics menu from the game
     ASSERT_TRUE(waitForMenu(server, window, true, 5000));
     EXPECT_EQ(closeAndWait(), 0);
+}
+
+// The world is made on a helper while the main menu shows; the test-only delay keeps it unmade for
+// long enough that every step below happens before it is done.
+TEST_F(MenuSession, TheMenusAnswerWhileTheWorldIsMadeAndNewWaitsForIt) {
+    game = startGame(server, {"NAMEHERE_TEST_WORLD_DELAY_MS=8000"});
+    ASSERT_GT(game, 0);
+    awaitMainMenu();
+    const int mainTitle = titleTop(menu());
+    keys("Down Down Down Down Return"); // "Options"
+    sleepMs(400);
+    EXPECT_LT(titleTop(menu()), mainTitle) << "the options menu did not open";
+    keys("Up Up Return"); // "Back"
+    sleepMs(400);
+    EXPECT_EQ(titleTop(menu()), mainTitle);
+    keys("Up Up Up Up Return"); // "New": the menu stays while the world is finished
+    sleepMs(400);
+    Picture waiting = menu();
+    EXPECT_TRUE(showsMenu(waiting));
+    EXPECT_EQ(titleTop(waiting), mainTitle);
+    ASSERT_TRUE(waitForMenu(server, window, false, 60000))
+        << "the game did not start once the world was made";
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// Leaving before the world is made ends the program at once, the helper stopped with it.
+TEST_F(MenuSession, QuitBeforeTheWorldIsMadeEndsWithZero) {
+    game = startGame(server, {"NAMEHERE_TEST_WORLD_DELAY_MS=60000"});
+    ASSERT_GT(game, 0);
+    awaitMainMenu();
+    keys("Escape Return");
+    EXPECT_EQ(waitForExit(game, 20000), 0);
+    game = -1;
 }
 
 TEST_F(MenuSession, QuitInTheMainMenuEndsWithZero) {

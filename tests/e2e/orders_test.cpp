@@ -12,24 +12,6 @@
 
 namespace {
 
-// The middle of the unit-body pixels within `radius` of `around`, and how many there are.
-struct Blob {
-    double x = 0, y = 0;
-    int count = 0;
-};
-Blob bodyBlob(const Picture& picture, Pixel around, int radius) {
-    Blob b;
-    for (int y = std::max(0, around.y - radius); y <= std::min(picture.height - 1, around.y + radius); ++y)
-        for (int x = std::max(0, around.x - radius); x <= std::min(picture.width - 1, around.x + radius); ++x)
-            if (isBodyBlue(picture.at(x, y))) {
-                b.x += x;
-                b.y += y;
-                ++b.count;
-            }
-    if (b.count) b.x /= b.count, b.y /= b.count;
-    return b;
-}
-
 // The share of the 48 x 48 portrait slot `slot` (0 the rightmost, at the top-right corner) that differs.
 double portraitChange(const Picture& a, const Picture& b, int slot) {
     return changedAround(a, b, {800 - 48 * slot - 24, 24}, 23) / (47.0 * 47.0);

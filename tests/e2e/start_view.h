@@ -1,6 +1,7 @@
 // tests/e2e/start_view.h — where the start camera shows things in the 800 x 600 window, and pixel tests.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -50,4 +51,22 @@ inline int changedAround(const Picture& a, const Picture& b, Pixel at, int radiu
             n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30;
         }
     return n;
+}
+
+// The middle of the unit-body pixels within `radius` of `around`, and how many there are.
+struct Blob {
+    double x = 0, y = 0;
+    int count = 0;
+};
+inline Blob bodyBlob(const Picture& picture, Pixel around, int radius) {
+    Blob b;
+    for (int y = std::max(0, around.y - radius); y <= std::min(picture.height - 1, around.y + radius); ++y)
+        for (int x = std::max(0, around.x - radius); x <= std::min(picture.width - 1, around.x + radius); ++x)
+            if (isBodyBlue(picture.at(x, y))) {
+                b.x += x;
+                b.y += y;
+                ++b.count;
+            }
+    if (b.count) b.x /= b.count, b.y /= b.count;
+    return b;
 }

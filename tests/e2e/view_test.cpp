@@ -4,6 +4,9 @@
 
 namespace {
 
+// The heads-up text's dark bands reach x 182 at most; the sky is counted right of them.
+constexpr int textBandsRight = 184;
+
 bool isSky(const uint8_t* p) { return p[0] < 60 && p[1] > 50 && p[1] < 110 && p[2] > 120 && p[2] < 190; }
 bool isGrassy(const uint8_t* p) { return p[1] > p[0] + 10 && p[1] > p[2] + 10; }
 
@@ -55,7 +58,7 @@ TEST_F(GameSession, StartViewShowsLitTerrainUnderTheSky) {
     Picture start = grabSettledWindow(server, window, 800, 600, 20000);
     savePicture(start, "start-view");
     ASSERT_EQ(start.width, 800);
-    Census top = count(start, 0, 0, 800, 60);
+    Census top = count(start, textBandsRight, 0, 800, 60);
     Census middle = count(start, 200, 300, 600, 500);
     EXPECT_GT(top.sky, top.total * 9 / 10) << "the top of the view should be sky";
     EXPECT_GT(middle.grass, middle.total / 3) << "the explored ground should be grass";
@@ -116,7 +119,7 @@ TEST_F(GameSession, ResizedWindowsAreDrawnAtTheirNewSize) {
         // The box's near corner is drawn near the middle of the bottom edge only when the viewport fills the
         // window; a stale 800 x 600 viewport would put it at x 400 or beyond.
         EXPECT_NEAR(cornerMarkerX(picture), size.width / 2.0, size.width * 0.08) << name;
-        Census top = count(picture, 0, 0, size.width, 20);
+        Census top = count(picture, textBandsRight, 0, size.width, 20);
         EXPECT_GT(top.sky, top.total * 9 / 10) << name;
         Census middle =
             count(picture, size.width / 4, size.height / 2, size.width * 3 / 4, size.height * 3 / 4);

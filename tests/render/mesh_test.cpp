@@ -318,3 +318,39 @@ TEST(ComputeQuadNormals, AgreeWithTheWholeMeshOperation) {
         }
     }
 }
+
+// Either array failing, zeroed or not, and the cylinder on top of them: the mesh ends empty and valid,
+// whatever it held before, and the next allocation works again.
+TEST(MeshStorage, AFailedAllocationLeavesTheMeshEmpty) {
+    struct Case {
+        int32_t failAfter; // allocations that succeed before the failing one
+        bool zeroed;
+    } cases[] = {{0, true}, {1, true}, {0, false}, {1, false}};
+    for (const Case& c : cases) {
+        MeshHolder holder;
+        ASSERT_TRUE(allocateMesh(holder.mesh, 8, 12));
+        AllocationFaults faults;
+        faults.failAfter = c.failAfter;
+        const bool ok = c.zeroed ? allocateMesh(holder.mesh, 100, 300, &faults)
+                                 : allocateMeshUnfilled(holder.mesh, 100, 300, &faults);
+        EXPECT_FALSE(ok) << c.failAfter << " " << c.zeroed;
+        EXPECT_EQ(faults.failAfter.load(), -1);
+        EXPECT_TRUE(holder.mesh.vertices == nullptr && holder.mesh.indices == nullptr);
+        EXPECT_TRUE(holder.mesh.vertexHigh == -1 && holder.mesh.indexHigh == -1);
+        EXPECT_TRUE(allocateMesh(holder.mesh, 100, 300));
+        EXPECT_EQ(holder.mesh.indexHigh, 299);
+    }
+    for (int32_t failAfter : {0, 1}) {
+        MeshHolder body;
+        buildCylinder(body.mesh, 0.4f, 0, 2, 8, 8);
+        AllocationFaults faults;
+        faults.failAfter = failAfter;
+        buildCylinder(body.mesh, 0.4f, 0, 2, 8, 8, &faults);
+        EXPECT_EQ(body.mesh.vertices, nullptr) << failAfter;
+        EXPECT_EQ(body.mesh.indexHigh, -1) << failAfter;
+    }
+    // Counts no allocation can hold are refused the same way.
+    MeshHolder huge;
+    EXPECT_FALSE(allocateMesh(huge.mesh, -1, 6));
+    EXPECT_EQ(huge.mesh.vertices, nullptr);
+}

@@ -11,8 +11,9 @@
 #include "tools/font_art.h"
 
 // Each glyph of the first line, "60 FPS", shows the inner 10 x 10 pixels of its sheet cell one to one:
-// white strokes, black backing, and the clear colour where the sheet is transparent (the alpha test
-// drops it). The line sits in pixel rows 590..599, the top of an 800 x 600 window.
+// white strokes, black backing, and the translucent band over the clear colour where the sheet is
+// transparent (the alpha test drops it). The line sits in pixel rows 590..599, the top of an 800 x 600
+// window; each line's band reaches two pixels past its last glyph and no further.
 TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -34,6 +35,7 @@ TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
     std::vector<uint8_t> pixels = readPixels(800, 600);
     saveTestImage("heads-up-text", pixels, 800, 600);
 
+    const uint8_t banded = (uint8_t)(255 - headsUpBackingAlpha); // black at that alpha over the blue
     ImageBuffer* sheet = makeFontSheet();
     ASSERT_NE(sheet, nullptr);
     const std::string line = "60 FPS";
@@ -43,7 +45,7 @@ TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
         for (int row = 0; row < 10; ++row)
             for (int column = 0; column < 10; ++column) {
                 Colour texel = getPixel(*sheet, (code % 16) * 12 + 1 + column, (code / 16) * 12 + 1 + row);
-                uint8_t expected[3] = {0, 0, 255};
+                uint8_t expected[3] = {0, 0, banded};
                 if (texel.a > 0) expected[0] = expected[1] = expected[2] = (uint8_t)texel.r;
                 const uint8_t* p = &pixels[((size_t)(599 - row) * 800 + 10 * k + column) * 4];
                 for (int c = 0; c < 3; ++c) wrong += std::abs(p[c] - expected[c]) > 8;
@@ -52,11 +54,21 @@ TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(white, 40);
-    // Nothing of the text lies right of its longest line, "(543, 31, 543) MAP", 18 glyphs wide.
+    // Nothing of the text lies right of its longest line, "(543, 31, 543) MAX", 18 glyphs wide.
     int beyond = 0;
     for (int y = 550; y < 600; ++y)
-        for (int x = 180; x < 800; ++x) beyond += pixels[((size_t)y * 800 + x) * 4 + 2] != 255;
+        for (int x = 182; x < 800; ++x) beyond += pixels[((size_t)y * 800 + x) * 4 + 2] != 255;
     EXPECT_EQ(beyond, 0);
+    // The bands, row by row: "60 FPS" ends at 60, "800x600 RES" at 110, "(400, 300) CUR" at 140.
+    struct Band {
+        int row, end;
+    } bands[] = {{595, 62}, {585, 112}, {575, 142}, {565, 182}, {555, 182}};
+    auto blue = [&](int x, int y) { return (int)pixels[((size_t)y * 800 + x) * 4 + 2]; };
+    for (const Band& b : bands) {
+        EXPECT_NEAR(blue(b.end - 1, b.row), banded, 8) << "row " << b.row;
+        EXPECT_EQ(blue(b.end, b.row), 255) << "row " << b.row;
+    }
+    EXPECT_EQ(blue(10, 548), 255) << "nothing below the fifth line";
     freeImage(sheet);
     glDeleteTextures(1, &font);
 }

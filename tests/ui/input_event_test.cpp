@@ -43,11 +43,18 @@ TEST(TranslateEvent, CarriesTheFieldsOfEachKindScreensRead) {
     EXPECT_EQ(in.width, 32767);
     EXPECT_EQ(in.height, 1);
 
-    SDL_Event quit = {};
-    quit.type = SDL_QUIT;
-    EXPECT_EQ(translateEvent(quit).kind, InputKind::Quit);
-
-    SDL_Event focus = {};
-    focus.type = SDL_ACTIVEEVENT;
-    EXPECT_EQ(translateEvent(focus).kind, InputKind::None);
+    // Events without fields. A focus change and an expose both ask a screen that draws on demand for its
+    // picture again.
+    const struct {
+        Uint8 type;
+        InputKind kind;
+    } bare[] = {{SDL_QUIT, InputKind::Quit},
+                {SDL_ACTIVEEVENT, InputKind::Exposed},
+                {SDL_VIDEOEXPOSE, InputKind::Exposed},
+                {SDL_SYSWMEVENT, InputKind::None}};
+    for (const auto& c : bare) {
+        SDL_Event event = {};
+        event.type = c.type;
+        EXPECT_EQ(translateEvent(event).kind, c.kind) << (int)c.type;
+    }
 }

@@ -239,10 +239,10 @@ BlockPick pickBlockFaceByFace(const WorldMesh& mesh, const Camera& camera, const
 // a third of a turn and tilted up to level (where the middle rows' lines run almost level), every 20
 // pixels of the window.
 TEST_F(PickBlock, AgreesWithTheFaceByFaceSearchOverTheStartView) {
-    useExploredDefaultWorld();
+    const World& world = useExploredDefaultWorld();
     WorldMesh mesh;
     constructWorldMesh(mesh);
-    rebuildWorldMesh(mesh, Vector3(480, 11, 480), Vector3(543, 31, 543));
+    rebuildWorldMesh(mesh, world, Vector3(480, 11, 480), Vector3(543, 31, 543));
     ASSERT_GT(mesh.faceRecordCount, 10000);
 
     for (int pose = 0; pose < 3; ++pose) {

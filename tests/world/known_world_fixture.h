@@ -13,29 +13,34 @@ inline World& knownTestWorld() {
     return world;
 }
 
-// A known world of the given size, all Air (ring included), shown to the mesh build in place of
-// whatever it read before; the tests fill it through knownGrid, the shown grid.
-inline void useKnownWorld(int sizeX, int sizeZ, int height) {
-    World& world = knownTestWorld();
+inline BlockGrid& testKnownGrid() { return knownTestWorld().knownGrid; }
+
+// `world` made anew at the given size with a known grid alone, all Air (ring included).
+inline void makeKnownWorld(World& world, int sizeX, int sizeZ, int height) {
     world.sizeX = sizeX;
     world.sizeZ = sizeZ;
     world.height = height;
     createGrid(world.knownGrid, world);
-    showWorldToMesh(world);
 }
 
-// Frees the known world's grid, leaving the mesh build with a world whose known grid is absent.
-inline void releaseKnownWorld() {
-    World& world = knownTestWorld();
-    freeGrid(world.knownGrid);
-    showWorldToMesh(world);
+// The test world made anew at the given size.
+inline void useKnownWorld(int sizeX, int sizeZ, int height) {
+    makeKnownWorld(knownTestWorld(), sizeX, sizeZ, height);
 }
 
-// Sets every cell of the box (x0, y0, z0)..(x1, y1, z1), both corners included, to `code`.
-inline void fillKnown(int x0, int y0, int z0, int x1, int y1, int z1, uint8_t code) {
+// Frees the test world's known grid, leaving a world whose known grid is absent.
+inline void releaseKnownWorld() { freeGrid(knownTestWorld().knownGrid); }
+
+// Sets every known cell of the box (x0, y0, z0)..(x1, y1, z1), both corners included, to `code`; in the
+// test world unless another is named.
+inline void fillKnown(World& world, int x0, int y0, int z0, int x1, int y1, int z1, uint8_t code) {
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
-            for (int z = z0; z <= z1; ++z) blockAt(knownGrid, x, y, z) = code;
+            for (int z = z0; z <= z1; ++z) blockAt(world.knownGrid, x, y, z) = code;
+}
+
+inline void fillKnown(int x0, int y0, int z0, int x1, int y1, int z1, uint8_t code) {
+    fillKnown(knownTestWorld(), x0, y0, z0, x1, y1, z1, code);
 }
 
 // A 16 x 16 x 12 known world, all Air, and a world mesh with the start-up flags.

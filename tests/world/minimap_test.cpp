@@ -103,6 +103,15 @@ TEST(GridMesh, ThirtyTwoSquaresEachWay) {
     }
     buildGridMesh(mesh, 0, 4);
     EXPECT_EQ(mesh.vertexHigh, -1) << "no squares, no mesh";
+    // Either array failing leaves the mesh empty, not half filled.
+    for (int32_t failAfter : {0, 1}) {
+        buildGridMesh(mesh, 32, 32);
+        AllocationFaults faults;
+        faults.failAfter = failAfter;
+        buildGridMesh(mesh, 32, 32, &faults);
+        EXPECT_TRUE(mesh.vertices == nullptr && mesh.indices == nullptr) << failAfter;
+        EXPECT_TRUE(mesh.vertexHigh == -1 && mesh.indexHigh == -1) << failAfter;
+    }
     destroyMesh(mesh);
 }
 

@@ -49,11 +49,11 @@ void endLookingDown() {
 // must wind counter-clockwise to show at all.
 TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
     useKnownWorld(16, 16, 12);
-    blockAt(knownGrid, 3, 2, 3) = Grass;
-    blockAt(knownGrid, 8, 2, 3) = Water;
+    blockAt(testKnownGrid(), 3, 2, 3) = Grass;
+    blockAt(testKnownGrid(), 8, 2, 3) = Water;
     WorldMesh mesh;
     constructWorldMesh(mesh);
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
     ASSERT_EQ(mesh.opaqueFaceCount, 6);
 
     lookStraightDown();
@@ -93,12 +93,12 @@ TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
 // shows through the nearer whichever is drawn first, and the depth buffer stays as cleared.
 TEST(WorldDrawGl, TranslucentFacesBehindTranslucentFacesStillShow) {
     useKnownWorld(16, 16, 12);
-    blockAt(knownGrid, 3, 2, 3) = Water;
-    blockAt(knownGrid, 3, 6, 3) = Water;
-    blockAt(knownGrid, 8, 6, 3) = Water;
+    blockAt(testKnownGrid(), 3, 2, 3) = Water;
+    blockAt(testKnownGrid(), 3, 6, 3) = Water;
+    blockAt(testKnownGrid(), 8, 6, 3) = Water;
     WorldMesh mesh;
     constructWorldMesh(mesh);
-    rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
     lookStraightDown();
     drawWorldOpaque(mesh);
     glColor4ub(0, 0, 255, 128);
@@ -127,4 +127,40 @@ TEST(WorldDrawGl, EmptyMeshDrawsNothing) {
     std::vector<uint8_t> rgba = readPixels(width, height);
     for (size_t i = 0; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i] | rgba[i + 1] | rgba[i + 2], 0) << i / 4;
     destroyWorldMesh(mesh);
+}
+
+// A fog layer seen from above goes out as its quads, untextured in the fog tile's colour blended over
+// black, and the pass hands texturing and the current colour back as it found them.
+TEST(WorldDrawGl, FogIsDrawnFlatInTheFogTilesColour) {
+    useKnownWorld(16, 16, 12);
+    for (int x = 1; x <= 16; ++x)
+        for (int z = 1; z <= 16; ++z) blockAt(testKnownGrid(), x, 3, z) = Fog;
+    WorldMesh mesh;
+    constructWorldMesh(mesh);
+    mesh.smoothTerrain = 0;
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
+    ASSERT_GT(mesh.fogFaceCount, 256);
+    ASSERT_NE(mesh.fogQuads.indices, nullptr);
+
+    lookStraightDown();
+    glEnable(GL_TEXTURE_2D); // no texture bound: texturing has no effect, but its state must survive
+    glColor4ub(10, 20, 30, 40);
+    drawWorldOpaque(mesh);
+    drawWorldTranslucent(mesh);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_NEAR(colour[0] * 255, 10, 0.5);
+    EXPECT_NEAR(colour[3] * 255, 40, 0.5);
+    glDisable(GL_TEXTURE_2D);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    std::vector<uint8_t> rgba = readPixels(width, height);
+    endLookingDown();
+
+    // Only the top faces face the eye; each pixel shows one layer.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(pixelAt(rgba, 400, 300)[k], fogTileColour[k] * fogTileColour[3] / 255.0, 2) << k;
+    destroyWorldMesh(mesh);
+    freeGrid(testKnownGrid());
 }

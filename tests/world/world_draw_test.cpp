@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/world/known_world_fixture.h"
+#include "tools/terrain_art.h"
 #include "world/grid.h"
 
 namespace {
@@ -18,9 +19,9 @@ class Pond : public SmallKnownWorld {
         SmallKnownWorld::SetUp();
         for (int x = 1; x <= 16; ++x)
             for (int z = 1; z <= 16; ++z) {
-                blockAt(knownGrid, x, 1, z) = Earth;
-                blockAt(knownGrid, x, 2, z) = (x >= 5 && x <= 8 && z >= 5 && z <= 8) ? Water : Grass;
-                blockAt(knownGrid, x, 3, z) = (x >= 12) ? Fog : Air;
+                blockAt(testKnownGrid(), x, 1, z) = Earth;
+                blockAt(testKnownGrid(), x, 2, z) = (x >= 5 && x <= 8 && z >= 5 && z <= 8) ? Water : Grass;
+                blockAt(testKnownGrid(), x, 3, z) = (x >= 12) ? Fog : Air;
             }
     }
     std::vector<MeshVertex> vertices() const {
@@ -59,7 +60,7 @@ class Pond : public SmallKnownWorld {
 TEST_F(Pond, AtTimeZeroWaterShowsTheTileOneToTheRightAndHalfDown) {
     for (int hide : {0, -1}) {
         mesh.hideFog = hide;
-        rebuildWorldMesh(mesh, Vector3(1, 1, 1), Vector3(16, 12, 16));
+        rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
         std::vector<MeshVertex> before = vertices();
         animateWater(mesh, 0);
         expectWaterWindow(before, 1.0, 0.5); // u 0.25 + 1/4096 .. 255/4096, v 0.90625 + 1/4096 ..
@@ -76,4 +77,22 @@ TEST_F(Pond, LeavesEmptyMeshesAlone) {
     animateWater(empty, 123);
     EXPECT_EQ(empty.mesh.vertices, nullptr);
     destroyWorldMesh(empty);
+}
+
+// The flat fog colour is the generated fog tile's: the alpha-weighted mean colour and the mean alpha,
+// to within rounding.
+TEST(FogColour, IsTheFogTilesMean) {
+    ImageBuffer* atlas = makeTerrainAtlas();
+    ASSERT_NE(atlas, nullptr);
+    double alpha = 0, weighted[3] = {0, 0, 0};
+    const int left = (Fog % 16) * tileSize, top = (Fog / 16) * tileSize;
+    for (int y = 0; y < tileSize; ++y)
+        for (int x = 0; x < tileSize; ++x) {
+            const Colour c = getPixel(*atlas, left + x, top + y);
+            alpha += c.a;
+            weighted[0] += c.r * c.a, weighted[1] += c.g * c.a, weighted[2] += c.b * c.a;
+        }
+    freeImage(atlas);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(fogTileColour[k], weighted[k] / alpha, 0.5) << k;
+    EXPECT_NEAR(fogTileColour[3], alpha / (tileSize * tileSize), 0.5);
 }

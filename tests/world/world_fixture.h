@@ -3,7 +3,6 @@
 // The default 1024 x 1024 x 40 world takes a moment and 133 MB, so it is generated once per process and
 // shared; useDefaultWorld hands it out with its known and visit grids as generated. Small worlds are
 // made into a World the caller names, or into the one kept here for tests that need a single world.
-// Each world handed out is also shown to the world mesh build, which reads the shown world.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +28,6 @@ inline World& useDefaultWorld() {
         std::memcpy(world.knownGrid.cells, freshKnown.data(), world.knownGrid.byteCount);
         std::memset(world.visitGrid.cells, 0, world.visitGrid.byteCount);
     }
-    showWorldToMesh(world);
     return world;
 }
 
@@ -48,7 +46,6 @@ inline World& makeSmallWorld(World& world, int sizeX, int sizeZ, int height, int
     world.sizeZ = sizeZ;
     world.height = height;
     generateTerrain(world, low, waterLevel, high);
-    showWorldToMesh(world);
     return world;
 }
 

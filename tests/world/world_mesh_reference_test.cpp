@@ -30,8 +30,6 @@ const int faceCorner[6][4][3] = {
     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
 };
 
-uint8_t known(int x, int y, int z) { return blockAt(knownGrid, x, y, z); }
-
 void partition(std::vector<FaceRecord>& r, int last, int j, uint8_t c) {
     int i = 0;
     for (;;) {
@@ -74,7 +72,9 @@ void plainNormals(PlainMesh& m) {
     }
 }
 
-PlainMesh plainBuild(int minX, int minY, int minZ, int maxX, int maxY, int maxZ, bool smooth, bool hideFog) {
+PlainMesh plainBuild(const World& world, int minX, int minY, int minZ, int maxX, int maxY, int maxZ,
+                     bool smooth, bool hideFog) {
+    auto known = [&world](int x, int y, int z) { return blockAt(world.knownGrid, x, y, z); };
     PlainMesh m;
     for (int x = minX; x <= maxX; ++x)
         for (int y = minY; y <= maxY; ++y)
@@ -146,7 +146,8 @@ PlainMesh plainBuild(int minX, int minY, int minZ, int maxX, int maxY, int maxZ,
 
     for (FaceRecord& r : m.records) {
         int x = r.cellX + minX, z = r.cellZ + minZ;
-        for (int y = r.cellY + minY + 1; y <= worldHeight + 1 && known(x, y, z) == Water; ++y) ++r.waterDepth;
+        for (int y = r.cellY + minY + 1; y <= world.height + 1 && known(x, y, z) == Water; ++y)
+            ++r.waterDepth;
     }
     std::vector<int> depth(m.vertices.size());
     for (size_t t = 0; t < depth.size(); ++t) depth[t] = m.records[owner[t]].waterDepth;
@@ -195,16 +196,18 @@ PlainMesh plainBuild(int minX, int minY, int minZ, int maxX, int maxY, int maxZ,
 
 // ----- Comparison -----
 
-void expectSameMesh(const Vector3& lo, const Vector3& hi, bool smooth, bool hideFog) {
+void expectSameMesh(const World& world, const Vector3& lo, const Vector3& hi, int parts, bool smooth,
+                    bool hideFog) {
     WorldMesh fast;
     constructWorldMesh(fast);
     fast.smoothTerrain = smooth ? -1 : 0;
     fast.hideFog = hideFog ? -1 : 0;
-    rebuildWorldMesh(fast, lo, hi);
+    fast.build.parts = parts;
+    rebuildWorldMesh(fast, world, lo, hi);
     PlainMesh plain =
-        plainBuild((int)lo.x, (int)lo.y, (int)lo.z, (int)hi.x, (int)hi.y, (int)hi.z, smooth, hideFog);
+        plainBuild(world, (int)lo.x, (int)lo.y, (int)lo.z, (int)hi.x, (int)hi.y, (int)hi.z, smooth, hideFog);
     std::string where = toText(lo) + " " + toText(hi) + (smooth ? " smooth" : " blocky") +
-                        (hideFog ? " no fog" : " fog") + " parts " + std::to_string(worldMeshThreads);
+                        (hideFog ? " no fog" : " fog") + " parts " + std::to_string(parts);
 
     ASSERT_EQ(fast.faceRecordCount, (int)plain.records.size()) << where;
     EXPECT_EQ(fast.opaqueFaceCount, plain.opaqueFaceCount) << where;
@@ -228,13 +231,10 @@ void expectSameMesh(const Vector3& lo, const Vector3& hi, bool smooth, bool hide
 
 // With the build cut into parts by machine and box, run whole, and cut into 3 and 7 parts (more than
 // some boxes have slabs or records): the parts join to the same bits.
-void expectSameMeshAllFlags(const Vector3& lo, const Vector3& hi) {
-    for (int parts : {0, 1, 3, 7}) {
-        worldMeshThreads = parts;
+void expectSameMeshAllFlags(const World& world, const Vector3& lo, const Vector3& hi) {
+    for (int parts : {0, 1, 3, 7})
         for (bool smooth : {true, false})
-            for (bool hideFog : {false, true}) expectSameMesh(lo, hi, smooth, hideFog);
-    }
-    worldMeshThreads = 0;
+            for (bool hideFog : {false, true}) expectSameMesh(world, lo, hi, parts, smooth, hideFog);
 }
 
 } // namespace
@@ -242,7 +242,7 @@ void expectSameMeshAllFlags(const Vector3& lo, const Vector3& hi) {
 // The explored start of a game: the start box, boxes moved about it, a thin one and one at the
 // world's corner.
 TEST(WorldMeshReference, ExploredStartWorld) {
-    World& world = useDefaultWorld(); // also the world the mesh reads
+    World& world = useDefaultWorld();
     const Vector3 exploreFrom(512, 24, 512);
     floodReveal(world, exploreFrom, 4096);
     floodToFog(world, exploreFrom, 4096);
@@ -257,7 +257,7 @@ TEST(WorldMeshReference, ExploredStartWorld) {
         {{500, 1, 500}, {520, 40, 503}},
         {{1, 1, 1}, {64, 21, 64}},
     };
-    for (auto& box : boxes) expectSameMeshAllFlags(box.lo, box.hi);
+    for (auto& box : boxes) expectSameMeshAllFlags(world, box.lo, box.hi);
 }
 
 // Random codes among all the meaningful ones: every pair of neighbours, lone cells, thin walls and
@@ -265,9 +265,9 @@ TEST(WorldMeshReference, ExploredStartWorld) {
 void fillRandomKnown(uint32_t seed) {
     const uint8_t codes[] = {Air,    Air,    Air, Earth, Grass, Water, Water, Trunk,
                              Leaves, Border, Fog, Fog,   Stone, 4,     10,    200};
-    for (size_t i = 0; i < knownGrid.byteCount; ++i) {
+    for (size_t i = 0; i < testKnownGrid().byteCount; ++i) {
         seed = seed * 1664525u + 1013904223u;
-        knownGrid.cells[i] = codes[(seed >> 24) % 16];
+        testKnownGrid().cells[i] = codes[(seed >> 24) % 16];
     }
 }
 
@@ -285,7 +285,7 @@ TEST(WorldMeshReference, RandomWorlds) {
     for (const Case& c : cases) {
         useKnownWorld(c.sizeX, c.sizeZ, c.height);
         fillRandomKnown(c.seed);
-        for (const auto& box : c.boxes) expectSameMeshAllFlags(box[0], box[1]);
+        for (const auto& box : c.boxes) expectSameMeshAllFlags(knownTestWorld(), box[0], box[1]);
         releaseKnownWorld();
     }
 }

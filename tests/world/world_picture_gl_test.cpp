@@ -25,9 +25,8 @@ TEST_F(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
     ASSERT_EQ(chdir(previous), 0);
     ASSERT_NE(textures.terrainTexture, 0u);
 
-    useExploredDefaultWorld();
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
-    rebuildWorldMesh(worldMesh, viewBox.min, viewBox.max);
+    rebuildWorldMesh(worldMesh, useExploredDefaultWorld(), viewBox.min, viewBox.max);
     ASSERT_GT(worldMesh.opaqueFaceCount, 0);
     initCamera(camera);
     setCameraStartPose(camera);

@@ -1,0 +1,194 @@
+// app/hud_input.cpp — presses, releases and hotkeys of the heads-up display.
+#include "app/hud_input.h"
+
+#include <SDL.h>
+#include <algorithm>
+
+#include "app/bound_keys.h"
+#include "app/game_state.h"
+#include "app/orders.h"
+#include "ui/command_card.h"
+#include "units/order_targets.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Where things are
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+int32_t selectedCount(const UnitRoster& roster) {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= roster.last; ++i) n += roster.slots[i].selected != 0;
+    return n;
+}
+
+// The roster index of the unit whose portrait is column `column` (0 the rightmost); 0 for none.
+int32_t unitOfPortrait(const UnitRoster& roster, int32_t column) {
+    for (int32_t i = 1; i <= roster.last; ++i)
+        if (roster.slots[i].selected && column-- == 0) return i;
+    return 0;
+}
+
+uint32_t realNow(const HudState& hud) { return hud.realTicks ? hud.realTicks() : SDL_GetTicks(); }
+
+// The world column under (x, y) on the minimap; false off it.
+bool minimapColumnAt(const Game& game, int32_t x, int32_t y, int32_t& column, int32_t& row) {
+    float u, v;
+    if (!minimapSpotAt(minimapQuad(game), x + 0.5f, y + 0.5f, u, v)) return false;
+    // The model spans world 0..1024 (two units of 512 cells) in x and z, whatever the world's size.
+    column = (int32_t)(u * 1024);
+    row = (int32_t)(v * 1024);
+    return true;
+}
+
+// Puts the view box's middle over world column (x, z), keeping its layer.
+void centreViewOn(Game& game, float x, float z) {
+    game.view.viewOrigin.x = x - viewBoxSpanX / 2;
+    game.view.viewOrigin.z = z - viewBoxSpanZ / 2;
+    keepViewBoxInWorld(game);
+}
+
+bool orderArmed(const Game& game) { return game.orders.moveArmed || game.orders.patrolArmed; }
+
+// The order armed by a button, to world cell target; disarms it.
+void giveArmedOrder(Game& game, const Vector3& target) {
+    const bool patrol = game.orders.patrolArmed != 0;
+    disarmMoveOrder(game);
+    if (patrol)
+        orderPatrol(game, target);
+    else
+        orderMove(game, target);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Presses
+// ---------------------------------------------------------------------------------------------------
+
+void pressPortrait(Game& game, int32_t column) {
+    const int32_t unit = unitOfPortrait(game.roster, column);
+    if (!unit) return;
+    HudState& hud = game.hud;
+    const uint32_t now = realNow(hud);
+    const bool second = hud.lastPortraitUnit == unit && now - hud.lastPortraitTicks <= doubleClickMs;
+    for (int32_t i = 1; i <= game.roster.last; ++i) game.roster.slots[i].selected = i == unit ? -1 : 0;
+    if (second) {
+        const Unit& u = game.roster.slots[unit];
+        centreViewOn(game, u.position.x, u.position.z);
+        hud.lastPortraitUnit = 0; // a third press starts a new pair
+    } else {
+        hud.lastPortraitUnit = unit;
+        hud.lastPortraitTicks = now;
+    }
+}
+
+void pressMinimap(Game& game, int32_t button, int32_t x, int32_t y) {
+    int32_t column, row;
+    if (!minimapColumnAt(game, x, y, column, row)) return;
+    // The model's edge columns 0 and 1024 lie on the world's border: the nearest interior ones stand in.
+    const Vector3 top = columnTopCell(game.world, std::max(1, std::min(column, game.world.sizeX)),
+                                      std::max(1, std::min(row, game.world.sizeZ)));
+    if (top.x < 0) return; // no world
+    if (button == SDL_BUTTON_RIGHT) {
+        disarmMoveOrder(game);
+        orderMove(game, top);
+    } else if (button == SDL_BUTTON_LEFT && orderArmed(game)) {
+        giveArmedOrder(game, top);
+    } else if (button == SDL_BUTTON_LEFT) {
+        centreViewOn(game, (float)column, (float)row);
+        game.hud.minimapDrag = -1;
+    }
+}
+
+bool pressOverHud(Game& game, const InputEvent& in) {
+    HudState& hud = game.hud;
+    const HudTarget target = hudTargetUnder(game, (int32_t)in.x, (int32_t)in.y);
+    const bool left = in.button == SDL_BUTTON_LEFT;
+    if (target.part == HudPart::None) return false; // the world's, an armed order's click included
+    hud.heldButtons |= 1u << (in.button & 31);
+    if (target.part == HudPart::Portrait || target.part == HudPart::HealthBar) {
+        if (left) pressPortrait(game, target.index);
+    } else if (target.part == HudPart::Button) {
+        if (left) pressCommand(game, target.index);
+    } else if (target.part == HudPart::Minimap) {
+        pressMinimap(game, in.button, (int32_t)in.x, (int32_t)in.y);
+    }
+    return true;
+}
+
+bool releaseOverHud(Game& game, const InputEvent& in) {
+    HudState& hud = game.hud;
+    const uint32_t bit = 1u << (in.button & 31);
+    if (in.button == SDL_BUTTON_LEFT) hud.minimapDrag = 0;
+    if (hud.heldButtons & bit) {
+        hud.heldButtons &= ~bit;
+        return true;
+    }
+    // A drag the world started ends wherever it is let go.
+    if (game.view.dragStart.x != -1 || game.view.panDragActive) return false;
+    return hudTargetUnder(game, (int32_t)in.x, (int32_t)in.y).part != HudPart::None;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+ScreenQuad minimapQuad(const Game& game) {
+    return minimapScreenQuad(game.view.camera, game.settings.screenWidth, game.settings.screenHeight);
+}
+
+HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y) {
+    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight, selectedCount(game.roster),
+                       minimapQuad(game));
+}
+
+void endHudPresses(HudState& hud) {
+    hud.heldButtons = 0;
+    hud.minimapDrag = 0;
+}
+
+void pressCommand(Game& game, int32_t slot) {
+    const CommandButton& button = commandButton(slot);
+    if (!button.available || selectedCount(game.roster) == 0) return;
+    switch (button.command) {
+    case Command::Move:
+        armMoveOrder(game);
+        break;
+    case Command::Patrol:
+        armPatrolOrder(game);
+        break;
+    case Command::Stop:
+        disarmMoveOrder(game);
+        orderStop(game.roster);
+        break;
+    default:
+        break;
+    }
+}
+
+bool applyHudInput(Game& game, const InputEvent& in) {
+    HudState& hud = game.hud;
+    switch (in.kind) {
+    case InputKind::Motion: {
+        const HudTarget target = hudTargetUnder(game, (int32_t)in.x, (int32_t)in.y);
+        hud.hoveredSlot = target.part == HudPart::Button ? target.index : 0;
+        int32_t column, row;
+        if (hud.minimapDrag && minimapColumnAt(game, (int32_t)in.x, (int32_t)in.y, column, row))
+            centreViewOn(game, (float)column, (float)row);
+        return false;
+    }
+    case InputKind::ButtonDown:
+        return pressOverHud(game, in);
+    case InputKind::ButtonUp:
+        return releaseOverHud(game, in);
+    case InputKind::KeyDown: {
+        const KeyBinding pressed = pressedBinding(in.key, in.modifiers);
+        const int32_t slot = commandSlotOfKey(game.settings.keys, pressed.key, pressed.modifiers);
+        if (slot) pressCommand(game, slot);
+        return false; // a key down also snaps the view origin, as every key does
+    }
+    default:
+        return false;
+    }
+}

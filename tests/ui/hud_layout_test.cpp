@@ -1,0 +1,149 @@
+// Which heads-up part lies under a pointer position, at several window sizes, and where a point falls
+// on the minimap's projected square.
+#include "ui/hud_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const ScreenQuad noMinimap{};
+
+// A square seen at a slant, as the camera shows the minimap in the lower left: its far edge (world z 0)
+// shorter than its near edge (world z max).
+const ScreenQuad slanted{{{100, 400, true}, {40, 560, true}, {260, 560, true}, {200, 400, true}}, -1};
+
+const char* partName(HudPart part) {
+    switch (part) {
+    case HudPart::None: return "none";
+    case HudPart::Portrait: return "portrait";
+    case HudPart::HealthBar: return "bar";
+    case HudPart::Button: return "button";
+    case HudPart::Minimap: return "minimap";
+    }
+    return "?";
+}
+
+} // namespace
+
+TEST(HudTargetAt, NamesThePartUnderThePointerAtEveryWindowSize) {
+    struct Case {
+        int32_t x, y, width, height, selected;
+        HudPart part;
+        int32_t index;
+    } cases[] = {
+        // 800 x 600 with two selected: portraits x 752..799 (column 0) and 704..751 (column 1), rows
+        // 0..47; bars rows 48..51 of x 752..795 and 704..747; buttons rows 568..599 from x 640.
+        {799, 0, 800, 600, 2, HudPart::Portrait, 0},
+        {752, 47, 800, 600, 2, HudPart::Portrait, 0},
+        {751, 10, 800, 600, 2, HudPart::Portrait, 1},
+        {704, 10, 800, 600, 2, HudPart::Portrait, 1},
+        {703, 10, 800, 600, 2, HudPart::None, 0}, // no third unit
+        {760, 50, 800, 600, 2, HudPart::HealthBar, 0},
+        {795, 51, 800, 600, 2, HudPart::HealthBar, 0},
+        {796, 50, 800, 600, 2, HudPart::None, 0}, // the 4 pixels right of a bar
+        {760, 52, 800, 600, 2, HudPart::None, 0},
+        {747, 49, 800, 600, 2, HudPart::HealthBar, 1},
+        {799, 599, 800, 600, 2, HudPart::Button, 1},
+        {768, 568, 800, 600, 2, HudPart::Button, 1},
+        {767, 568, 800, 600, 2, HudPart::Button, 2},
+        {640, 580, 800, 600, 2, HudPart::Button, 5},
+        {639, 580, 800, 600, 2, HudPart::None, 0},
+        {700, 567, 800, 600, 2, HudPart::None, 0},
+        // Nothing selected: no portraits, bars or buttons.
+        {799, 0, 800, 600, 0, HudPart::None, 0},
+        {799, 599, 800, 600, 0, HudPart::None, 0},
+        // 1024 x 768, one selected.
+        {1000, 20, 1024, 768, 1, HudPart::Portrait, 0},
+        {970, 20, 1024, 768, 1, HudPart::None, 0},
+        {864, 767, 1024, 768, 1, HudPart::Button, 5},
+        {863, 767, 1024, 768, 1, HudPart::None, 0},
+        {1023, 736, 1024, 768, 1, HudPart::Button, 1},
+        // 640 x 480 with three selected.
+        {544, 0, 640, 480, 3, HudPart::Portrait, 1},
+        {543, 0, 640, 480, 3, HudPart::Portrait, 2},
+        {495, 0, 640, 480, 3, HudPart::None, 0},
+        {480, 448, 640, 480, 3, HudPart::Button, 5},
+        // A window lower than the portraits and the card together: the buttons win where they meet.
+        {799, 30, 800, 40, 1, HudPart::Button, 1},
+        {799, 7, 800, 40, 1, HudPart::Portrait, 0},
+        // A window narrower than the card: slots beyond the left edge do not exist.
+        {0, 99, 100, 100, 1, HudPart::Button, 4},
+        // Outside the window.
+        {-1, 10, 800, 600, 2, HudPart::None, 0},
+        {800, 10, 800, 600, 2, HudPart::None, 0},
+        {799, 600, 800, 600, 2, HudPart::None, 0},
+        {10, -5, 800, 600, 2, HudPart::None, 0},
+        // An empty window.
+        {0, 0, 0, 0, 2, HudPart::None, 0},
+    };
+    for (const Case& c : cases) {
+        HudTarget t = hudTargetAt(c.x, c.y, c.width, c.height, c.selected, noMinimap);
+        EXPECT_EQ(partName(t.part), std::string(partName(c.part)))
+            << "(" << c.x << ", " << c.y << ") in " << c.width << "x" << c.height << ", " << c.selected;
+        if (t.part == c.part) {
+            EXPECT_EQ(t.index, c.index) << "(" << c.x << ", " << c.y << ") in " << c.width << "x" << c.height;
+        }
+    }
+}
+
+TEST(HudTargetAt, TheMinimapIsSolidInsideItsProjectedCornersBelowTheOtherParts) {
+    EXPECT_EQ(hudTargetAt(150, 480, 800, 600, 0, slanted).part, HudPart::Minimap);
+    EXPECT_EQ(hudTargetAt(150, 480, 800, 600, 2, slanted).part, HudPart::Minimap);
+    EXPECT_EQ(hudTargetAt(41, 420, 800, 600, 0, slanted).part, HudPart::None); // left of the slanted edge
+    EXPECT_EQ(hudTargetAt(150, 399, 800, 600, 0, slanted).part, HudPart::None);
+    EXPECT_EQ(hudTargetAt(150, 561, 800, 600, 0, slanted).part, HudPart::None);
+    // Where the minimap reaches under the card, the card takes the press.
+    const ScreenQuad underCard{{{600, 500, true}, {600, 600, true}, {800, 600, true}, {800, 500, true}}, -1};
+    EXPECT_EQ(hudTargetAt(700, 590, 800, 600, 1, underCard).part, HudPart::Button);
+    EXPECT_EQ(hudTargetAt(700, 590, 800, 600, 0, underCard).part, HudPart::Minimap);
+    ScreenQuad behind = underCard;
+    behind.valid = 0;
+    EXPECT_EQ(hudTargetAt(700, 590, 800, 600, 0, behind).part, HudPart::None);
+}
+
+TEST(MinimapSpotAt, MapsTheProjectedSquareBackToItsOwnCoordinates) {
+    float u = -1, v = -1;
+    // The corners.
+    struct Case {
+        float x, y, u, v;
+    } cases[] = {{100, 400, 0, 0}, {40, 560, 0, 1}, {260, 560, 1, 1}, {200, 400, 1, 0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(minimapSpotAt(slanted, c.x, c.y, u, v)) << c.x << ", " << c.y;
+        EXPECT_NEAR(u, c.u, 1e-4) << c.x << ", " << c.y;
+        EXPECT_NEAR(v, c.v, 1e-4) << c.x << ", " << c.y;
+    }
+    // The diagonals of this trapezoid cross at (150, 450), above the picture's middle row (480).
+    ASSERT_TRUE(minimapSpotAt(slanted, 150, 450, u, v));
+    EXPECT_NEAR(u, 0.5, 1e-4);
+    EXPECT_NEAR(v, 0.5, 1e-4);
+    // Halfway down the picture is further than halfway into the world, towards the near edge.
+    ASSERT_TRUE(minimapSpotAt(slanted, 150, 480, u, v));
+    EXPECT_GT(v, 0.5);
+    // An upright square maps straight across.
+    const ScreenQuad upright{{{0, 0, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}, -1};
+    ASSERT_TRUE(minimapSpotAt(upright, 25, 75, u, v));
+    EXPECT_NEAR(u, 0.25, 1e-5);
+    EXPECT_NEAR(v, 0.75, 1e-5);
+}
+
+TEST(MinimapSpotAt, RefusesPointsOutsideAndQuadsThatAreNoSquareSeenFromTheFront) {
+    float u = 7, v = 7;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(minimapSpotAt(slanted, 30, 560, u, v));
+    EXPECT_FALSE(minimapSpotAt(slanted, nan, 480, u, v));
+    EXPECT_FALSE(minimapSpotAt(slanted, 150, inf, u, v));
+    ScreenQuad invalid = slanted;
+    invalid.valid = 0;
+    EXPECT_FALSE(minimapSpotAt(invalid, 150, 480, u, v));
+    const ScreenQuad folded{{{0, 0, true}, {100, 100, true}, {0, 100, true}, {100, 0, true}}, -1}; // a bow tie
+    EXPECT_FALSE(minimapSpotAt(folded, 50, 40, u, v));
+    const ScreenQuad flat{{{0, 0, true}, {50, 0, true}, {100, 0, true}, {150, 0, true}}, -1}; // seen edge-on
+    EXPECT_FALSE(minimapSpotAt(flat, 50, 0, u, v));
+    const ScreenQuad broken{{{nan, 0, true}, {0, 100, true}, {100, 100, true}, {100, 0, true}}, -1};
+    EXPECT_FALSE(minimapSpotAt(broken, 50, 50, u, v));
+    EXPECT_EQ(u, 7);
+    EXPECT_EQ(v, 7);
+}

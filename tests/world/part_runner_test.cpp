@@ -1,0 +1,122 @@
+// The parts runner: every part exactly once whatever the count, calls from inside a part and from
+// several threads at once, exceptions, and calls in quick succession.
+#include "world/part_runner.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "world/core_count.h"
+
+namespace {
+
+// Runs `parts` parts that count their own runs, and checks each ran once.
+void expectEachPartOnce(int parts) {
+    std::vector<std::atomic<int>> runs((size_t)std::max(parts, 0));
+    runParts(parts, [&](int p) {
+        ASSERT_GE(p, 0);
+        ASSERT_LT(p, parts);
+        runs[(size_t)p].fetch_add(1);
+    });
+    for (int p = 0; p < parts; ++p) EXPECT_EQ(runs[(size_t)p].load(), 1) << "part " << p << " of " << parts;
+}
+
+} // namespace
+
+TEST(PartRunner, RunsEveryPartExactlyOnceForAnyCount) {
+    for (int parts = -1; parts <= maxParts; ++parts) expectEachPartOnce(parts);
+    // More parts than the machine has cores, and more than a build ever asks for.
+    expectEachPartOnce(4 * usableCoreCount() + 3);
+    expectEachPartOnce(3 * maxParts);
+}
+
+// Calls back to back, the helpers catching each while they spin, and the same after a window woke them.
+TEST(PartRunner, ManyCallsInQuickSuccessionEachFinishBeforeReturning) {
+    for (bool watching : {false, true}) {
+        std::unique_ptr<PartRunWindow> window(watching ? new PartRunWindow : nullptr);
+        std::atomic<int> total{0};
+        for (int call = 0; call < 2000; ++call) {
+            const int parts = 1 + call % 9;
+            std::atomic<int> done{0};
+            runParts(parts, [&](int) {
+                done.fetch_add(1);
+                total.fetch_add(1);
+            });
+            ASSERT_EQ(done.load(), parts) << "call " << call;
+        }
+        int expected = 0;
+        for (int call = 0; call < 2000; ++call) expected += 1 + call % 9;
+        EXPECT_EQ(total.load(), expected) << watching;
+    }
+}
+
+TEST(PartRunner, ACallFromInsideAPartRunsInline) {
+    std::vector<std::atomic<int>> inner(8 * 8);
+    runParts(8, [&](int outer) {
+        const std::thread::id self = std::this_thread::get_id();
+        runParts(8, [&](int p) {
+            EXPECT_EQ(std::this_thread::get_id(), self);
+            inner[(size_t)(outer * 8 + p)].fetch_add(1);
+        });
+    });
+    for (auto& runs : inner) EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(PartRunner, ConcurrentCallersEachGetAllTheirParts) {
+    const int callers = 6, calls = 200, parts = 7;
+    std::vector<std::atomic<int>> runs((size_t)(callers * parts));
+    std::vector<std::thread> threads;
+    for (int c = 0; c < callers; ++c)
+        threads.emplace_back([&, c] {
+            for (int k = 0; k < calls; ++k)
+                runParts(parts, [&](int p) { runs[(size_t)(c * parts + p)].fetch_add(1); });
+        });
+    for (std::thread& t : threads) t.join();
+    for (auto& r : runs) EXPECT_EQ(r.load(), calls);
+}
+
+TEST(PartRunner, AnExceptionReachesTheCallerAfterEveryPartHasRun) {
+    for (int thrower : {0, 5, 15}) {
+        std::vector<std::atomic<int>> runs(16);
+        EXPECT_THROW(runParts(16,
+                              [&](int p) {
+                                  runs[(size_t)p].fetch_add(1);
+                                  if (p == thrower) throw std::runtime_error("part failed");
+                              }),
+                     std::runtime_error)
+            << thrower;
+        for (auto& r : runs) EXPECT_EQ(r.load(), 1) << thrower;
+    }
+    // The runner is usable again afterwards.
+    expectEachPartOnce(16);
+}
+
+TEST(PartRunner, UsableCoresCountsTheAffinityMask) {
+    const int cores = usableCoreCount();
+    EXPECT_GE(cores, 1);
+    EXPECT_LE(cores, (int)std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Between builds the helpers sleep: after a burst of calls and a window, a fifth of a second of idling
+// costs the process a small fraction of the helpers' time, where spinning helpers would burn all of it.
+TEST(PartRunner, HelpersSleepOnceTheCallsStop) {
+    if (usableCoreCount() < 2) GTEST_SKIP() << "no helpers on one core";
+    auto processSeconds = [] {
+        timespec t;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return (double)t.tv_sec + t.tv_nsec * 1e-9;
+    };
+    {
+        PartRunWindow window;
+        for (int call = 0; call < 50; ++call) runParts(usableCoreCount(), [](int) {});
+    }
+    const double before = processSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double idle = processSeconds() - before;
+    EXPECT_LT(idle, 0.04) << idle << " s of CPU while nothing was asked";
+}

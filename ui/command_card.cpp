@@ -1,0 +1,129 @@
+// ui/command_card.cpp — the command buttons' table, tooltips and drawing.
+#include "ui/command_card.h"
+
+#include <SDL_keysym.h>
+
+#include "render/text.h"
+#include "ui/hud_layout.h"
+
+// ---------------------------------------------------------------------------------------------------
+// The buttons
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Attack and Build have nothing to act on yet; their letters are the ones the game leaves free for
+// them, shown so that a player learns them now.
+const CommandButton buttons[commandSlots + 1] = {
+    {Command::None, 0, "", "", keyActionCount, 0, 0},
+    {Command::Patrol, 248, "Patrol", "walk to a clicked cell and back, again and again", PatrolCommand, 0, -1},
+    {Command::Build, 247, "Build", "nothing to build yet", keyActionCount, SDLK_b, 0},
+    {Command::Attack, 246, "Attack", "nothing to attack yet", keyActionCount, SDLK_a, 0},
+    {Command::Stop, 245, "Stop", "halt once the step under way ends", StopCommand, 0, -1},
+    {Command::Move, 244, "Move", "click the ground to walk there", MoveCommand, 0, -1},
+};
+
+constexpr int32_t glyph = 10; // the tooltip's glyph cell, pixels
+
+KeyBinding bindingOf(const CommandButton& button, const KeyBindings& keys) {
+    if (button.action < keyActionCount) return keys.of[button.action];
+    return KeyBinding{button.fixedKey, NoModifier};
+}
+
+// A square of the card, from the bottom-left corner (x, y) in the pixel projection, one colour.
+void fillSquare(float x, float y, float side) {
+    glBegin(GL_QUADS);
+    glVertex3f(x, y, 0);
+    glVertex3f(x + side, y, 0);
+    glVertex3f(x + side, y + side, 0);
+    glVertex3f(x, y + side, 0);
+    glEnd();
+}
+
+// Two pixels wide, just inside the square.
+void frameSquare(float x, float y, float side) {
+    const float w = 2;
+    glBegin(GL_QUADS);
+    const float bars[4][4] = {{x, y, side, w}, {x, y + side - w, side, w}, {x, y, w, side}, {x + side - w, y, w, side}};
+    for (const auto& b : bars) {
+        glVertex3f(b[0], b[1], 0);
+        glVertex3f(b[0] + b[2], b[1], 0);
+        glVertex3f(b[0] + b[2], b[1] + b[3], 0);
+        glVertex3f(b[0], b[1] + b[3], 0);
+    }
+    glEnd();
+}
+
+void drawTooltip(const std::string& text, int32_t width) {
+    const float textWidth = (float)(glyph * (int32_t)text.size());
+    float left = (float)width - textWidth - 4;
+    if (left < 0) left = 0;
+    const float bottom = buttonSize + 4, top = bottom + glyph + 4;
+    glEnable(GL_BLEND);
+    glColor4ub(0, 0, 0, 176);
+    glBegin(GL_QUADS);
+    glVertex3f(left, bottom, 0);
+    glVertex3f(left + textWidth + 4, bottom, 0);
+    glVertex3f(left + textWidth + 4, top, 0);
+    glVertex3f(left, top, 0);
+    glEnd();
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glColor4ub(255, 255, 255, 255);
+    drawText(text, Vector3(left + 2, top - 2, 0), Vector3((float)glyph, 0, 0), Vector3(0, (float)glyph, 0));
+    glDisable(GL_TEXTURE_2D);
+}
+
+} // namespace
+
+const CommandButton& commandButton(int32_t slot) {
+    return slot >= 1 && slot <= commandSlots ? buttons[slot] : buttons[0];
+}
+
+int32_t slotOfCommand(Command command) {
+    for (int32_t slot = 1; slot <= commandSlots; ++slot)
+        if (command != Command::None && buttons[slot].command == command) return slot;
+    return 0;
+}
+
+int32_t commandSlotOfKey(const KeyBindings& keys, int32_t key, int32_t modifiers) {
+    for (int32_t slot = 1; slot <= commandSlots; ++slot) {
+        const KeyBinding binding = bindingOf(buttons[slot], keys);
+        if (binding.key == key && binding.modifiers == modifiers) return slot;
+    }
+    return 0;
+}
+
+std::string commandTooltip(int32_t slot, const KeyBindings& keys) {
+    const CommandButton& button = commandButton(slot);
+    if (button.command == Command::None) return "";
+    return std::string(button.name) + " (" + keyBindingText(bindingOf(button, keys)) + "): " + button.does;
+}
+
+// The card sits on the bottom edge, y 0 in the pixel projection, whatever the window's height.
+void drawCommandCard(int32_t width, int32_t hoveredSlot, int32_t armedSlot, const KeyBindings& keys,
+                     GLuint fontTexture) {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    for (int32_t k = 1; k <= commandSlots; ++k) {
+        const float x = (float)(width - buttonSize * k);
+        if (!buttons[k].available) {
+            glColor4ub(0, 0, 0, 150);
+            fillSquare(x, 0, buttonSize);
+        }
+        if (k == hoveredSlot) {
+            glColor4ub(255, 255, 255, 64);
+            fillSquare(x, 0, buttonSize);
+        }
+    }
+    glDisable(GL_BLEND);
+    if (armedSlot >= 1 && armedSlot <= commandSlots) {
+        glColor4ub(255, 220, 0, 255);
+        frameSquare((float)(width - buttonSize * armedSlot), 0, buttonSize);
+    }
+    if (hoveredSlot >= 1 && hoveredSlot <= commandSlots) {
+        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        drawTooltip(commandTooltip(hoveredSlot, keys), width);
+    }
+    glColor4ub(255, 255, 255, 255);
+}
