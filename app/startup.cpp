@@ -47,7 +47,7 @@ void startUp(Game& game) {
     readSettingsAtStart(game);
     findSavesFolder(game);
     startSdlOrExit(sdlInitFlags);
-    startGameSound(game); // before any helper thread: it silences stderr while the device opens
+    startGameSound(game); // stderr is silenced while the device opens: the world's thread says nothing
     initVideo(game);
     game.drawWarmUpDue = -1;
 }
