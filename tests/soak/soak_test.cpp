@@ -107,8 +107,8 @@ class InputStorm {
         return out.str();
     }
 
-    // Escape into the options menu, wander through it and its graphics menu, and come back to the game:
-    // items are reached with Down from the framed one, so the way back is known. One step per entry,
+    // Escape into the options menu, wander through it, its graphics or its sound menu, and come back to the
+    // game: items are reached with Down from the framed one, so the way back is known. One step per entry,
     // since a full-screen toggle makes a new window that the pointer must be moved into again.
     std::vector<std::string> menuVisit() {
         std::vector<std::string> steps;
@@ -118,10 +118,15 @@ class InputStorm {
             return keys;
         };
         steps.push_back("key Escape sleep 0.1 ");
-        int route = pick(3);
-        if (route == 0) { // a placeholder item (2..5) shows the menu again with it framed
-            int item = between(2, 5);
+        int route = pick(4);
+        if (route == 0) { // a placeholder item (2 or 5) shows the menu again with it framed
+            int item = pick(2) ? 5 : 2;
             steps.push_back(downs(item - 1) + "key Return sleep 0.1 " + downs(6 - item));
+        } else if (route == 3) { // sound (item 4): one of its settings, then Back (Escape frames it)
+            int item = between(1, 3);
+            steps.push_back(downs(3) + "key Return sleep 0.1 " + downs(item - 1) + "key Return sleep 0.1 ");
+            // Back: the options menu reappears with the Sound entry framed.
+            steps.push_back("key Escape key Return sleep 0.1 " + downs(2));
         } else if (route == 1) { // graphics: one toggle, then Back
             int item = between(1, 5);
             steps.push_back("key Return sleep 0.1 " + downs(item - 1) + "key Return sleep 0.5 ");
