@@ -5,6 +5,7 @@
 
 #include "app/bound_keys.h"
 #include "app/frame.h"
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/hud_input.h"
 #include "app/menus.h"
@@ -13,6 +14,7 @@
 #include "app/shell_input.h"
 #include "app/test_probe.h"
 #include "app/window_guard.h"
+#include "audio/game_audio.h"
 #include "saves/save_slots.h"
 #include "units/movement.h"
 #include "world/world_draw.h"
@@ -31,6 +33,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
         if (disarmMoveOrder(game)) break; // first it takes back an armed move
         runOptionsMenu(game);
         clockResume(game.clock); // the time in the menu is no game time
+        audioMenuClosed();
         break;
     case QuickSave:
         saveGameAs(game, quicksaveName);
@@ -106,8 +109,7 @@ void runFrame(Game& game) {
     while (SDL_PollEvent(&event)) handleGameEvent(game, event);
 
     updateCameraAndView(game);
-    game.run.worldMeshDirty |= stepUnits(game.roster, game.world, game.sightTree,
-                                         game.clock.nowMs); // moved vision changes the known world
+    game.run.worldMeshDirty |= stepUnitsHeard(game); // moved vision changes the known world
     continuePatrols(game);
 
     if (meshRebuildDue(game)) {
@@ -116,8 +118,10 @@ void runFrame(Game& game) {
         game.run.worldMeshDirty = 0;
     }
     autosaveWhenDue(game);
+    updateAmbience(game);
 }
 
 void runFrameLoop(Game& game) {
+    audioMenuClosed(); // the main menu's
     while (!game.run.quitRequested) runFrame(game);
 }

@@ -102,8 +102,8 @@ class InputStorm {
         return out.str();
     }
 
-    // Escape into the options menu, wander through it and its graphics menu, and come back to the game:
-    // items are reached with Down from the framed one, so the way back is known. Each step names the
+    // Escape into the options menu, wander through it, its graphics or its sound menu, and come back to the
+    // game: items are reached with Down from the framed one, so the way back is known. Each step names the
     // menu and the framed item it leads to (an empty title: the game), and the soak waits for the game
     // to show it before the next, whose keys may have to go to a new window (a full-screen toggle).
     struct MenuStep {
@@ -118,12 +118,21 @@ class InputStorm {
             return keys;
         };
         std::vector<MenuStep> steps = {{"key Escape", "Options", 1}};
-        int route = pick(3);
-        if (route == 0) { // a placeholder item (2..5) shows the menu again with it framed
-            int item = between(2, 5);
+        int route = pick(4);
+        if (route == 0) { // a placeholder item (2 or 5) shows the menu again with it framed
+            int item = pick(2) ? 5 : 2;
             steps.push_back({downs(item - 1), "Options", item});
             steps.push_back({"key Return", "Options", item});
             steps.push_back({downs(6 - item), "Options", 6});
+        } else if (route == 3) { // sound (item 4): one of its settings, then Back (Escape frames it)
+            int item = between(1, 3);
+            steps.push_back({downs(3), "Options", 4});
+            steps.push_back({"key Return", "Sound", 1});
+            if (item > 1) steps.push_back({downs(item - 1), "Sound", item});
+            steps.push_back({"key Return", "Sound", item});
+            steps.push_back({"key Escape", "Sound", 4});
+            steps.push_back({"key Return", "Options", 4}); // Back: the Sound entry framed
+            steps.push_back({downs(2), "Options", 6});
         } else if (route == 1) { // graphics: one toggle, then Back
             int item = between(1, 5);
             steps.push_back({"key Return", "Graphics", 1});

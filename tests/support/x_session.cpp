@@ -158,7 +158,7 @@ pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
 
 // The build's own game, or another build of the same sources (the sanitized one) when the test run
 // names it in E2E_GAME_EXECUTABLE.
-static const char* gameExecutable() {
+const char* gameExecutable() {
     const char* other = std::getenv("E2E_GAME_EXECUTABLE");
     return other && *other ? other : GAME_EXECUTABLE;
 }

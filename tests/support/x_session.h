@@ -56,6 +56,9 @@ bool startWindowManager(XServer& server);
 // the server's own filesFolder, so no test reads or leaves saves or settings in the user's home.
 pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment = {});
 
+// The game executable startGame starts: E2E_GAME_EXECUTABLE when set, else this build's.
+const char* gameExecutable();
+
 // Starts any command on the server with the same environment as startGame, in the given directory.
 // With stderrPath given, the command's standard error goes to that file.
 pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
