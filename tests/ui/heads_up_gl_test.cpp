@@ -27,6 +27,7 @@ TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glAlphaFunc(GL_GREATER, 0.0f);
     glEnable(GL_ALPHA_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); // as the frame sets it before the 2-D parts
     glColor4ub(255, 255, 255, 255);
     const std::string text = headsUpText(60, 800, 600, 400, 300, Vector3(480, 11, 480), Vector3(543, 31, 543));
     drawHeadsUpText(text, 800, 600, font);
