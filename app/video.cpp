@@ -33,7 +33,7 @@ void initVideo(Game& game) {
     SDL_WM_SetCaption("~NameHere~", "");
     setFixedGlState();
     setPerspective(s.screenWidth, s.screenHeight, nearPlane, farPlane);
-    makeVideoTextures(game.textures);
+    makeVideoTextures(game.textures, game.minimap.image);
 }
 
 // Going full screen remembers the window's size, since the mode takes the display's; coming back
