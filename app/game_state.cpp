@@ -24,6 +24,7 @@ void initGame(Game& game) {
     game.drawWarmUpDue = 0;
     game.hud = HudState{};
     game.windowedWidth = game.windowedHeight = 0;
+    game.windowLimits = WindowLimits{};
 }
 
 void releaseGame(Game& game) {

@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "app/video_textures.h"
 #include "app/view.h"
+#include "app/window_guard.h"
 #include "app/world_making.h"
 #include "units/path_finding.h"
 #include "units/unit.h"
@@ -56,6 +57,7 @@ struct Game {
     HudState hud;           // what the heads-up display keeps between events
     int32_t windowedWidth;  // the window's size to return to from full screen; 0 while unknown
     int32_t windowedHeight;
+    WindowLimits windowLimits; // what the display and the renderer hold, learnt by every video mode
 };
 
 // ---------------------------------------------------------------------------------------------------
