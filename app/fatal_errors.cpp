@@ -7,9 +7,12 @@
 #include <initializer_list>
 #include <strings.h>
 
+#include "app/game_sounds.h"
+
 void exitWithMessage(const char* message) {
     std::fprintf(stderr, "namehere: %s\n", message ? message : "failed");
     std::fflush(stderr);
+    stopGameSound();
     SDL_Quit();
     std::exit(1);
 }

@@ -5,13 +5,16 @@
 
 #include "app/bound_keys.h"
 #include "app/frame.h"
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/hud_input.h"
 #include "app/menus.h"
 #include "app/orders.h"
 #include "app/save_game.h"
 #include "app/shell_input.h"
+#include "app/test_probe.h"
 #include "app/window_guard.h"
+#include "audio/game_audio.h"
 #include "saves/save_slots.h"
 #include "units/movement.h"
 #include "world/world_draw.h"
@@ -30,6 +33,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
         if (disarmMoveOrder(game)) break; // first it takes back an armed move
         runOptionsMenu(game);
         clockResume(game.clock); // the time in the menu is no game time
+        audioMenuClosed();
         break;
     case QuickSave:
         saveGameAs(game, quicksaveName);
@@ -86,8 +90,8 @@ void handleGameEvent(Game& game, const SDL_Event& event) {
 // Unsigned: however long the world went without a rebuild, even past 2^31 ms, the next request is due,
 // and game time never goes back, so no negative difference is to be honoured.
 bool meshRebuildDue(const Game& game) {
-    return game.run.worldMeshDirty &&
-           (uint32_t)gameMsBetween(game.run.lastMeshBuildMs, game.clock.nowMs) >= (uint32_t)meshRebuildIntervalMs;
+    return game.run.worldMeshDirty && (uint32_t)gameMsBetween(game.run.lastMeshBuildMs, game.clock.nowMs) >=
+                                          (uint32_t)meshRebuildIntervalMs;
 }
 
 // Every pending event is handled before the camera update, so each frame sees all input since the last.
@@ -96,6 +100,7 @@ void runFrame(Game& game) {
     if (windowWithinGl(game.windowLimits)) { // checked again right before drawing: X resizes at any time
         drawFrame(game);
         swapWindowBuffers(game.windowLimits);
+        reportGameFrame(game);
     }
     clockTick(game.clock, 0);
     animateWater(game.worldMesh, game.clock.nowMs);
@@ -104,7 +109,7 @@ void runFrame(Game& game) {
     while (SDL_PollEvent(&event)) handleGameEvent(game, event);
 
     updateCameraAndView(game);
-    game.run.worldMeshDirty |= stepUnits(game.roster, game.world, game.sightTree, game.clock.nowMs); // moved vision changes the known world
+    game.run.worldMeshDirty |= stepUnitsHeard(game); // moved vision changes the known world
     continuePatrols(game);
 
     if (meshRebuildDue(game)) {
@@ -113,8 +118,10 @@ void runFrame(Game& game) {
         game.run.worldMeshDirty = 0;
     }
     autosaveWhenDue(game);
+    updateAmbience(game);
 }
 
 void runFrameLoop(Game& game) {
+    audioMenuClosed(); // the main menu's
     while (!game.run.quitRequested) runFrame(game);
 }

@@ -4,9 +4,12 @@
 #include <SDL.h>
 
 #include "app/draw_warm_up.h"
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/shell_input.h"
+#include "app/test_probe.h"
 #include "app/window_guard.h"
+#include "audio/game_audio.h"
 #include "render/inversion.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -31,6 +34,7 @@ bool showMenuIfDue(Game& game, const MenuState& menu, bool due) {
     if (!due || !windowWithinGl(game.windowLimits)) return due;
     drawMenuScreen(game, *menu.list, menu.layout, menu.current, menu.hovered);
     swapWindowBuffers(game.windowLimits);
+    reportMenuFrame(game, *menu.list, menu.current, menu.hovered);
     if (game.drawWarmUpDue) {
         game.drawWarmUpDue = 0;
         warmUpGameDrawing(game);
@@ -55,11 +59,13 @@ bool shellInputAsksPicture(Game& game, MenuState& menu, const InputEvent& in) {
 // the menu ends with -1.
 int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     const Settings& s = game.settings;
+    audioMenuOpened(); // the game's sounds fade out, the ambience down
     // The game never sees the releases that come while a menu is up: what is held and dragged ends here.
     releaseHeldKeys(game.input);
     endDrags(game.view);
     endHudPresses(game.hud);
-    MenuState menu = openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
+    MenuState menu =
+        openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
     bool due = true;
     while (!game.run.quitRequested) {
         due = showMenuIfDue(game, menu, due);
@@ -69,7 +75,7 @@ int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
             const InputEvent in = translateEvent(event);
             if (shellInputAsksPicture(game, menu, in)) due = true;
             const int32_t framedBefore = menu.current, hoveredBefore = menu.hovered;
-            const MenuOutcome outcome = menuApplyInput(menu, in);
+            const MenuOutcome outcome = menuApplyInputHeard(menu, in);
             if (outcome.action == MenuAction::Choose && !game.run.quitRequested) return outcome.item;
             if (menu.current != framedBefore || menu.hovered != hoveredBefore) due = true;
         }
@@ -81,7 +87,8 @@ int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
 // until the world is there.
 void holdMenuUntilWorldMade(Game& game, const MenuList& list, int32_t current) {
     const Settings& s = game.settings;
-    MenuState menu = openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
+    MenuState menu =
+        openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
     bool due = true;
     while (!game.run.quitRequested && !worldMade(game.making)) {
         due = showMenuIfDue(game, menu, due);

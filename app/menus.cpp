@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/file_menus.h"
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
 #include "app/settings_store.h"
@@ -13,7 +14,7 @@
 namespace {
 
 enum MainItem { mainNew = 1, mainLoad = 2, mainOptions = 5, mainQuit = 6 };
-enum OptionsItem { optionsGraphics = 1, optionsKeyMapping = 3, optionsBack = 6, optionsQuit = 7 };
+enum OptionsItem { optionsGraphics = 1, optionsKeyMapping = 3, optionsSound = 4, optionsBack = 6, optionsQuit = 7 };
 enum GraphicsItem {
     graphicsSwapControl = 1,
     graphicsTerrain,
@@ -133,6 +134,7 @@ void runOptionsMenu(Game& game) {
         main = runMenu(game, withTroubleTitle(game, optionsMenuList()), main);
         if (main == optionsGraphics) runGraphicsMenu(game);
         if (main == optionsKeyMapping) runKeyMappingMenu(game);
+        if (main == optionsSound) runSoundMenu(game);
         keepSettings(game); // whatever a sub-menu changed
         if (main == optionsQuit || main == -1 || game.run.quitRequested) {
             game.run.quitRequested = -1;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/fatal_errors.h"
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/main_loop.h"
 #include "app/menu_loop.h"
@@ -46,6 +47,7 @@ void startUp(Game& game) {
     readSettingsAtStart(game);
     findSavesFolder(game);
     startSdlOrExit(sdlInitFlags);
+    startGameSound(game); // stderr is silenced while the device opens: the world's thread says nothing
     initVideo(game);
     game.drawWarmUpDue = -1;
 }
@@ -92,6 +94,7 @@ int runProgram() {
             saveOnQuit(game);
         }
     }
+    stopGameSound();
     SDL_Quit();
     releaseGame(game);
     return 0;

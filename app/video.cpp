@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/fatal_errors.h"
+#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/window_icon.h"
 
@@ -48,8 +49,10 @@ void toggleFullScreen(Game& game) {
         s.screenHeight = game.windowedHeight;
     }
     game.settings.fullScreen = ~game.settings.fullScreen;
+    stopGameSound();
     SDL_Quit();
     forgetVideoTextures(game.textures); // they went with the context
     startSdlOrExit(sdlInitFlags);
+    startGameSound(game);
     initVideo(game);
 }

@@ -11,9 +11,11 @@
 // Constants
 // ---------------------------------------------------------------------------------------------------
 
-// SDL_Init's subsystems: timer, audio and video (0x31).
-constexpr Uint32 sdlInitFlags = SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO;
-static_assert(sdlInitFlags == 0x31, "SDL 1.2's subsystem bits");
+// SDL_Init's subsystems: timer and video (0x21). Audio is left to audioStart, which starts it on its
+// own: SDL_Init with the audio bit fails outright when no sound driver can start, and a game without
+// sound must still run.
+constexpr Uint32 sdlInitFlags = SDL_INIT_TIMER | SDL_INIT_VIDEO;
+static_assert(sdlInitFlags == 0x21, "SDL 1.2's subsystem bits");
 
 // ---------------------------------------------------------------------------------------------------
 // Functions

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/game_sounds.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/video.h"
@@ -19,6 +20,7 @@
 #include "render/camera.h"
 #include "render/projection.h"
 #include "units/unit.h"
+#include "world/grid.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 #include "bench/bench_game.h"
@@ -73,8 +75,8 @@ static void BM_GuardedSwap_Baseline(benchmark::State& state) {
 BENCHMARK(BM_GuardedSwap_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Our own work per frame while panning at full speed, 60 frames a second of game time: the water
-// animation, the camera and view update, and the world-mesh rebuild whenever one is due (every other
-// frame at this speed, the worst case of the 30 ms throttle).
+// animation, the camera and view update, the world-mesh rebuild whenever one is due (every other
+// frame at this speed, the worst case of the 30 ms throttle), and the ambience from what the view shows.
 static void BM_FrameLogic(benchmark::State& state) {
     Game& game = benchGame();
     game.input.keyTable[SDLK_RIGHT] = -1;
@@ -90,6 +92,7 @@ static void BM_FrameLogic(benchmark::State& state) {
             game.run.worldMeshDirty = 0;
             ++rebuilds;
         }
+        updateAmbience(game);
         if (game.view.viewOrigin.x < 420) game.view.viewOrigin = Vector3(480, 11, 480); // stay in the explored region
     }
     game.input.keyTable[SDLK_RIGHT] = 0;
@@ -111,6 +114,31 @@ static void BM_FrameLogic_Baseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameLogic_Baseline)->Unit(benchmark::kMicrosecond);
+
+// The water the start view shows, and its side of the window, as every frame asks for the ambience.
+static void BM_LakeInView(benchmark::State& state) {
+    const Game& game = benchGame();
+    int32_t waterFaces = 0;
+    for (int32_t i = 0; i < game.worldMesh.faceRecordCount; ++i)
+        waterFaces += game.worldMesh.faceRecords[i].code == Water;
+    for (auto _ : state) {
+        LakeView lake = lakeInView(game.worldMesh, game.view.camera, 800, 600);
+        benchmark::DoNotOptimize(lake);
+    }
+    state.counters["waterRecords"] = waterFaces;
+}
+BENCHMARK(BM_LakeInView)->Unit(benchmark::kMicrosecond);
+
+// Reading every record's block code once: the scan no answer can skip.
+static void BM_LakeInView_Baseline(benchmark::State& state) {
+    const WorldMesh& mesh = benchGame().worldMesh;
+    for (auto _ : state) {
+        int32_t water = 0;
+        for (int32_t i = 0; i < mesh.faceRecordCount; ++i) water += mesh.faceRecords[i].code == Water;
+        benchmark::DoNotOptimize(water);
+    }
+}
+BENCHMARK(BM_LakeInView_Baseline)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------------------------------
 // The fog pass
@@ -183,6 +211,7 @@ int main(int argc, char** argv) {
     for (int32_t i = 1; i <= game.roster.last; ++i) game.roster.slots[i].selected = -1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    stopGameSound();
     SDL_Quit();
     releaseGame(game);
     return 0;

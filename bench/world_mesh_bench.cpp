@@ -70,15 +70,25 @@ void flagArguments(benchmark::internal::Benchmark* b) {
 // Rebuild
 // ---------------------------------------------------------------------------------------------------
 
-static void BM_RebuildWorldMesh(benchmark::State& state) {
+static void rebuildRepeatedly(benchmark::State& state, bool fogQuads) {
     StartMesh start(state);
+    start.mesh.build.skipFogQuads = fogQuads ? 0 : -1;
     for (auto _ : state) {
         rebuildWorldMesh(start.mesh, start.world, startBoxMin, startBoxMax);
         benchmark::DoNotOptimize(start.mesh.mesh.vertices);
     }
     meshCounters(state, start.mesh);
+    state.counters["fogQuads"] = (start.mesh.fogQuads.indexHigh + 1) / 6.0;
 }
+
+// The records, faces and vertices of the view box, as the build has always made them.
+static void BM_RebuildWorldMesh(benchmark::State& state) { rebuildRepeatedly(state, false); }
 BENCHMARK(BM_RebuildWorldMesh)->Apply(flagArguments);
+
+// The whole build the game runs: the same, and the fog's faces merged into quads (with hideFog there is
+// no fog, so the two match).
+static void BM_RebuildWorldMeshAndFogQuads(benchmark::State& state) { rebuildRepeatedly(state, true); }
+BENCHMARK(BM_RebuildWorldMeshAndFogQuads)->Apply(flagArguments);
 
 // Allocates vertex and index arrays of the sizes the rebuild makes and writes every byte of them once:
 // four vertices at their corners and six indices per face, no scan and no arithmetic beyond that.
@@ -104,6 +114,11 @@ static void BM_RebuildWorldMesh_Baseline(benchmark::State& state) {
     meshCounters(state, start.mesh);
 }
 BENCHMARK(BM_RebuildWorldMesh_Baseline)->Apply(flagArguments);
+
+static void BM_RebuildWorldMeshAndFogQuads_Baseline(benchmark::State& state) {
+    BM_RebuildWorldMesh_Baseline(state);
+}
+BENCHMARK(BM_RebuildWorldMeshAndFogQuads_Baseline)->Apply(flagArguments);
 
 // ---------------------------------------------------------------------------------------------------
 // Normals

@@ -3,8 +3,10 @@
 # game (build-asan/namehere), in parallel shards, and the soak. The game's own output goes nowhere, so its sanitizer
 # reports are written to files, and any file at all fails the run. Every game process holds a GL
 # context, whose drivers leak at exit beyond what a suppression can name: leak checks are off.
+# The shards, each soak and the sanitizer reports are stages of their own (scripts/stages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stages.sh
 shards=${1:-$(nproc)}
 [ "$shards" -gt 8 ] && shards=8
 
@@ -20,6 +22,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
 # On a machine with few cores the soaks wait for the shards, whose pictures a busy processor slows.
 soakSeconds=${SOAK_SECONDS:-60}
 startSoaks() {
+    soakStart=$SECONDS
     SOAK_SECONDS=$soakSeconds ./build/tests/soak_test --gtest_brief=1 >"$logs/../soak-sanitized.log" 2>&1 &
     soakPids=($!)
     E2E_GAME_EXECUTABLE= ASAN_OPTIONS= UBSAN_OPTIONS= SOAK_SECONDS=$soakSeconds ./build/tests/soak_test \
@@ -29,6 +32,7 @@ startSoaks() {
 cores=$(nproc)
 [ "$cores" -ge 8 ] && startSoaks
 
+shardStart=$SECONDS
 pids=()
 for ((i = 0; i < shards; i++)); do
     GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i ./build/tests/e2e_tests --gtest_brief=1 \
@@ -42,21 +46,25 @@ for i in "${!pids[@]}"; do
         cat "$logs/../e2e-shard-$i.log"
     fi
 done
+record "end-to-end tests against the sanitized game ($shards shards)" $status $((SECONDS - shardStart))
 [ "$cores" -lt 8 ] && startSoaks
 for log in soak-sanitized soak-plain; do
     pid=${soakPids[0]}
     soakPids=("${soakPids[@]:1}")
+    status=0
     if ! wait "$pid"; then
         status=1
         cat "$logs/../$log.log"
     else
         grep -h '^soak:' "$logs/../$log.log" | sed "s/^/$log: /"
     fi
+    record "$log" $status $((SECONDS - soakStart))
 done
+status=0
 if [ -n "$(ls -A "$logs")" ]; then
     echo "sanitizer reports from the game:"
     cat "$logs"/*
     status=1
 fi
-[ $status -eq 0 ] && echo "sanitized end-to-end tests passed ($shards shards)"
-exit $status
+record "no sanitizer report from the game" $status 0
+finish

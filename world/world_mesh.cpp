@@ -313,7 +313,7 @@ static bool buildStages(WorldMesh& mesh, const BuildPlan& plan, WorldMeshScratch
         built && emitMesh(mesh, plan, lattice, smoothed ? &smoothing : nullptr, scan.faceTotal, faceShades);
     std::free(smoothing.moveTo);
     // Without its quads the fog is drawn from its faces in the mesh.
-    if (built)
+    if (built && !mesh.build.skipFogQuads)
         buildFogQuads(mesh, mesh.fogFaceCount, faceShades, scratch.fog, plan.nx, plan.ny, plan.nz, plan.parts,
                       mesh.fogQuads, plan.faults);
     return built;

@@ -47,6 +47,8 @@ struct WorldMeshBuildOptions {
     int32_t scalarEmission;   // truth value: emit the faces one component at a time instead of with byte
                               // vectors (the two forms give the same bytes, which the tests hold them to)
     AllocationFaults* faults; // planned allocation failures, for tests of the out-of-memory paths; null
+    int32_t skipFogQuads;     // truth value: build no fog quads, so the fog is drawn from its faces; for
+                              // benchmarks that time the faces alone, as the build made them before quads
 };
 
 struct WorldMesh {

@@ -17,6 +17,7 @@
 #include "app/menu_loop.h"
 #include "app/menus.h"
 #include "app/video.h"
+#include "audio/game_audio.h"
 #include "tests/app/game_fixture.h"
 #include "tests/support/gl_fixture.h"
 
@@ -230,6 +231,29 @@ TEST_F(MenuTest, PlaceholdersAndBackShowTheMenuAgainWithThatItemFramed) {
     pushKeys({SDLK_ESCAPE, SDLK_RETURN}); // Escape, Return in the options menu: "Quit"
     runOptionsMenu(game);
     EXPECT_EQ(run.quitRequested, -1);
+}
+
+// Each choice in the Sound menu changes the game's sound settings and the mixer's copy at once, and the
+// labels follow; closing the window there ends the program like any menu.
+TEST_F(MenuTest, TheSoundEntryStepsTheVolumesAndMutes) {
+    // Options: "Sound"; "Effects Volume" three times, 80% round to 0%; "Mute"; "Back"; "Back".
+    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN,
+              SDLK_DOWN, SDLK_RETURN, SDLK_ESCAPE, SDLK_RETURN, SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});
+    runOptionsMenu(game);
+    EXPECT_EQ(run.quitRequested, 0);
+    EXPECT_TRUE(queueEmpty());
+    EXPECT_EQ(settings.sound.effectsVolume, 0);
+    EXPECT_EQ(settings.sound.ambienceVolume, defaultSoundSettings.ambienceVolume);
+    EXPECT_NE(settings.sound.muted, 0);
+    EXPECT_EQ(soundSettings.effectsVolume, 0) << "the mixer's copy";
+    EXPECT_NE(soundSettings.muted, 0);
+    EXPECT_EQ(soundMenuEntries(settings.sound)[3], "Unmute");
+
+    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
+    pushType(SDL_QUIT);
+    runOptionsMenu(game);
+    EXPECT_EQ(run.quitRequested, -1);
+    soundSettings = defaultSoundSettings;
 }
 
 TEST_F(MenuTest, SwapControlTwiceReturnsToFastestWithANewWindowEachTime) {

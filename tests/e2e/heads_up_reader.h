@@ -49,7 +49,8 @@ inline std::string headsUpLine(const Picture& picture, int line) {
         for (int code = 32; code < 127; ++code) {
             int wrong = 0;
             for (int row = 0; row < 10; ++row)
-                for (int column = 0; column < 10; ++column) wrong += bright[row][column] != strokes[code].white[row][column];
+                for (int column = 0; column < 10; ++column)
+                    wrong += bright[row][column] != strokes[code].white[row][column];
             if (wrong < bestWrong) bestWrong = wrong, best = code;
         }
         if (bestWrong > 3) break;
@@ -68,14 +69,15 @@ inline bool readTriple(const std::string& line, int& x, int& y, int& z) {
 // Waits until the window's heads-up line `line` satisfies `accept`, returning the last picture; the
 // line as last read goes to `read`.
 template <typename Accept>
-Picture waitForHeadsUp(const XServer& server, unsigned long window, int line, Accept accept, std::string& read,
-                       int timeoutMs = 20000) {
+Picture waitForHeadsUp(const XServer& server, unsigned long window, int line, Accept accept,
+                       std::string& read, int timeoutMs = gameWaitMs) {
     Picture picture;
-    for (int waited = 0; waited <= timeoutMs; waited += 50) {
-        picture = grabWindow(server, window);
-        read = headsUpLine(picture, line);
-        if (accept(read)) return picture;
-        sleepMs(50);
-    }
+    waitUntil(
+        [&] {
+            picture = grabWindow(server, window);
+            read = headsUpLine(picture, line);
+            return accept(read);
+        },
+        timeoutMs);
     return picture;
 }

@@ -3,6 +3,7 @@
 // still there after the window is made again.
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
 
@@ -76,7 +77,8 @@ TEST_F(HeadsUpSession, TextIsReadableAndTheResolutionLineFollowsTheWindow) {
     expectTextAndMinimap(start, "at start");
     // The second line, "800x600 RES", is rows 10..20 from the top.
     xdotool(server, "windowsize " + std::to_string(window) + " 640 480");
-    Picture resized = grabSettledWindow(server, window, 640, 480, 20000);
+    await(atSize(640, 480), "the new size");
+    Picture resized = drawnPicture();
     savePicture(resized, "heads-up-640x480");
     ASSERT_EQ(resized.width, 640);
     EXPECT_GT(changedIn(start, resized, 0, 10, 70, 20), 0.05) << "the RES line shows the new size";
@@ -87,10 +89,12 @@ TEST_F(HeadsUpSession, TextIsReadableAndTheResolutionLineFollowsTheWindow) {
 TEST_F(HeadsUpSession, ViewMarkerMovesWhenTheViewPans) {
     MinimapSighting before = minimapSighting(start);
     ASSERT_GT(before.white, 5);
-    xdotool(server, "keydown Right");
-    sleepMs(1500);
-    xdotool(server, "keyup Right");
-    Picture panned = grabSettledWindow(server, window, 800, 600, 10000);
+    const std::vector<double> view = drawn().numbers("view");
+    ASSERT_EQ(view.size(), 3u);
+    holdKeysUntil(
+        "Right", [&](const FrameReport& r) { return viewMoved(r, view) >= 40; },
+        "the view box 40 cells along");
+    Picture panned = drawnPicture();
     savePicture(panned, "heads-up-panned");
     MinimapSighting after = minimapSighting(panned);
     ASSERT_GT(after.white, 5);
@@ -102,15 +106,17 @@ TEST_F(HeadsUpSession, ViewMarkerMovesWhenTheViewPans) {
 TEST_F(GameSession, TextAndMinimapSurviveFullScreenTogglesAndAResize) {
     ASSERT_TRUE(startWindowManager(server));
     launch();
-    for (int toggle = 0; toggle < 2; ++toggle) {
+    for (const char* full : {"-1", "0"}) {
         xdotool(server, "key alt+Return");
-        sleepMs(1500);
+        ASSERT_GT(await([&](const FrameReport& r) { return inGame(r) && r.text("full") == full; },
+                        std::string("full=") + full)
+                      .frame,
+                  0);
         xdotool(server, "mousemove 400 300");
     }
-    window = findWindow(server, "~NameHere~", 10000);
-    ASSERT_NE(window, 0u);
     xdotool(server, "windowsize " + std::to_string(window) + " 720 540");
-    Picture picture = grabSettledWindow(server, window, 720, 540, 20000);
+    await(atSize(720, 540), "the new size");
+    Picture picture = drawnPicture();
     savePicture(picture, "heads-up-after-toggles");
     ASSERT_EQ(picture.width, 720);
     expectTextAndMinimap(picture, "after two toggles and a resize");

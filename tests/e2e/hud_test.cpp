@@ -3,6 +3,7 @@
 // on the minimap moves the view box, the view marker stays visible over high unexplored land, and full
 // screen takes the display's own resolution. Every wait reads what the game reports in its heads-up
 // text: the pointer it handled, the view box, the window size.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -68,24 +69,25 @@ class HudSession : public GameSession {
         xdotool(server, "mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
                             std::to_string(at.y));
         const std::string expected = "(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") CUR";
-        Picture picture = waitForHeadsUp(server, window, 2, [&](const std::string& s) { return s == expected; }, read);
+        Picture picture = waitForHeadsUp(
+            server, window, 2, [&](const std::string& s) { return s == expected; }, read);
         EXPECT_EQ(read, expected);
         return picture;
     }
     // Waits for a picture showing `count` selected units.
     Picture awaitSelected(int count) {
         Picture picture;
-        for (int waited = 0; waited < 20000; waited += 50) {
+        waitUntil([&] {
             picture = grabWindow(server, window);
-            if (selectedColumns(picture) == count) break;
-            sleepMs(50);
-        }
+            return selectedColumns(picture) == count;
+        });
         EXPECT_EQ(selectedColumns(picture), count);
         return picture;
     }
     // The view box's min corner once the game shows it.
     bool viewMinShown(int& x, int& y, int& z) {
-        waitForHeadsUp(server, window, 3, [&](const std::string& s) { return readTriple(s, x, y, z); }, read);
+        waitForHeadsUp(
+            server, window, 3, [&](const std::string& s) { return readTriple(s, x, y, z); }, read);
         return readTriple(read, x, y, z);
     }
     void selectBoth() {
@@ -116,7 +118,8 @@ TEST_F(HudSession, APortraitClickSelectsThatUnitAloneAndADoubleClickCentresTheVi
     pointTo({800 - 24, 24});
     xdotool(server, "click --repeat 2 --delay 80 1");
     // Unit 2 stands in (520, 24, 504): the view box's middle goes there, its layer kept.
-    waitForHeadsUp(server, window, 3, [](const std::string& s) { return s == "(488, 11, 472) MIN"; }, read);
+    waitForHeadsUp(
+        server, window, 3, [](const std::string& s) { return s == "(488, 11, 472) MIN"; }, read);
     EXPECT_EQ(read, "(488, 11, 472) MIN");
     EXPECT_EQ(selectedColumns(grabWindow(server, window)), 1);
     EXPECT_EQ(closeAndWait(), 0);
@@ -159,25 +162,30 @@ TEST_F(HudSession, StopHaltsAWalkingUnitAndKeepsTheSelection) {
     xdotool(server, "click 3");
     // Stop as soon as the body is seen on its way.
     Blob walking;
-    for (int waited = 0; waited < 20000; waited += 20) {
+    waitUntil([&] {
         walking = bodyBlob(grabWindow(server, window), from, 40);
-        if (walking.count > 20 && std::hypot(walking.x - start.x, walking.y - start.y) > 2) break;
-        sleepMs(20);
-    }
-    ASSERT_GT(std::hypot(walking.x - start.x, walking.y - start.y), 2) << "unit 1 never set off to " << toText(goal);
+        return walking.count > 20 && std::hypot(walking.x - start.x, walking.y - start.y) > 2;
+    });
+    ASSERT_GT(std::hypot(walking.x - start.x, walking.y - start.y), 2)
+        << "unit 1 never set off to " << toText(goal);
     pointTo({800 - 32 * 4 + 16, 600 - 16});
     xdotool(server, "click 1");
-    // A unit halts within the step it is in, a tenth of a second or so; for a second and a half after
-    // that it stays where it is.
-    Picture halted = grabSettledWindow(server, window, 800, 600, 20000);
+    // A unit halts within the step it is in, a tenth of a second or so; for a second and a half of game
+    // time after that it stays where it is.
+    await(noUnitMoving, "unit 1 halted");
+    const double haltedMs = drawn().number("time");
+    Picture halted = grabWindow(server, window);
     const Blob stopped = bodyBlob(halted, {(int)walking.x, (int)walking.y}, 40);
     Picture later = halted;
-    for (int waited = 0; waited < 1500; waited += 100) {
-        sleepMs(100);
+    double movedBy = 0;
+    waitUntil([&] {
+        const bool over = latestReport(server).number("time") >= haltedMs + 1500;
         later = grabWindow(server, window);
         const Blob now = bodyBlob(later, {(int)walking.x, (int)walking.y}, 40);
-        ASSERT_LT(std::hypot(now.x - stopped.x, now.y - stopped.y), 1.0) << "unit 1 walked on after Stop";
-    }
+        movedBy = std::max(movedBy, std::hypot(now.x - stopped.x, now.y - stopped.y));
+        return over;
+    });
+    EXPECT_LT(movedBy, 1.0) << "unit 1 walked on after Stop";
     savePicture(later, "hud-stop-halts");
     EXPECT_EQ(selectedColumns(later), 1) << "Stop lost the selection";
     const Pixel there = bodyPixel(goal);
@@ -193,7 +201,8 @@ TEST_F(HudSession, AClickOnTheMinimapMovesTheViewBoxThere) {
     pointTo(at);
     xdotool(server, "click 1");
     int x = 0, y = 0, z = 0;
-    waitForHeadsUp(server, window, 3, [&](const std::string& s) { return readTriple(s, x, y, z) && x != 480; }, read);
+    waitForHeadsUp(
+        server, window, 3, [&](const std::string& s) { return readTriple(s, x, y, z) && x != 480; }, read);
     savePicture(grabWindow(server, window), "hud-minimap-click");
     ASSERT_TRUE(readTriple(read, x, y, z)) << read;
     EXPECT_EQ(x, cx - 32);
@@ -203,14 +212,16 @@ TEST_F(HudSession, AClickOnTheMinimapMovesTheViewBoxThere) {
     EXPECT_EQ(closeAndWait(), 0);
 }
 
-// Up pans the view some 128 cells across the world in 4 s, over land nobody has explored: the relief stands
-// at the world's full height there, above the view box's layer, and still the marker shows.
-TEST_F(HudSession, TheViewMarkerIsVisibleAfterHoldingUpForFourSeconds) {
+// Up held until the view has panned 128 cells (some four seconds of play) over land nobody has explored:
+// the relief stands at the world's full height there, above the view box's layer, and still the marker
+// shows.
+TEST_F(HudSession, TheViewMarkerIsVisibleAfterPanningUp128Cells) {
     launch();
     pointTo({400, 20});
-    xdotool(server, "keydown Up");
-    sleepMs(4000); // the player's own four seconds
-    xdotool(server, "keyup Up");
+    const std::vector<double> startView = drawn().numbers("view");
+    holdKeysUntil(
+        "Up", [&](const FrameReport& r) { return viewMoved(r, startView) >= 128; }, "128 cells panned");
+    drawn();
     int x = 0, y = 0, z = 0, x2 = -1, y2 = -1, z2 = -1;
     Picture picture;
     for (int tries = 0; tries < 100 && !(x == x2 && z == z2 && y == y2); ++tries) { // until the view rests
@@ -244,7 +255,8 @@ TEST_F(GameSession, FullScreenTakesTheDisplaysResolutionAndGivesTheWindowItsSize
     xdotool(server, "mousemove 500 400");
     for (int tries = 0; tries < 100 && read != "1024x768 RES"; ++tries) {
         window = findWindow(server, "~NameHere~", 10000); // the toggle makes a new window
-        waitForHeadsUp(server, window, 1, [](const std::string& s) { return s == "1024x768 RES"; }, read, 200);
+        waitForHeadsUp(
+            server, window, 1, [](const std::string& s) { return s == "1024x768 RES"; }, read, 200);
     }
     savePicture(grabWindow(server, window), "hud-full-screen");
     EXPECT_EQ(read, "1024x768 RES");
@@ -257,7 +269,8 @@ TEST_F(GameSession, FullScreenTakesTheDisplaysResolutionAndGivesTheWindowItsSize
     for (int tries = 0; tries < 100 && read != "800x600 RES"; ++tries) {
         window = findWindow(server, "~NameHere~", 10000);
         xdotool(server, "mousemove --window " + std::to_string(window) + " 400 300");
-        waitForHeadsUp(server, window, 1, [](const std::string& s) { return s == "800x600 RES"; }, read, 200);
+        waitForHeadsUp(
+            server, window, 1, [](const std::string& s) { return s == "800x600 RES"; }, read, 200);
     }
     EXPECT_EQ(read, "800x600 RES");
     EXPECT_EQ(closeAndWait(), 0);

@@ -55,7 +55,7 @@ TEST_F(GameSession, TheInstalledLauncherStartsTheGameWithItsArtFromAnyFolder) {
     ASSERT_GT(game, 0);
     awaitMainMenu();
     chooseNew();
-    Picture view = grabSettledWindow(server, window, 800, 600, 30000);
+    Picture view = drawnPicture();
     savePicture(view, "installed-start-view");
     EXPECT_GT(grassShare(view), 0.33) << "no grass in the start view: the installed art was not found";
     EXPECT_EQ(closeAndWait(), 0);

@@ -1,7 +1,7 @@
 // What the player means, on the real executable with real input: the drag a player makes first
 // selects both units, Escape opens the options with Num Lock on, a middle drag that a menu interrupted
 // leaves the view still afterwards, and a right click on the lake sends the unit to the shore under an
-// amber marker. Every wait is for a settled picture or a menu on the screen.
+// amber marker. Every wait is for the game's report of the frame the test needs.
 #include <string>
 
 #include "tests/e2e/e2e_fixture.h"
@@ -18,15 +18,7 @@ bool isAmber(const uint8_t* p) { return p[0] > 150 && p[1] > 80 && p[1] < 200 &&
 
 class IntentSession : public GameSession {
   protected:
-    void pointAt(int x, int y) {
-        xdotool(server, "mousemove --sync --window " + std::to_string(window) + " " + std::to_string(x) + " " +
-                            std::to_string(y));
-    }
-    Picture settled(const std::string& name) {
-        Picture picture = grabSettledWindow(server, window, 800, 600, 20000);
-        savePicture(picture, name);
-        return picture;
-    }
+    Picture settled(const std::string& name) { return drawnPicture(name); }
 };
 
 } // namespace
@@ -52,7 +44,7 @@ TEST_F(IntentSession, EscapeOpensTheOptionsWithNumLockOn) {
     settled("intent-numlock-0-game");
     xdotool(server, "key Num_Lock");
     xdotool(server, "key Escape");
-    EXPECT_TRUE(waitForMenu(server, window, true, 10000)) << "no options menu under Num Lock";
+    EXPECT_GT(await(inMenu("Options"), "the options menu under Num Lock").frame, 0);
     xdotool(server, "key Num_Lock");
     EXPECT_EQ(closeAndWait(), 0);
 }
@@ -65,10 +57,10 @@ TEST_F(IntentSession, AMiddleDragThatAMenuInterruptedLeavesTheViewStill) {
     settled("intent-pan-0-start");
     xdotool(server, "mousedown 2");
     xdotool(server, "key Escape");
-    ASSERT_TRUE(waitForMenu(server, window, true, 10000));
+    ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
     xdotool(server, "mouseup 2");
     xdotool(server, "key --delay 80 Up Up Return"); // "Back"
-    ASSERT_TRUE(waitForMenu(server, window, false, 10000));
+    ASSERT_GT(await(inGame, "the game again").frame, 0);
     const Picture before = settled("intent-pan-1-back");
     pointAt(400, 450);
     pointAt(400, 40); // the pointer's box goes where the pointer is, above the terrain
@@ -97,13 +89,19 @@ TEST_F(IntentSession, ARightClickOnTheLakeSendsTheUnitToTheShoreUnderAnAmberMark
         return n;
     };
     const int before = amber(unmarked);
+    const std::string stood = unitCell(drawn(), 1);
     xdotool(server, "click 3");
-    // Pictures until the marker shows, within its second: the first may still be of the frame before.
+    // Pictures until the marker shows, or until the game says its second is over: the marker fades, so
+    // the pictures are taken as fast as they come.
     Picture marked;
-    for (int tries = 0; tries < 20 && amber(marked) <= before + 20; ++tries) marked = grabWindow(server, window);
+    waitUntil([&] {
+        marked = grabWindow(server, window);
+        return amber(marked) > before + 20 || latestReport(server).number("marker") >= 1000;
+    });
     savePicture(marked, "intent-lake-2-marker");
     EXPECT_GT(amber(marked), before + 20) << "no amber marker";
     // The unit leaves for the shore: after the walk its body is no longer where it stood.
+    await([&](const FrameReport& r) { return noUnitMoving(r) && unitCell(r, 1) != stood; }, "unit 1 walked");
     const Picture after = settled("intent-lake-3-on-the-shore");
     EXPECT_LT(countAround(after, body, 6, isBodyBlue), 5) << "unit 1 stayed";
     EXPECT_EQ(closeAndWait(), 0);

@@ -46,12 +46,22 @@ const MenuList graphicsShape{{"Graphics", "Frame/Refresh Synch", "-", "-", "-", 
 
 class MenuSession : public GameSession {
   protected:
-    Picture menu() { return grabSettledWindow(server, window, 800, 600, 10000); }
+    Picture menu() { return drawnPicture(); }
     void keys(const std::string& names) { xdotool(server, "key --delay 80 " + names); }
-    // Window pixels: the window need not sit at the screen's corner.
-    void pointAt(int x, int y) {
+    // Window pixels: the window need not sit at the screen's corner. Waits until a menu frame is drawn
+    // with the pointer there, hovering over `item` (0 for none).
+    void pointAt(int x, int y, int item) {
         xdotool(server, "mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
                             std::to_string(y));
+        ReportTest there = mouseAt(x, y);
+        await([&](const FrameReport& r) { return there(r) && r.number("hovered") == item; },
+              "the pointer over item " + std::to_string(item));
+    }
+    // Waits for a menu frame with this title and keyboard choice.
+    FrameReport awaitMenu(const std::string& title, int current) {
+        ReportTest titled = inMenu(title);
+        return await([&](const FrameReport& r) { return titled(r) && r.number("current") == current; },
+                     title + " with item " + std::to_string(current) + " framed");
     }
 };
 
@@ -92,45 +102,57 @@ TEST_F(MenuSession, EveryGraphicsToggleFollowsFromTheKeyboard) {
     launchToMenu();
     const int mainTitle = titleTop(menu());
     keys("Down Down Down Down Return"); // "Options"
-    ASSERT_TRUE(waitForMenu(server, window, true, 5000));
-    sleepMs(300);
+    awaitMenu("Options", 1);
     EXPECT_LT(titleTop(menu()), mainTitle); // seven items: the block starts higher
     keys("Return");                         // "Graphics"
-    sleepMs(300);
+    awaitMenu("Graphics", 1);
     const MenuLayout layout = layOutMenu(graphicsShape, 800, 600);
     Picture off = menu();
     savePicture(off, "e2e-graphics-menu");
     EXPECT_EQ(titleTop(off), mainTitle); // six items again
 
-    // Item by item: its label changes length by this many characters, and back when chosen again.
+    // Item by item: its label changes length by this many characters, and back when chosen again; the
+    // setting it names is stored as the value given (SDL's swap control takes 0 or 1, the game's own
+    // flags are 0 or -1).
     struct Toggle {
         int item, lengthChange;
         const char* name;
-    } toggles[] = {{1, 19 - 11, "swap"}, {2, 0, "terrain"}, {3, 0, "fog"}, {5, 4 - 6, "ugly"}};
+        const char* setting;
+        const char* on;
+    } toggles[] = {{1, 19 - 11, "swap", "swap", "1"},
+                   {2, 0, "terrain", "smooth", "0"},
+                   {3, 0, "fog", "fog", "-1"},
+                   {5, 4 - 6, "ugly", "invert", "-1"}};
+    const FrameReport first = drawn();
     for (const Toggle& t : toggles) {
-        keys("Return");
-        sleepMs(t.item == 1 ? 1200 : 400); // the swap entry makes a new window
-        window = findWindow(server, "~NameHere~", 10000);
-        xdotool(server, "mousemove 400 300");
-        Picture on = menu();
-        savePicture(on, std::string("e2e-graphics-") + t.name);
-        if (t.item == 5) {
-            EXPECT_TRUE(showsMenu(on));
-            EXPECT_LT(on.at(400, 598)[0], 55) << "the menu is drawn inverted";
-        } else {
-            EXPECT_NEAR(itemWidth(on, layout, t.item) - itemWidth(off, layout, t.item), t.lengthChange * 20,
-                        frameSlack)
-                << t.name;
+        const std::string initial = first.text(t.setting);
+        for (const std::string& value : {std::string(t.on), initial}) {
+            keys("Return");
+            // The swap entry makes a new window: the pointer must be moved into it again.
+            drawn();
+            const FrameReport toggled = await(inMenu("Graphics"), "the graphics menu again");
+            ASSERT_GT(toggled.frame, 0);
+            EXPECT_EQ(toggled.text(t.setting), value) << "the value stored by " << t.name;
+            xdotool(server, "mousemove 400 300");
+            Picture shown = menu();
+            const bool on = value == t.on;
+            if (on) savePicture(shown, std::string("e2e-graphics-") + t.name);
+            if (t.item == 5) {
+                EXPECT_TRUE(showsMenu(shown));
+                if (on)
+                    EXPECT_LT(shown.at(400, 598)[0], 55) << "the menu is drawn inverted";
+                else
+                    EXPECT_GT(shown.at(400, 598)[0], 200) << "no longer inverted";
+            } else {
+                EXPECT_NEAR(itemWidth(shown, layout, t.item) - itemWidth(off, layout, t.item),
+                            on ? t.lengthChange * 20 : 0, frameSlack)
+                    << t.name << (on ? " on" : " off");
+            }
         }
-        keys("Return"); // and back
-        sleepMs(t.item == 1 ? 1200 : 400);
-        window = findWindow(server, "~NameHere~", 10000);
-        xdotool(server, "mousemove 400 300");
-        Picture back = menu();
-        EXPECT_GT(back.at(400, 598)[0], 200) << t.name; // no longer inverted
-        EXPECT_NEAR(itemWidth(back, layout, t.item), itemWidth(off, layout, t.item), frameSlack) << t.name;
-        keys(t.item == 3 ? "Down Down" : "Down"); // the full-screen entry has its own test
-        sleepMs(200);
+        EXPECT_EQ(drawn().number("current"), t.item);
+        const int next = t.item == 3 ? 5 : t.item + 1; // the full-screen entry has its own test
+        keys(t.item == 3 ? "Down Down" : "Down");
+        awaitMenu("Graphics", next);
     }
     EXPECT_EQ(closeAndWait(), 0);
 }
@@ -139,19 +161,25 @@ TEST_F(MenuSession, FullScreenFromTheGraphicsMenuAndBack) {
     ASSERT_TRUE(startWindowManager(server));
     launchToMenu();
     keys("Up Up Return Return Down Down Down Return"); // Options, Graphics, "Windowed"
-    sleepMs(2000);
-    window = findWindow(server, "~NameHere~", 10000);
+    ASSERT_GT(
+        await([](const FrameReport& r) { return r.text("title") == "Graphics" && r.text("full") == "-1"; },
+              "full screen")
+            .frame,
+        0);
     int width = 0, height = 0;
     ASSERT_TRUE(windowSize(server, window, width, height));
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
     xdotool(server, "mousemove 500 400");
-    Picture full = grabSettledWindow(server, window, 1024, 768, 10000);
+    Picture full = drawnPicture();
     savePicture(full, "e2e-graphics-full-screen");
     EXPECT_TRUE(showsMenu(full));
     keys("Return"); // "Full Screen" is framed: back to a window
-    sleepMs(2000);
-    window = findWindow(server, "~NameHere~", 10000);
+    ASSERT_GT(
+        await([](const FrameReport& r) { return r.text("title") == "Graphics" && r.text("full") == "0"; },
+              "a window again")
+            .frame,
+        0);
     ASSERT_TRUE(windowSize(server, window, width, height));
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
@@ -161,8 +189,7 @@ TEST_F(MenuSession, FullScreenFromTheGraphicsMenuAndBack) {
 TEST_F(MenuSession, AClickChoosesTheItemUnderThePointer) {
     launchToMenu();
     const int mainTitle = titleTop(menu());
-    pointAt(400, 420); // "Options", the fifth row: 390..450 from the top
-    sleepMs(200);
+    pointAt(400, 420, 5); // "Options", the fifth row: 390..450 from the top
     Picture hovered = menu();
     savePicture(hovered, "e2e-main-menu-hovered");
     int yellow = 0; // the hovered item's frame turns yellow: its top edge runs through 390..410
@@ -172,41 +199,52 @@ TEST_F(MenuSession, AClickChoosesTheItemUnderThePointer) {
     }
     EXPECT_GT(yellow, 0);
     xdotool(server, "click 1");
-    sleepMs(500);
+    await(inMenu("Options"), "the options menu");
     EXPECT_LT(titleTop(menu()), mainTitle) << "the options menu did not open";
-    pointAt(400, 450); // "Back", the sixth of seven rows: 420..480
-    sleepMs(200);
+    pointAt(400, 450, 6); // "Back", the sixth of seven rows: 420..480
     xdotool(server, "click 1");
-    sleepMs(500);
+    await(inMenu("~NameHere~"), "the main menu again");
     EXPECT_EQ(titleTop(menu()), mainTitle);
     EXPECT_EQ(closeAndWait(), 0);
 }
 
+// The game time between a game frame before the menu and one after it leaves out the time the menu was
+// shown: at most the wall time outside the menu, with a frame's length of slack for the first report.
 TEST_F(MenuSession, NewStartsTheGameAndEscapeThereOpensTheOptionsWhileTheClockWaits) {
     launch();
-    Picture before = grabSettledWindow(server, window, 800, 600, 20000);
+    Picture before = drawnPicture();
     EXPECT_FALSE(showsMenu(before));
+    const FrameReport played = drawn();
+    const long long from = steadyMs();
     keys("Escape");
-    ASSERT_TRUE(waitForMenu(server, window, true, 5000));
-    sleepMs(3000); // long enough for the water and any clock-driven motion to move visibly
-    savePicture(menu(), "e2e-options-in-game");
+    ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
+    const long long menuFrom = steadyMs();
+    // A hundred menu frames, each followed by a 30 ms rest: three seconds and more of no game time.
+    ASSERT_GT(waitForFrames(server, 100).frame, 0);
+    savePicture(grabWindow(server, window), "e2e-options-in-game");
+    const long long menuTo = steadyMs();
     keys("Up Up Return"); // "Back"
-    ASSERT_TRUE(waitForMenu(server, window, false, 5000));
+    const FrameReport back = await(inGame, "the game again");
+    const long long to = steadyMs();
+    ASSERT_GT(back.frame, 0);
     Picture after = grabWindow(server, window);
     savePicture(after, "e2e-after-options");
     EXPECT_LT(changedShare(before, after), 0.1); // the view goes on from where it was
+    const double gameMs = back.number("time") - played.number("time");
+    EXPECT_LT(gameMs, (double)(to - from) - (double)(menuTo - menuFrom) + 500 + 2 * played.number("dt"))
+        << "the menu's " << menuTo - menuFrom << " ms counted as game time";
     EXPECT_EQ(closeAndWait(), 0);
 }
 
 TEST_F(MenuSession, ClosingTheWindowInAMenuEndsWithZero) {
     launchToMenu();
     keys("Up Up Return"); // the options menu from the main menu
-    sleepMs(300);
+    await(inMenu("Options"), "the options menu");
     EXPECT_EQ(closeAndWait(), 0);
 
     launch();
     keys("Escape Return"); // the graphics menu from the game
-    ASSERT_TRUE(waitForMenu(server, window, true, 5000));
+    ASSERT_GT(await(inMenu("Graphics"), "the graphics menu").frame, 0);
     EXPECT_EQ(closeAndWait(), 0);
 }
 
@@ -218,18 +256,18 @@ TEST_F(MenuSession, TheMenusAnswerWhileTheWorldIsMadeAndNewWaitsForIt) {
     awaitMainMenu();
     const int mainTitle = titleTop(menu());
     keys("Down Down Down Down Return"); // "Options"
-    sleepMs(400);
+    awaitMenu("Options", 1);
     EXPECT_LT(titleTop(menu()), mainTitle) << "the options menu did not open";
     keys("Up Up Return"); // "Back"
-    sleepMs(400);
+    await(inMenu("~NameHere~"), "the main menu again");
     EXPECT_EQ(titleTop(menu()), mainTitle);
     keys("Up Up Up Up Return"); // "New": the menu stays while the world is finished
-    sleepMs(400);
+    awaitMenu("~NameHere~", 1);
     Picture waiting = menu();
+    EXPECT_EQ(latestReport(server).text("screen"), "menu") << "the game began before its world was made";
     EXPECT_TRUE(showsMenu(waiting));
     EXPECT_EQ(titleTop(waiting), mainTitle);
-    ASSERT_TRUE(waitForMenu(server, window, false, 60000))
-        << "the game did not start once the world was made";
+    ASSERT_GT(await(inGame, "the game once the world was made").frame, 0);
     EXPECT_EQ(closeAndWait(), 0);
 }
 
@@ -246,6 +284,6 @@ TEST_F(MenuSession, QuitBeforeTheWorldIsMadeEndsWithZero) {
 TEST_F(MenuSession, QuitInTheMainMenuEndsWithZero) {
     launchToMenu();
     keys("Escape Return");
-    EXPECT_EQ(waitForExit(game, 20000), 0);
+    EXPECT_EQ(waitForExit(game, gameWaitMs), 0);
     game = -1;
 }

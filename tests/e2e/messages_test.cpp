@@ -99,7 +99,8 @@ TEST(Messages, NoDisplayEndsTheGameWithStatusOneAndOneLineSayingWhy) {
         const char* said;
     } cases[] = {
         {"env -u DISPLAY -u SDL_VIDEODRIVER", "namehere: no display to open a window on: DISPLAY is not set"},
-        {"env -u SDL_VIDEODRIVER DISPLAY=:9876", "namehere: cannot open the display \":9876\" named in DISPLAY"},
+        {"env -u SDL_VIDEODRIVER DISPLAY=:9876",
+         "namehere: cannot open the display \":9876\" named in DISPLAY"},
         {"env -u DISPLAY SDL_VIDEODRIVER=x11", "namehere: cannot start SDL: "},
     };
     for (const Case& c : cases) {
@@ -113,7 +114,8 @@ TEST(Messages, NoDisplayEndsTheGameWithStatusOneAndOneLineSayingWhy) {
 
 // An X server of 8-bit colour offers no GL visual: SDL starts, the video mode fails, and the game says so.
 TEST(Messages, AVideoModeThatCannotBeSetEndsTheGameWithStatusOneAndSaysWhy) {
-    const std::string displayFile = testing::TempDir() + "messages_display_" + std::to_string(getpid()) + ".txt";
+    const std::string displayFile =
+        testing::TempDir() + "messages_display_" + std::to_string(getpid()) + ".txt";
     std::remove(displayFile.c_str());
     const std::string script =
         "sh -c 'Xvfb -displayfd 9 -screen 0 1024x768x8 -noreset -nolisten tcp 9>\"$0\" 2>/dev/null & x=$!; "
@@ -124,7 +126,8 @@ TEST(Messages, AVideoModeThatCannotBeSetEndsTheGameWithStatusOneAndSaysWhy) {
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = gameLines(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;
-    EXPECT_EQ(lines[0].rfind("namehere: cannot set a 800x600 windowed video mode with OpenGL: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("namehere: cannot set a 800x600 windowed video mode with OpenGL: ", 0), 0u)
+        << lines[0];
 }
 
 // The installed launcher with its data folder gone: a clear line, status 1, and not the shell's own
@@ -132,7 +135,8 @@ TEST(Messages, AVideoModeThatCannotBeSetEndsTheGameWithStatusOneAndSaysWhy) {
 TEST(Messages, TheLauncherSaysSoWhenTheDataFolderIsMissing) {
     TemporaryFolder prefix("namehere-nodata");
     ASSERT_FALSE(prefix.path.empty());
-    const std::string install = "cmake --install '" GAME_ART_DIR "' --prefix '" + prefix.path + "' >/dev/null";
+    const std::string install =
+        "cmake --install '" GAME_ART_DIR "' --prefix '" + prefix.path + "' >/dev/null";
     ASSERT_EQ(std::system(install.c_str()), 0);
     std::filesystem::remove_all(prefix.path + "/share/games/namehere");
     ShellRun run = runShell("'" + prefix.path + "/games/namehere'");
@@ -158,15 +162,17 @@ TEST_F(GameSession, ArtThatCannotBeReadIsNamedOnceAndTheGameGoesOn) {
     awaitMainMenu();
     chooseNew();
     xdotool(server, "key alt+Return");
-    sleepMs(1500);
+    await([](const FrameReport& r) { return inGame(r) && r.number("full") == -1; }, "a full-screen frame");
     xdotool(server, "mousemove 400 300");
     xdotool(server, "key alt+Return");
-    sleepMs(1500);
+    await([](const FrameReport& r) { return inGame(r) && r.number("full") == 0; }, "a windowed frame");
     EXPECT_TRUE(isRunning(game));
     EXPECT_EQ(closeAndWait(), 0);
     const std::vector<std::string> lines = gameLines(fileText(errors));
     ASSERT_EQ(lines.size(), 2u) << fileText(errors);
-    EXPECT_EQ(lines[0], "namehere: cannot load the image \"Terrain.png\": not a regular file; going on without it");
-    EXPECT_EQ(lines[1].rfind("namehere: cannot load the image \"Face.png\": No such file or directory", 0), 0u)
+    EXPECT_EQ(lines[0],
+              "namehere: cannot load the image \"Terrain.png\": not a regular file; going on without it");
+    EXPECT_EQ(lines[1].rfind("namehere: cannot load the image \"Face.png\": No such file or directory", 0),
+              0u)
         << lines[1];
 }

@@ -45,15 +45,15 @@ class NewWindowResize : public GameSession {
     // grows once the resizer has seen it appear.
     bool resizerActs() {
         for (int attempt = 0; attempt < 50; ++attempt) {
-            Window probe = XCreateSimpleWindow(server.connection, DefaultRootWindow(server.connection), 0, 0, 10,
-                                               10, 0, 0, 0);
+            Window probe = XCreateSimpleWindow(server.connection, DefaultRootWindow(server.connection), 0, 0,
+                                               10, 10, 0, 0, 0);
             XSync(server.connection, False);
-            bool grew = false;
-            for (int wait = 0; wait < 10 && !grew; ++wait) {
-                sleepMs(20);
-                int width = 0, height = 0;
-                grew = windowSize(server, probe, width, height) && width > 10;
-            }
+            const bool grew = waitUntil(
+                [&] {
+                    int width = 0, height = 0;
+                    return windowSize(server, probe, width, height) && width > 10;
+                },
+                200);
             XDestroyWindow(server.connection, probe);
             XSync(server.connection, False);
             if (grew) return true;
@@ -61,9 +61,18 @@ class NewWindowResize : public GameSession {
         return false;
     }
 
+    // Where the window's top-left corner lies on the screen; false when the window is gone.
+    bool windowPlace(int& x, int& y) {
+        Window child = 0;
+        XSync(server.connection, False);
+        return XTranslateCoordinates(server.connection, window, DefaultRootWindow(server.connection), 0, 0,
+                                     &x, &y, &child);
+    }
+
     // The game's window: still there, at a size the screen holds. The window manager keeps the size but
-    // moves the window as if it had grown about its centre; it is put back in the corner, where the
-    // pointer and the pictures reach it.
+    // moves the window as if it had grown about its centre, whenever its answer to the resize comes; the
+    // window is put back in the corner, where the pointer and the pictures reach it, until it stays there
+    // over three frames of the game.
     void expectRunningOnScreen(const char* when) {
         ASSERT_TRUE(isRunning(game)) << when;
         window = findWindow(server, "~NameHere~", 10000);
@@ -72,7 +81,13 @@ class NewWindowResize : public GameSession {
         ASSERT_TRUE(windowSize(server, window, width, height)) << when;
         EXPECT_LE(width, 1024) << when;
         EXPECT_LE(height, 768) << when;
-        xdotool(server, "windowmove " + std::to_string(window) + " 0 0");
+        const bool stays = waitUntil([&] {
+            xdotool(server, "windowmove " + std::to_string(window) + " 0 0");
+            int x = 0, y = 0, laterX = 0, laterY = 0;
+            return windowPlace(x, y) && x < 100 && y < 100 && waitForFrames(server).frame &&
+                   windowPlace(laterX, laterY) && laterX == x && laterY == y;
+        });
+        EXPECT_TRUE(stays) << "the window does not stay in the corner " << when;
         xdotool(server, "mousemove 400 300");
     }
 
@@ -80,10 +95,20 @@ class NewWindowResize : public GameSession {
     void launchPlacedToMenu() {
         game = startGame(server);
         ASSERT_GT(game, 0);
-        ASSERT_NE(findWindow(server, "~NameHere~", 30000), 0u);
-        sleepMs(300); // the window manager's answer to the resize, before the window is put back
+        ASSERT_NE(findWindow(server, "~NameHere~", gameWaitMs), 0u);
+        ASSERT_GT(waitForReport(server, [](const FrameReport&) { return true; }).frame, 0)
+            << "no first frame";
         expectRunningOnScreen("at start");
         awaitMainMenu();
+    }
+
+    // Sends the keys that switch the window mode and waits for a frame in the mode asked for.
+    void switchMode(const std::string& keys, bool fullScreen) {
+        xdotool(server, "mousemove 400 300");
+        xdotool(server, "key " + keys);
+        const double full = fullScreen ? -1 : 0;
+        await([&](const FrameReport& r) { return r.number("full") == full; },
+              fullScreen ? "a full-screen frame" : "a windowed frame");
     }
 };
 
@@ -99,9 +124,7 @@ TEST_F(NewWindowResize, OnAltReturnTheGameKeepsRunning) {
     chooseNew();
     for (int round = 0; round < rounds(); ++round) {
         for (const char* when : {"in full screen", "back in a window"}) {
-            xdotool(server, "mousemove 400 300");
-            xdotool(server, "key alt+Return");
-            sleepMs(1500);
+            switchMode("alt+Return", when[0] == 'i');
             expectRunningOnScreen(when);
         }
     }
@@ -113,9 +136,7 @@ TEST_F(NewWindowResize, OnTheGraphicsMenusFullScreenEntryTheGameKeepsRunning) {
     xdotool(server, "key --delay 80 Up Up Return Return Down Down Down"); // Options, Graphics, "Windowed"
     for (int round = 0; round < rounds(); ++round) {
         for (const char* when : {"in full screen", "back in a window"}) {
-            xdotool(server, "mousemove 400 300");
-            xdotool(server, "key Return");
-            sleepMs(1500);
+            switchMode("Return", when[0] == 'i');
             expectRunningOnScreen(when);
         }
     }

@@ -19,15 +19,12 @@ double portraitChange(const Picture& a, const Picture& b, int slot) {
 
 class OrdersSession : public GameSession {
   protected:
-    void mouseTo(Pixel at) {
-        xdotool(server, "mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
-                            std::to_string(at.y));
-        sleepMs(150); // a few frames, so that picking has seen the new position
-    }
-    Picture settled(const std::string& name) {
-        Picture picture = grabSettledWindow(server, window, 800, 600, 20000);
-        savePicture(picture, name);
-        return picture;
+    // Until a frame is drawn from the new position: picking has seen it then.
+    void mouseTo(Pixel at) { pointAt(at.x, at.y); }
+    Picture settled(const std::string& name) { return drawnPicture(name); }
+    // Until a frame is drawn with these units selected ("-" for none).
+    void awaitSelection(const std::string& units) {
+        await([&](const FrameReport& r) { return r.text("selected") == units; }, "the selection " + units);
     }
 };
 
@@ -42,6 +39,7 @@ TEST_F(OrdersSession, AClickedUnitWalksToTheRightClickedCellAndCtrlClickDeselect
     Picture none = settled("orders-0-nothing-selected");
     mouseTo(from);
     xdotool(server, "click 1");
+    awaitSelection("1");
     mouseTo({400, 20});
     Picture selected = settled("orders-1-unit-1-selected");
     EXPECT_GT(portraitChange(none, selected, 0), 0.3) << "no portrait at the top-right";
@@ -65,12 +63,16 @@ TEST_F(OrdersSession, AClickedUnitWalksToTheRightClickedCellAndCtrlClickDeselect
     savePicture(during, "orders-3-during-the-walk");
     EXPECT_TRUE(setOff) << "no picture of unit 1 on its way";
     mouseTo({400, 20});
-    Picture after;
-    Blob end;
-    for (int tries = 0; tries < 20 && end.count <= 20; ++tries) {
-        after = settled("orders-4-after-the-walk");
-        end = bodyBlob(after, to, 12);
-    }
+    const std::string arrived = std::to_string((int)target.x) + "," + std::to_string((int)target.y) + "," +
+                                std::to_string((int)target.z) + ";";
+    await([&](const FrameReport& r) { return r.text("units").rfind(arrived, 0) == 0; },
+          "unit 1 at the target");
+    // The body is drawn at its cell once the step's time has run out: a frame after the last step's end.
+    const FrameReport atTarget = drawn();
+    await([&](const FrameReport& r) { return r.number("time") >= atTarget.number("time") + 500; },
+          "a step's time");
+    Picture after = settled("orders-4-after-the-walk");
+    const Blob end = bodyBlob(after, to, 12);
     EXPECT_GT(end.count, 20) << "unit 1 at the target " << toText(target);
     EXPECT_LT(bodyBlob(after, from, 6).count, 5) << "unit 1 still at its start";
     // Its sight went with it: the fog's haze lifted ahead of it and came down behind.
@@ -78,6 +80,7 @@ TEST_F(OrdersSession, AClickedUnitWalksToTheRightClickedCellAndCtrlClickDeselect
 
     mouseTo(to);
     xdotool(server, "keydown Control_L click 1 keyup Control_L");
+    awaitSelection("-");
     mouseTo({400, 20});
     Picture deselected = settled("orders-5-ctrl-click-deselects");
     EXPECT_LT(portraitChange(none, deselected, 0), 0.05) << "the portrait is still there";
@@ -93,13 +96,14 @@ TEST_F(OrdersSession, ADraggedBoxSelectsBothUnits) {
     Picture none = settled("box-0-nothing-selected");
     mouseTo(topFacePixel(sx, sy, sz));
     xdotool(server, "mousedown 1");
-    sleepMs(150);
+    await([](const FrameReport& r) { return r.text("drag") == "1"; }, "a box drag");
     // The cursor moves over the plane at the top of the start layer: world layer sy.
     mouseTo(startViewPixel(Vector3(522.5f, (float)sy, 502.5f) - viewMin));
     const int notches = 25 - sy + 1; // unit 2's lowest cell is layer 24 of the world
     for (int i = 0; i < notches; ++i) xdotool(server, "click 4");
-    sleepMs(150);
+    drawn();
     xdotool(server, "mouseup 1");
+    awaitSelection("1,2");
     mouseTo({400, 20});
     Picture both = settled("box-1-both-selected");
     EXPECT_GT(portraitChange(none, both, 0), 0.3);

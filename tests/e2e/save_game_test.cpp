@@ -15,41 +15,49 @@
 
 namespace {
 
+// A whole-numbered cell as the game reports it: "x,y,z".
+std::string cellText(const Vector3& cell) {
+    return std::to_string((int)cell.x) + "," + std::to_string((int)cell.y) + "," +
+           std::to_string((int)cell.z);
+}
+
 class SavedGameSession : public GameSession {
   protected:
     std::string savesFolder() const { return server.filesFolder + "/data/namehere/saves"; }
     std::string settingsPath() const { return server.filesFolder + "/config/namehere/settings.ini"; }
 
-    void mouseTo(Pixel at) {
-        xdotool(server, "mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
-                            std::to_string(at.y));
-        sleepMs(150); // a few frames, so that picking has seen the new position
-    }
+    void mouseTo(Pixel at) { pointAt(at.x, at.y); }
 
     // The save `name` once it holds a game time later than `after`, as the game wrote it; false when none
     // comes within the time.
-    bool awaitSave(const char* name, int32_t after, SavedGame& saved, int timeoutMs = 20000) {
+    bool awaitSave(const char* name, int32_t after, SavedGame& saved, int timeoutMs = gameWaitMs) {
         std::string message;
-        for (int waited = 0; waited < timeoutMs; waited += 100) {
-            if (readSaveFile(savesFolder(), name, nullptr, saved, message) && saved.state.gameTimeMs > after)
-                return true;
-            sleepMs(100);
-        }
-        return false;
+        return waitUntil(
+            [&] {
+                return readSaveFile(savesFolder(), name, nullptr, saved, message) &&
+                       saved.state.gameTimeMs > after;
+            },
+            timeoutMs);
     }
 
-    // F5 until the quick save shows unit 1 standing still at `cell`.
+    // Once the game shows unit 1 standing still at `cell`, its path done, F5; the quick save, which must
+    // show it so.
     bool quickSaveOnceStandingAt(const Vector3& cell, SavedGame& saved) {
-        int32_t after = -1;
-        for (int tries = 0; tries < 40; ++tries) {
-            xdotool(server, "key F5");
-            if (!awaitSave(quicksaveName, after, saved)) return false;
-            after = saved.state.gameTimeMs;
-            const Unit& one = saved.state.units.at(0);
-            if ((one.position == cell) == -1 && one.waypointIndex == one.pathLast) return true;
-            sleepMs(300);
-        }
-        return false;
+        const std::string at = cellText(cell);
+        if (!await([&](const FrameReport& r) { return unitCell(r, 1) == at && noUnitMoving(r); },
+                   "unit 1 standing at " + at)
+                 .frame)
+            return false;
+        xdotool(server, "key F5");
+        if (!awaitSave(quicksaveName, -1, saved)) return false;
+        const Unit& one = saved.state.units.at(0);
+        return (one.position == cell) == -1 && one.pathLast == 0;
+    }
+
+    // The frame after unit 1 has left `cell`.
+    void awaitUnitOneLeft(const Vector3& cell) {
+        const std::string at = cellText(cell);
+        await([&](const FrameReport& r) { return unitCell(r, 1) != at; }, "unit 1 gone from " + at);
     }
 
     // Unit 1 selected by a click and sent to `target` by a right click, from the start view.
@@ -63,12 +71,8 @@ class SavedGameSession : public GameSession {
     std::string settingsText() const { return fileText(settingsPath()); }
 
     // Waits until the settings file holds the line.
-    bool awaitSetting(const std::string& line, int timeoutMs = 20000) {
-        for (int waited = 0; waited < timeoutMs; waited += 100) {
-            if (settingsText().find(line + "\n") != std::string::npos) return true;
-            sleepMs(100);
-        }
-        return false;
+    bool awaitSetting(const std::string& line, int timeoutMs = gameWaitMs) {
+        return waitUntil([&] { return settingsText().find(line + "\n") != std::string::npos; }, timeoutMs);
     }
 
     void key(const std::string& keys) { xdotool(server, "key --delay 120 " + keys); }
@@ -101,9 +105,9 @@ TEST_F(SavedGameSession, QuickLoadBringsBackWhatTheQuickSaveHeld) {
 
     mouseTo(topFacePixel((int)unitOne.x, (int)unitOne.y, (int)unitOne.z)); // unit 1 is still selected
     xdotool(server, "click 3");
-    sleepMs(600);
+    awaitUnitOneLeft(first);
     xdotool(server, "key F9");
-    sleepMs(300);
+    await([&](const FrameReport& r) { return unitCell(r, 1) == cellText(first); }, "the quick load");
     mouseTo({400, 20});
     ASSERT_EQ(closeAndWait(), 0);
     SavedGame quit;
@@ -124,7 +128,10 @@ TEST_F(SavedGameSession, LoadAfterARestartGoesOnFromTheChosenSave) {
     ASSERT_TRUE(quickSaveOnceStandingAt(first, quick));
     mouseTo(topFacePixel((int)second.x, (int)second.y, (int)second.z));
     xdotool(server, "click 3");
-    sleepMs(2500); // the autosave is dated a second or more after the quick save
+    // The autosave is to be dated a second or more after the quick save: game time runs no faster than
+    // the clock the dates come from.
+    await([&](const FrameReport& r) { return r.number("time") > quick.state.gameTimeMs + 2500; },
+          "2.5 s more");
     ASSERT_EQ(closeAndWait(), 0);
     SavedGame walkedOn;
     ASSERT_TRUE(awaitSave(autosaveName, quick.state.gameTimeMs, walkedOn, 1000));
@@ -132,10 +139,10 @@ TEST_F(SavedGameSession, LoadAfterARestartGoesOnFromTheChosenSave) {
 
     launchToMenu();
     key("Down Return"); // "Load": the autosave first, the quick save second
-    sleepMs(500);
+    ASSERT_GT(await(inMenu("Load"), "the Load menu").frame, 0);
     key("Down Return");
-    ASSERT_TRUE(waitForMenu(server, window, false, 60000)) << "the game did not start from the save";
-    sleepMs(500);
+    ASSERT_GT(await(inGame, "the game from the save").frame, 0) << "the game did not start from the save";
+    drawn();
     mouseTo({400, 20});
     ASSERT_EQ(closeAndWait(), 0);
     SavedGame resumed;
@@ -149,7 +156,7 @@ TEST_F(SavedGameSession, SettingsChangedInTheMenusHoldAfterARestart) {
     ASSERT_TRUE(startWindowManager(server)); // for full screen
     launchToMenu();
     key("Down Down Down Down Return"); // Options
-    sleepMs(300);
+    ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
     key("Return Return"); // Graphics, Frame/Refresh Synch
     ASSERT_TRUE(awaitSetting("swap_control = on")) << settingsText();
     key("Down Return");
@@ -171,7 +178,7 @@ TEST_F(SavedGameSession, SettingsChangedInTheMenusHoldAfterARestart) {
     ASSERT_TRUE(windowSize(server, window, width, height));
     EXPECT_EQ(width, 1024) << "not full screen";
     key("Down Down Down Down Return"); // Options
-    sleepMs(300);
+    ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
     key("Return Up Up Return"); // Graphics, Pretty
     ASSERT_TRUE(awaitSetting("invert_colours = off")) << settingsText();
     for (const char* line : {"swap_control = on", "smooth_terrain = off", "hide_fog = on", "full_screen = on",
@@ -212,7 +219,7 @@ TEST_F(SavedGameSession, WithoutHomeTheGameSaysOnceThatItCannotSaveAndPlaysOn) {
     awaitMainMenu();
     chooseNew();
     key("F5 F9 F5");
-    sleepMs(500);
+    drawn();
     EXPECT_TRUE(isRunning(game));
     EXPECT_EQ(closeAndWait(), 0);
     std::ifstream in(log);

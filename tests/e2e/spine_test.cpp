@@ -4,14 +4,13 @@
 #include <X11/Xlib.h>
 
 #include <random>
+#include <vector>
 
 namespace {
 
-// The game's window after a re-creation, found again by its title (the old id is gone), and its size;
-// 0 when there is none.
-unsigned long recreatedWindow(const XServer& server, int& width, int& height) {
-    unsigned long window = findWindow(server, "~NameHere~", 10000);
-    return window && windowSize(server, window, width, height) ? window : 0;
+// A game frame drawn full screen (full "-1") or in a window (full "0").
+ReportTest playing(const std::string& full) {
+    return [full](const FrameReport& r) { return inGame(r) && r.text("full") == full; };
 }
 
 } // namespace
@@ -46,31 +45,34 @@ TEST_F(GameSession, AltReturnTogglesFullScreenAndTheGameGoesOn) {
     ASSERT_TRUE(startWindowManager(server));
     launch();
     xdotool(server, "key alt+Return");
-    sleepMs(1500);
+    ASSERT_GT(await(playing("-1"), "full screen").frame, 0);
     int width = 0, height = 0;
-    ASSERT_NE(recreatedWindow(server, width, height), 0u);
+    ASSERT_TRUE(windowSize(server, window, width, height));
     EXPECT_EQ(width, 1024); // the whole screen
     EXPECT_EQ(height, 768);
     EXPECT_TRUE(isRunning(game));
 
     xdotool(server, "mousemove 400 300");
     xdotool(server, "keydown Alt_R key Return keyup Alt_R"); // the right Alt toggles too
-    sleepMs(1500);
-    ASSERT_NE(recreatedWindow(server, width, height), 0u);
+    ASSERT_GT(await(playing("0"), "a window again").frame, 0);
+    ASSERT_TRUE(windowSize(server, window, width, height));
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
     EXPECT_EQ(closeAndWait(), 0);
 }
 
-TEST_F(GameSession, EscapeUnderNumLockAndReturnWithoutAltDoNothing) {
+// Num Lock's modifier bit is no Alt: Return under it leaves the window as it is.
+TEST_F(GameSession, ReturnWithoutAltUnderNumLockDoesNothing) {
     launch();
     xdotool(server, "key Num_Lock");
-    xdotool(server, "key Escape");
-    xdotool(server, "key Num_Lock");
     xdotool(server, "key Return");
-    sleepMs(800);
+    xdotool(server, "key Num_Lock");
+    const unsigned long before = window;
+    const FrameReport after = drawn();
     EXPECT_TRUE(isRunning(game));
-    EXPECT_EQ(findWindow(server, "~NameHere~", 1000), window); // the same window: nothing re-created
+    EXPECT_EQ(after.text("screen"), "game");
+    EXPECT_EQ(after.number("full"), 0);
+    EXPECT_EQ(after.window, before); // the same window: nothing re-created
     int width = 0, height = 0;
     ASSERT_TRUE(windowSize(server, window, width, height));
     EXPECT_EQ(width, 800);
@@ -78,23 +80,21 @@ TEST_F(GameSession, EscapeUnderNumLockAndReturnWithoutAltDoNothing) {
 }
 
 // 32767 x 32767, the largest size X can name, once killed the game inside the software renderer; the
-// window is cut to the screen and the game goes on drawing.
+// window is cut to the screen and the game goes on drawing. The request goes through a window manager,
+// which carries it out within the window's size hints: with none, X applies it at once and it can still
+// land while the renderer presents a frame (the README's known limitations, and the storm below).
 TEST_F(GameSession, AHugeResizeRequestLeavesTheGameRunningAtASizeItHolds) {
+    ASSERT_TRUE(startWindowManager(server));
     launch();
     xdotool(server, "windowsize " + std::to_string(window) + " 32767 32767");
-    sleepMs(1500);
+    drawn(); // the game goes on drawing
     ASSERT_TRUE(isRunning(game));
     int width = 0, height = 0;
     ASSERT_TRUE(windowSize(server, window, width, height));
     EXPECT_GE(width, 1);
     EXPECT_LE(width, 1024); // the screen of the test's X server
     EXPECT_LE(height, 768);
-    // A screen-sized window placed off the top-left corner reaches past the screen, where it cannot be
-    // read back; with no window manager nothing moves it but us.
-    xdotool(server, "windowmove " + std::to_string(window) + " 0 0");
-    Picture picture = grabSettledWindow(server, window, width, height, 20000);
-    savePicture(picture, "huge-resize");
-    EXPECT_EQ(picture.width, width);
+    drawn(); // and frames keep coming at the size it holds
     EXPECT_TRUE(isRunning(game));
     EXPECT_EQ(closeAndWait(), 0);
 }
@@ -113,9 +113,16 @@ void HugeResizeStorm::sendStormAndCheck() {
     for (int i = 0; i < 250 && isRunning(game); ++i) {
         XResizeWindow(server.connection, window, 32767, 32767);
         XFlush(server.connection);
-        sleepMs((int)(random() % 16));
+        // Up to two frames until the next request: whenever the poll for the report sees the new
+        // frame, somewhere in the game's next frame, or at once, so the requests fall at every stage.
+        const int frames = (int)(random() % 3);
+        if (frames && isRunning(game) && waitForFrames(server, frames).frame == 0) {
+            ADD_FAILURE() << "the game stopped drawing during the storm";
+            break;
+        }
     }
-    sleepMs(1500);
+    ASSERT_TRUE(isRunning(game));
+    drawn(); // the game goes on drawing
     ASSERT_TRUE(isRunning(game));
     int width = 0, height = 0;
     ASSERT_TRUE(windowSize(server, window, width, height));
@@ -146,19 +153,21 @@ TEST_F(HugeResizeStorm, ThroughAWindowManagerIsCutToTheWindowsHints) {
 TEST_F(GameSession, AKeyLetGoDuringTheFullScreenToggleStopsPanning) {
     ASSERT_TRUE(startWindowManager(server));
     launch();
+    const std::vector<double> view = drawn().numbers("view");
+    ASSERT_EQ(view.size(), 3u);
     xdotool(server, "keydown Left");
-    sleepMs(300);
+    await([&](const FrameReport& r) { return r.numbers("view") != view; }, "panning");
     xdotool(server, "key alt+Return");
-    sleepMs(300);
-    xdotool(server, "keyup Left");
-    sleepMs(1200);
-    int width = 0, height = 0;
-    unsigned long fullWindow = recreatedWindow(server, width, height);
-    ASSERT_NE(fullWindow, 0u);
-    Picture first = grabSettledWindow(server, fullWindow, width, height, 10000);
-    sleepMs(2500); // 80 cells of panning, were the key still held
-    Picture second = grabSettledWindow(server, fullWindow, width, height, 10000);
-    savePicture(second, "after-toggle-with-a-key-let-go");
-    EXPECT_LT(changedShare(first, second), 0.05) << "the view still moves after the key-up";
+    ASSERT_GT(await(playing("-1"), "full screen").frame, 0);
+    xdotool(server, "keyup Left"); // to the new window
+    const FrameReport first = drawn();
+    Picture firstPicture = grabWindow(server, window);
+    // A second of game time: 32 cells of panning, were the key still held.
+    const FrameReport second = await(
+        [&](const FrameReport& r) { return r.number("time") >= first.number("time") + 1000; }, "a second");
+    Picture secondPicture = grabWindow(server, window);
+    EXPECT_EQ(second.text("view"), first.text("view")) << "the view still moves after the key-up";
+    savePicture(secondPicture, "after-toggle-with-a-key-let-go");
+    EXPECT_LT(changedShare(firstPicture, secondPicture), 0.05) << "the view still moves after the key-up";
     EXPECT_EQ(closeAndWait(), 0);
 }

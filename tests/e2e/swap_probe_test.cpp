@@ -25,9 +25,9 @@ struct ProbeSwap {
 
 struct ProbeLog {
     std::vector<ProbeSwap> swaps;
-    std::vector<double> returnMs;   // the first Return key-down taken, since the start
+    std::vector<double> returnMs; // the first Return key-down taken, since the start
     std::vector<long long> returnWallUs;
-    int malformed = 0;              // lines that are neither
+    int malformed = 0; // lines that are neither
 };
 
 ProbeLog readProbe(const std::string& path) {
@@ -108,15 +108,15 @@ class SwapProbeSession : public GameSession {
 TEST_F(SwapProbeSession, TimesTheMenuTheReturnKeyAndTheGameFramesFromTheGivenStart) {
     const long long startUs = wallClockUs();
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "SWAP_PROBE_START_US=%lld.%06lld", startUs / 1000000, startUs % 1000000);
+    std::snprintf(stamp, sizeof stamp, "SWAP_PROBE_START_US=%lld.%06lld", startUs / 1000000,
+                  startUs % 1000000);
     launchProbed({stamp});
     chooseNew();
     ProbeLog log;
-    for (int wait = 0; wait < 200; ++wait) { // a few game frames after the key
+    waitUntil([&] { // a few game frames after the key
         log = readProbe(path);
-        if (!log.returnMs.empty() && log.swaps.size() > 3 && log.swaps.back().beganMs > log.returnMs[0]) break;
-        usleep(50000);
-    }
+        return !log.returnMs.empty() && log.swaps.size() > 3 && log.swaps.back().beganMs > log.returnMs[0];
+    });
 
     EXPECT_EQ(log.malformed, 0);
     ASSERT_FALSE(log.swaps.empty());

@@ -17,30 +17,15 @@ bool isWhite(const uint8_t* p) {
     return low > 130 && high - low < 60;
 }
 
-// The third heads-up line, "(x, y) CUR", rows 20..30 from the top, shows the mouse position the game has
-// handled; the frame that shows a new one shows what was picked there too.
-bool cursorLineDiffers(const Picture& a, const Picture& b) {
-    if (a.width != b.width || a.height != b.height || a.height < 30) return true;
-    for (int y = 20; y < 30; ++y)
-        for (int x = 0; x < std::min(a.width, 250); ++x)
-            if (std::abs(a.at(x, y)[0] - b.at(x, y)[0]) > 60) return true;
-    return false;
-}
-
 class UnitsSession : public GameSession {
   protected:
-    // A picture once the game has drawn the mouse's new position, however slowly it draws (a sanitized
-    // build on a loaded machine may show a frame for a second or more).
+    // A picture once the game has drawn the mouse's new position, and what was picked there.
     Picture withMouseAt(Pixel at, const std::string& name) {
-        Picture before = grabSettledWindow(server, window, 800, 600, 20000);
         // The window sits in the middle of the screen: the position is given relative to it.
         xdotool(server, "mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
                             std::to_string(at.y));
-        Picture picture = before;
-        for (int waited = 0; waited < 20000 && !cursorLineDiffers(before, picture); waited += 100) {
-            sleepMs(100);
-            picture = grabWindow(server, window);
-        }
+        await(mouseAt(at.x, at.y), "the pointer at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+        Picture picture = grabWindow(server, window);
         savePicture(picture, name);
         return picture;
     }

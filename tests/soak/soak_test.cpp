@@ -19,11 +19,6 @@
 
 namespace {
 
-long long steadyMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 long environmentNumber(const char* name, long fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::strtol(text, nullptr, 10) : fallback;
@@ -107,30 +102,49 @@ class InputStorm {
         return out.str();
     }
 
-    // Escape into the options menu, wander through it and its graphics menu, and come back to the game:
-    // items are reached with Down from the framed one, so the way back is known. One step per entry,
-    // since a full-screen toggle makes a new window that the pointer must be moved into again.
-    std::vector<std::string> menuVisit() {
-        std::vector<std::string> steps;
+    // Escape into the options menu, wander through it, its graphics or its sound menu, and come back to the
+    // game: items are reached with Down from the framed one, so the way back is known. Each step names the
+    // menu and the framed item it leads to (an empty title: the game), and the soak waits for the game
+    // to show it before the next, whose keys may have to go to a new window (a full-screen toggle).
+    struct MenuStep {
+        std::string keys;
+        std::string title;
+        int current;
+    };
+    std::vector<MenuStep> menuVisit() {
         auto downs = [](int n) {
             std::string keys;
             for (int i = 0; i < n; ++i) keys += "key Down ";
             return keys;
         };
-        steps.push_back("key Escape sleep 0.1 ");
-        int route = pick(3);
-        if (route == 0) { // a placeholder item (2..5) shows the menu again with it framed
-            int item = between(2, 5);
-            steps.push_back(downs(item - 1) + "key Return sleep 0.1 " + downs(6 - item));
+        std::vector<MenuStep> steps = {{"key Escape", "Options", 1}};
+        int route = pick(4);
+        if (route == 0) { // a placeholder item (2 or 5) shows the menu again with it framed
+            int item = pick(2) ? 5 : 2;
+            steps.push_back({downs(item - 1), "Options", item});
+            steps.push_back({"key Return", "Options", item});
+            steps.push_back({downs(6 - item), "Options", 6});
+        } else if (route == 3) { // sound (item 4): one of its settings, then Back (Escape frames it)
+            int item = between(1, 3);
+            steps.push_back({downs(3), "Options", 4});
+            steps.push_back({"key Return", "Sound", 1});
+            if (item > 1) steps.push_back({downs(item - 1), "Sound", item});
+            steps.push_back({"key Return", "Sound", item});
+            steps.push_back({"key Escape", "Sound", 4});
+            steps.push_back({"key Return", "Options", 4}); // Back: the Sound entry framed
+            steps.push_back({downs(2), "Options", 6});
         } else if (route == 1) { // graphics: one toggle, then Back
             int item = between(1, 5);
-            steps.push_back("key Return sleep 0.1 " + downs(item - 1) + "key Return sleep 0.5 ");
-            // Back: the options menu reappears with Graphics framed.
-            steps.push_back(downs(6 - item) + "key Return sleep 0.1 " + downs(5));
+            steps.push_back({"key Return", "Graphics", 1});
+            if (item > 1) steps.push_back({downs(item - 1), "Graphics", item});
+            steps.push_back({"key Return", "Graphics", item});
+            steps.push_back({downs(6 - item), "Graphics", 6});
+            steps.push_back({"key Return", "Options", 1}); // Back: Graphics framed
+            steps.push_back({downs(5), "Options", 6});
         } else {
-            steps.push_back(downs(5)); // straight to Back
+            steps.push_back({downs(5), "Options", 6}); // straight to Back
         }
-        steps.push_back("key Return sleep 0.1 "); // Back to the game
+        steps.push_back({"key Return", "", 0}); // Back to the game
         return steps;
     }
 
@@ -165,16 +179,18 @@ TEST_F(GameSession, SurvivesARandomStormOfInputWithFlatMemory) {
     // Finds the window again (a full-screen toggle replaces it) and, unless told otherwise, brings it
     // back to a usable size and the pointer inside, where keys reach it.
     auto reachWindow = [&](bool pointerInside) {
-        current = findWindow(server, "~NameHere~", 10000);
+        current = latestReport(server).window;
+        if (!current) current = findWindow(server, "~NameHere~", 10000);
         if (!current) return false;
         windowSize(server, current, width, height);
         if (!pointerInside) return true;
         std::string command;
         if (width < 100 || height < 100) {
-            command = "windowsize " + std::to_string(current) + " 800 600 sleep 0.2 ";
+            xdotool(server, lastCommand = "windowsize " + std::to_string(current) + " 800 600");
             ++resizes;
             width = 800;
             height = 600;
+            if (!waitForFrames(server).frame) return false;
         }
         command += "mousemove --window " + std::to_string(current) + " " + std::to_string(width / 2) + " " +
                    std::to_string(height / 2);
@@ -199,12 +215,26 @@ TEST_F(GameSession, SurvivesARandomStormOfInputWithFlatMemory) {
             events += 1;
         } else if (action < 8) {
             ASSERT_TRUE(reachWindow(true)) << "no game window (seed " << seed << ")";
-            command = "key alt+Return sleep 0.3 "; // full screen and back, in two visits of this branch
+            // Full screen and back, in two visits of this branch; the next input goes to the new window.
+            xdotool(server, lastCommand = "key alt+Return");
+            ASSERT_GT(waitForFrames(server).frame, 0) << "no frame after Alt+Return (seed " << seed << ")";
             events += 1;
         } else if (action < 16) {
-            for (const std::string& step : storm.menuVisit()) {
+            for (const InputStorm::MenuStep& step : storm.menuVisit()) {
                 ASSERT_TRUE(reachWindow(true)) << "no game window (seed " << seed << ")";
-                xdotool(server, lastCommand = step);
+                xdotool(server, lastCommand = step.keys);
+                const ReportTest shown = step.title.empty() ? ReportTest(inGame) : inMenu(step.title);
+                ASSERT_GT(waitForFrames(server).frame, 0)
+                    << "no frame after " << step.keys << " (seed " << seed << ")";
+                ASSERT_GT(waitForReport(server,
+                                        [&](const FrameReport& r) {
+                                            return shown(r) && (step.title.empty() ||
+                                                                r.number("current") == step.current);
+                                        })
+                              .frame,
+                          0)
+                    << "no " << (step.title.empty() ? "game" : step.title) << " after " << step.keys
+                    << " (seed " << seed << ")";
                 events += 4;
             }
             ++menuVisits;

@@ -1,6 +1,7 @@
 // tests/support/x_session.cpp — private X servers, the game process and X input/output for e2e tests.
 #include "tests/support/x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +28,7 @@
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-static long long nowMs() {
+long long steadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -49,8 +51,8 @@ static pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::
 }
 
 int waitForExit(pid_t pid, int timeoutMs) {
-    long long deadline = nowMs() + timeoutMs;
-    while (nowMs() < deadline) {
+    long long deadline = steadyMs() + timeoutMs;
+    while (steadyMs() < deadline) {
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -81,9 +83,9 @@ bool startXServer(XServer& server) {
     close(pipeFds[1]);
     char text[32] = {};
     size_t used = 0;
-    long long deadline = nowMs() + 10000;
+    long long deadline = steadyMs() + 10000;
     fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
-    while (nowMs() < deadline && (used == 0 || text[used - 1] != '\n') && used + 1 < sizeof text) {
+    while (steadyMs() < deadline && (used == 0 || text[used - 1] != '\n') && used + 1 < sizeof text) {
         ssize_t got = read(pipeFds[0], text + used, sizeof text - 1 - used);
         if (got > 0)
             used += (size_t)got;
@@ -130,8 +132,8 @@ bool startWindowManager(XServer& server) {
     server.windowManagerPid = spawn({"openbox"}, {"DISPLAY=" + server.display}, nullptr, -1);
     // openbox owns the WM_S0 selection once it manages the screen.
     Atom selection = XInternAtom(server.connection, "WM_S0", False);
-    long long deadline = nowMs() + 10000;
-    while (nowMs() < deadline) {
+    long long deadline = steadyMs() + 10000;
+    while (steadyMs() < deadline) {
         if (XGetSelectionOwner(server.connection, selection) != None) return true;
         sleepMs(20);
     }
@@ -142,7 +144,7 @@ pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
                    const std::vector<std::string>& extraEnvironment, const char* directory,
                    const std::string& stderrPath) {
     std::vector<std::string> environment = {"DISPLAY=" + server.display, "SDL_AUDIODRIVER=dummy",
-                                            "SDL_VIDEODRIVER=x11"};
+                                            "SDL_VIDEODRIVER=x11", "NAMEHERE_TEST_PROBE=1"};
     if (!server.filesFolder.empty()) {
         environment.push_back("XDG_DATA_HOME=" + server.filesFolder + "/data");
         environment.push_back("XDG_CONFIG_HOME=" + server.filesFolder + "/config");
@@ -156,7 +158,7 @@ pid_t startCommand(const XServer& server, const std::vector<std::string>& argv,
 
 // The build's own game, or another build of the same sources (the sanitized one) when the test run
 // names it in E2E_GAME_EXECUTABLE.
-static const char* gameExecutable() {
+const char* gameExecutable() {
     const char* other = std::getenv("E2E_GAME_EXECUTABLE");
     return other && *other ? other : GAME_EXECUTABLE;
 }
@@ -176,35 +178,155 @@ pid_t startGameLogged(const XServer& server, const std::string& stderrPath,
 
 static int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
-static unsigned long searchTree(Display* display, Window window, const std::string& title) {
+// Every viewable window titled exactly title, in tree order.
+static void collectTree(Display* display, Window window, const std::string& title,
+                        std::vector<Window>& found) {
     char* name = nullptr;
     if (XFetchName(display, window, &name) && name) {
         bool match = title == name;
         XFree(name);
         XWindowAttributes attributes;
         if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
-            return window;
+            found.push_back(window);
     }
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
-    unsigned long found = 0;
     if (XQueryTree(display, window, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i) found = searchTree(display, children[i], title);
+        for (unsigned int i = 0; i < count; ++i) collectTree(display, children[i], title, found);
         if (children) XFree(children);
     }
-    return found;
 }
 
 unsigned long findWindow(const XServer& server, const std::string& title, int timeoutMs) {
     XSetErrorHandler(ignoreXErrors); // windows may vanish while the tree is walked
-    long long deadline = nowMs() + timeoutMs;
+    long long deadline = steadyMs() + timeoutMs;
     do {
         XSync(server.connection, False);
-        unsigned long window = searchTree(server.connection, DefaultRootWindow(server.connection), title);
-        if (window) return window;
+        std::vector<Window> windows;
+        collectTree(server.connection, DefaultRootWindow(server.connection), title, windows);
+        if (!windows.empty()) return windows.front();
         sleepMs(50);
-    } while (nowMs() < deadline);
+    } while (steadyMs() < deadline);
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Frame reports
+// ---------------------------------------------------------------------------------------------------
+
+std::string FrameReport::text(const std::string& name) const {
+    auto found = fields.find(name);
+    return found == fields.end() ? std::string() : found->second;
+}
+
+double FrameReport::number(const std::string& name) const {
+    std::string value = text(name);
+    char* end = nullptr;
+    double parsed = std::strtod(value.c_str(), &end);
+    return value.empty() || *end ? std::nan("") : parsed;
+}
+
+std::vector<double> FrameReport::numbers(const std::string& name) const {
+    std::vector<double> values;
+    std::string value = text(name);
+    const char* p = value.c_str();
+    while (*p) {
+        char* end = nullptr;
+        values.push_back(std::strtod(p, &end));
+        if (end == p) return {};
+        p = *end == ',' || *end == ';' ? end + 1 : end;
+    }
+    return values;
+}
+
+bool readFrameReport(const XServer& server, unsigned long window, FrameReport& report) {
+    XSetErrorHandler(ignoreXErrors); // the window may be gone
+    Display* display = server.connection;
+    // Not kept between calls: each test has its own X server, with atoms of its own.
+    Atom property = XInternAtom(display, "_NAMEHERE_TEST_REPORT", False), type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 4096, False, XA_STRING, &type, &format, &count,
+                           &after, &data) != Success ||
+        !data) {
+        if (data) XFree(data);
+        return false;
+    }
+    report = FrameReport();
+    report.window = window;
+    report.line.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    std::istringstream words(report.line);
+    std::string word;
+    while (words >> word) {
+        size_t equals = word.find('=');
+        if (equals != std::string::npos) report.fields[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    report.frame = std::atol(report.text("frame").c_str());
+    return report.frame > 0;
+}
+
+FrameReport latestReport(const XServer& server) {
+    XSetErrorHandler(ignoreXErrors);
+    XSync(server.connection, False);
+    std::vector<Window> windows;
+    collectTree(server.connection, DefaultRootWindow(server.connection), "~NameHere~", windows);
+    FrameReport latest, report;
+    for (Window window : windows)
+        if (readFrameReport(server, window, report) && report.frame > latest.frame) latest = report;
+    return latest;
+}
+
+// An Expose of the whole window, as the X server sends when a covered window shows again: a screen that
+// draws only when asked for (an idle menu) draws once more, and one that draws anyway is not disturbed.
+// Sent, not caused, so the window's contents stay as they are.
+static void askForFrame(const XServer& server, unsigned long window) {
+    int width = 0, height = 0;
+    if (!windowSize(server, window, width, height)) return;
+    XEvent event = {};
+    event.xexpose.type = Expose;
+    event.xexpose.window = window;
+    event.xexpose.width = width;
+    event.xexpose.height = height;
+    XSendEvent(server.connection, window, False, ExposureMask, &event);
+    XFlush(server.connection);
+}
+
+FrameReport waitForReport(const XServer& server, const std::function<bool(const FrameReport&)>& done,
+                          int timeoutMs) {
+    constexpr int quietMs = 100; // no new frame for this long: ask for one
+    long long deadline = steadyMs() + timeoutMs, lastNewMs = steadyMs();
+    long seen = 0;
+    do {
+        FrameReport report = latestReport(server);
+        if (report.frame > seen) { // the predicate sees each report once, so it may keep a history
+            seen = report.frame;
+            lastNewMs = steadyMs();
+            if (done(report)) return report;
+        } else if (report.frame && steadyMs() - lastNewMs > quietMs) {
+            askForFrame(server, report.window);
+            lastNewMs = steadyMs();
+        }
+        sleepMs(5);
+    } while (steadyMs() < deadline);
+    return FrameReport();
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    long long deadline = steadyMs() + timeoutMs;
+    do {
+        if (done()) return true;
+        sleepMs(20);
+    } while (steadyMs() < deadline);
+    return done();
+}
+
+FrameReport waitForFrames(const XServer& server, int frames, int timeoutMs) {
+    XSync(server.connection, False);
+    const long start = latestReport(server).frame;
+    return waitForReport(
+        server, [&](const FrameReport& r) { return r.frame >= start + frames; }, timeoutMs);
 }
 
 bool sendCloseRequest(const XServer& server, unsigned long window) {
@@ -262,12 +384,6 @@ Picture grabWindow(const XServer& server, unsigned long window) {
     return picture;
 }
 
-static bool isUniform(const Picture& picture) {
-    for (size_t i = 3; i < picture.rgb.size(); ++i)
-        if (picture.rgb[i] != picture.rgb[i % 3]) return false;
-    return true;
-}
-
 double changedShare(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 1;
     size_t changed = 0;
@@ -278,24 +394,6 @@ double changedShare(const Picture& a, const Picture& b) {
     return (double)changed / (double)(a.rgb.size() / 3);
 }
 
-// Settled means three pictures in a row, 150 ms apart, alike: a game drawing a frame a second or slower
-// (a sanitized build on a loaded machine) can otherwise show one stale frame twice.
-Picture grabSettledWindow(const XServer& server, unsigned long window, int width, int height, int timeoutMs) {
-    long long deadline = nowMs() + timeoutMs;
-    Picture last;
-    int alike = 0;
-    while (nowMs() < deadline) {
-        Picture now = grabWindow(server, window);
-        bool settled =
-            now.width == width && now.height == height && changedShare(now, last) < 0.1 && !isUniform(now);
-        alike = settled ? alike + 1 : 0;
-        if (alike >= 2) return now;
-        last = now;
-        sleepMs(150);
-    }
-    return last;
-}
-
 bool showsMenu(const Picture& picture) {
     if (picture.width < 2 || picture.height < 2) return false;
     const uint8_t* bottom = picture.at(1, picture.height - 2);
@@ -303,16 +401,6 @@ bool showsMenu(const Picture& picture) {
     bool plain = bottom[0] > 200 && bottom[2] < 110 && top[0] < 110 && top[2] > 200;
     bool inverted = bottom[0] < 55 && bottom[2] > 145 && top[0] > 145 && top[2] < 55;
     return plain || inverted;
-}
-
-bool waitForMenu(const XServer& server, unsigned long window, bool shown, int timeoutMs) {
-    long long deadline = nowMs() + timeoutMs;
-    while (nowMs() < deadline) {
-        Picture now = grabWindow(server, window);
-        if (!now.rgb.empty() && showsMenu(now) == shown && !isUniform(now)) return true;
-        sleepMs(100);
-    }
-    return false;
 }
 
 // utime and stime, fields 14 and 15 of /proc/<pid>/stat, in clock ticks; -1 when unreadable.
@@ -332,9 +420,9 @@ static long long processTicks(pid_t pid) {
 }
 
 double cpuShare(pid_t pid, int ms) {
-    long long before = processTicks(pid), start = nowMs();
-    sleepMs(ms);
-    long long after = processTicks(pid), elapsed = nowMs() - start;
+    long long before = processTicks(pid), start = steadyMs();
+    sleepMs(ms); // a rate over a span of time: nothing here to wait for
+    long long after = processTicks(pid), elapsed = steadyMs() - start;
     if (before < 0 || after < 0 || elapsed <= 0) return -1;
     return (double)(after - before) / (double)sysconf(_SC_CLK_TCK) / (elapsed / 1000.0);
 }

@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,24 @@ struct XServer {
     std::string display; // ":N"
     _XDisplay* connection = nullptr;
     pid_t windowManagerPid = -1; // openbox, when started
-    std::string filesFolder; // a private folder whose data/ and config/ the games started here use
+    std::string filesFolder;     // a private folder whose data/ and config/ the games started here use
 };
+
+// What the game said about the frame it showed last: the fields of its _NAMEHERE_TEST_REPORT window
+// property (see app/test_probe.h). The test driver starts every game with NAMEHERE_TEST_PROBE=1.
+struct FrameReport {
+    long frame = 0; // frames shown since the game started; 0 for no report
+    std::map<std::string, std::string> fields;
+    unsigned long window = 0; // the window that carried it
+    std::string line;         // the property as the game wrote it
+
+    std::string text(const std::string& name) const;            // "" when absent
+    double number(const std::string& name) const;               // NaN when absent or not a number
+    std::vector<double> numbers(const std::string& name) const; // a comma-separated field; empty when absent
+};
+
+// The longest any single wait for the game may take: enough for the sanitized build on two loaded cores.
+constexpr int gameWaitMs = 60000;
 
 struct Picture {
     int width = 0, height = 0;
@@ -37,6 +55,9 @@ bool startWindowManager(XServer& server);
 // defaults DISPLAY, SDL_AUDIODRIVER=dummy, SDL_VIDEODRIVER=x11, and XDG_DATA_HOME and XDG_CONFIG_HOME in
 // the server's own filesFolder, so no test reads or leaves saves or settings in the user's home.
 pid_t startGame(const XServer& server, const std::vector<std::string>& extraEnvironment = {});
+
+// The game executable startGame starts: E2E_GAME_EXECUTABLE when set, else this build's.
+const char* gameExecutable();
 
 // Starts any command on the server with the same environment as startGame, in the given directory.
 // With stderrPath given, the command's standard error goes to that file.
@@ -70,10 +91,6 @@ bool windowSize(const XServer& server, unsigned long window, int& width, int& he
 // What the window shows now.
 Picture grabWindow(const XServer& server, unsigned long window);
 
-// Waits until the window shows a picture of the given size, not of one colour, whose content has
-// stopped changing but for a tenth of its pixels at most (the water flows).
-Picture grabSettledWindow(const XServer& server, unsigned long window, int width, int height, int timeoutMs);
-
 // The share of pixels, 0..1, whose colours differ noticeably (by more than 30 summed over the channels);
 // 1 for pictures of different sizes.
 double changedShare(const Picture& a, const Picture& b);
@@ -82,14 +99,38 @@ double changedShare(const Picture& a, const Picture& b);
 // inverted when the menus are drawn inverted).
 bool showsMenu(const Picture& picture);
 
-// Waits until the window shows a menu (shown true) or anything else that is not of one colour (shown
-// false, such as a game frame); false when time runs out first.
-bool waitForMenu(const XServer& server, unsigned long window, bool shown, int timeoutMs);
-
-// The share of one processor, 0..1, that the process used (user and system time) over the next ms.
+// The share of one processor, 0..1, that the process used (user and system time) over the next ms,
+// during which nothing is sent to it; -1 when it cannot be read.
 double cpuShare(pid_t pid, int ms);
 
 // Saves a picture under the test output folder for a person to look at; returns the path.
 std::string savePicture(const Picture& picture, const std::string& name);
 
+// Milliseconds of a steady clock.
+long long steadyMs();
+
+// Pauses between polls, inside the helpers that wait for a condition with a deadline.
 void sleepMs(int ms);
+
+// The report on the window now; false when the window is gone or carries none.
+bool readFrameReport(const XServer& server, unsigned long window, FrameReport& report);
+
+// The newest report of any window titled ~NameHere~ (a full-screen toggle replaces the window, and the
+// old one may linger a moment with its stale report); frame 0 when there is none.
+FrameReport latestReport(const XServer& server);
+
+// Waits until the game reports a frame for which done holds; that report, or frame 0 when timeoutMs
+// runs out first. A screen that has shown no new frame for a tenth of a second is asked for one by an
+// Expose event, so a menu that draws only on input still reports the state it is in.
+FrameReport waitForReport(const XServer& server, const std::function<bool(const FrameReport&)>& done,
+                          int timeoutMs = gameWaitMs);
+
+// Waits until the game has shown `frames` more frames than it had when the call began, after making
+// sure the X server has carried out every request sent before it (an xdotool run has, when it ends).
+// Three frames cover any input sent before the call: the frame loop draws, swaps, reports and only
+// then reads the events, and the report of one frame may still be on its way when the next reads them.
+FrameReport waitForFrames(const XServer& server, int frames = 3, int timeoutMs = gameWaitMs);
+
+// Polls done until it holds (true) or timeoutMs runs out (false): for what the game does outside its
+// frames, such as a file it writes or a log another program keeps.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = gameWaitMs);

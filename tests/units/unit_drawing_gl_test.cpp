@@ -30,12 +30,13 @@ struct Bounds {
 };
 
 struct Drawn {
-    Bounds polygons, lines; // the bodies, the selection boxes
+    Bounds polygons, lines;             // the bodies, the selection boxes
+    Bounds polygonColours, lineColours; // red, green and blue, 0..1, of the same vertices
 };
 
 // Runs drawUnits in feedback mode under a projection that maps view-box x and y to window pixels one to
 // one and z into depth (z = 1000 * (1 - 2 depth)), with the camera at the origin looking down -z, so
-// the vertices GL reports are the drawn positions.
+// the vertices GL reports are the drawn positions. Lighting is off, so their colours are the ones drawn with.
 Drawn feedbackOfUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Vector3& viewMin,
                       const Vector3& viewMax, int32_t nowMs) {
     Camera camera;
@@ -47,8 +48,9 @@ Drawn feedbackOfUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, co
     glLoadIdentity();
     glOrtho(0, screenWidth, 0, screenHeight, -1000, 1000);
     glDisable(GL_CULL_FACE);
-    static std::vector<GLfloat> buffer(1 << 16);
-    glFeedbackBuffer((GLsizei)buffer.size(), GL_3D, buffer.data());
+    glDisable(GL_LIGHTING);
+    static std::vector<GLfloat> buffer(1 << 17);
+    glFeedbackBuffer((GLsizei)buffer.size(), GL_3D_COLOR, buffer.data());
     glRenderMode(GL_FEEDBACK);
     drawUnits(roster, unitMeshes, camera, viewMin, viewMax, nowMs);
     GLint count = glRenderMode(GL_RENDER);
@@ -56,20 +58,22 @@ Drawn feedbackOfUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, co
     Drawn drawn;
     for (GLint i = 0; i < count;) {
         GLint token = (GLint)buffer[i++];
-        auto take = [&](Bounds& bounds, int n) {
-            for (int k = 0; k < n; ++k, i += 3) {
+        // A vertex: x, y, depth, then red, green, blue and alpha.
+        auto take = [&](Bounds& bounds, Bounds& colours, int n) {
+            for (int k = 0; k < n; ++k, i += 7) {
                 float v[3] = {buffer[i], buffer[i + 1], 1000 * (1 - 2 * buffer[i + 2])};
                 bounds.add(v);
+                colours.add(&buffer[i + 3]);
             }
         };
         if (token == GL_POLYGON_TOKEN) {
             int n = (int)buffer[i++];
-            take(drawn.polygons, n);
+            take(drawn.polygons, drawn.polygonColours, n);
         } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-            take(drawn.lines, 2);
+            take(drawn.lines, drawn.lineColours, 2);
         } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
                    token == GL_COPY_PIXEL_TOKEN) {
-            i += 3;
+            i += 7;
         } else {
             i += 1; // pass-through value
         }
@@ -117,6 +121,24 @@ TEST_F(UnitsOnScreen, ASteppingUnitIsDrawnBetweenItsCellsWithItsBox) {
     EXPECT_NEAR(halfway.lines.low[1], 4.95f, e);
     EXPECT_NEAR(halfway.lines.high[1], 7.05f, e);
     EXPECT_EQ(halfway.lines.vertices, 24); // one box: two units, one selected and in view
+    // The body in its own blue, the selection box cyan, every vertex of each.
+    struct Colour {
+        const char* what;
+        const Bounds& drawn;
+        float rgb[3];
+    } colours[] = {{"body", halfway.polygonColours, {32 / 255.0f, 64 / 255.0f, 1}},
+                   {"selection box", halfway.lineColours, {0, 1, 1}}};
+    for (const Colour& c : colours)
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(c.drawn.low[channel], c.rgb[channel], 2e-3f) << c.what << " channel " << channel;
+            EXPECT_NEAR(c.drawn.high[channel], c.rgb[channel], 2e-3f) << c.what << " channel " << channel;
+        }
+
+    // A quarter of the way in time is a quarter of the way from the old cell to the new, not from the new
+    // to the old (halfway cannot tell them apart): body and box both at x 10.25.
+    Drawn quarter = feedbackOfUnits(unitRoster, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 1025);
+    EXPECT_NEAR(quarter.polygons.low[0], 10.35f, e);
+    EXPECT_NEAR(quarter.lines.low[0], 10.2f, e);
 
     // The step is over at its end time; a zero-length step never interpolates.
     Drawn arrived = feedbackOfUnits(unitRoster, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 1100);

@@ -1,0 +1,114 @@
+// app/game_sounds.cpp — the game's events and frames turned into calls of audio/.
+#include "app/game_sounds.h"
+
+#include <vector>
+
+#include "app/game_state.h"
+#include "app/menu_loop.h"
+#include "audio/game_audio.h"
+#include "audio/placement.h"
+#include "units/movement.h"
+#include "world/grid.h"
+#include "world/world_mesh.h"
+
+// ---------------------------------------------------------------------------------------------------
+// Globals
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Each unit's stepStartMs before this frame's steps, by roster index: a unit whose value changed has
+// stepped. Grows with the roster and is kept, so a frame allocates nothing.
+std::vector<int32_t> stepStartsBefore;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+void applySoundSettings(const Game& game) {
+    soundSettings = validSoundSettings(game.settings.sound);
+    audioApplySettings();
+}
+
+void startGameSound(const Game& game) {
+    soundSettings = validSoundSettings(game.settings.sound);
+    audioStart(); // applies soundSettings
+}
+
+void stopGameSound() { audioShutdown(); }
+
+// stepUnits moves stepStartMs on to the old stepEndMs with every step, and a step always lasts at least
+// stepMs, so the value differs from the one before the call exactly when the unit stepped.
+int32_t stepUnitsHeard(Game& game) {
+    UnitRoster& roster = game.roster;
+    const int32_t count = roster.last + 1 > 0 ? roster.last + 1 : 0;
+    if ((int32_t)stepStartsBefore.size() < count) stepStartsBefore.resize((size_t)count);
+    for (int32_t i = 1; i < count; ++i) stepStartsBefore[(size_t)i] = roster.slots[i].stepStartMs;
+    const int32_t moved = stepUnits(roster, game.world, game.sightTree, game.clock.nowMs);
+    if (!moved) return moved;
+    const Settings& s = game.settings;
+    for (int32_t i = 1; i < count; ++i) {
+        const Unit& unit = roster.slots[i];
+        if (unit.stepStartMs == stepStartsBefore[(size_t)i]) continue;
+        // Halfway up the body's first cell, where it stands once the step is done.
+        const Vector3 body = unit.position - game.view.viewBox.min + Vector3(0.5f, 1, 0.5f);
+        const WindowPoint at = windowPointOf(game.view.camera, body, s.screenWidth, s.screenHeight);
+        audioUnitStepped(at.x, at.y, s.screenWidth, s.screenHeight);
+    }
+    return moved;
+}
+
+// Water records come as one run in the mesh's drawing order, but nothing here relies on it. The mean
+// column is of the cells ahead of the eye only: one behind it has no column to count.
+LakeView lakeInView(const WorldMesh& mesh, const Camera& camera, int32_t width, int32_t height) {
+    LakeView lake = {0, 0.0f};
+    const WindowProjection projection = windowProjection(camera, width, height);
+    double columns = 0;
+    int32_t ahead = 0;
+    for (int32_t i = 0; i < mesh.faceRecordCount; ++i) {
+        const FaceRecord& r = mesh.faceRecords[i];
+        if (r.code != Water) continue;
+        lake.inView = -1;
+        const Vector3 middle((float)r.cellX + 0.5f, (float)r.cellY + 0.5f, (float)r.cellZ + 0.5f);
+        const WindowPoint at = projectToWindow(projection, middle);
+        if (!at.inFront) continue;
+        columns += at.x;
+        ++ahead;
+    }
+    if (ahead) lake.pan = screenPan((float)(columns / ahead), width);
+    return lake;
+}
+
+void updateAmbience(const Game& game) {
+    const Camera& camera = game.view.camera;
+    const LakeView lake =
+        lakeInView(game.worldMesh, camera, game.settings.screenWidth, game.settings.screenHeight);
+    audioUpdateAmbience(lake.inView, lake.pan, camera.eye.y - camera.target.y);
+}
+
+MenuOutcome menuApplyInputHeard(MenuState& menu, const InputEvent& in) {
+    const int32_t framed = menu.current, pointed = menu.hovered;
+    const MenuOutcome outcome = menuApplyInput(menu, in);
+    if (outcome.action == MenuAction::Choose)
+        audioMenuChoice();
+    else if (menu.current != framed || (menu.hovered != pointed && menu.hovered != 0))
+        audioMenuMove();
+    return outcome;
+}
+
+// The list is made anew for each showing, so every label tells the setting as it is now.
+void runSoundMenu(Game& game) {
+    int32_t item = soundItemEffects;
+    for (;;) {
+        const MenuList list{soundMenuEntries(game.settings.sound)};
+        item = runMenu(game, list, item);
+        if (item == -1) {
+            game.run.quitRequested = -1;
+            return;
+        }
+        if (!applySoundMenuChoice(game.settings.sound, item)) return;
+        applySoundSettings(game);
+    }
+}

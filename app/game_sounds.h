@@ -1,0 +1,57 @@
+// app/game_sounds.h — what the running game tells its sound: start and stop with SDL, the player's
+// settings, each unit's step from where it is in the window, the view's ambience every frame, and the
+// menus' moves and choices.
+//
+// Everything here is safe without an audio device: the calls then cost next to nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "render/window_point.h"
+#include "ui/menu.h"
+
+struct Game;
+struct WorldMesh;
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+// The water the player sees: whether any, and where it lies on the screen.
+struct LakeView {
+    int32_t inView; // truth value: the world mesh shows at least one Water face
+    float pan;      // screenPan of the mean window column of the Water cells ahead of the eye; 0 for none
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// After every SDL_Init: the game's sound settings to the mixer, then the device (audioStart). Without a
+// device the game goes on silent; the failure is said once on stderr.
+void startGameSound(const Game& game);
+
+// Before every SDL_Quit.
+void stopGameSound();
+
+// game.settings.sound to the mixer, as the Sound menu or a settings file read leaves it.
+void applySoundSettings(const Game& game);
+
+// stepUnits with a footstep for every unit that stepped, heard from its body's place in the window
+// under this frame's camera. Returns what stepUnits returns.
+int32_t stepUnitsHeard(Game& game);
+
+// The water of the view box's mesh as the camera sees it in a width x height window.
+LakeView lakeInView(const WorldMesh& mesh, const Camera& camera, int32_t width, int32_t height);
+
+// Once a frame, after the camera has moved: the water in view and the eye's height above its target
+// set the ambience.
+void updateAmbience(const Game& game);
+
+// menuApplyInput with the menu's sounds: a tick when the double frame or the pointed item moves to
+// another item, a choice sound when an item is chosen.
+MenuOutcome menuApplyInputHeard(MenuState& menu, const InputEvent& in);
+
+// The "Sound" sub-menu: its entries name the volumes and mute as they stand, each choice changes
+// game.settings.sound and is heard at once; until "Back" or until quitRequested is set.
+void runSoundMenu(Game& game);

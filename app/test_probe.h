@@ -1,0 +1,34 @@
+// app/test_probe.h — what the frame just shown holds, told to end-to-end tests through an X window
+// property, so that they wait for the state they need instead of for a guessed time.
+//
+// Off unless the environment holds NAMEHERE_TEST_PROBE=1: a player's game never writes the property.
+// When on, each call after a swap replaces the property _NAMEHERE_TEST_REPORT (type STRING) on the
+// game's window with one line of space-separated name=value fields:
+//   frame=<frames shown since start> screen=menu|game w=<width> h=<height> full=<fullScreen>
+//   swap=<swapControl> smooth=<smoothTerrain> fog=<hideFog> invert=<invertColours> mouse=<x>,<y>
+// (the settings' stored values and the pointer's last position)
+// then for a menu: title=<title, spaces as _> current=<keyboard choice> hovered=<item under the pointer>
+// and for the game: time=<game ms> dt=<last frame's ms> view=<view box min corner>
+//   distance=<eye to target> forward=<camera forward> hovered=<hovered cell> unit=<hovered unit>
+//   drag=<0 or 1> marker=<game ms since the last order's markers were set, -1 for none>
+//   selected=<indices, comma-separated, or -> moving=<indices of units on a path, its last step too, or ->
+//   units=<each unit's cell, ; between>.
+// Vectors are x,y,z. Everything reported is what the frame just shown was drawn from: the frame loop
+// draws, swaps and only then handles the next events.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/menu.h"
+
+struct Game;
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// After the swap of a game frame.
+void reportGameFrame(const Game& game);
+
+// After the swap of a menu screen, with the menu's own state.
+void reportMenuFrame(const Game& game, const MenuList& list, int32_t current, int32_t hovered);
