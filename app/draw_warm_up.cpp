@@ -65,9 +65,9 @@ void warmUpGameDrawing(const Game& game) {
     g.textures.minimapTexture = 0;
 
     makeWarmUpWorld(g.world);
-    buildMinimap(minimapImage, lowDetailTerrain, g.world, 0.25f);
-    remakeMinimapTexture(g.textures);
-    setUpUnitMeshes(g.roster);
+    buildMinimap(g.minimap.image, g.minimap.lowDetailTerrain, g.world, 0.25f);
+    remakeMinimapTexture(g.textures, g.minimap.image);
+    setUpUnitMeshes(g.unitMeshes, g.roster);
     placeWarmUpUnit(g.roster);
     setCameraStartPose(g.view.camera);
     g.view.viewOrigin = Vector3(0, 11, 0);
@@ -89,7 +89,5 @@ void warmUpGameDrawing(const Game& game) {
 
     if (g.textures.minimapTexture) glDeleteTextures(1, &g.textures.minimapTexture);
     g.textures = VideoTextures{}; // the rest are the game's
-    minimapImage = MinimapImage{};
-    destroyMesh(lowDetailTerrain);
     releaseGame(g);
 }

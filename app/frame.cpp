@@ -140,7 +140,7 @@ void drawFrame(const Game& game) {
     applyCamera(camera);
     setLights();
     drawCornerMarker();
-    drawUnits(game.roster, camera, view.viewBox.min, view.viewBox.max, game.clock.nowMs);
+    drawUnits(game.roster, game.unitMeshes, camera, view.viewBox.min, view.viewBox.max, game.clock.nowMs);
 
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -170,7 +170,7 @@ void drawFrame(const Game& game) {
     std::vector<MinimapDot> dots;
     for (int32_t i = 1; i <= game.roster.last; ++i)
         dots.push_back(MinimapDot{game.roster.slots[i].position, game.roster.slots[i].selected});
-    drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture, dots);
+    drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture, game.minimap.lowDetailTerrain, dots);
 
     // The 2-D part of the frame.
     const std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,

@@ -14,7 +14,9 @@ void initGame(Game& game) {
     game.sightTree = SightTree{};
     game.pathSearch = PathSearch{};
     game.roster = UnitRoster{nullptr, -1};
+    constructUnitMeshes(game.unitMeshes);
     constructWorldMesh(game.worldMesh);
+    constructMinimap(game.minimap);
     game.textures = VideoTextures{};
     game.files = GameFiles{};
     game.files.written = defaultSettings();
@@ -22,12 +24,15 @@ void initGame(Game& game) {
     game.drawWarmUpDue = 0;
     game.hud = HudState{};
     game.windowedWidth = game.windowedHeight = 0;
+    game.windowLimits = WindowLimits{};
 }
 
 void releaseGame(Game& game) {
     abandonWorldMaking(game.making); // the helper may still be writing the world
     resizeRoster(game.roster, -1);
+    destroyUnitMeshes(game.unitMeshes);
     destroyWorldMesh(game.worldMesh);
+    freeMinimap(game.minimap);
     releasePathTables(game.pathSearch);
     freeWorld(game.world);
     if (game.files.pendingWrite.valid()) game.files.pendingWrite.wait(); // a save is never cut off

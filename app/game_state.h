@@ -1,6 +1,6 @@
 // app/game_state.h — the running program as one record: the flags, the settings, the input, the view,
-// the clock, the units and the textures. One instance lives in runProgram and is passed down; a test
-// builds its own.
+// the clock, the units, the world and its meshes, the minimap and the textures. One instance lives in
+// runProgram and is passed down; a test builds its own.
 //
 // What a saved game holds is reachable from here: the units (roster), the camera and the view box
 // (view), the game time (clock) and the settings; the known world and its visit counts are the world's.
@@ -16,10 +16,12 @@
 #include "app/settings.h"
 #include "app/video_textures.h"
 #include "app/view.h"
+#include "app/window_guard.h"
 #include "app/world_making.h"
 #include "units/path_finding.h"
 #include "units/unit.h"
 #include "world/grid.h"
+#include "world/minimap.h"
 #include "world/vision.h"
 #include "world/world_mesh.h"
 
@@ -46,13 +48,16 @@ struct Game {
     WorldMaking making;     // the helper that makes world and sightTree during the main menu
     PathSearch pathSearch;  // the move orders' search tables; owned
     UnitRoster roster;      // owned: released by releaseGame
+    UnitMeshes unitMeshes;  // the bodies the roster's units are drawn and picked with; owned
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame
+    Minimap minimap;        // the explored start region's picture and relief, built by setUpGame; owned
     VideoTextures textures; // valid only in the current GL context
     GameFiles files;        // the settings file, the saves folder and the save being written
     int32_t drawWarmUpDue;  // -1 from start-up until a menu has drawn the game's frame out of sight once
     HudState hud;           // what the heads-up display keeps between events
     int32_t windowedWidth;  // the window's size to return to from full screen; 0 while unknown
     int32_t windowedHeight;
+    WindowLimits windowLimits; // what the display and the renderer hold, learnt by every video mode
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -60,11 +65,12 @@ struct Game {
 // ---------------------------------------------------------------------------------------------------
 
 // The program's state before start-up: no flag set, the start settings, nothing held, the start view,
-// a zero clock, an empty roster and world mesh, no textures.
+// a zero clock, an empty roster, unit meshes, world mesh and minimap, no textures.
 void initGame(Game& game);
 
-// Frees what the record owns (the roster, the world mesh, the world), first joining the world's helper
-// if it still runs; the record is left as initGame leaves it, settings aside.
+// Frees what the record owns (the roster, the unit meshes, the world mesh, the minimap, the world),
+// first joining the world's helper if it still runs; the record is left as initGame leaves it, settings
+// aside.
 void releaseGame(Game& game);
 
 // Rebuilds the world mesh of the view box with the settings' terrain and fog flags.

@@ -38,9 +38,9 @@ bool waitForKey(Game& game, int32_t page, KeyAction action, int32_t item, KeyBin
     MenuState menu =
         openMenu(list, item, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
     while (!game.run.quitRequested) {
-        if (windowWithinGl()) {
+        if (windowWithinGl(game.windowLimits)) {
             drawMenuScreen(game, list, menu.layout, menu.current, 0);
-            swapWindowBuffers();
+            swapWindowBuffers(game.windowLimits);
         }
         SDL_Delay(30);
         SDL_Event event;

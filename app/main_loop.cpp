@@ -97,9 +97,9 @@ bool meshRebuildDue(const Game& game) {
 // Every pending event is handled before the camera update, so each frame sees all input since the last.
 // A rebuild comes after the water animation, so the frame drawn right after one shows its water unshifted.
 void runFrame(Game& game) {
-    if (windowWithinGl()) { // checked again right before drawing, since X resizes at any time
+    if (windowWithinGl(game.windowLimits)) { // checked again right before drawing: X resizes at any time
         drawFrame(game);
-        swapWindowBuffers();
+        swapWindowBuffers(game.windowLimits);
         reportGameFrame(game);
     }
     clockTick(game.clock, 0);

@@ -31,9 +31,9 @@ namespace {
 // A picture of the menu, if one is due and the window can take it; returns whether one is still due.
 // After the first picture start-up asks for, the game's frame is drawn out of sight once.
 bool showMenuIfDue(Game& game, const MenuState& menu, bool due) {
-    if (!due || !windowWithinGl()) return due;
+    if (!due || !windowWithinGl(game.windowLimits)) return due;
     drawMenuScreen(game, *menu.list, menu.layout, menu.current, menu.hovered);
-    swapWindowBuffers();
+    swapWindowBuffers(game.windowLimits);
     reportMenuFrame(game, *menu.list, menu.current, menu.hovered);
     if (game.drawWarmUpDue) {
         game.drawWarmUpDue = 0;

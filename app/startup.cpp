@@ -32,11 +32,11 @@ void generateStartWorld(World& world) {
 }
 
 // The minimap is made between the two passes, from the revealed world before it turns to fog.
-void exploreStartRegion(World& world, VideoTextures& textures) {
+void exploreStartRegion(World& world, Minimap& minimap, VideoTextures& textures) {
     const Vector3 exploreFrom(512, 24, 512);
     floodReveal(world, exploreFrom, 4096);
-    buildMinimap(minimapImage, lowDetailTerrain, world, 0.25f); // before the fog pass: true surfaces
-    remakeMinimapTexture(textures);
+    buildMinimap(minimap.image, minimap.lowDetailTerrain, world, 0.25f); // before the fog pass: true surfaces
+    remakeMinimapTexture(textures, minimap.image);
     floodToFog(world, exploreFrom, 4096);
 }
 
@@ -57,9 +57,9 @@ void setUpGame(Game& game) {
     worldIdentityOf(game); // the true world's checksum, once, so that no save's frame pays for it
     game.drawWarmUpDue = 0; // the game's own frames are drawn from now on
     setCameraStartPose(game.view.camera);
-    exploreStartRegion(game.world, game.textures);
+    exploreStartRegion(game.world, game.minimap, game.textures);
     // The units' vision goes in before the first mesh is built, so the start view shows what they see.
-    setUpUnitMeshes(game.roster);
+    setUpUnitMeshes(game.unitMeshes, game.roster);
     setUpStartingUnits(game.roster, game.world, game.sightTree);
     game.view.viewOrigin = startViewOrigin;
     game.view.viewBox = viewBoxAt(game.view.viewOrigin);

@@ -2,6 +2,7 @@
 #pragma once
 
 struct Game;
+struct Minimap;
 struct VideoTextures;
 struct World;
 
@@ -21,8 +22,8 @@ constexpr int32_t startTerrainHigh = 25;
 void generateStartWorld(World& world);
 
 // The set-up's exploration: both flood passes from (512, 24, 512) with the squared radius 4096, and the
-// minimap image and its texture between them.
-void exploreStartRegion(World& world, VideoTextures& textures);
+// minimap (picture and relief) and its texture between them.
+void exploreStartRegion(World& world, Minimap& minimap, VideoTextures& textures);
 
 // Sets a new game up: waits for the world if it is still being made, then camera pose, explored region,
 // units, view box, first world mesh, clock.

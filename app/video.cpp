@@ -30,11 +30,11 @@ void initVideo(Game& game) {
     }
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, s.swapControl); // before the mode, or it has no effect
     setWindowIcon("Icon.png");                                // before the mode too: a new window takes it
-    setVideoMode((float)s.screenWidth, (float)s.screenHeight, s.fullScreen, s);
+    setVideoMode((float)s.screenWidth, (float)s.screenHeight, s.fullScreen, s, game.windowLimits);
     SDL_WM_SetCaption("~NameHere~", "");
     setFixedGlState();
     setPerspective(s.screenWidth, s.screenHeight, nearPlane, farPlane);
-    makeVideoTextures(game.textures);
+    makeVideoTextures(game.textures, game.minimap.image);
 }
 
 // Going full screen remembers the window's size, since the mode takes the display's; coming back

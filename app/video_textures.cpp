@@ -9,11 +9,11 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-void makeVideoTextures(VideoTextures& textures) {
+void makeVideoTextures(VideoTextures& textures, const MinimapImage& minimapImage) {
     textures.fontTexture = makeFontTexture();
     textures.terrainTexture = textureFromFile("Terrain.png");
     textures.faceTexture = textureFromFile("Face.png");
-    remakeMinimapTexture(textures);
+    remakeMinimapTexture(textures, minimapImage);
 }
 
 void deleteVideoTextures(VideoTextures& t) {
@@ -24,7 +24,7 @@ void deleteVideoTextures(VideoTextures& t) {
 
 // Every initVideo makes the texture again from the image kept in memory, so the minimap survives a
 // resize or a full-screen toggle; the name it replaces is deleted, so remaking it leaks nothing.
-void remakeMinimapTexture(VideoTextures& textures) {
+void remakeMinimapTexture(VideoTextures& textures, const MinimapImage& minimapImage) {
     GLuint& name = textures.minimapTexture;
     if (name) glDeleteTextures(1, &name);
     name = minimapImage.width > 0

@@ -13,12 +13,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-WindowLimits windowLimits;
-
 namespace {
 
 // The game's X connection and window, or false when SDL draws somewhere else.
@@ -37,13 +31,13 @@ void unlockX(const SDL_SysWMinfo& info) {
 
 // Asks X for the window's size; while it is larger than GL can draw into, sends the window back to the
 // mode's size and answers false. Needs the display locked.
-bool fitsAfterAsking(Display* display, Window window) {
+bool fitsAfterAsking(Display* display, Window window, const WindowLimits& limits) {
     Window root;
     int x = 0, y = 0;
     unsigned int width = 0, height = 0, border = 0, depth = 0;
     const bool known = XGetGeometry(display, window, &root, &x, &y, &width, &height, &border, &depth);
     const bool fits =
-        !known || ((int32_t)width <= windowLimits.maxWidth && (int32_t)height <= windowLimits.maxHeight);
+        !known || ((int32_t)width <= limits.maxWidth && (int32_t)height <= limits.maxHeight);
     const SDL_Surface* mode = SDL_GetVideoSurface(); // the size the current mode was granted
     if (!fits && mode) XResizeWindow(display, window, (unsigned)mode->w, (unsigned)mode->h);
     return fits;
@@ -55,11 +49,11 @@ bool fitsAfterAsking(Display* display, Window window) {
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-bool windowWithinGl() {
+bool windowWithinGl(const WindowLimits& limits) {
     SDL_SysWMinfo info;
     if (!gameXWindow(info)) return true;
     lockX(info);
-    const bool fits = fitsAfterAsking(info.info.x11.display, info.info.x11.window);
+    const bool fits = fitsAfterAsking(info.info.x11.display, info.info.x11.window, limits);
     XFlush(info.info.x11.display);
     unlockX(info);
     return fits;
@@ -67,8 +61,8 @@ bool windowWithinGl() {
 
 // No server grab: a grab would make every other client on the display wait for the swap. A resize that
 // lands between this check and the renderer reading the size is the one case left to chance.
-void swapWindowBuffers() {
-    if (windowWithinGl()) SDL_GL_SwapBuffers();
+void swapWindowBuffers(const WindowLimits& limits) {
+    if (windowWithinGl(limits)) SDL_GL_SwapBuffers();
 }
 
 // SDL made the window without SDL_RESIZABLE, so its own hints fix the window at the mode's size from

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/settings.h"
+#include "app/window_guard.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Constants
@@ -21,10 +22,12 @@ static_assert(sdlInitFlags == 0x21, "SDL 1.2's subsystem bits");
 // ---------------------------------------------------------------------------------------------------
 
 // Sets the SDL video mode (sizes rounded to nearest, and cut down to what the display and GL can hold;
-// full screen takes the display's largest mode instead, when SDL names one) and records the granted size in the settings' screenWidth and screenHeight; a window gets the same
-// bound as its largest size in its hints, and windowLimits the new context's. No surface: SDL_Quit and
-// exit status 1.
-void setVideoMode(float width, float height, int32_t fullScreenFlag, Settings& settings);
+// full screen takes the display's largest mode instead, when SDL names one) and records the granted
+// size in the settings' screenWidth and screenHeight; a window gets the same bound as its largest size
+// in its hints, and limits learns the display's and the new context's. No surface: SDL_Quit and exit
+// status 1.
+void setVideoMode(float width, float height, int32_t fullScreenFlag, Settings& settings,
+                  WindowLimits& limits);
 
 // A requested window side rounded to nearest and kept within 1..limit (limit 0: unknown, then X's
 // 32767); NaN gives 1.

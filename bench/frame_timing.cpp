@@ -34,8 +34,8 @@ Game& benchGame() {
 // waiting for the rasteriser to finish.
 static void BM_DrawFrame(benchmark::State& state) {
     for (auto _ : state) {
-        if (windowWithinGl()) drawFrame(benchGame());
-        swapWindowBuffers();
+        if (windowWithinGl(benchGame().windowLimits)) drawFrame(benchGame());
+        swapWindowBuffers(benchGame().windowLimits);
         glFinish();
     }
     state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
@@ -46,7 +46,7 @@ BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_DrawFrame_Baseline(benchmark::State& state) {
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        swapWindowBuffers();
+        swapWindowBuffers(benchGame().windowLimits);
         glFinish();
     }
     state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
@@ -58,7 +58,7 @@ BENCHMARK(BM_DrawFrame_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void BM_GuardedSwap(benchmark::State& state) {
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (windowWithinGl()) swapWindowBuffers();
+        if (windowWithinGl(benchGame().windowLimits)) swapWindowBuffers(benchGame().windowLimits);
         glFinish();
     }
 }

@@ -57,8 +57,9 @@ static void BM_PickUnit(benchmark::State& state) {
     Game& game = useStartView();
     View& view = game.view;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pickUnit(game.roster, view.camera, view.viewBox.min, view.viewBox.max, benchMouse,
-                                          game.settings.screenHeight, view.pickScratch));
+        benchmark::DoNotOptimize(pickUnit(game.roster, game.unitMeshes, view.camera, view.viewBox.min,
+                                          view.viewBox.max, benchMouse, game.settings.screenHeight,
+                                          view.pickScratch));
 }
 BENCHMARK(BM_PickUnit)->Unit(benchmark::kMicrosecond);
 
@@ -68,7 +69,7 @@ static void BM_PickUnit_Baseline(benchmark::State& state) {
     const Game& game = useStartView();
     for (auto _ : state)
         for (int32_t i = 1; i <= game.roster.last; ++i) {
-            projectMeshVertices(unitMeshes[0], projected, game.settings.screenHeight);
+            projectMeshVertices(game.unitMeshes.meshes[0], projected, game.settings.screenHeight);
             benchmark::DoNotOptimize(projected.data());
         }
 }

@@ -26,6 +26,7 @@ struct StartGame {
     World world;
     SightTree tree;
     UnitRoster roster{nullptr, -1};
+    UnitMeshes unitMeshes; // constructed with the world
     SavedState state;
     std::string folder;  // a private folder under /tmp
     size_t rawBytes = 0; // both grids, uncompressed
@@ -42,7 +43,8 @@ StartGame& startGame() {
     buildSightTree(game.tree);
     floodReveal(world, Vector3(512, 24, 512), 4096);
     floodToFog(world, Vector3(512, 24, 512), 4096);
-    setUpUnitMeshes(game.roster);
+    constructUnitMeshes(game.unitMeshes);
+    setUpUnitMeshes(game.unitMeshes, game.roster);
     setUpStartingUnits(game.roster, world, game.tree);
     SavedState& s = game.state;
     s.world = {1024, 1024, 40, 14, 17, 25, worldChecksum(world.worldGrid)};
@@ -151,7 +153,7 @@ Game& quickSaveGame() {
     buildSightTree(game.sightTree);
     floodReveal(world, Vector3(512, 24, 512), 4096);
     floodToFog(world, Vector3(512, 24, 512), 4096);
-    setUpUnitMeshes(game.roster);
+    setUpUnitMeshes(game.unitMeshes, game.roster);
     setUpStartingUnits(game.roster, world, game.sightTree);
     setCameraStartPose(game.view.camera);
     game.view.viewOrigin = Vector3(480, 11, 480);

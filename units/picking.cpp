@@ -121,8 +121,9 @@ TrianglePick pickMeshTriangle(const Mesh& mesh, const Vector3& mouse, int32_t wi
     return {e + best, start};
 }
 
-UnitPick pickUnit(const UnitRoster& roster, const Camera& camera, const Vector3& viewMin, const Vector3& viewMax,
-                  const Vector3& mouse, int32_t windowHeight, PickScratch& scratch) {
+UnitPick pickUnit(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Camera& camera,
+                  const Vector3& viewMin, const Vector3& viewMax, const Vector3& mouse, int32_t windowHeight,
+                  PickScratch& scratch) {
     UnitPick pick = {Vector3(0, 0, 0), -1};
     applyCamera(camera);
     for (int32_t i = 1; i <= roster.last; ++i) {
@@ -131,7 +132,7 @@ UnitPick pickUnit(const UnitRoster& roster, const Camera& camera, const Vector3&
         Vector3 rel = unit.position - viewMin;
         glPushMatrix();
         glTranslated(rel.x, rel.y, rel.z);
-        TrianglePick hit = pickMeshTriangle(unitMeshes[unit.meshIndex], mouse, windowHeight, scratch);
+        TrianglePick hit = pickMeshTriangle(unitMeshes.meshes[unit.meshIndex], mouse, windowHeight, scratch);
         glPopMatrix();
         if (hit.triangleStart < 0) continue;
         Vector3 point = hit.point + rel;

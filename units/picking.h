@@ -57,10 +57,12 @@ void projectMeshVertices(const Mesh& mesh, std::vector<Vector3>& out, int32_t wi
 // and a translation (the eye is found by inverting it that way). Ties keep the earlier triangle.
 TrianglePick pickMeshTriangle(const Mesh& mesh, const Vector3& mouse, int32_t windowHeight, PickScratch& scratch);
 
-// Loads the camera and tests the body of every unit of the roster whose cell lies in viewMin..viewMax
-// (world cells). The nearer hit to the eye wins; a tie keeps the lower roster index.
-UnitPick pickUnit(const UnitRoster& roster, const Camera& camera, const Vector3& viewMin, const Vector3& viewMax,
-                  const Vector3& mouse, int32_t windowHeight, PickScratch& scratch);
+// Loads the camera and tests the body (unitMeshes at its meshIndex) of every unit of the roster whose
+// cell lies in viewMin..viewMax (world cells). The nearer hit to the eye wins; a tie keeps the lower
+// roster index.
+UnitPick pickUnit(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Camera& camera,
+                  const Vector3& viewMin, const Vector3& viewMax, const Vector3& mouse, int32_t windowHeight,
+                  PickScratch& scratch);
 
 // The block whose visible face is nearest to the camera's eye on the mouse line, Fog never counted.
 // Ties keep the earlier record and, within one, the earlier face. Expects the camera loaded.

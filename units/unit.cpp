@@ -3,13 +3,6 @@
 
 #include <cstdlib>
 
-
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-Mesh unitMeshes[unitMeshCount] = {{nullptr, -1, nullptr, -1}};
-
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
@@ -40,10 +33,17 @@ float healthFraction(const Unit& unit) {
     return f < 0 ? 0 : (f > 1 ? 1 : f);
 }
 
-void setUpUnitMeshes(UnitRoster& roster) {
-    Mesh& body = unitMeshes[0];
-    destroyMesh(body);
-    constructMesh(body);
+void constructUnitMeshes(UnitMeshes& unitMeshes) {
+    for (Mesh& mesh : unitMeshes.meshes) constructMesh(mesh);
+}
+
+void destroyUnitMeshes(UnitMeshes& unitMeshes) {
+    for (Mesh& mesh : unitMeshes.meshes) destroyMesh(mesh);
+}
+
+void setUpUnitMeshes(UnitMeshes& unitMeshes, UnitRoster& roster) {
+    destroyUnitMeshes(unitMeshes);
+    Mesh& body = unitMeshes.meshes[0];
     buildCylinder(body, 0.4f, 0, 2, 8, 8);
     rotateMesh(body, Vector3(0, 0, 0), Vector3(1, 0, 0), 0, 1); // (x, y, z) -> (x, z, -y): upright
     translateMesh(body, Vector3(0.5f, 0, 0.5f));

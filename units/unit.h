@@ -1,4 +1,4 @@
-// units/unit.h — the unit record, the roster that holds every unit, and the unit body meshes.
+// units/unit.h — the unit record, the roster that holds every unit, and the meshes units are drawn with.
 //
 // Slot 0 of the roster exists but is never a unit: every loop over units runs from 1 to the roster's
 // last index, and a unit index of -1 means none. The roster is sized once per game, so indices are stable.
@@ -27,7 +27,7 @@ struct Unit {
     int32_t stepStartMs;                  // game ms at which the current step began
     int32_t stepEndMs;                    // game ms at which it is complete and the next may begin
     Vector3 boxSize;                      // extent in cells along x, y (height), z
-    int32_t meshIndex;                    // into unitMeshes
+    int32_t meshIndex;                    // into UnitMeshes::meshes; 0 for every unit
     int32_t selected;                     // truth value
     int32_t health;                       // points
     int32_t maxHealth;                    // points; positive for every unit the game makes
@@ -42,11 +42,11 @@ struct UnitRoster {
 
 constexpr int32_t unitMeshCount = 1; // mesh 0: the unit body
 
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-extern Mesh unitMeshes[unitMeshCount];
+// The meshes units are drawn and picked with, indexed by a unit's meshIndex. Owned by the game record
+// beside the roster; built by setUpUnitMeshes.
+struct UnitMeshes {
+    Mesh meshes[unitMeshCount]; // owned; each empty until built
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -66,9 +66,15 @@ bool unitInView(const Unit& unit, const Vector3& viewMin, const Vector3& viewMax
 // never gets an infinite or not-a-number end.
 float healthFraction(const Unit& unit);
 
-// Builds the body (an upright cylinder of radius 0.4 and height 2 centred on the footprint of the cell
-// whose corner is the origin, with normals) and empties the roster to slot 0 alone.
-void setUpUnitMeshes(UnitRoster& roster);
+// Every unit mesh empty, nothing owned.
+void constructUnitMeshes(UnitMeshes& unitMeshes);
+
+// Frees every unit mesh and leaves them as constructUnitMeshes does.
+void destroyUnitMeshes(UnitMeshes& unitMeshes);
+
+// Builds the body, mesh 0 (an upright cylinder of radius 0.4 and height 2 centred on the footprint of
+// the cell whose corner is the origin, with normals), and empties the roster to slot 0 alone.
+void setUpUnitMeshes(UnitMeshes& unitMeshes, UnitRoster& roster);
 
 // Places units 1 and 2 in (504, 18, 520) and (520, 24, 504) with box (1, 2, 1) and health 90 and 80 of
 // 100, adding their vision at their eye cells. Needs the sight tree and the explored world. A roster

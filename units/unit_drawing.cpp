@@ -26,8 +26,8 @@ void drawUnitWireBox(const Unit& unit, const Vector3& p) {
     glPopMatrix();
 }
 
-void drawUnits(const UnitRoster& roster, const Camera& camera, const Vector3& viewMin, const Vector3& viewMax,
-               int32_t nowMs) {
+void drawUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Camera& camera,
+               const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs) {
     applyCamera(camera);
     for (int32_t i = 1; i <= roster.last; ++i) {
         const Unit& unit = roster.slots[i];
@@ -37,7 +37,7 @@ void drawUnits(const UnitRoster& roster, const Camera& camera, const Vector3& vi
         glPushMatrix();
         glTranslated(p.x, p.y, p.z);
         glColor4ub(32, 64, 255, 255);
-        drawMesh(unitMeshes[unit.meshIndex]);
+        drawMesh(unitMeshes.meshes[unit.meshIndex]);
         glPopMatrix();
         if (unit.selected) {
             glColor4ub(0, 255, 255, 255);

@@ -11,12 +11,13 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Loads the camera and draws every unit of the roster whose current cell lies in viewMin..viewMax (world cells) as its
-// body mesh, in view-box coordinates. A unit in the middle of a step at game time nowMs is drawn between
-// its previous and its current cell; a selected one gets a cyan box 0.05 larger than its cells that
-// moves with the body. Expects lighting and colour material on and texturing off.
-void drawUnits(const UnitRoster& roster, const Camera& camera, const Vector3& viewMin, const Vector3& viewMax,
-               int32_t nowMs);
+// Loads the camera and draws every unit of the roster whose current cell lies in viewMin..viewMax
+// (world cells) as its body mesh (unitMeshes at its meshIndex), in view-box coordinates. A unit in the
+// middle of a step at game time nowMs is drawn between its previous and its current cell; a selected
+// one gets a cyan box 0.05 larger than its cells that moves with the body. Expects lighting and colour
+// material on and texturing off.
+void drawUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Camera& camera,
+               const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs);
 
 // The unit's wire box, 0.05 larger than its cells on every side, at view-box position p, in the
 // current colour.

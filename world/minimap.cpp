@@ -9,13 +9,6 @@
 #include "world/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-MinimapImage minimapImage = {{}, 0, 0};
-Mesh lowDetailTerrain = {nullptr, -1, nullptr, -1};
-
-// ---------------------------------------------------------------------------------------------------
 // Building
 // ---------------------------------------------------------------------------------------------------
 
@@ -38,6 +31,13 @@ void clearMinimap(MinimapImage& image, Mesh& relief) {
 }
 
 } // namespace
+
+void constructMinimap(Minimap& minimap) {
+    minimap.image = MinimapImage{{}, 0, 0};
+    constructMesh(minimap.lowDetailTerrain);
+}
+
+void freeMinimap(Minimap& minimap) { clearMinimap(minimap.image, minimap.lowDetailTerrain); }
 
 void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ, AllocationFaults* faults) {
     if (cellsX < 1 || cellsZ < 1 || (int64_t)cellsX * cellsZ > ((int64_t)1 << 24)) {
@@ -193,7 +193,7 @@ void drawDots(const Vector3& centre, const std::vector<MinimapDot>& dots) {
 } // namespace
 
 void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture,
-                      const std::vector<MinimapDot>& dots) {
+                      const Mesh& lowDetailTerrain, const std::vector<MinimapDot>& dots) {
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

@@ -22,12 +22,12 @@ struct MinimapImage {
     int32_t height;              // pixels along z
 };
 
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-extern MinimapImage minimapImage;
-extern Mesh lowDetailTerrain; // the relief, 2 x 2 units in x and z once built
+// What the game shows of the explored start region: the picture (made into a texture by each new GL
+// context) and the relief drawn over it. Owned by the game record, built once per game.
+struct Minimap {
+    MinimapImage image;
+    Mesh lowDetailTerrain; // the relief, 2 x 2 units in x and z once built; owned
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -35,7 +35,13 @@ extern Mesh lowDetailTerrain; // the relief, 2 x 2 units in x and z once built
 
 constexpr int64_t maxMinimapPixels = (int64_t)1 << 24; // the largest picture buildMinimap makes
 
-// Fills the image and the relief (the game's minimapImage and lowDetailTerrain) from the world's
+// An empty minimap: no picture (width and height 0), an empty relief.
+void constructMinimap(Minimap& minimap);
+
+// Frees the picture and the relief and leaves the minimap as constructMinimap does.
+void freeMinimap(Minimap& minimap);
+
+// Fills the image and the relief (a Minimap's image and lowDetailTerrain) from the world's
 // knownGrid. Pixel (px, pz) is the colour of the top non-air block of column (px / scale + 1,
 // pz / scale + 1), or of cell y = 0 when there is none; the relief samples every (8 / scale)th column,
 // up to the border, with the normals worked out on heights four times the final ones so that its
@@ -67,9 +73,9 @@ struct MinimapDot {
 // The model's point over world cell `cell` on the model centred at centre, at the model's scale.
 Vector3 minimapPointOf(const Vector3& centre, const Vector3& cell);
 
-// Draws the textured square, the lit relief over it, the units as dots (selected ones brighter) and the
+// Draws the textured square, the lit relief (lowDetailTerrain) over it, the units as dots (selected ones brighter) and the
 // view marker, through the camera. The dots and the marker are drawn with the depth test off, so the
 // relief never hides them: unexplored land stands at the full height of the world, above any layer the
 // view box can show. Leaves texturing, lighting and the depth test off.
 void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture,
-                      const std::vector<MinimapDot>& dots);
+                      const Mesh& lowDetailTerrain, const std::vector<MinimapDot>& dots);

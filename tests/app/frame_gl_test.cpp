@@ -118,7 +118,7 @@ class FrameWithAUnit : public GameTest {
         viewBox = {Vector3(0, 0, 0), Vector3(63, 20, 63)};
         initCamera(camera);
         setCameraStartPose(camera);
-        setUpUnitMeshes(unitRoster);
+        setUpUnitMeshes(unitMeshes, unitRoster);
         resizeRoster(unitRoster, 1);
         unitRoster.slots[1].position = Vector3(24, 5, 24);
         unitRoster.slots[1].boxSize = Vector3(1, 2, 1);

@@ -5,7 +5,7 @@
 
 #include "app/game_state.h"
 
-// Each test gets a fresh record as initGame leaves it; its roster, world mesh and any textures it made
+// Each test gets a fresh record as initGame leaves it; what it owns and any textures it made
 // (in the test window's context) are freed when the test ends. The names stand for the fields the
 // shell's code reads, so that a test reads like the code it checks.
 class GameTest : public testing::Test {
@@ -31,6 +31,7 @@ class GameTest : public testing::Test {
     int32_t& panDragActive = game.view.panDragActive;
     FrameClock& frameClock = game.clock;
     UnitRoster& unitRoster = game.roster;
+    UnitMeshes& unitMeshes = game.unitMeshes;
     WorldMesh& worldMesh = game.worldMesh;
     VideoTextures& textures = game.textures;
 };

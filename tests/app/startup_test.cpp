@@ -11,6 +11,7 @@
 #include "app/world_making.h"
 #include "tests/world/world_fixture.h"
 #include "world/grid.h"
+#include "world/minimap.h"
 #include "world/vision.h"
 
 TEST(StartWorld, GenerationAndExplorationLeaveThePinnedWorlds) {
@@ -23,11 +24,14 @@ TEST(StartWorld, GenerationAndExplorationLeaveThePinnedWorlds) {
     uint64_t unexplored = checksum(world.knownGrid);
 
     VideoTextures noContext{}; // no window, so the texture calls do nothing
-    exploreStartRegion(world, noContext);
+    Minimap minimap;
+    constructMinimap(minimap);
+    exploreStartRegion(world, minimap, noContext);
     EXPECT_NE(checksum(world.knownGrid), unexplored);
     EXPECT_EQ(checksum(world.knownGrid), 0xcbe3b2f0afc630e7ull);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u); // the fog pass clears the reveal pass's marks
     EXPECT_EQ(blockAt(world.knownGrid, 512, 24, 512), Fog);
+    freeMinimap(minimap);
     freeWorld(world);
 }
 

@@ -108,6 +108,7 @@ TEST_F(VideoTest, Ortho2DMapsPixelsWithTheOriginBottomLeft) {
 // The minimap image is made once per game, but every initVideo may bring a new context: the texture
 // must be made again from the image each time, and the names it supersedes must not pile up.
 TEST_F(VideoTest, EveryInitVideoRemakesTheMinimapAndFontTexturesAndDropsTheOldNames) {
+    MinimapImage& minimapImage = game.minimap.image;
     minimapImage.width = minimapImage.height = 256;
     minimapImage.words.assign(256 * 256 + 1, 0);
     for (size_t i = 0; i < 256 * 256; ++i)

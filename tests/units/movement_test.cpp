@@ -239,10 +239,11 @@ class StartingUnitsWalking : public testing::Test {
     void SetUp() override {
         floodReveal(world, Vector3(512, 24, 512), 4096);
         floodToFog(world, Vector3(512, 24, 512), 4096);
-        setUpUnitMeshes(unitRoster);
+        setUpUnitMeshes(unitMeshes, unitRoster);
         setUpStartingUnits(unitRoster, world, tree);
     }
     OwnedRoster unitRoster;
+    OwnedUnitMeshes unitMeshes;
 
     void removeAllVision() {
         for (int i = 1; i <= 2; ++i)

@@ -19,11 +19,12 @@ namespace {
 constexpr int32_t screenWidth = 800, screenHeight = 600; // the test window
 const Vector3 centre(400, 300, 0); // the mouse at the middle of the 800 x 600 window
 
-// What the picks read: a camera, a roster and the unit picks' scratch, fresh for every test.
+// What the picks read: a camera, a roster, its meshes and the unit picks' scratch, fresh for every test.
 class PickTest : public testing::Test {
   protected:
     Camera camera{};
     OwnedRoster unitRoster;
+    OwnedUnitMeshes unitMeshes;
     PickScratch scratch;
 };
 
@@ -66,7 +67,7 @@ void expectCell(const BlockPick& pick, const Vector3& cell) {
 class Units : public PickTest {
   protected:
     void SetUp() override {
-        setUpUnitMeshes(unitRoster);
+        setUpUnitMeshes(unitMeshes, unitRoster);
         resizeRoster(unitRoster, 2);
         for (int i = 1; i <= 2; ++i) unitRoster.slots[i].boxSize = Vector3(1, 2, 1);
         lookAlongZ(camera, Vector3(0.45f, 1, -10)); // off the body's vertical edge at x 0.5
@@ -140,21 +141,21 @@ TEST_F(PickBlock, ALineInAFacesPlaneMissesItWithoutAnUndefinedCrossing) {
 
 TEST_F(Units, NoUnitInTheViewBoxGivesNone) {
     place(Vector3(0, 0, 5), Vector3(0, 0, 8));
-    UnitPick pick = pickUnit(unitRoster, camera, Vector3(1, 0, 0), Vector3(63, 20, 63), centre, screenHeight, scratch);
+    UnitPick pick = pickUnit(unitRoster, unitMeshes, camera, Vector3(1, 0, 0), Vector3(63, 20, 63), centre, screenHeight, scratch);
     EXPECT_EQ(pick.unit, -1);
     EXPECT_EQ(pick.point == Vector3(0, 0, 0), -1);
-    EXPECT_EQ(pickUnit(unitRoster, camera, Vector3(0, 0, 0), Vector3(63, 20, 63), Vector3(20, 20, 0), screenHeight, scratch).unit, -1); // sky
+    EXPECT_EQ(pickUnit(unitRoster, unitMeshes, camera, Vector3(0, 0, 0), Vector3(63, 20, 63), Vector3(20, 20, 0), screenHeight, scratch).unit, -1); // sky
 }
 
 TEST_F(Units, TheNearerUnitWinsAndATieGoesToTheLowerIndex) {
     place(Vector3(0, 0, 8), Vector3(0, 0, 5));
-    UnitPick nearer = pickUnit(unitRoster, camera, Vector3(0, 0, 0), Vector3(63, 20, 63), centre, screenHeight, scratch);
+    UnitPick nearer = pickUnit(unitRoster, unitMeshes, camera, Vector3(0, 0, 0), Vector3(63, 20, 63), centre, screenHeight, scratch);
     EXPECT_EQ(nearer.unit, 2);
     EXPECT_NEAR(nearer.point.z, 5.1f, 0.05f); // the body's front, in view-box coordinates
     EXPECT_NEAR(nearer.point.y, 1, 0.03f);
 
     place(Vector3(0, 0, 5), Vector3(0, 0, 5));
-    EXPECT_EQ(pickUnit(unitRoster, camera, Vector3(0, 0, 0), Vector3(63, 20, 63), centre, screenHeight, scratch).unit, 1);
+    EXPECT_EQ(pickUnit(unitRoster, unitMeshes, camera, Vector3(0, 0, 0), Vector3(63, 20, 63), centre, screenHeight, scratch).unit, 1);
 }
 
 TEST_F(Units, TheViewBoxCornersAreInclusive) {
@@ -165,9 +166,9 @@ TEST_F(Units, TheViewBoxCornersAreInclusive) {
     } cases[] = {
         {Vector3(63, 20, 5), 1}, {Vector3(63, 20, 4), -1}, {Vector3(0, 0, 63), 1}, {Vector3(63, -1, 63), -1}};
     for (const Case& c : cases)
-        EXPECT_EQ(pickUnit(unitRoster, camera, Vector3(0, 0, 0), c.viewMax, centre, screenHeight, scratch).unit, c.unit) << toText(c.viewMax);
+        EXPECT_EQ(pickUnit(unitRoster, unitMeshes, camera, Vector3(0, 0, 0), c.viewMax, centre, screenHeight, scratch).unit, c.unit) << toText(c.viewMax);
     // With the min corner one cell further on, the unit lies below it.
-    EXPECT_EQ(pickUnit(unitRoster, camera, Vector3(0, 0, 6), Vector3(63, 20, 63), centre, screenHeight, scratch).unit, -1);
+    EXPECT_EQ(pickUnit(unitRoster, unitMeshes, camera, Vector3(0, 0, 6), Vector3(63, 20, 63), centre, screenHeight, scratch).unit, -1);
 }
 
 TEST_F(PickMeshTriangle, APointerOnAProjectedEdgeMisses) {

@@ -27,8 +27,9 @@ bool allZero(const Unit& unit) {
 
 TEST(UnitBody, IsAnUprightCylinderOnTheCellsFootprint) {
     OwnedRoster unitRoster;
-    setUpUnitMeshes(unitRoster);
-    const Mesh& body = unitMeshes[0];
+    OwnedUnitMeshes unitMeshes;
+    setUpUnitMeshes(unitMeshes, unitRoster);
+    const Mesh& body = unitMeshes.meshes[0];
     ASSERT_EQ(body.vertexHigh, 63);         // 8 rings of 8
     ASSERT_EQ(body.indexHigh, 124 * 3 - 1); // 112 wall and 12 cap triangles
     expectVector(body.vertices[0].position, Vector3(0.9f, 0, 0.5f), 1e-6f);
@@ -51,7 +52,8 @@ TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
     OwnedRoster unitRoster;
     World& world = useDefaultWorld();
     SightTree& tree = ensureSightTree();
-    setUpUnitMeshes(unitRoster);
+    OwnedUnitMeshes unitMeshes;
+    setUpUnitMeshes(unitMeshes, unitRoster);
     setUpStartingUnits(unitRoster, world, tree);
     ASSERT_EQ(unitRoster.last, 2);
     EXPECT_TRUE(allZero(unitRoster.slots[0]));

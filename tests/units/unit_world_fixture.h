@@ -39,6 +39,14 @@ struct OwnedRoster : UnitRoster {
     ~OwnedRoster() { resizeRoster(*this, -1); }
 };
 
+// Unit meshes owned by one test: empty at first, freed when the test ends.
+struct OwnedUnitMeshes : UnitMeshes {
+    OwnedUnitMeshes() { constructUnitMeshes(*this); }
+    OwnedUnitMeshes(const OwnedUnitMeshes&) = delete;
+    OwnedUnitMeshes& operator=(const OwnedUnitMeshes&) = delete;
+    ~OwnedUnitMeshes() { destroyUnitMeshes(*this); }
+};
+
 // A roster of units 1..count, all idle at the origin with the game's box size and health.
 inline void useUnits(UnitRoster& roster, int count) {
     resizeRoster(roster, count);

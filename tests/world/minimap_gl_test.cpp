@@ -36,6 +36,8 @@ bool near(const uint8_t* p, int r, int g, int b) {
 TEST(MinimapPicture, DotsAndTheViewMarkerShowOverTheUnexploredRelief) {
     World& world = useDefaultWorld(); // nothing explored: the relief is at full height everywhere
     MinimapImage image = {{}, 0, 0};
+    Mesh lowDetailTerrain;
+    constructMesh(lowDetailTerrain);
     buildMinimap(image, lowDetailTerrain, world, 0.25f);
     ASSERT_EQ(image.width, 256);
     GLuint texture = textureFromPixels(reinterpret_cast<const uint8_t*>(image.words.data()), 256, 256);
@@ -49,7 +51,7 @@ TEST(MinimapPicture, DotsAndTheViewMarkerShowOverTheUnexploredRelief) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     setPerspective(screenWidth, screenHeight, nearPlane, farPlane);
-    drawMinimapModel(camera, viewOrigin, texture, dots);
+    drawMinimapModel(camera, viewOrigin, texture, lowDetailTerrain, dots);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     std::vector<uint8_t> pixels = readPixels(screenWidth, screenHeight);
     saveTestImage("minimap-model", pixels, screenWidth, screenHeight);

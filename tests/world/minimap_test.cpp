@@ -18,11 +18,19 @@ void setColumn(World& world, int x, int z, int top, uint8_t code) {
     if (top > 0) blockAt(world.knownGrid, x, top, z) = code;
 }
 
-uint32_t pixel(int px, int pz) { return minimapImage.words[(size_t)px + 256 * (size_t)pz]; }
-float heightAt(int gx, int gz) { return lowDetailTerrain.vertices[33 * gz + gx].position.y; }
-
+// The fixture owns the minimap it builds and frees it when the test ends; the names are its two parts.
 class MinimapTest : public testing::Test {
   protected:
+    MinimapTest() { constructMinimap(minimap); }
+    ~MinimapTest() override { freeMinimap(minimap); }
+
+    Minimap minimap;
+    MinimapImage& minimapImage = minimap.image;
+    Mesh& lowDetailTerrain = minimap.lowDetailTerrain;
+
+    uint32_t pixel(int px, int pz) { return minimapImage.words[(size_t)px + 256 * (size_t)pz]; }
+    float heightAt(int gx, int gz) { return lowDetailTerrain.vertices[33 * gz + gx].position.y; }
+
     void SetUp() override {
         World& world = useDefaultWorld(); // known world wholly unseen: Border inside, Air in the ring and at y = 0
         setColumn(world, 1, 1, 3, Grass);  // pixel (0, 0) and relief vertex (0, 0)
@@ -118,11 +126,15 @@ TEST(GridMesh, ThirtyTwoSquaresEachWay) {
 // A world whose sides are not a multiple of the sampling steps still reads only its own grid (the
 // sanitizer build would see a stray read).
 TEST(Minimap, OddWorldSizesStayInsideTheGrid) {
+    Minimap minimap;
+    constructMinimap(minimap);
+    const MinimapImage& minimapImage = minimap.image;
     for (int size : {30, 37, 64}) {
         World& world = useSmallWorld(size, size + 3, 12);
-        buildMinimap(minimapImage, lowDetailTerrain, world, 0.25f);
+        buildMinimap(minimap.image, minimap.lowDetailTerrain, world, 0.25f);
         EXPECT_GE(minimapImage.words.size(), (size_t)minimapImage.width * minimapImage.height) << size;
     }
+    freeMinimap(minimap);
 }
 
 // Scales that make no picture, or one too large to hold (a petabyte at 1e6), an absent known grid and
