@@ -27,15 +27,9 @@ std::vector<int32_t> stepStartsBefore;
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-void applySoundSettings(const Game& game) {
-    soundSettings = validSoundSettings(game.settings.sound);
-    audioApplySettings();
-}
+void applySoundSettings(const Game& game) { audioApplySettings(game.settings.sound); }
 
-void startGameSound(const Game& game) {
-    soundSettings = validSoundSettings(game.settings.sound);
-    audioStart(); // applies soundSettings
-}
+void startGameSound(const Game& game) { audioStart(game.settings.sound); }
 
 void stopGameSound() { audioShutdown(); }
 

@@ -13,7 +13,6 @@
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-SoundSettings soundSettings = defaultSoundSettings;
 Mixer audioMixer;
 int32_t audioDeviceOpen = 0;
 
@@ -24,6 +23,7 @@ constexpr float selectLevel = 0.8f, orderLevel = 0.9f, footstepLevel = 0.45f, me
 constexpr float waterLevel = 0.7f, windLevelScale = 0.8f;
 
 int32_t soundReady = 0;       // the bank is synthesised and audioMixer set up
+SoundSettings applied = defaultSoundSettings; // the settings the mixer last took, for a device re-opened
 int32_t menuIsOpen = 0;       // as the game last said, kept across a device re-opening
 int32_t startedSubsystem = 0; // audioStart started SDL's audio subsystem
 int32_t failureReported = 0;  // the one line on stderr has been written
@@ -75,14 +75,14 @@ void play(int32_t sound, float level, float pan) {
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-bool audioStart() {
+bool audioStart(const SoundSettings& settings) {
     // An SDL_Quit since the last start closed the device and the subsystem behind the game's back.
     if (!SDL_WasInit(SDL_INIT_AUDIO)) audioDeviceOpen = 0, startedSubsystem = 0;
     if (audioDeviceOpen) return true;
     if (!soundReady) synthesiseSoundBank(soundBank);
     mixerInit(audioMixer, soundBank);
     soundReady = 1;
-    audioApplySettings();
+    audioApplySettings(settings);
     mixerSetMenuOpen(audioMixer, menuIsOpen);
 
     int saved = quietStderr();
@@ -158,9 +158,12 @@ void audioMenuClosed() {
 void audioMenuMove() { play(soundMenuMove, menuLevel, 0.0f); }
 void audioMenuChoice() { play(soundMenuChoice, menuLevel, 0.0f); }
 
-void audioApplySettings() {
+void audioApplySettings(const SoundSettings& settings) {
+    applied = validSoundSettings(settings);
     if (!soundReady) return;
-    SoundSettings s = validSoundSettings(soundSettings);
+    const SoundSettings& s = applied;
     mixerSetVolumes(audioMixer, s.muted ? 0.0f : volumeGain(s.effectsVolume),
                     s.muted ? 0.0f : volumeGain(s.ambienceVolume));
 }
+
+SoundSettings audioAppliedSettings() { return applied; }

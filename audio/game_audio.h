@@ -1,6 +1,6 @@
 // audio/game_audio.h — what the game calls to be heard, and when. Main thread only.
 //
-//   start-up, after SDL_Init        audioStart()            synthesises the sounds, opens the device
+//   start-up, after SDL_Init        audioStart(settings)    synthesises the sounds, opens the device
 //   before any SDL_Quit             audioShutdown()         (the full-screen switch too: audioStart
 //                                                            again after its SDL_Init)
 //   units became selected           audioUnitSelected()
@@ -10,11 +10,12 @@
 //   a menu shows / the game resumes audioMenuOpened() / audioMenuClosed()
 //   the menu's highlight moved      audioMenuMove()
 //   a menu item was chosen          audioMenuChoice()
-//   soundSettings changed           audioApplySettings()    (the Sound menu, a settings file read)
+//   the sound settings changed      audioApplySettings(settings)  (the Sound menu, a settings file read)
 //
-// The Sound sub-menu shows soundMenuEntries(soundSettings) and passes each choice to
-// applySoundMenuChoice(soundSettings, item), then calls audioApplySettings; its own moves and choices
-// sound through audioMenuMove and audioMenuChoice like every menu's.
+// The Sound sub-menu shows soundMenuEntries(settings) and passes each choice to
+// applySoundMenuChoice(settings, item), then calls audioApplySettings(settings); its own moves and
+// choices sound through audioMenuMove and audioMenuChoice like every menu's. The settings are the
+// caller's record: the mixer keeps only the volumes they give.
 //
 // Without an audio device every call is still safe and costs next to nothing: the game runs as it
 // would without sound, and the failure to open one is said once on stderr.
@@ -29,7 +30,6 @@
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-extern SoundSettings soundSettings; // the player's choices; defaultSoundSettings at program start
 extern Mixer audioMixer;        // the game's mixer, rendered by SDL's audio thread while the device is open
 extern int32_t audioDeviceOpen; // non-zero while SDL's audio device plays audioMixer
 
@@ -37,13 +37,13 @@ extern int32_t audioDeviceOpen; // non-zero while SDL's audio device plays audio
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Synthesises the sound bank (the first time only), readies audioMixer with soundSettings and the menu
+// Synthesises the sound bank (the first time only), readies audioMixer with the settings and the menu
 // state, and opens SDL's audio device at 44100 Hz, 16-bit stereo, starting the audio subsystem itself
 // when SDL_Init did not. True when the device plays. False when there is none: one line on stderr the
 // first time, and SDL's and the sound library's own complaints kept off it (stderr goes to /dev/null
 // while the device opens, so call it before other threads have anything to say). Calling it again while the
 // device is open does nothing; after an SDL_Quit that skipped audioShutdown it opens the device anew.
-bool audioStart();
+bool audioStart(const SoundSettings& settings);
 
 // Closes the device (and the audio subsystem, when audioStart started it). The mixer and the settings
 // stay as they are for the next audioStart.
@@ -69,5 +69,8 @@ void audioMenuClosed();
 void audioMenuMove();
 void audioMenuChoice();
 
-// Sends soundSettings to the mixer: the volumes (glided) and mute.
-void audioApplySettings();
+// Sends the settings to the mixer, brought into range: the volumes (glided) and mute.
+void audioApplySettings(const SoundSettings& settings);
+
+// The settings the mixer last took, brought into range: what audioApplySettings was last given.
+SoundSettings audioAppliedSettings();

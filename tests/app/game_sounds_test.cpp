@@ -35,7 +35,7 @@ class GameSoundsTest : public GameTest {
     void SetUp() override {
         // A device that plays nowhere, paused at once: its thread then leaves the mixer to this one.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_TRUE(audioStart());
+        ASSERT_TRUE(audioStart(settings.sound));
         SDL_PauseAudio(1);
         unsetenv("SDL_AUDIODRIVER");
         audioMenuClosed();

@@ -245,15 +245,16 @@ TEST_F(MenuTest, TheSoundEntryStepsTheVolumesAndMutes) {
     EXPECT_EQ(settings.sound.effectsVolume, 0);
     EXPECT_EQ(settings.sound.ambienceVolume, defaultSoundSettings.ambienceVolume);
     EXPECT_NE(settings.sound.muted, 0);
-    EXPECT_EQ(soundSettings.effectsVolume, 0) << "the mixer's copy";
-    EXPECT_NE(soundSettings.muted, 0);
+    EXPECT_EQ(audioAppliedSettings().effectsVolume, 0) << "the mixer's copy";
+    EXPECT_NE(audioAppliedSettings().muted, 0);
     EXPECT_EQ(soundMenuEntries(settings.sound)[3], "Unmute");
 
     pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});
     pushType(SDL_QUIT);
     runOptionsMenu(game);
     EXPECT_EQ(run.quitRequested, -1);
-    soundSettings = defaultSoundSettings;
+    audioApplySettings(defaultSoundSettings); // the mixer is the process's own: the next test starts with
+                                              // the defaults, as a new game does
 }
 
 TEST_F(MenuTest, SwapControlTwiceReturnsToFastestWithANewWindowEachTime) {

@@ -27,17 +27,14 @@ class OfflineGameAudio : public testing::Test {
     void SetUp() override {
         useDriver("no-such-driver");
         testing::internal::CaptureStderr();
-        ASSERT_FALSE(audioStart());
+        ASSERT_FALSE(audioStart(settings));
         testing::internal::GetCapturedStderr();
-        saved = soundSettings;
-        soundSettings = defaultSoundSettings;
         audioMenuClosed();
         audioUpdateAmbience(0, 0, 0);
-        audioApplySettings();
+        audioApplySettings(settings);
         render(1.0); // settled: volumes glided, ambience faded, queue empty
     }
     void TearDown() override {
-        soundSettings = saved;
         audioShutdown();
         unsetenv("SDL_AUDIODRIVER");
     }
@@ -55,7 +52,7 @@ class OfflineGameAudio : public testing::Test {
                 if (v.samples && v.samples == soundBank.sounds[s].samples.data()) return s;
         return -1;
     }
-    SoundSettings saved;
+    SoundSettings settings = defaultSoundSettings; // the player's choices, as a game record holds them
 };
 
 double energy(const std::vector<int16_t>& out) {
@@ -71,11 +68,11 @@ TEST(GameAudioDevice, WithoutOneTheGameSaysSoOnceAndNothingMore) {
     // The line is said once per process, so this test comes first in its file (ctest runs it alone).
     testing::internal::CaptureStderr();
     useDriver("alsa");
-    bool alsa = audioStart();
+    bool alsa = audioStart(defaultSoundSettings);
     if (alsa) audioShutdown(); // a machine with a sound card: nothing to learn from it here
     useDriver("no-such-driver");
-    EXPECT_FALSE(audioStart());
-    EXPECT_FALSE(audioStart());
+    EXPECT_FALSE(audioStart(defaultSoundSettings));
+    EXPECT_FALSE(audioStart(defaultSoundSettings));
     audioUnitSelected();
     audioOrderGiven(1);
     audioUnitStepped(10, 10, 800, 600);
@@ -84,7 +81,7 @@ TEST(GameAudioDevice, WithoutOneTheGameSaysSoOnceAndNothingMore) {
     audioMenuMove();
     audioMenuChoice();
     audioMenuClosed();
-    audioApplySettings();
+    audioApplySettings(defaultSoundSettings);
     audioShutdown();
     std::string said = testing::internal::GetCapturedStderr();
     unsetenv("SDL_AUDIODRIVER");
@@ -99,13 +96,11 @@ TEST(GameAudioDevice, TheDiskDriverRecordsAnOrder) {
     std::remove(file.c_str());
     useDriver("disk");
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    SoundSettings saved = soundSettings;
-    soundSettings = defaultSoundSettings;
-    ASSERT_TRUE(audioStart());
+    ASSERT_TRUE(audioStart(defaultSoundSettings));
     EXPECT_EQ(audioDeviceOpen, 1);
-    EXPECT_TRUE(audioStart()) << "a second start while open";
+    EXPECT_TRUE(audioStart(defaultSoundSettings)) << "a second start while open";
     SDL_Quit(); // as the full-screen switch does; the next start must open the device again
-    ASSERT_TRUE(audioStart());
+    ASSERT_TRUE(audioStart(defaultSoundSettings));
     EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_PLAYING);
     audioMenuClosed();
     audioOrderGiven(0);
@@ -118,7 +113,6 @@ TEST(GameAudioDevice, TheDiskDriverRecordsAnOrder) {
         SDL_Delay(10);
     }
     audioShutdown();
-    soundSettings = saved;
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
     std::ifstream in(file, std::ios::binary);
@@ -209,15 +203,15 @@ TEST_F(OfflineGameAudio, SettingsScaleAndMute) {
     audioUpdateAmbience(1, 0, 0);
     render(1.0);
     double full = energy(render(4.0)); // the whole water loop, wherever it began
-    soundSettings.ambienceVolume = 30;
-    audioApplySettings();
+    settings.ambienceVolume = 30;
+    audioApplySettings(settings);
     render(0.1);
     double quiet = energy(render(4.0));
     double expected = std::pow(volumeGain(30) / volumeGain(defaultSoundSettings.ambienceVolume), 2);
     EXPECT_NEAR(quiet / full, expected, 0.02 * expected);
 
-    soundSettings.muted = 1;
-    audioApplySettings();
+    settings.muted = 1;
+    audioApplySettings(settings);
     render(0.1);
     audioOrderGiven(0);
     audioUnitStepped(400, 300, 800, 600);
