@@ -95,6 +95,7 @@ void reportGameFrame(const Game& game) {
     appendNumber(out, "unit", view.hoveredUnit);
     appendNumber(out, "drag", view.dragStart.x != -1);
     const OrderState& orders = game.orders;
+    appendNumber(out, "armed", orders.moveArmed != 0 || orders.patrolArmed != 0);
     appendNumber(out, "marker",
                  orders.markers.empty() ? -1 : gameMsBetween(orders.markersSetMs, game.clock.nowMs));
     std::string selected, moving, units;

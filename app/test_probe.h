@@ -10,7 +10,7 @@
 // then for a menu: title=<title, spaces as _> current=<keyboard choice> hovered=<item under the pointer>
 // and for the game: time=<game ms> dt=<last frame's ms> view=<view box min corner>
 //   distance=<eye to target> forward=<camera forward> hovered=<hovered cell> unit=<hovered unit>
-//   drag=<0 or 1> marker=<game ms since the last order's markers were set, -1 for none>
+//   drag=<0 or 1> armed=<1 while a move or patrol order waits for its click, else 0> marker=<game ms since the last order's markers were set, -1 for none>
 //   selected=<indices, comma-separated, or -> moving=<indices of units on a path, its last step too, or ->
 //   units=<each unit's cell, ; between>.
 // Vectors are x,y,z. Everything reported is what the frame just shown was drawn from: the frame loop

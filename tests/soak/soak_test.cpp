@@ -220,6 +220,16 @@ TEST_F(GameSession, SurvivesARandomStormOfInputWithFlatMemory) {
             ASSERT_GT(waitForFrames(server).frame, 0) << "no frame after Alt+Return (seed " << seed << ")";
             events += 1;
         } else if (action < 16) {
+            // An armed move or patrol takes the first Escape for itself: it is taken back before the visit.
+            ASSERT_GT(waitForFrames(server).frame, 0) << "no frame before a menu visit (seed " << seed << ")";
+            if (latestReport(server).number("armed") == 1) {
+                ASSERT_TRUE(reachWindow(true)) << "no game window (seed " << seed << ")";
+                xdotool(server, lastCommand = "key Escape");
+                ASSERT_GT(
+                    waitForReport(server, [](const FrameReport& r) { return r.number("armed") == 0; }).frame,
+                    0)
+                    << "Escape did not take back the armed order (seed " << seed << ")";
+            }
             for (const InputStorm::MenuStep& step : storm.menuVisit()) {
                 ASSERT_TRUE(reachWindow(true)) << "no game window (seed " << seed << ")";
                 xdotool(server, lastCommand = step.keys);
