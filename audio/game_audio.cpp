@@ -101,7 +101,8 @@ bool audioStart(const SoundSettings& settings) {
         wanted.channels = 2;
         wanted.samples = 1024; // about 23 ms a buffer
         wanted.callback = fillAudio;
-        // No spec back: SDL converts to whatever the device takes, so the mixer always writes this format.
+        // No granted format asked back: SDL converts to whatever the device takes, so the mixer always
+        // writes this one.
         if (SDL_OpenAudio(&wanted, nullptr) != 0) ok = false, failed = "no audio device opened";
     }
     restoreStderr(saved);
