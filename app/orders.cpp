@@ -128,7 +128,7 @@ Vector3 orderTargetAbove(const Game& game, const Vector3& cell) {
     const World& world = game.world;
     int x, y, z;
     if (cellInGrid(world, block, x, y, z) && gridFitsWorld(world, world.knownGrid) &&
-        blockAt(world.knownGrid, x, y, z) == Border)
+        knownAt(world, x, y, z) == Border)
         return columnTopCell(world, x, z);
     return block + Vector3(0, 1, 0);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -77,14 +78,14 @@ void tellSaveTrouble(Game& game, const std::string& message) {
 bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     World& world = game.world;
     const SavedState& s = saved.state;
-    if (!world.knownGrid.cells || !world.visitGrid.cells ||
+    if (!gridFitsWorld(world, world.knownGrid) || !world.visitGrid.cells ||
         saved.knownCells.size() != world.knownGrid.byteCount ||
         saved.visitCells.size() != world.visitGrid.byteCount ||
         saved.knownCells.size() != saved.visitCells.size()) {
         message = "cannot load: the save's grids do not fit this world";
         return false;
     }
-    std::memcpy(world.knownGrid.cells, saved.knownCells.data(), saved.knownCells.size());
+    writeKnownCodes(world, saved.knownCells.data());
     std::memcpy(world.visitGrid.cells, saved.visitCells.data(), saved.visitCells.size());
 
     resizeRoster(game.roster, (int32_t)s.units.size());
@@ -152,9 +153,18 @@ bool saveGameAs(Game& game, const char* name) {
     }
     collectSaveWrite(game, true);
     const SavedState state = savedStateOf(game, (int64_t)std::time(nullptr));
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes, knownCodes;
     std::string message;
-    if (!encodeSave(state, game.world.knownGrid.cells, game.world.visitGrid.cells, bytes, message)) {
+    const World& world = game.world;
+    try { // the file keeps the codes, not the grid's stored form
+        knownCodes.resize(world.knownGrid.byteCount);
+    } catch (const std::bad_alloc&) {
+        tellSaveTrouble(game, std::string("cannot save ") + name + ": out of memory");
+        return false;
+    }
+    if (gridFitsWorld(world, world.knownGrid))
+        readKnownColumns(world, 0, world.sizeX + 1, 0, world.sizeZ + 1, knownCodes.data());
+    if (!encodeSave(state, knownCodes.data(), world.visitGrid.cells, bytes, message)) {
         tellSaveTrouble(game, std::string("cannot save ") + name + ": " + message);
         return false;
     }

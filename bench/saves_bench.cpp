@@ -28,8 +28,9 @@ struct StartGame {
     UnitRoster roster{nullptr, -1};
     UnitMeshes unitMeshes; // constructed with the world
     SavedState state;
-    std::string folder;  // a private folder under /tmp
-    size_t rawBytes = 0; // both grids, uncompressed
+    std::string folder;              // a private folder under /tmp
+    size_t rawBytes = 0;             // both grids, uncompressed
+    std::vector<uint8_t> knownCodes; // the known world decoded, as a save holds it
 };
 
 // The world and records a new game starts with, built once.
@@ -58,6 +59,8 @@ StartGame& startGame() {
     char name[] = "/tmp/saves_bench_XXXXXX";
     game.folder = ::mkdtemp(name) ? name : "/tmp";
     game.rawBytes = world.knownGrid.byteCount + world.visitGrid.byteCount;
+    game.knownCodes.resize(world.knownGrid.byteCount);
+    readKnownColumns(world, 0, world.sizeX + 1, 0, world.sizeZ + 1, game.knownCodes.data());
     return game;
 }
 
@@ -65,7 +68,8 @@ void BM_SaveGame(benchmark::State& state) {
     StartGame& game = startGame();
     std::string message;
     for (auto _ : state)
-        if (!writeSaveFile(game.folder, quicksaveName, game.state, game.world.knownGrid.cells, game.world.visitGrid.cells, message))
+        if (!writeSaveFile(game.folder, quicksaveName, game.state, game.knownCodes.data(),
+                           game.world.visitGrid.cells, message))
             state.SkipWithError(message.c_str());
     std::vector<uint8_t> bytes;
     bool missing = false;
@@ -91,7 +95,7 @@ void BM_EncodeSave(benchmark::State& state) {
     std::string message;
     for (auto _ : state) {
         std::vector<uint8_t> bytes;
-        if (!encodeSave(game.state, game.world.knownGrid.cells, game.world.visitGrid.cells, bytes, message))
+        if (!encodeSave(game.state, game.knownCodes.data(), game.world.visitGrid.cells, bytes, message))
             state.SkipWithError(message.c_str());
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -112,7 +116,7 @@ BENCHMARK(BM_EncodeSave_Baseline)->Unit(benchmark::kMillisecond);
 void BM_LoadGame(benchmark::State& state) {
     StartGame& game = startGame();
     std::string message;
-    writeSaveFile(game.folder, autosaveName, game.state, game.world.knownGrid.cells, game.world.visitGrid.cells,
+    writeSaveFile(game.folder, autosaveName, game.state, game.knownCodes.data(), game.world.visitGrid.cells,
                   message);
     for (auto _ : state) {
         SavedGame loaded;

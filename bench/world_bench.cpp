@@ -217,12 +217,13 @@ void BM_BuildMinimap_Baseline(benchmark::State& state) {
     auto top = [](int x, int z) {
         const uint8_t* column = &blockAt(world.knownGrid, x, 0, z);
         int y = 40;
-        while (y > 0 && column[y] == 0) --y;
+        while (y > 0 && (column[y] ^ Border) == Air) --y; // interior columns: stored as code ^ Border
         return column + y;
     };
     for (auto _ : state) {
         for (int px = 0; px < 256; ++px)
-            for (int pz = 0; pz < 256; ++pz) words[px + 256 * pz] = blockColour[*top(4 * px + 1, 4 * pz + 1)];
+            for (int pz = 0; pz < 256; ++pz)
+                words[px + 256 * pz] = blockColour[*top(4 * px + 1, 4 * pz + 1) ^ Border];
         for (int gx = 0; gx <= 32; ++gx)
             for (int gz = 0; gz <= 32; ++gz)
                 heights[33 * gz + gx] = (float)(top(32 * gx + 1, 32 * gz + 1) -

@@ -68,11 +68,12 @@ void flood(World& world, const Vector3& start, float radiusSquared, FloodPass pa
         if ((double)(dx * dx + dy * dy + dz * dz) > (double)radiusSquared) continue;
 
         uint8_t code = worldCells[cell];
+        const uint8_t unseen = unseenCode(world, p.x, p.y, p.z); // the known grid's stored form
         if (pass == FloodPass::Reveal) {
-            knownCells[cell] = code;
+            knownCells[cell] = code ^ unseen;
             visitCells[cell] = 1;
         } else {
-            if (code == Air) knownCells[cell] = Fog;
+            if (code == Air) knownCells[cell] = Fog ^ unseen;
             visitCells[cell] = 0;
         }
         if (isSolid(code)) continue;

@@ -2,6 +2,7 @@
 #include "world/grid.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include <sys/mman.h>
 
@@ -41,6 +42,7 @@ const uint32_t blockColour[256] = {
 namespace {
 
 constexpr size_t hugePageBytes = (size_t)2 << 20; // the transparent huge page size of x86-64
+constexpr size_t smallPageBytes = 4096;
 
 // Bytes of a grid for the sizes, or 0 when a size is negative or the product does not fit size_t.
 size_t gridBytes(const World& world, ptrdiff_t& strideX, ptrdiff_t& strideZ) {
@@ -54,28 +56,36 @@ size_t gridBytes(const World& world, ptrdiff_t& strideX, ptrdiff_t& strideZ) {
     return total;
 }
 
-// Fresh zero pages for `bytes`, starting on a huge page boundary when the block spans one: the kernel
-// then backs it with 2 MiB pages (one fault instead of 512), or with plain pages where it offers none.
-// Null when the memory cannot be had. `mapped` receives the length to unmap.
-uint8_t* mapZeroPages(size_t bytes, size_t& mapped) {
+// Fresh zero pages for `bytes`. With `huge`, the block starts on a huge page boundary and its whole
+// 2 MiB pieces are asked for as huge pages: the kernel then backs them with 2 MiB pages (one fault
+// instead of 512), or with small pages where it offers none; the tail after the last whole piece stays
+// in small pages, so that no more than the block is backed. Without `huge`, huge pages are declined even
+// where the kernel would give them unasked. Null when the memory cannot be had. `mapped` receives the
+// length to unmap.
+uint8_t* mapZeroPages(size_t bytes, size_t& mapped, bool huge) {
     mapped = 0;
-    const bool huge = bytes >= hugePageBytes;
-    size_t length = bytes, padded = bytes;
-    if (huge) {
-        length = (bytes + hugePageBytes - 1) & ~(hugePageBytes - 1);
-        if (__builtin_add_overflow(length, hugePageBytes, &padded)) return nullptr;
-    }
+    huge = huge && bytes >= hugePageBytes;
+    size_t length, padded;
+    if (__builtin_add_overflow(bytes, smallPageBytes - 1, &length)) return nullptr;
+    length &= ~(smallPageBytes - 1);
+    padded = length;
+    if (huge && __builtin_add_overflow(length, hugePageBytes, &padded)) return nullptr;
     void* block = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return nullptr;
     uint8_t* start = (uint8_t*)block;
     if (huge) { // trim the padding so that the kept part starts on a boundary
-        uint8_t* aligned = (uint8_t*)(((uintptr_t)start + hugePageBytes - 1) & ~(uintptr_t)(hugePageBytes - 1));
+        uint8_t* aligned =
+            (uint8_t*)(((uintptr_t)start + hugePageBytes - 1) & ~(uintptr_t)(hugePageBytes - 1));
         if (aligned > start) munmap(start, (size_t)(aligned - start));
         size_t tail = padded - (size_t)(aligned - start) - length;
         if (tail) munmap(aligned + length, tail);
         start = aligned;
 #ifdef MADV_HUGEPAGE
-        madvise(start, length, MADV_HUGEPAGE); // a refusal only means plain pages
+        madvise(start, bytes & ~(hugePageBytes - 1), MADV_HUGEPAGE); // a refusal only means small pages
+#endif
+    } else {
+#ifdef MADV_NOHUGEPAGE
+        madvise(start, length, MADV_NOHUGEPAGE);
 #endif
     }
     mapped = length;
@@ -84,13 +94,13 @@ uint8_t* mapZeroPages(size_t bytes, size_t& mapped) {
 
 } // namespace
 
-void createGrid(BlockGrid& grid, const World& world) {
+void createGrid(BlockGrid& grid, const World& world, GridPages pages) {
     freeGrid(grid);
     ptrdiff_t strideX = 0, strideZ = 0;
     const size_t bytes = gridBytes(world, strideX, strideZ);
     if (bytes == 0) return;
     size_t mapped = 0;
-    uint8_t* cells = mapZeroPages(bytes, mapped);
+    uint8_t* cells = mapZeroPages(bytes, mapped, pages == GridPages::Huge);
     if (!cells) return;
     grid = {cells, strideX, strideZ, bytes, mapped};
 }
@@ -113,6 +123,41 @@ bool gridFitsWorld(const World& world, const BlockGrid& grid) {
            grid.byteCount == ((size_t)world.sizeX + 2) * (size_t)grid.strideX;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// The known world's storage
+// ---------------------------------------------------------------------------------------------------
+
+void readKnownColumns(const World& world, int x0, int x1, int z0, int z1, uint8_t* codes) {
+    const BlockGrid& known = world.knownGrid;
+    const int height = world.height;
+    const size_t columnBytes = (size_t)height + 2;
+    for (int x = x0; x <= x1; ++x)
+        for (int z = z0; z <= z1; ++z, codes += columnBytes) {
+            const uint8_t* column = known.cells + cellOffset(known, x, 0, z);
+            if (onRing(world, x, 1, z)) { // the whole column is ring: stored as its code
+                std::memcpy(codes, column, columnBytes);
+                continue;
+            }
+            codes[0] = column[0];
+            for (int y = 1; y <= height; ++y) codes[y] = column[y] ^ Border;
+            codes[height + 1] = column[height + 1];
+        }
+}
+
+void writeKnownCodes(World& world, const uint8_t* codes) {
+    BlockGrid& known = world.knownGrid;
+    const int height = world.height;
+    for (int x = 0; x <= world.sizeX + 1; ++x)
+        for (int z = 0; z <= world.sizeZ + 1; ++z) {
+            uint8_t* column = known.cells + cellOffset(known, x, 0, z);
+            const uint8_t* from = codes + cellOffset(known, x, 0, z);
+            for (int y = 0; y <= height + 1; ++y) {
+                const uint8_t stored = from[y] ^ unseenCode(world, x, y, z);
+                if (column[y] != stored) column[y] = stored;
+            }
+        }
+}
+
 bool cellInGrid(const World& world, const Vector3& p, int& x, int& y, int& z) {
     // Compared before rounding so that no huge or NaN component reaches the conversion to int.
     if (!(p.x >= -1.0f && p.x <= world.sizeX + 2.0f && p.y >= -1.0f && p.y <= world.height + 2.0f &&
@@ -121,6 +166,6 @@ bool cellInGrid(const World& world, const Vector3& p, int& x, int& y, int& z) {
     x = roundToCell(p.x);
     y = roundToCell(p.y);
     z = roundToCell(p.z);
-    return x >= 0 && (int64_t)x <= (int64_t)world.sizeX + 1 && y >= 0 && (int64_t)y <= (int64_t)world.height + 1 &&
-           z >= 0 && (int64_t)z <= (int64_t)world.sizeZ + 1;
+    return x >= 0 && (int64_t)x <= (int64_t)world.sizeX + 1 && y >= 0 &&
+           (int64_t)y <= (int64_t)world.height + 1 && z >= 0 && (int64_t)z <= (int64_t)world.sizeZ + 1;
 }

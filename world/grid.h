@@ -58,11 +58,17 @@ extern const uint32_t blockColour[256]; // R, G, B, A in memory order (A in the 
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
+// How a grid's pages are backed. A grid written whole (the true world) is faster to fill in 2 MiB
+// pages; a grid written here and there (the known world, the visit marks) keeps small pages, so that a
+// touched cell costs 4 KiB of memory and not 2 MiB.
+enum class GridPages { Huge, Small };
+
 // (Re)creates the grid zero-filled for the world's sizes, releasing what it held. The cells are fresh
-// anonymous pages (huge pages where the kernel offers them), so untouched cells cost no memory and the
-// first touch of a page is cheap. Sizes that cannot be had (negative, or more memory than there is)
-// leave the grid absent: all fields zero.
-void createGrid(BlockGrid& grid, const World& world);
+// anonymous pages, so untouched cells cost no memory. With GridPages::Huge every whole 2 MiB of the
+// grid is asked for as a huge page where the kernel offers them (first touch is then cheap), the tail
+// stays in small pages. Sizes that cannot be had (negative, or more memory than there is) leave the
+// grid absent: all fields zero.
+void createGrid(BlockGrid& grid, const World& world, GridPages pages);
 void freeGrid(BlockGrid& grid);
 
 // Frees the three grids; the sizes stay.
@@ -82,7 +88,9 @@ inline uint8_t& blockAt(BlockGrid& grid, int x, int y, int z) {
     return grid.cells[cellOffset(grid, x, y, z)];
 }
 
-inline uint8_t blockAt(const BlockGrid& grid, int x, int y, int z) { return grid.cells[cellOffset(grid, x, y, z)]; }
+inline uint8_t blockAt(const BlockGrid& grid, int x, int y, int z) {
+    return grid.cells[cellOffset(grid, x, y, z)];
+}
 
 // Rounds to the nearest integer, halves to even (the current FPU mode), as positions name cells.
 inline int roundToCell(float v) { return (int)std::nearbyint(v); }
@@ -93,6 +101,46 @@ inline uint8_t& blockAt(BlockGrid& grid, const Vector3& p) {
 }
 
 inline bool isSolid(uint8_t code) { return blockSolid[code] != 0; }
+
+// ---------------------------------------------------------------------------------------------------
+// The known world's storage
+// ---------------------------------------------------------------------------------------------------
+//
+// knownGrid stores each cell's code XOR the code that cell has while it is unseen: Border inside the
+// world, Air on its ring. An unseen cell is therefore stored as 0, and a new grid's zero pages already
+// read "all unseen" without being written: the known world costs memory for what has been seen, not
+// for the 40 MiB of the whole world. Everything that reads or writes knownGrid goes through the
+// functions below, or decodes a column the same way where it walks many cells (the mesh build, the
+// sight walks, the flood).
+
+// True for the cells of the border ring: an index 0 or n + 1 on some axis.
+inline bool onRing(const World& world, int x, int y, int z) {
+    return (uint32_t)(x - 1) >= (uint32_t)world.sizeX || (uint32_t)(y - 1) >= (uint32_t)world.height ||
+           (uint32_t)(z - 1) >= (uint32_t)world.sizeZ;
+}
+
+// The code of a cell nobody has seen yet.
+inline uint8_t unseenCode(const World& world, int x, int y, int z) {
+    return onRing(world, x, y, z) ? (uint8_t)Air : (uint8_t)Border;
+}
+
+// The known world's code at (x, y, z), position order.
+inline uint8_t knownAt(const World& world, int x, int y, int z) {
+    return blockAt(world.knownGrid, x, y, z) ^ unseenCode(world, x, y, z);
+}
+
+inline void setKnown(World& world, int x, int y, int z, uint8_t code) {
+    blockAt(world.knownGrid, x, y, z) = code ^ unseenCode(world, x, y, z);
+}
+
+// Decodes the known world's columns x0..x1 by z0..z1, each whole (ring cells included), into `codes`:
+// the code of (x, y, z) lands at ((x - x0) * (z1 - z0 + 1) + (z - z0)) * (height + 2) + y, the layout
+// of a grid of those columns. The columns must lie within the grid's ring.
+void readKnownColumns(const World& world, int x0, int x1, int z0, int z1, uint8_t* codes);
+
+// Stores a whole known world's codes, laid out like the grid (as readKnownColumns gives them for all
+// columns). Only cells whose stored byte changes are written, so unseen parts stay unbacked.
+void writeKnownCodes(World& world, const uint8_t* codes);
 
 // Finds the cell of the world that p names. False when that cell lies outside the grid and its border
 // ring, or a component is not a number: callers drop such positions instead of reaching outside the grids.

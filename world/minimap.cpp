@@ -16,10 +16,15 @@ namespace {
 
 int roundToInt(double v) { return (int)std::lround(v); }
 
-// The highest y from the top down to 1 whose known cell is not Air, or 0. A column is contiguous in y.
-int topOfColumn(const uint8_t* column, int height) {
-    int y = height;
-    while (y >= 1 && column[y] == 0) --y;
+// The highest y from the top down to 1 whose known cell is not Air, or 0, in the known world's column
+// (x, z); `code` receives that cell's code. A column is contiguous in y, and its cells 1..height share
+// one unseen code (see knownAt), cell 0 is ring.
+int topOfColumn(const World& world, int x, int z, uint8_t& code) {
+    const uint8_t* column = world.knownGrid.cells + cellOffset(world.knownGrid, x, 0, z);
+    const uint8_t unseen = unseenCode(world, x, 1, z);
+    int y = world.height;
+    while (y >= 1 && (column[y] ^ unseen) == Air) --y;
+    code = y >= 1 ? column[y] ^ unseen : column[0] ^ unseenCode(world, x, 0, z);
     return y;
 }
 
@@ -65,7 +70,7 @@ void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ, AllocationFaults*
 // Sampled columns are clamped to the border ring, so a world whose size is not a multiple of the
 // sampling steps still reads only its own grid.
 void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float scale) {
-    const int W = world.sizeX, D = world.sizeZ, H = world.height;
+    const int W = world.sizeX, D = world.sizeZ;
     const BlockGrid& known = world.knownGrid;
     const double wide = (double)W * scale, deep = (double)D * scale;
     if (!(scale > 0) || !gridFitsWorld(world, known) || !(wide * deep <= (double)maxMinimapPixels) ||
@@ -73,8 +78,7 @@ void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float s
         return clearMinimap(image, relief);
     image.width = roundToInt(wide);
     image.height = roundToInt(deep);
-    const size_t words =
-        std::max((size_t)roundToInt(wide * deep) + 1, (size_t)image.width * image.height);
+    const size_t words = std::max((size_t)roundToInt(wide * deep) + 1, (size_t)image.width * image.height);
     try {
         image.words.assign(words, 0);
     } catch (const std::bad_alloc&) {
@@ -85,7 +89,7 @@ void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float s
     buildGridMesh(relief, cellsX, cellsZ);
 
     auto column = [&](double v, int size) { return std::min(roundToInt(v), size + 1); };
-    std::vector<int> sampledZ;                       // the same for every px: rounded once
+    std::vector<int> sampledZ; // the same for every px: rounded once
     try {
         sampledZ.resize((size_t)image.height);
     } catch (const std::bad_alloc&) {
@@ -95,18 +99,19 @@ void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float s
     for (int px = 0; px < image.width; ++px) {
         const int x = column(px / scale + 1.0, W);
         for (int pz = 0; pz < image.height; ++pz) {
-            const uint8_t* cells = known.cells + cellOffset(known, x, 0, sampledZ[pz]);
-            image.words[(size_t)px + (size_t)image.width * pz] =
-                blockColour[cells[topOfColumn(cells, H)]];
+            uint8_t code;
+            topOfColumn(world, x, sampledZ[pz], code);
+            image.words[(size_t)px + (size_t)image.width * pz] = blockColour[code];
         }
     }
     if (relief.vertexHigh < 0) return;
 
     for (int gx = 0; gx <= cellsX; ++gx)
         for (int gz = 0; gz <= cellsZ; ++gz) {
-            const uint8_t* cells =
-                known.cells + cellOffset(known, column(8.0 * gx / scale + 1, W), 0, column(8.0 * gz / scale + 1, D));
-            relief.vertices[(cellsX + 1) * gz + gx].position.y = topOfColumn(cells, H) * scale / 2;
+            uint8_t code;
+            const int top =
+                topOfColumn(world, column(8.0 * gx / scale + 1, W), column(8.0 * gz / scale + 1, D), code);
+            relief.vertices[(cellsX + 1) * gz + gx].position.y = top * scale / 2;
         }
     computeNormals(relief);
     for (int32_t i = 0; i <= relief.vertexHigh; ++i) relief.vertices[i].position.y /= 4;
@@ -128,7 +133,6 @@ Vector3 viewMarkerCorner(const Vector3& centre, const Vector3& viewOrigin) {
 Vector3 minimapPointOf(const Vector3& centre, const Vector3& cell) {
     return Vector3(centre.x + (cell.x - 512) / 512, centre.y + cell.y / 512, centre.z + (cell.z - 512) / 512);
 }
-
 
 namespace {
 

@@ -105,7 +105,7 @@ void fillColumn(BlockGrid& worldGrid, int x, int z, int height, int h, int32_t l
 }
 
 // The columns of x planes first..last, the side walls of those planes (and the whole x = 0 or
-// x = sizeX + 1 plane when the slab ends there), and their unseen known cells. Writes nothing outside
+// x = sizeX + 1 plane when the slab ends there). Writes nothing outside
 // planes first − 1..last + 1, and into planes first − 1 and last + 1 only leaves of a tree on the
 // slab's edge plane, which slab boundaries never allow (see terrainSlabs).
 //
@@ -146,11 +146,6 @@ void fillSlab(const TerrainJob& job, int first, int last) {
     if (first == 1) std::memset(worldGrid.cells, Border, (size_t)worldGrid.strideX);
     if (last == sizeX)
         std::memset(worldGrid.cells + cellOffset(worldGrid, sizeX + 1, 0, 0), Border, (size_t)worldGrid.strideX);
-
-    BlockGrid& knownGrid = world.knownGrid;
-    for (int x = first; x <= last; ++x)
-        for (int z = 1; z <= sizeZ; ++z)
-            std::memset(knownGrid.cells + cellOffset(knownGrid, x, 1, z), Border, (size_t)height);
 }
 
 // Cuts planes 1..sizeX into at most `slabs` runs of about equal length. A tree stands only on planes
@@ -176,9 +171,9 @@ void generateTerrainInSlabs(World& world, int32_t low, int32_t waterLevel, int32
         freeWorld(world);
         return;
     }
-    createGrid(world.worldGrid, world);
-    createGrid(world.knownGrid, world);
-    createGrid(world.visitGrid, world);
+    createGrid(world.worldGrid, world, GridPages::Huge);
+    createGrid(world.knownGrid, world, GridPages::Small); // zero: all unseen, see knownAt
+    createGrid(world.visitGrid, world, GridPages::Small);
     if (!world.worldGrid.cells || !world.knownGrid.cells || !world.visitGrid.cells) {
         freeWorld(world);
         return;

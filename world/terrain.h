@@ -11,7 +11,8 @@
 // ---------------------------------------------------------------------------------------------------
 
 // (Re)creates the world's three grids for its sizes and fills worldGrid with the landscape; knownGrid
-// becomes all unseen (interior Border, ring Air) and visitGrid all zero. The same sizes and arguments
+// becomes all unseen (interior Border, ring Air: zero as stored, so nothing is written) and visitGrid
+// all zero. The same sizes and arguments
 // always give the same world. A column only ever writes its levels 1..height (and a tree's leaves into
 // its four side columns), so odd arguments can neither open the border ring nor reach into another
 // column, and every level loop is bounded by the world height. A world size below 0 or above

@@ -44,16 +44,22 @@ bool refreshGridOffsets(SightTree& tree, const BlockGrid& grid) {
 // until seen, so a remove also stops on a cell that is Border in the true world: only ring cells are,
 // and after its add such a cell reads Border in the known world anyway. That stops a remove without
 // its add from stepping out of the grids and changes nothing else.
+//
+// The known grid stores a cell's code XOR its unseen code (see knownAt), Air on the ring and Border
+// inside. Since the true world is Border on its ring and nowhere else, the true code the walk reads
+// anyway tells the two apart without the cell's position.
 template <WalkKind Kind> inline bool visitCell(const Walk& w, float distance, ptrdiff_t cell) {
     uint8_t code;
+    const uint8_t truth = w.world[cell];
+    const uint8_t unseen = truth == Border ? (uint8_t)Air : (uint8_t)Border;
     if (Kind == WalkKind::Add) {
-        code = w.world[cell];
-        w.known[cell] = code;
+        code = truth;
+        w.known[cell] = code ^ unseen;
         ++w.visit[cell];
     } else {
-        code = w.known[cell];
-        if (--w.visit[cell] == 0 && code == Air) w.known[cell] = Fog;
-        if (w.world[cell] == Border) return false;
+        code = w.known[cell] ^ unseen;
+        if (--w.visit[cell] == 0 && code == Air) w.known[cell] = Fog ^ unseen;
+        if (truth == Border) return false;
     }
     return !isSolid(code) && !(w.radius < distance);
 }

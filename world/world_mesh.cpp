@@ -1,5 +1,5 @@
-// world/world_mesh.cpp — the world mesh's life, and a build of the view box in named stages: plan, scan,
-// join, order, smooth, emit, and the fog quads drawn in place of the fog faces.
+// world/world_mesh.cpp — the world mesh's life, and a build of the view box in named stages: plan, copy,
+// scan, join, order, smooth, emit, and the fog quads drawn in place of the fog faces.
 #include "world/world_mesh.h"
 
 #include <algorithm>
@@ -57,6 +57,7 @@ void freeWorldMeshScratch(WorldMeshScratch* scratch) {
     freeKept(scratch->points);
     freeKept(scratch->neighbours);
     freeKept(scratch->sidePlanes);
+    freeKept(scratch->knownBox);
     freeKept(scratch->faceShades);
     for (PartRecords& part : scratch->partRecords) std::free(part.records);
     freeKept(scratch->fog.shade);
@@ -75,9 +76,10 @@ namespace {
 
 // What a build works on: the grid and the box, how it is cut into parts, and the flags it reads.
 struct BuildPlan {
-    const BlockGrid* known; // the world's known grid, laid out for its sizes
+    const BlockGrid* known; // the box's columns decoded from the known world: see copyKnownBox
+    CellBox knownBox;       // the box in the cells of `known`
     AllocationFaults* faults;
-    CellBox box;
+    CellBox box;    // the box in the world's cells
     int nx, ny, nz; // box cells per axis
     int parts;      // parts of the emission (and of the smoothing's neighbour marks)
     int scanParts;  // parts of the scan: whole x slabs each, so at most nx
@@ -119,7 +121,7 @@ static bool planBuild(const WorldMesh& mesh, const World& world, const Vector3& 
                       BuildPlan& plan) {
     if (!gridFitsWorld(world, world.knownGrid) || world.sizeX < 1 || world.sizeZ < 1 || world.height < 1)
         return false;
-    plan.known = &world.knownGrid;
+    plan.known = nullptr;
     plan.faults = mesh.build.faults;
     plan.box = {boxCorner(boxMin.x, world.sizeX),  boxCorner(boxMin.y, world.height),
                 boxCorner(boxMin.z, world.sizeZ),  boxCorner(boxMax.x, world.sizeX),
@@ -131,6 +133,33 @@ static bool planBuild(const WorldMesh& mesh, const World& world, const Vector3& 
     plan.scanParts = std::min(plan.parts, plan.nx);
     plan.hideFog = mesh.hideFog != 0;
     plan.smooth = mesh.smoothTerrain != 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Copy
+// ---------------------------------------------------------------------------------------------------
+
+// The box's columns and the ring of columns around them, whole in y, decoded from the known world's
+// stored form (see knownAt) into a small grid of their own, which every later stage reads. In it the box
+// starts at 1 in x and z and keeps its y, so that, as in the world, the neighbours of its cells are
+// inside the copy and the water above a cell can be followed to the top. False when memory runs out.
+static bool copyKnownBox(const World& world, BuildPlan& plan, WorldMeshScratch& scratch, BlockGrid& copy) {
+    const CellBox& box = plan.box;
+    const ptrdiff_t strideZ = (ptrdiff_t)world.height + 2, strideX = (ptrdiff_t)(plan.nz + 2) * strideZ;
+    const size_t bytes = (size_t)(plan.nx + 2) * (size_t)strideX;
+    uint8_t* cells = (uint8_t*)keptRoom(scratch.knownBox, bytes, plan.faults);
+    if (!cells) return false;
+    copy = {cells, strideX, strideZ, bytes, 0};
+    const int planes = plan.nx + 2, parts = std::min(plan.scanParts, planes);
+    runParts(parts, [&](int p) {
+        const int first = planes * p / parts, end = planes * (p + 1) / parts;
+        if (first < end)
+            readKnownColumns(world, box.minX - 1 + first, box.minX - 2 + end, box.minZ - 1, box.maxZ + 1,
+                             cells + first * strideX);
+    });
+    plan.known = &copy;
+    plan.knownBox = {1, box.minY, 1, plan.nx, box.maxY, plan.nz};
     return true;
 }
 
@@ -165,9 +194,9 @@ static bool scanBox(const BuildPlan& plan, WorldMeshScratch& scratch, BuildScrat
     }
     runParts(plan.scanParts, [&](int p) {
         ScanPart& part = scan.parts[p];
-        maskBox(*plan.known, plan.box, part.x0, part.x1, masks, plan.faults);
-        scanSlabs(*plan.known, plan.box, masks, part);
-        measureWaterDepth(*plan.known, plan.box, part, plan.hideFog);
+        maskBox(*plan.known, plan.knownBox, part.x0, part.x1, masks, plan.faults);
+        scanSlabs(*plan.known, plan.knownBox, masks, part);
+        measureWaterDepth(*plan.known, plan.knownBox, part, plan.hideFog);
         markLattice(part, lattice, plan.hideFog);
     });
     bool complete = true;
@@ -200,10 +229,10 @@ static bool joinParts(WorldMesh& mesh, const BuildPlan& plan, BuildScratch& latt
     if (scan.faceTotal > INT32_MAX / 6)
         scan.recordCount = scan.faceTotal = scan.fogFaces = scan.opaqueFaces = 0;
     const int64_t slots = recordSlots(scan.recordCount);
+    // The slots past the records are never read, and left unwritten: about 2 MB in the view box that
+    // need not be backed by memory.
     mesh.faceRecords = (FaceRecord*)meshMalloc((size_t)slots * sizeof(FaceRecord), plan.faults);
     if (!mesh.faceRecords) return false;
-    std::memset(mesh.faceRecords + scan.recordCount, 0,
-                (size_t)(slots - scan.recordCount) * sizeof(FaceRecord));
     mesh.faceRecordSlots = (int32_t)slots;
     mesh.faceRecordCount = (int32_t)scan.recordCount;
     runParts(plan.scanParts, [&](int p) {
@@ -286,7 +315,7 @@ static bool emitMesh(WorldMesh& mesh, const BuildPlan& plan, const BuildScratch&
         part.faceShades = faceShades;
     }
     const auto emitPart = mesh.build.scalarEmission ? emitFacesScalar : emitFaces;
-    runParts(parts, [&](int p) { emitPart(mesh, *plan.known, lattice, smoothing, plan.box, emit[p]); });
+    runParts(parts, [&](int p) { emitPart(mesh, *plan.known, lattice, smoothing, plan.knownBox, emit[p]); });
     for (int p = 0; p < parts; ++p) finishFallbacks(mesh.mesh, emit[p]);
     return true;
 }
@@ -298,11 +327,14 @@ static bool emitMesh(WorldMesh& mesh, const BuildPlan& plan, const BuildScratch&
 // The stages in order; false when memory ran out on the way. The front half runs in parts of whole x
 // slabs, the emission in parts of whole records; both are joined in order, so the result is the same
 // bits however many parts there are.
-static bool buildStages(WorldMesh& mesh, const BuildPlan& plan, WorldMeshScratch& scratch) {
+static bool buildStages(WorldMesh& mesh, const World& world, BuildPlan& plan, WorldMeshScratch& scratch) {
     PartRunWindow stages;
+    BlockGrid knownCopy;
     BuildScratch lattice = {};
     ScanResult scan;
-    if (!scanBox(plan, scratch, lattice, scan) || !joinParts(mesh, plan, lattice, scan)) return false;
+    if (!copyKnownBox(world, plan, scratch, knownCopy) || !scanBox(plan, scratch, lattice, scan) ||
+        !joinParts(mesh, plan, lattice, scan))
+        return false;
     orderRecords(mesh, plan, scan);
     Smoothing smoothing = {};
     const bool smoothed = plan.smooth && scan.faceTotal > 0;
@@ -331,7 +363,7 @@ void rebuildWorldMesh(WorldMesh& mesh, const World& world, const Vector3& boxMin
         mesh.scratch = (WorldMeshScratch*)meshCalloc(1, sizeof(WorldMeshScratch), mesh.build.faults);
     bool built = false;
     try {
-        built = mesh.scratch && buildStages(mesh, plan, *mesh.scratch);
+        built = mesh.scratch && buildStages(mesh, world, plan, *mesh.scratch);
     } catch (const std::bad_alloc&) { // from the emission's fallback lists
     }
     if (!built) clearBuild(mesh);

@@ -19,6 +19,7 @@ struct PartRecords {
 };
 
 struct WorldMeshScratch {
+    KeptBuffer knownBox;   // the box's columns and their neighbours, decoded from the known world
     KeptBuffer masks;      // one face mask per box cell
     KeptBuffer points;     // the lattice of face corners
     KeptBuffer neighbours; // per lattice point, which of its neighbours carry geometry

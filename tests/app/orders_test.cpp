@@ -310,7 +310,10 @@ TEST_F(MouseOrders, OrdersIntoWaterOrTheUnknownGoToTheNearestCellAndSaySo) {
 
     // Nothing explored: the known world is the unknown code everywhere, whatever the block clicked.
     ASSERT_TRUE(game.world.knownGrid.cells);
-    std::memset(game.world.knownGrid.cells, Border, game.world.knownGrid.byteCount);
+    World& world = game.world;
+    for (int x = 0; x <= world.sizeX + 1; ++x)
+        for (int z = 0; z <= world.sizeZ + 1; ++z)
+            for (int y = 0; y <= world.height + 1; ++y) setKnown(world, x, y, z, Border);
     EXPECT_TRUE(orderTargetAbove(game, Vector3(4, 8, 4)) == Vector3(5, ground, 5));
 }
 

@@ -94,10 +94,11 @@ class SavedGameTest : public GameTest {
 
     // The bytes a save of the game as it stands would hold, dated alike.
     std::vector<uint8_t> snapshot() {
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> bytes, known(game.world.knownGrid.byteCount);
         std::string message;
-        EXPECT_TRUE(encodeSave(savedStateOf(game, 1766590000), game.world.knownGrid.cells,
-                               game.world.visitGrid.cells, bytes, message))
+        readKnownColumns(game.world, 0, game.world.sizeX + 1, 0, game.world.sizeZ + 1, known.data());
+        EXPECT_TRUE(encodeSave(savedStateOf(game, 1766590000), known.data(), game.world.visitGrid.cells, bytes,
+                               message))
             << message;
         return bytes;
     }
@@ -109,7 +110,7 @@ class SavedGameTest : public GameTest {
         unitRoster.slots[1].waypointIndex = 2;
         unitRoster.slots[1].selected = 0;
         resizeRoster(unitRoster, 3);
-        blockAt(game.world.knownGrid, 40, 20, 36) = Stone;
+        setKnown(game.world, 40, 20, 36, Stone);
         game.world.visitGrid.cells[100] += 3;
         cameraPitch(camera, 0.2f);
         viewOrigin = Vector3(12, 6, 9);

@@ -21,16 +21,16 @@ TEST(StartWorld, GenerationAndExplorationLeaveThePinnedWorlds) {
     EXPECT_EQ(world.sizeZ, 1024);
     EXPECT_EQ(world.height, 40);
     EXPECT_EQ(checksum(world.worldGrid), 0x933d0158e438b21aull); // the default world of the terrain tests
-    uint64_t unexplored = checksum(world.knownGrid);
+    uint64_t unexplored = knownChecksum(world);
 
     VideoTextures noContext{}; // no window, so the texture calls do nothing
     Minimap minimap;
     constructMinimap(minimap);
     exploreStartRegion(world, minimap, noContext);
-    EXPECT_NE(checksum(world.knownGrid), unexplored);
-    EXPECT_EQ(checksum(world.knownGrid), 0xcbe3b2f0afc630e7ull);
+    EXPECT_NE(knownChecksum(world), unexplored);
+    EXPECT_EQ(knownChecksum(world), 0xcbe3b2f0afc630e7ull);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u); // the fog pass clears the reveal pass's marks
-    EXPECT_EQ(blockAt(world.knownGrid, 512, 24, 512), Fog);
+    EXPECT_EQ(knownAt(world, 512, 24, 512), Fog);
     freeMinimap(minimap);
     freeWorld(world);
 }

@@ -85,7 +85,7 @@ TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
         EXPECT_FALSE(isSolid(blockAt(world.worldGrid, x, y + 1, z)));
         // Seen from the eye: counted once by its own unit (the two are too far apart to see each other's).
         EXPECT_EQ(blockAt(world.visitGrid, x, y + 1, z), 1);
-        EXPECT_EQ(blockAt(world.knownGrid, x, y + 1, z), Air);
+        EXPECT_EQ(knownAt(world, x, y + 1, z), Air);
     }
 }
 

@@ -11,11 +11,7 @@
 
 namespace {
 
-std::vector<uint8_t> snapshot(const BlockGrid& grid) { return {grid.cells, grid.cells + grid.byteCount}; }
-
-bool unchanged(const BlockGrid& grid, const std::vector<uint8_t>& before) {
-    return std::equal(before.begin(), before.end(), grid.cells);
-}
+bool unchanged(const World& world, const std::vector<uint8_t>& before) { return knownCodes(world) == before; }
 
 } // namespace
 
@@ -23,20 +19,20 @@ TEST(ExplorationDefaultWorld, BothPassesLeaveFogOverTrueCodesAndClearMarks) {
     World& world = useDefaultWorld();
     const Vector3 start(512, 24, 512);
     floodReveal(world, start, 4096);
-    EXPECT_EQ(blockAt(world.knownGrid, 512, 24, 512), Air);
+    EXPECT_EQ(knownAt(world, 512, 24, 512), Air);
     EXPECT_EQ(blockAt(world.visitGrid, 512, 24, 512), 1);
     size_t marked = nonZeroCount(world.visitGrid);
     EXPECT_GT(marked, 200000u); // far beyond the stack's first 20000 slots
 
     floodToFog(world, start, 4096);
-    EXPECT_EQ(blockAt(world.knownGrid, 512, 24, 512), Fog);
-    EXPECT_EQ(blockAt(world.knownGrid, 512, 19, 512), Grass);
+    EXPECT_EQ(knownAt(world, 512, 24, 512), Fog);
+    EXPECT_EQ(knownAt(world, 512, 19, 512), Grass);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 
     // Seen cells hold their true code, or Fog for air; unseen ones stay Border (the ring Air).
     size_t wrong = 0, seenWater = 0, seenLeaves = 0, pocketCells = 0;
     forEachCell(world, [&](int x, int y, int z) {
-        uint8_t known = blockAt(world.knownGrid, x, y, z), truth = blockAt(world.worldGrid, x, y, z);
+        uint8_t known = knownAt(world, x, y, z), truth = blockAt(world.worldGrid, x, y, z);
         uint8_t unseen = inInterior(world, x, y, z) ? Border : Air;
         if (known == unseen) return;
         seenWater += known == Water;
@@ -53,7 +49,7 @@ TEST(ExplorationDefaultWorld, BothPassesLeaveFogOverTrueCodesAndClearMarks) {
         for (int z = 448; z <= 576; ++z)
             for (int y = 1; y <= 10; ++y) {
                 pocketCells += blockAt(world.worldGrid, x, y, z) == Air;
-                seenDeep += blockAt(world.knownGrid, x, y, z) != Border;
+                seenDeep += knownAt(world, x, y, z) != Border;
             }
     EXPECT_GT(pocketCells, 0u);
     EXPECT_EQ(seenDeep, 0u);
@@ -63,15 +59,15 @@ TEST(ExplorationDefaultWorld, BothPassesLeaveFogOverTrueCodesAndClearMarks) {
 TEST(Exploration, RegionIsTheBallAroundTheStart) {
     World& world = useOpenWorld(140, 140, 50);
     floodReveal(world, Vector3(70, 25, 70), 4096);
-    EXPECT_EQ(blockAt(world.knownGrid, 134, 25, 70), Air);    // (64, 0, 0): 4096
-    EXPECT_EQ(blockAt(world.knownGrid, 134, 26, 70), Border); // (64, 1, 0): 4097
-    EXPECT_EQ(blockAt(world.knownGrid, 70, 25, 6), Air);      // (0, 0, -64)
+    EXPECT_EQ(knownAt(world, 134, 25, 70), Air);    // (64, 0, 0): 4096
+    EXPECT_EQ(knownAt(world, 134, 26, 70), Border); // (64, 1, 0): 4097
+    EXPECT_EQ(knownAt(world, 70, 25, 6), Air);      // (0, 0, -64)
     size_t wrong = 0;
     for (int x = 1; x <= 140; ++x)
         for (int z = 1; z <= 140; ++z)
             for (int y = 1; y <= 50; ++y) {
                 int d2 = (x - 70) * (x - 70) + (y - 25) * (y - 25) + (z - 70) * (z - 70);
-                if (blockAt(world.knownGrid, x, y, z) != (d2 <= 4096 ? Air : Border)) ++wrong;
+                if (knownAt(world, x, y, z) != (d2 <= 4096 ? Air : Border)) ++wrong;
                 if (blockAt(world.visitGrid, x, y, z) != (d2 <= 4096 ? 1 : 0)) ++wrong;
             }
     EXPECT_EQ(wrong, 0u);
@@ -81,27 +77,27 @@ TEST(Exploration, SolidStartRevealsOnlyItself) {
     World& world = useSmallWorld(12, 12, 40);
     uint8_t truth = blockAt(world.worldGrid, 5, 12, 5);
     ASSERT_TRUE(isSolid(truth));
-    std::vector<uint8_t> known = snapshot(world.knownGrid);
+    std::vector<uint8_t> known = knownCodes(world);
     known[cellOffset(world.knownGrid, 5, 12, 5)] = truth;
 
     floodReveal(world, Vector3(5, 12, 5), 4096);
-    EXPECT_TRUE(unchanged(world.knownGrid, known));
+    EXPECT_TRUE(unchanged(world, known));
     EXPECT_EQ(nonZeroCount(world.visitGrid), 1u);
     floodToFog(world, Vector3(5, 12, 5), 4096);
-    EXPECT_TRUE(unchanged(world.knownGrid, known));
+    EXPECT_TRUE(unchanged(world, known));
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }
 
 // Starts the flood cannot use change nothing: the fog pass without its reveal, starts outside the grid.
 TEST(Exploration, UnusableStartsChangeNothing) {
     World& world = useSmallWorld(12, 12, 40);
-    std::vector<uint8_t> known = snapshot(world.knownGrid);
+    std::vector<uint8_t> known = knownCodes(world);
     const Vector3 starts[] = {Vector3(6, 30, 6), Vector3(-2, 30, 6), Vector3(6, 30, 14), Vector3(6, 1e30f, 6),
                               Vector3(NAN, 30, 6)};
     for (const Vector3& start : starts) {
         floodToFog(world, start, 4096);
         if (!(start == Vector3(6, 30, 6))) floodReveal(world, start, 4096);
-        EXPECT_TRUE(unchanged(world.knownGrid, known)) << toText(start);
+        EXPECT_TRUE(unchanged(world, known)) << toText(start);
         EXPECT_EQ(nonZeroCount(world.visitGrid), 0u) << toText(start);
     }
     useSmallWorld(-1, 12, 40);
@@ -117,7 +113,7 @@ TEST(Exploration, UnusableStartsChangeNothing) {
     }
     useSmallWorld(12, 12, 40);
     const World wider = {30, 12, 40, {}, {}, {}};
-    createGrid(world.visitGrid, wider);
+    createGrid(world.visitGrid, wider, GridPages::Small);
     floodReveal(world, Vector3(6, 30, 6), 4096);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }

@@ -14,8 +14,8 @@ uint32_t colourOf(uint8_t code) { return blockColour[code]; }
 
 // Empties column (x, z) of the known world and puts block code at height top (none for top 0).
 void setColumn(World& world, int x, int z, int top, uint8_t code) {
-    std::memset(&blockAt(world.knownGrid, x, 1, z), Air, (size_t)world.height);
-    if (top > 0) blockAt(world.knownGrid, x, top, z) = code;
+    for (int y = 1; y <= world.height; ++y) setKnown(world, x, y, z, Air);
+    if (top > 0) setKnown(world, x, top, z, code);
 }
 
 // The fixture owns the minimap it builds and frees it when the test ends; the names are its two parts.

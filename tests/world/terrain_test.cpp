@@ -3,7 +3,11 @@
 #include "world/terrain.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +23,16 @@ size_t openRingCells(const World& world) {
         if (!inInterior(world, x, y, z) && blockAt(world.worldGrid, x, y, z) != Border) ++open;
     });
     return open;
+}
+
+// Pages of the grid backed by memory, or mapped to the zero page by a read; SIZE_MAX if it cannot tell.
+size_t residentPages(const BlockGrid& grid) {
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> flags((grid.mappedBytes + page - 1) / page);
+    if (mincore(grid.cells, grid.mappedBytes, flags.data()) != 0) return SIZE_MAX;
+    size_t n = 0;
+    for (unsigned char f : flags) n += f & 1;
+    return n;
 }
 
 std::vector<size_t> codeHistogram(const BlockGrid& grid) {
@@ -84,7 +98,7 @@ TEST(TerrainDefaultWorld, KnownWorldStartsUnseenAndVisitGridClear) {
     const World& world = useDefaultWorld();
     size_t wrong = 0;
     forEachCell(world, [&](int x, int y, int z) {
-        if (blockAt(world.knownGrid, x, y, z) != (inInterior(world, x, y, z) ? Border : Air)) ++wrong;
+        if (knownAt(world, x, y, z) != (inInterior(world, x, y, z) ? Border : Air)) ++wrong;
     });
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
@@ -154,7 +168,7 @@ TEST(Terrain, UnusableWorldSizeLeavesNoGrids) {
         }
     }
     BlockGrid alone = {};
-    createGrid(alone, world); // the last case's size: 2^48 bytes
+    createGrid(alone, world, GridPages::Huge); // the last case's size: 2^48 bytes
     EXPECT_EQ(alone.cells, nullptr);
     makeSmallWorld(world, 6, 6, 6);
     EXPECT_TRUE(gridFitsWorld(world, world.worldGrid));
@@ -195,8 +209,9 @@ TEST(Terrain, EverySlabCountGivesTheSameWorld) {
     World world = {1024, 1024, 40, {}, {}, {}};
     for (int slabs : {1, 3, 4}) {
         generateTerrainInSlabs(world, 14, 17, 25, slabs);
+        EXPECT_EQ(residentPages(world.knownGrid), 0u) << "a new known world is all unseen without a write";
         EXPECT_EQ(checksum(world.worldGrid), 0x933d0158e438b21aull) << slabs << " slabs";
-        EXPECT_EQ(checksum(world.knownGrid), checksum(useDefaultWorld().knownGrid));
+        EXPECT_EQ(knownChecksum(world), knownChecksum(useDefaultWorld()));
     }
     freeWorld(world);
 }

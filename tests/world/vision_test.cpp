@@ -112,14 +112,14 @@ TEST(Vision, OpenAirWalkReachesTheBallAndItsRim) {
     forEachCell(world, [&](int x, int y, int z) {
         if ((x - 32) * (x - 32) + (y - 32) * (y - 32) + (z - 32) * (z - 32) > 400) return;
         ++inBall;
-        inBallSeen += blockAt(world.visitGrid, x, y, z) == 1 && blockAt(world.knownGrid, x, y, z) == Air;
+        inBallSeen += blockAt(world.visitGrid, x, y, z) == 1 && knownAt(world, x, y, z) == Air;
     });
     EXPECT_EQ(inBall, 33401u);
     EXPECT_EQ(inBallSeen, 33401u);
 
     visionRemove(world, tree, sightRoot, eye, 20);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
-    EXPECT_EQ(countEqual(world.knownGrid, Fog), 39955u);
+    EXPECT_EQ(countKnown(world, Fog), 39955u);
 }
 
 // A node whose distance equals the radius is expanded: its child one cell further out is seen.
@@ -148,8 +148,8 @@ TEST(Vision, SolidEyeSeesOnlyItself) {
     visionAdd(world, tree, sightRoot, Vector3(5, 12, 5), 20);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 1u);
     EXPECT_EQ(blockAt(world.visitGrid, 5, 12, 5), 1);
-    EXPECT_EQ(blockAt(world.knownGrid, 5, 12, 5), blockAt(world.worldGrid, 5, 12, 5));
-    EXPECT_EQ(countEqual(world.knownGrid, Border), 12u * 12u * 40u - 1);
+    EXPECT_EQ(knownAt(world, 5, 12, 5), blockAt(world.worldGrid, 5, 12, 5));
+    EXPECT_EQ(countKnown(world, Border), 12u * 12u * 40u - 1);
 }
 
 TEST(Vision, SharedCellTurnsToFogWhenTheLastViewerLeaves) {
@@ -161,10 +161,10 @@ TEST(Vision, SharedCellTurnsToFogWhenTheLastViewerLeaves) {
     EXPECT_EQ(blockAt(world.visitGrid, 32, 32, 32), 2);
     visionRemove(world, tree, sightRoot, a, 20);
     EXPECT_EQ(blockAt(world.visitGrid, 32, 32, 32), 1);
-    EXPECT_EQ(blockAt(world.knownGrid, 32, 32, 32), Air);
-    EXPECT_EQ(blockAt(world.knownGrid, 10, 32, 32), Fog); // only a saw it
+    EXPECT_EQ(knownAt(world, 32, 32, 32), Air);
+    EXPECT_EQ(knownAt(world, 10, 32, 32), Fog); // only a saw it
     visionRemove(world, tree, sightRoot, b, 20);
-    EXPECT_EQ(blockAt(world.knownGrid, 32, 32, 32), Fog);
+    EXPECT_EQ(knownAt(world, 32, 32, 32), Fog);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }
 
@@ -186,7 +186,7 @@ TEST(Vision, SeenCodesOutlastTheViewer) {
         {32, 34, 32, Leaves}, {32, 35, 32, Fog},    {32, 32, 32, Fog},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(blockAt(world.knownGrid, c.x, c.y, c.z), c.known) << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(knownAt(world, c.x, c.y, c.z), c.known) << c.x << " " << c.y << " " << c.z;
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }
 
@@ -209,12 +209,12 @@ TEST(Vision, UnusableEyesStayInsideTheGrid) {
     visionAdd(world, empty, sightRoot, Vector3(20, 20, 20), 20);
     visionRemove(world, empty, sightRoot, Vector3(20, 20, 20), 20);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
-    EXPECT_EQ(countEqual(world.knownGrid, Border), 40u * 40u * 40u);
+    EXPECT_EQ(countKnown(world, Border), 40u * 40u * 40u);
 
     visionRemove(world, tree, sightRoot, Vector3(0, 20, 20), 20);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 1u);
     EXPECT_EQ(blockAt(world.visitGrid, 0, 20, 20), 255);
-    EXPECT_EQ(countEqual(world.knownGrid, Border), 40u * 40u * 40u);
+    EXPECT_EQ(countKnown(world, Border), 40u * 40u * 40u);
 
     useSmallWorld(-1, 4, 4);
     visionAdd(world, tree, sightRoot, Vector3(2, 2, 2), 20);
@@ -236,8 +236,8 @@ TEST(VisionDefaultWorld, RandomWalksBalance) {
     floodReveal(world, Vector3(512, 24, 512), 4096);
     floodToFog(world, Vector3(512, 24, 512), 4096);
     visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
-    EXPECT_EQ(blockAt(world.knownGrid, 504, 19, 520), Air);
-    EXPECT_EQ(blockAt(world.knownGrid, 504, 17, 520), Grass);
+    EXPECT_EQ(knownAt(world, 504, 19, 520), Air);
+    EXPECT_EQ(knownAt(world, 504, 17, 520), Grass);
 
     std::mt19937 random(20240611);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };

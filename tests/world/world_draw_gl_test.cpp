@@ -49,8 +49,8 @@ void endLookingDown() {
 // must wind counter-clockwise to show at all.
 TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
     useKnownWorld(16, 16, 12);
-    blockAt(testKnownGrid(), 3, 2, 3) = Grass;
-    blockAt(testKnownGrid(), 8, 2, 3) = Water;
+    setKnown(knownTestWorld(), 3, 2, 3, Grass);
+    setKnown(knownTestWorld(), 8, 2, 3, Water);
     WorldMesh mesh;
     constructWorldMesh(mesh);
     rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
@@ -93,9 +93,9 @@ TEST(WorldDrawGl, PassesDrawTheirGroupsAndHandOnTheArrayState) {
 // shows through the nearer whichever is drawn first, and the depth buffer stays as cleared.
 TEST(WorldDrawGl, TranslucentFacesBehindTranslucentFacesStillShow) {
     useKnownWorld(16, 16, 12);
-    blockAt(testKnownGrid(), 3, 2, 3) = Water;
-    blockAt(testKnownGrid(), 3, 6, 3) = Water;
-    blockAt(testKnownGrid(), 8, 6, 3) = Water;
+    setKnown(knownTestWorld(), 3, 2, 3, Water);
+    setKnown(knownTestWorld(), 3, 6, 3, Water);
+    setKnown(knownTestWorld(), 8, 6, 3, Water);
     WorldMesh mesh;
     constructWorldMesh(mesh);
     rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
@@ -134,7 +134,7 @@ TEST(WorldDrawGl, EmptyMeshDrawsNothing) {
 TEST(WorldDrawGl, FogIsDrawnFlatInTheFogTilesColour) {
     useKnownWorld(16, 16, 12);
     for (int x = 1; x <= 16; ++x)
-        for (int z = 1; z <= 16; ++z) blockAt(testKnownGrid(), x, 3, z) = Fog;
+        for (int z = 1; z <= 16; ++z) setKnown(knownTestWorld(), x, 3, z, Fog);
     WorldMesh mesh;
     constructWorldMesh(mesh);
     mesh.smoothTerrain = 0;

@@ -19,9 +19,9 @@ class Pond : public SmallKnownWorld {
         SmallKnownWorld::SetUp();
         for (int x = 1; x <= 16; ++x)
             for (int z = 1; z <= 16; ++z) {
-                blockAt(testKnownGrid(), x, 1, z) = Earth;
-                blockAt(testKnownGrid(), x, 2, z) = (x >= 5 && x <= 8 && z >= 5 && z <= 8) ? Water : Grass;
-                blockAt(testKnownGrid(), x, 3, z) = (x >= 12) ? Fog : Air;
+                setKnown(knownTestWorld(), x, 1, z, Earth);
+                setKnown(knownTestWorld(), x, 2, z, (x >= 5 && x <= 8 && z >= 5 && z <= 8) ? Water : Grass);
+                setKnown(knownTestWorld(), x, 3, z, (x >= 12) ? Fog : Air);
             }
     }
     std::vector<MeshVertex> vertices() const {

@@ -17,15 +17,13 @@
 // The default world as generated: known world all unseen, visitGrid all zero.
 inline World& useDefaultWorld() {
     static World world = {};
-    static std::vector<uint8_t> freshKnown;
     if (!world.worldGrid.cells) {
         world.sizeX = 1024;
         world.sizeZ = 1024;
         world.height = 40;
         generateTerrain(world, 14, 17, 25);
-        freshKnown.assign(world.knownGrid.cells, world.knownGrid.cells + world.knownGrid.byteCount);
     } else {
-        std::memcpy(world.knownGrid.cells, freshKnown.data(), world.knownGrid.byteCount);
+        createGrid(world.knownGrid, world, GridPages::Small); // all unseen
         std::memset(world.visitGrid.cells, 0, world.visitGrid.byteCount);
     }
     return world;
@@ -40,8 +38,8 @@ inline World& useExploredDefaultWorld() {
 }
 
 // Generates a world of the given size into `world`, replacing what it held.
-inline World& makeSmallWorld(World& world, int sizeX, int sizeZ, int height, int low = 14, int waterLevel = 17,
-                             int high = 25) {
+inline World& makeSmallWorld(World& world, int sizeX, int sizeZ, int height, int low = 14,
+                             int waterLevel = 17, int high = 25) {
     world.sizeX = sizeX;
     world.sizeZ = sizeZ;
     world.height = height;
@@ -55,7 +53,8 @@ inline World& keptSmallWorld() {
     return world;
 }
 
-inline World& useSmallWorld(int sizeX, int sizeZ, int height, int low = 14, int waterLevel = 17, int high = 25) {
+inline World& useSmallWorld(int sizeX, int sizeZ, int height, int low = 14, int waterLevel = 17,
+                            int high = 25) {
     return makeSmallWorld(keptSmallWorld(), sizeX, sizeZ, height, low, waterLevel, high);
 }
 
@@ -89,11 +88,32 @@ template <typename F> void forEachCell(const World& world, F f) {
             for (int y = 0; y <= world.height + 1; ++y) f(x, y, z);
 }
 
-// 64-bit FNV-1a over every byte of the grid, ring included: pins a whole grid in one number.
-inline uint64_t checksum(const BlockGrid& grid) {
+// 64-bit FNV-1a over the bytes: pins a whole grid in one number.
+inline uint64_t checksum(const uint8_t* bytes, size_t count) {
     uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < grid.byteCount; ++i) h = (h ^ grid.cells[i]) * 1099511628211ull;
+    for (size_t i = 0; i < count; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
     return h;
+}
+
+// Every byte of the grid as stored, ring included.
+inline uint64_t checksum(const BlockGrid& grid) { return checksum(grid.cells, grid.byteCount); }
+
+// The known world's codes, decoded from the grid's stored form, laid out like the grid.
+inline std::vector<uint8_t> knownCodes(const World& world) {
+    std::vector<uint8_t> codes(world.knownGrid.byteCount);
+    readKnownColumns(world, 0, world.sizeX + 1, 0, world.sizeZ + 1, codes.data());
+    return codes;
+}
+
+inline uint64_t knownChecksum(const World& world) {
+    const std::vector<uint8_t> codes = knownCodes(world);
+    return checksum(codes.data(), codes.size());
+}
+
+inline size_t countKnown(const World& world, uint8_t code) {
+    size_t n = 0;
+    for (uint8_t c : knownCodes(world)) n += c == code;
+    return n;
 }
 
 inline size_t nonZeroCount(const BlockGrid& grid) {
@@ -107,7 +127,7 @@ inline size_t nonZeroCount(const BlockGrid& grid) {
 inline size_t cellsNotShowingTheTruth(const World& world) {
     size_t wrong = 0;
     forEachCell(world, [&](int x, int y, int z) {
-        uint8_t known = blockAt(world.knownGrid, x, y, z), truth = blockAt(world.worldGrid, x, y, z);
+        uint8_t known = knownAt(world, x, y, z), truth = blockAt(world.worldGrid, x, y, z);
         if (known == (inInterior(world, x, y, z) ? Border : Air)) return;
         if (known != (truth == Air ? (uint8_t)Fog : truth)) ++wrong;
     });

@@ -74,7 +74,7 @@ void plainNormals(PlainMesh& m) {
 
 PlainMesh plainBuild(const World& world, int minX, int minY, int minZ, int maxX, int maxY, int maxZ,
                      bool smooth, bool hideFog) {
-    auto known = [&world](int x, int y, int z) { return blockAt(world.knownGrid, x, y, z); };
+    auto known = [&world](int x, int y, int z) { return knownAt(world, x, y, z); };
     PlainMesh m;
     for (int x = minX; x <= maxX; ++x)
         for (int y = minY; y <= maxY; ++y)
@@ -265,10 +265,13 @@ TEST(WorldMeshReference, ExploredStartWorld) {
 void fillRandomKnown(uint32_t seed) {
     const uint8_t codes[] = {Air,    Air,    Air, Earth, Grass, Water, Water, Trunk,
                              Leaves, Border, Fog, Fog,   Stone, 4,     10,    200};
-    for (size_t i = 0; i < testKnownGrid().byteCount; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        testKnownGrid().cells[i] = codes[(seed >> 24) % 16];
-    }
+    World& world = knownTestWorld();
+    for (int x = 0; x <= world.sizeX + 1; ++x) // in the grid's byte order
+        for (int z = 0; z <= world.sizeZ + 1; ++z)
+            for (int y = 0; y <= world.height + 1; ++y) {
+                seed = seed * 1664525u + 1013904223u;
+                setKnown(world, x, y, z, codes[(seed >> 24) % 16]);
+            }
 }
 
 // A low world, and one higher and deeper than 64 cells, whose rows the scan walks in pieces; boxes of

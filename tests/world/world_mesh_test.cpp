@@ -132,8 +132,8 @@ TEST_F(SmallWorld, BoxSidesShowFacesExceptOnTheBottomLayer) {
     };
     for (auto c : cases) {
         fill(1, 1, 1, 16, 12, 16, Stone);
-        blockAt(testKnownGrid(), c.x, c.y, c.z) = c.code;
-        blockAt(testKnownGrid(), c.x, c.y - 1, c.z) = c.below;
+        setKnown(knownTestWorld(), c.x, c.y, c.z, c.code);
+        setKnown(knownTestWorld(), c.x, c.y - 1, c.z, c.below);
         rebuild(Vector3(3, 3, 3), Vector3(9, 7, 9));
         EXPECT_EQ(maskAt(c.x - 3, c.y - 3, c.z - 3), c.mask) << c.x << "," << c.y << "," << c.z;
     }
@@ -142,7 +142,7 @@ TEST_F(SmallWorld, BoxSidesShowFacesExceptOnTheBottomLayer) {
 TEST_F(SmallWorld, PartitionsFixTheDrawingOrder) {
     // Lone cells along z, the innermost scan axis: scanned as Fog, Grass, Water, Grass, Fog, Water, Grass.
     const uint8_t codes[7] = {Fog, Grass, Water, Grass, Fog, Water, Grass};
-    for (int k = 0; k < 7; ++k) blockAt(testKnownGrid(), 5, 5, 2 + 2 * k) = codes[k];
+    for (int k = 0; k < 7; ++k) setKnown(knownTestWorld(), 5, 5, 2 + 2 * k, codes[k]);
     rebuild(Vector3(1, 1, 1), Vector3(16, 12, 16));
     ASSERT_EQ(mesh.faceRecordCount, 7);
     // Fog to the back (two swaps), then water before the fog (one swap).
@@ -222,8 +222,8 @@ TEST_F(SmallWorld, DepthShadingDarkensLakeFloors) {
 }
 
 TEST_F(SmallWorld, SmoothingRoundsCornersAndKeepsTheSurfaceClosed) {
-    blockAt(testKnownGrid(), 5, 5, 5) = Stone;
-    blockAt(testKnownGrid(), 10, 5, 5) = Fog;
+    setKnown(knownTestWorld(), 5, 5, 5, Stone);
+    setKnown(knownTestWorld(), 10, 5, 5, Fog);
     rebuild(Vector3(1, 1, 1), Vector3(16, 12, 16));
     ASSERT_EQ(mesh.faceRecordCount, 2);
     // A lone block: each corner has three lattice neighbours along the block's edges, so it moves a
@@ -302,7 +302,7 @@ TEST(WorldMeshRecords, StoreGrowsPastItsFirstSlotsKeepingRecords) {
     for (int x = 1; x <= 48; ++x)
         for (int y = 1; y <= 12; ++y)
             for (int z = 1; z <= 48; ++z)
-                blockAt(testKnownGrid(), x, y, z) = (x + y + z) % 2 ? Water : Leaves;
+                setKnown(knownTestWorld(), x, y, z, (x + y + z) % 2 ? Water : Leaves);
     WorldMesh mesh;
     constructWorldMesh(mesh);
     mesh.smoothTerrain = 0;
