@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -153,18 +152,9 @@ bool saveGameAs(Game& game, const char* name) {
     }
     collectSaveWrite(game, true);
     const SavedState state = savedStateOf(game, (int64_t)std::time(nullptr));
-    std::vector<uint8_t> bytes, knownCodes;
+    std::vector<uint8_t> bytes;
     std::string message;
-    const World& world = game.world;
-    try { // the file keeps the codes, not the grid's stored form
-        knownCodes.resize(world.knownGrid.byteCount);
-    } catch (const std::bad_alloc&) {
-        tellSaveTrouble(game, std::string("cannot save ") + name + ": out of memory");
-        return false;
-    }
-    if (gridFitsWorld(world, world.knownGrid))
-        readKnownColumns(world, 0, world.sizeX + 1, 0, world.sizeZ + 1, knownCodes.data());
-    if (!encodeSave(state, knownCodes.data(), world.visitGrid.cells, bytes, message)) {
+    if (!encodeWorldSave(state, game.world, bytes, message)) {
         tellSaveTrouble(game, std::string("cannot save ") + name + ": " + message);
         return false;
     }

@@ -3,12 +3,15 @@
 
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "world/grid.h"
 #include "world/terrain.h"
 
 namespace {
@@ -318,10 +321,38 @@ uint64_t saveGridBytes(const WorldIdentity& world) {
     return bytes <= maxSaveGridBytes ? bytes : 0;
 }
 
-bool encodeSave(const SavedState& state, const uint8_t* knownCells, const uint8_t* visitCells,
-                std::vector<uint8_t>& bytes, std::string& message) {
+namespace {
+
+// One zstd frame of a known grid read in its stored form: a few planes at a time are decoded into a
+// small buffer and streamed into the compressor, whose frame records the content size as a one-shot
+// frame would. `frame` has room for ZSTD_compressBound of the grid. Returns the frame's length, or a
+// zstd error code.
+size_t compressKnownWorld(const World& world, uint8_t* frame, size_t room) {
+    constexpr int planesAtOnce = 16; // some 700 KB of the game's world: stays in the caches
+    const size_t plane = (size_t)world.knownGrid.strideX;
+    std::unique_ptr<uint8_t[]> codes(new uint8_t[planesAtOnce * plane]); // bad_alloc goes to the caller
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    if (!context) return (size_t)-ZSTD_error_memory_allocation; // zstd's form of that error
+    size_t result = ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, zstdLevel);
+    if (!ZSTD_isError(result)) result = ZSTD_CCtx_setPledgedSrcSize(context, world.knownGrid.byteCount);
+    ZSTD_outBuffer out = {frame, room, 0};
+    for (int x = 0; x <= world.sizeX + 1 && !ZSTD_isError(result); x += planesAtOnce) {
+        const int last = std::min(x + planesAtOnce - 1, world.sizeX + 1);
+        readKnownColumns(world, x, last, 0, world.sizeZ + 1, codes.get());
+        ZSTD_inBuffer in = {codes.get(), (size_t)(last - x + 1) * plane, 0};
+        const ZSTD_EndDirective mode = last == world.sizeX + 1 ? ZSTD_e_end : ZSTD_e_continue;
+        do result = ZSTD_compressStream2(context, &out, &in, mode);
+        while (!ZSTD_isError(result) && (mode == ZSTD_e_end ? result != 0 : in.pos < in.size));
+    }
+    ZSTD_freeCCtx(context);
+    return ZSTD_isError(result) ? result : out.pos;
+}
+
+// encodeSave with the known grid either given as codes in place or read from the world.
+bool encodeGrids(const SavedState& state, const uint8_t* knownCells, const World* knownWorld,
+                 const uint8_t* visitCells, std::vector<uint8_t>& bytes, std::string& message) {
     uint64_t grid = saveGridBytes(state.world);
-    if (grid == 0 || !knownCells || !visitCells) {
+    if (grid == 0 || (!knownCells && !knownWorld) || !visitCells) {
         message = "the world is too large to save";
         return false;
     }
@@ -342,7 +373,9 @@ bool encodeSave(const SavedState& state, const uint8_t* knownCells, const uint8_
         size_t bound = ZSTD_compressBound((size_t)grid);
         std::unique_ptr<uint8_t[]> frame(new uint8_t[bound]);
         for (int i = 0; i < 2; i++) {
-            size_t stored = ZSTD_compress(frame.get(), bound, grids[i], (size_t)grid, zstdLevel);
+            size_t stored = i == 0 && !knownCells
+                                ? compressKnownWorld(*knownWorld, frame.get(), bound)
+                                : ZSTD_compress(frame.get(), bound, grids[i], (size_t)grid, zstdLevel);
             if (ZSTD_isError(stored)) {
                 message = std::string("cannot compress the save: ") + ZSTD_getErrorName(stored);
                 return false;
@@ -361,6 +394,24 @@ bool encodeSave(const SavedState& state, const uint8_t* knownCells, const uint8_
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool encodeSave(const SavedState& state, const uint8_t* knownCells, const uint8_t* visitCells,
+                std::vector<uint8_t>& bytes, std::string& message) {
+    return encodeGrids(state, knownCells, nullptr, visitCells, bytes, message);
+}
+
+bool encodeWorldSave(const SavedState& state, const World& world, std::vector<uint8_t>& bytes,
+                     std::string& message) {
+    const bool fits = gridFitsWorld(world, world.knownGrid) && world.sizeX == state.world.sizeX &&
+                      world.sizeZ == state.world.sizeZ && world.height == state.world.height;
+    if (!fits) {
+        message = "the world is too large to save";
+        return false;
+    }
+    return encodeGrids(state, nullptr, &world, world.visitGrid.cells, bytes, message);
 }
 
 bool decodeSaveSummary(const uint8_t* bytes, size_t size, SaveSummary& summary, std::string& message) {

@@ -91,6 +91,12 @@ uint64_t saveGridBytes(const WorldIdentity& world);
 bool encodeSave(const SavedState& state, const uint8_t* knownCells, const uint8_t* visitCells,
                 std::vector<uint8_t>& bytes, std::string& message);
 
+// encodeSave of the world's own grids: the known grid is read in its stored form (see knownAt) and
+// decoded as it is compressed, a few planes at a time, so the file holds the codes and no copy of the
+// whole grid is made. A world whose sizes are not the state's is refused like one too large.
+bool encodeWorldSave(const SavedState& state, const World& world, std::vector<uint8_t>& bytes,
+                     std::string& message);
+
 // Checks every byte before it hands back anything: magic, version, header checksum, sizes (bounded
 // before any allocation), each section's checksum, the decoded sizes, every field of the state (finite
 // numbers, cells inside the world, paths within their waypoints) and the known world's block codes.

@@ -130,18 +130,27 @@ bool gridFitsWorld(const World& world, const BlockGrid& grid) {
 void readKnownColumns(const World& world, int x0, int x1, int z0, int z1, uint8_t* codes) {
     const BlockGrid& known = world.knownGrid;
     const int height = world.height;
-    const size_t columnBytes = (size_t)height + 2;
-    for (int x = x0; x <= x1; ++x)
-        for (int z = z0; z <= z1; ++z, codes += columnBytes) {
-            const uint8_t* column = known.cells + cellOffset(known, x, 0, z);
-            if (onRing(world, x, 1, z)) { // the whole column is ring: stored as its code
-                std::memcpy(codes, column, columnBytes);
-                continue;
-            }
-            codes[0] = column[0];
-            for (int y = 1; y <= height; ++y) codes[y] = column[y] ^ Border;
-            codes[height + 1] = column[height + 1];
+    const size_t column = (size_t)height + 2, run = (size_t)(z1 - z0 + 1) * column;
+    for (int x = x0; x <= x1; ++x, codes += run) {
+        // Columns z0..z1 of a plane lie side by side: one pass over the run, then the few ring cells
+        // put back as stored (the ring's unseen code is Air, zero).
+        const uint8_t* from = known.cells + cellOffset(known, x, 0, z0);
+        if (x < 1 || x > world.sizeX) {
+            std::memcpy(codes, from, run);
+            continue;
         }
+        for (size_t i = 0; i < run; ++i) codes[i] = from[i] ^ Border;
+        for (int z = z0; z <= z1; ++z) {
+            uint8_t* to = codes + (size_t)(z - z0) * column;
+            const uint8_t* stored = from + (size_t)(z - z0) * column;
+            if (z < 1 || z > world.sizeZ) {
+                std::memcpy(to, stored, column);
+            } else {
+                to[0] = stored[0];
+                to[height + 1] = stored[height + 1];
+            }
+        }
+    }
 }
 
 void writeKnownCodes(World& world, const uint8_t* codes) {
@@ -151,8 +160,9 @@ void writeKnownCodes(World& world, const uint8_t* codes) {
         for (int z = 0; z <= world.sizeZ + 1; ++z) {
             uint8_t* column = known.cells + cellOffset(known, x, 0, z);
             const uint8_t* from = codes + cellOffset(known, x, 0, z);
+            const uint8_t inside = unseenCode(world, x, 1, z); // cells 0 and height + 1 are ring
             for (int y = 0; y <= height + 1; ++y) {
-                const uint8_t stored = from[y] ^ unseenCode(world, x, y, z);
+                const uint8_t stored = from[y] ^ (y == 0 || y == height + 1 ? (uint8_t)Air : inside);
                 if (column[y] != stored) column[y] = stored;
             }
         }
