@@ -45,7 +45,7 @@ bool runLoadMenu(Game& game) {
         // A save is checked against the true world, which may still be in the making: the list stays up.
         holdMenuUntilWorldMade(game, list, current);
         if (game.run.quitRequested) return false;
-        finishWorldMaking(game.making, game.world);
+        finishWorldMaking(game.making);
         if (readSaveFile(files.savesFolder, save.name, &worldIdentityOf(game), files.chosenSave, message)) {
             files.startFromChosenSave = -1;
             return true;

@@ -54,7 +54,7 @@ void startUp(Game& game) {
 }
 
 void setUpGame(Game& game) {
-    finishWorldMaking(game.making, game.world);
+    finishWorldMaking(game.making);
     worldIdentityOf(game); // the true world's checksum, once, so that no save's frame pays for it
     game.drawWarmUpDue = 0; // the game's own frames are drawn from now on
     setCameraStartPose(game.view.camera);

@@ -56,7 +56,7 @@ static void joinHelper(WorldMaking& making) {
     making.started = 0;
 }
 
-void finishWorldMaking(WorldMaking& making, const World& world) {
+void finishWorldMaking(WorldMaking& making) {
     if (!making.started) return;
     joinHelper(making);
 }

@@ -41,7 +41,7 @@ bool worldMade(const WorldMaking& making);
 
 // Waits for the helper and joins it. After it returns the world and the tree belong to the calling
 // thread. Does nothing when nothing was started.
-void finishWorldMaking(WorldMaking& making, const World& world);
+void finishWorldMaking(WorldMaking& making);
 
 // Asks a test delay to end now and joins the helper: for leaving the program, perhaps before the world
 // was needed. Does nothing when nothing was started.

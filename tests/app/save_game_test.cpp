@@ -186,7 +186,9 @@ TEST_F(SavedGameTest, ARefusedSaveChangesNeitherTheGameNorTheFile) {
             << c.what << ": " << game.files.menuMessage;
         EXPECT_EQ(game.files.menuMessage.find('\n'), std::string::npos) << c.what;
         EXPECT_EQ(snapshot(), before) << c.what;
-        if (!c.file.empty()) EXPECT_EQ(fileBytes(path), c.file) << c.what;
+        if (!c.file.empty()) {
+            EXPECT_EQ(fileBytes(path), c.file) << c.what;
+        }
     }
 }
 

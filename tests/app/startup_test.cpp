@@ -43,8 +43,8 @@ TEST(StartWorld, MadeOnAHelperAndTakenOverAtTheJoin) {
     EXPECT_TRUE(worldMade(making)); // nothing started
     startWorldMaking(making, world, tree);
     while (!worldMade(making)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    finishWorldMaking(making, world);
-    finishWorldMaking(making, world);
+    finishWorldMaking(making);
+    finishWorldMaking(making);
     EXPECT_EQ(checksum(world.worldGrid), 0x933d0158e438b21aull);
     EXPECT_FALSE(tree.walkOrder.empty());
     freeWorld(world);

@@ -239,7 +239,7 @@ TEST(SaveFile, EncoderRefusesWhatTheFormatCannotHold) {
 TEST(SaveFile, ChecksumTellsWorldsApart) {
     uint8_t a[64] = {}, b[64] = {};
     b[40] = 1;
-    BlockGrid ga{a, 0, 0, sizeof a}, gb{b, 0, 0, sizeof b}, none{nullptr, 0, 0, 0};
+    BlockGrid ga{a, 0, 0, sizeof a, 0}, gb{b, 0, 0, sizeof b, 0}, none{nullptr, 0, 0, 0, 0};
     EXPECT_NE(worldChecksum(ga), worldChecksum(gb));
     EXPECT_EQ(worldChecksum(none), 0u);
 }
