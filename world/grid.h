@@ -43,7 +43,7 @@ struct World {
     int32_t sizeZ;       // cells along z (1024)
     int32_t height;      // cells along y, y up (40)
     BlockGrid worldGrid; // the true world, fixed after generation
-    BlockGrid knownGrid; // what the player has seen: the fog of war
+    BlockGrid knownGrid; // what the player has seen, the fog of war; stored encoded, see knownAt
     BlockGrid visitGrid; // flood marks, then per-cell viewer counts (8-bit, wrapping)
 };
 
