@@ -2,6 +2,7 @@
 #include "app/main_loop.h"
 
 #include <cmath>
+#include <malloc.h>
 
 #include "app/bound_keys.h"
 #include "app/frame.h"
@@ -121,7 +122,20 @@ void runFrame(Game& game) {
     updateAmbience(game);
 }
 
+// The set-up frees much of what it worked with (the flood's stack, a save read in "Load", the menu's
+// and the world making's scratch), but the allocator keeps freed pages of its heap resident until told
+// otherwise: handing them back takes about 2 MB off the game's footprint for the rest of the run. It
+// takes some 2 ms, and the pages handed back may be asked for again: done after the first frame, which
+// the player waits for.
+static void returnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void runFrameLoop(Game& game) {
     audioMenuClosed(); // the main menu's
+    if (!game.run.quitRequested) runFrame(game);
+    returnFreedMemory();
     while (!game.run.quitRequested) runFrame(game);
 }

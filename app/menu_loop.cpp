@@ -38,6 +38,7 @@ bool showMenuIfDue(Game& game, const MenuState& menu, bool due) {
     if (game.drawWarmUpDue) {
         game.drawWarmUpDue = 0;
         warmUpGameDrawing(game);
+        letWorldMakingFinish(game.making);
     }
     return false;
 }

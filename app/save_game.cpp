@@ -37,7 +37,8 @@ const WorldIdentity& worldIdentityOf(Game& game) {
                                     startTerrainLow,
                                     startWaterLevel,
                                     startTerrainHigh,
-                                    worldChecksum(w.worldGrid)};
+                                    game.making.checksumTaken ? game.making.trueWorldChecksum
+                                                              : worldChecksum(w.worldGrid)};
         files.worldKnown = -1;
     }
     return files.world;

@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <cstdlib>
-#include <malloc.h>
 
 #include "app/fatal_errors.h"
 #include "app/game_sounds.h"
@@ -55,7 +54,7 @@ void startUp(Game& game) {
 
 void setUpGame(Game& game) {
     finishWorldMaking(game.making);
-    worldIdentityOf(game); // the true world's checksum, once, so that no save's frame pays for it
+    worldIdentityOf(game); // taken once (by the world's maker), so that no save's frame pays for it
     game.drawWarmUpDue = 0; // the game's own frames are drawn from now on
     setCameraStartPose(game.view.camera);
     exploreStartRegion(game.world, game.minimap, game.textures);
@@ -80,15 +79,6 @@ static void continueChosenSave(Game& game) {
     files.chosenSave = SavedGame{};
 }
 
-// The set-up frees much of what it worked with (the flood's stack, a save read in "Load", the menu's
-// and the world making's scratch), but the allocator keeps freed pages of its heap resident until told
-// otherwise: handing them back takes about 2 MB off the game's footprint for the rest of the run.
-static void returnFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 // The one game record of the run; everything below app/ gets what it needs of it as arguments.
 int runProgram() {
     Game game;
@@ -100,7 +90,6 @@ int runProgram() {
         if (!game.run.quitRequested) {
             setUpGame(game);
             continueChosenSave(game);
-            returnFreedMemory();
             runFrameLoop(game);
             saveOnQuit(game);
         }

@@ -17,10 +17,15 @@ struct SightTree;
 // ---------------------------------------------------------------------------------------------------
 
 struct WorldMaking {
-    std::thread helper;           // joinable from startWorldMaking until finishWorldMaking
-    std::atomic<int32_t> done{0}; // -1 once the world and the tree are complete (set by the helper)
-    std::atomic<int32_t> stop{0}; // -1 asks a test delay to end early (a quit before the world is made)
-    int32_t started = 0;          // -1 between startWorldMaking and finishWorldMaking
+    std::thread helper;                // joinable from startWorldMaking until finishWorldMaking
+    std::atomic<int32_t> done{0};      // -1 once the world and the tree are complete (set by the helper)
+    std::atomic<int32_t> stop{0};      // -1 asks a test delay to end early (a quit before the world is made)
+    std::atomic<int32_t> menuShown{0}; // -1 once the main menu's first picture is up (or nobody waits)
+    int32_t started = 0;               // -1 between startWorldMaking and finishWorldMaking
+    // The true world's checksum, which a save names its world by, taken by the helper once the menu
+    // is up (14 ms the player would otherwise wait for after "New"); read only after the join.
+    uint32_t trueWorldChecksum = 0;
+    int32_t checksumTaken = 0; // -1 once trueWorldChecksum is the checksum of the world made
 };
 
 // Test-only: milliseconds the helper waits before it starts, read from this environment variable, so an
@@ -38,6 +43,9 @@ void startWorldMaking(WorldMaking& making, World& world, SightTree& tree);
 
 // Whether the world is complete (or was never started), without waiting.
 bool worldMade(const WorldMaking& making);
+
+// The main menu's first picture is on screen: the helper may take the checksum it held back for it.
+void letWorldMakingFinish(WorldMaking& making);
 
 // Waits for the helper and joins it. After it returns the world and the tree belong to the calling
 // thread. Does nothing when nothing was started.

@@ -9,6 +9,7 @@
 
 #include "app/video_textures.h"
 #include "app/world_making.h"
+#include "saves/save_file.h"
 #include "tests/world/world_fixture.h"
 #include "world/grid.h"
 #include "world/minimap.h"
@@ -47,5 +48,7 @@ TEST(StartWorld, MadeOnAHelperAndTakenOverAtTheJoin) {
     finishWorldMaking(making);
     EXPECT_EQ(checksum(world.worldGrid), 0x933d0158e438b21aull);
     EXPECT_FALSE(tree.walkOrder.empty());
+    EXPECT_TRUE(making.checksumTaken) << "the save identity's checksum comes with the world";
+    EXPECT_EQ(making.trueWorldChecksum, worldChecksum(world.worldGrid));
     freeWorld(world);
 }
