@@ -24,7 +24,7 @@ int topOfColumn(const World& world, int x, int z, uint8_t& code) {
     const uint8_t unseen = unseenCode(world, x, 1, z);
     int y = world.height;
     while (y >= 1 && (column[y] ^ unseen) == Air) --y;
-    code = y >= 1 ? column[y] ^ unseen : column[0] ^ unseenCode(world, x, 0, z);
+    code = y >= 1 ? column[y] ^ unseen : column[0]; // cell 0 is ring, whose unseen code is Air (0)
     return y;
 }
 
