@@ -8,10 +8,11 @@
 #include "app/game_state.h"
 #include "render/camera.h"
 #include "render/mesh.h"
-#include "world/exploration.h"
-#include "world/grid.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
+#include "units/unit_meshes.h"
 #include "world/minimap.h"
-#include "world/terrain.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions

@@ -7,8 +7,8 @@
 #include "app/menu_loop.h"
 #include "audio/game_audio.h"
 #include "audio/placement.h"
-#include "units/movement.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/movement.h"
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "app/game_state.h"
 
 #include "app/save_game.h"
+#include "units/unit_meshes.h"
 
 void initGame(Game& game) {
     game.run = RunFlags{0, 0, 0, 0};

@@ -18,11 +18,12 @@
 #include "app/view.h"
 #include "app/window_guard.h"
 #include "app/world_making.h"
-#include "units/path_finding.h"
-#include "units/unit.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/path_finding.h"
+#include "sim/unit.h"
+#include "sim/vision.h"
+#include "units/unit_meshes.h"
 #include "world/minimap.h"
-#include "world/vision.h"
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------

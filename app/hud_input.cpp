@@ -7,8 +7,8 @@
 #include "app/bound_keys.h"
 #include "app/game_state.h"
 #include "app/orders.h"
+#include "sim/order_targets.h"
 #include "ui/command_card.h"
-#include "units/order_targets.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Where things are

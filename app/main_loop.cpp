@@ -17,7 +17,7 @@
 #include "app/window_guard.h"
 #include "audio/game_audio.h"
 #include "saves/save_slots.h"
-#include "units/movement.h"
+#include "sim/movement.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 

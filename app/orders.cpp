@@ -10,11 +10,12 @@
 
 #include "app/game_state.h"
 #include "audio/game_audio.h"
+#include "sim/movement.h"
+#include "sim/order_targets.h"
+#include "sim/path_finding.h"
+#include "sim/unit_orders.h"
+#include "sim/unit.h"
 #include "units/box_selection.h"
-#include "units/movement.h"
-#include "units/order_targets.h"
-#include "units/path_finding.h"
-#include "units/unit.h"
 #include "units/unit_drawing.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -124,78 +125,45 @@ static void wheelLayer(Game& game, float step) {
 // ---------------------------------------------------------------------------------------------------
 
 Vector3 orderTargetAbove(const Game& game, const Vector3& cell) {
-    const Vector3 block = game.view.viewBox.min + cell;
-    const World& world = game.world;
-    int x, y, z;
-    if (cellInGrid(world, block, x, y, z) && gridFitsWorld(world, world.knownGrid) &&
-        knownAt(world, x, y, z) == Border)
-        return columnTopCell(world, x, z);
-    return block + Vector3(0, 1, 0);
+    return orderTargetOnBlock(game.world, game.view.viewBox.min + cell);
 }
 
-// Where a unit that is not part of an order will be: the end of its walk, or where it stands.
-static Vector3 restingCell(const Unit& unit) {
-    return unit.pathLast > 0 && unit.pathLast < unitWaypointSlots ? unit.waypoints[unit.pathLast] : unit.position;
+// The selected units in index order: the ones an order from the player names.
+static std::vector<int32_t> selectedUnits(const UnitRoster& roster) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 1; i <= roster.last; ++i)
+        if (roster.slots[i].selected) ids.push_back(i);
+    return ids;
 }
 
-// The unit ends its walk at the cell its current step leads to (position); the step itself runs on.
-static void haltAfterStep(Unit& unit) {
-    if (unit.pathLast > 0) unit.pathLast = unit.waypointIndex > 0 ? unit.waypointIndex : 0;
-    unit.patrolling = 0;
-}
-
-// Units later in the order pass over the cells earlier ones took, and all over where the other units
-// stand or are walking to, so that each ends on a cell of its own: the target for the first that can
-// reach it, the nearest free ones for the rest.
-bool orderMove(Game& game, const Vector3& target) {
-    UnitRoster& roster = game.roster;
-    std::vector<int32_t> ordered;
-    std::vector<Vector3> taken;
-    for (int32_t i = 1; i <= roster.last; ++i) {
-        if (roster.slots[i].selected)
-            ordered.push_back(i);
-        else
-            taken.push_back(restingCell(roster.slots[i]));
-    }
-    if (ordered.empty()) return false;
-    CellPath path{nullptr, -1};
-    bool reached = false;
+// The markers and the sound of an order that sent units to `ends`.
+static void markOrder(Game& game, const std::vector<Vector3>& ends, bool reached) {
     game.orders.markers.clear();
-    for (int32_t i : ordered) {
-        Unit& unit = roster.slots[i];
-        const Vector3 end = findPathOrNearest(path, game.pathSearch, game.world, unit, target, taken);
-        unit.patrolling = 0;
-        if (!assignPath(unit, path, game.clock.nowMs)) haltAfterStep(unit);
-        taken.push_back(end);
-        reached = reached || end == target;
-        game.orders.markers.push_back({end, 0});
-    }
-    freePath(path);
-    for (OrderMarker& m : game.orders.markers) m.substituted = reached ? 0 : -1;
+    for (const Vector3& end : ends) game.orders.markers.push_back({end, reached ? 0 : -1});
     game.orders.markersSetMs = game.clock.nowMs;
     audioOrderGiven(reached ? 0 : -1);
+}
+
+bool orderMove(Game& game, const Vector3& target) {
+    const std::vector<int32_t> ids = selectedUnits(game.roster);
+    if (ids.empty()) return false;
+    std::vector<Vector3> ends;
+    const bool reached = sendUnits(game.roster, game.pathSearch, game.world, ids, target, game.clock.nowMs, ends);
+    markOrder(game, ends, reached);
     return !reached;
 }
 
 bool orderPatrol(Game& game, const Vector3& target) {
-    UnitRoster& roster = game.roster;
-    std::vector<Vector3> starts((size_t)std::max(roster.last + 1, 0));
-    for (int32_t i = 1; i <= roster.last; ++i) starts[i] = roster.slots[i].position;
-    const bool substituted = orderMove(game, target);
-    for (int32_t i = 1; i <= roster.last; ++i) {
-        Unit& unit = roster.slots[i];
-        if (!unit.selected || unit.pathLast <= 0) continue;
-        unit.patrolling = -1;
-        unit.patrolEnds[0] = starts[i];
-        unit.patrolEnds[1] = unit.waypoints[unit.pathLast];
-    }
-    return substituted;
+    const std::vector<int32_t> ids = selectedUnits(game.roster);
+    if (ids.empty()) return false;
+    std::vector<Vector3> ends;
+    const bool reached =
+        sendUnitsOnPatrol(game.roster, game.pathSearch, game.world, ids, target, game.clock.nowMs, ends);
+    markOrder(game, ends, reached);
+    return !reached;
 }
 
-void orderStop(UnitRoster& roster) {
-    for (int32_t i = 1; i <= roster.last; ++i)
-        if (roster.slots[i].selected) haltAfterStep(roster.slots[i]);
-}
+void orderStop(UnitRoster& roster) { stopUnits(roster, selectedUnits(roster)); }
 
 void armMoveOrder(Game& game) {
     game.orders.moveArmed = -1;
@@ -214,19 +182,7 @@ bool disarmMoveOrder(Game& game) {
     return armed;
 }
 
-// A patrol that reaches neither end (cut short by the waypoint slots, or by a world that changed under
-// it) heads for the far end again from wherever it stopped.
-void continuePatrols(Game& game) {
-    CellPath path{nullptr, -1};
-    for (int32_t i = 1; i <= game.roster.last; ++i) {
-        Unit& unit = game.roster.slots[i];
-        if (!unit.patrolling || unit.pathLast > 0) continue;
-        const Vector3 next = unit.position == unit.patrolEnds[1] ? unit.patrolEnds[0] : unit.patrolEnds[1];
-        findPathOrNearest(path, game.pathSearch, game.world, unit, next);
-        if (!assignPath(unit, path, game.clock.nowMs)) unit.patrolling = 0;
-    }
-    freePath(path);
-}
+void continuePatrols(Game& game) { turnPatrols(game.roster, game.pathSearch, game.world, game.clock.nowMs); }
 
 // A right click (or an armed move's or patrol's left click): the cell on top of the hovered block, else
 // the hovered unit's cell, else nothing.

@@ -14,12 +14,13 @@
 #include "app/settings_store.h"
 #include "app/video.h"
 #include "render/camera.h"
-#include "units/unit.h"
-#include "world/exploration.h"
-#include "world/grid.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
+#include "sim/unit.h"
+#include "sim/vision.h"
+#include "units/unit_meshes.h"
 #include "world/minimap.h"
-#include "world/terrain.h"
-#include "world/vision.h"
 
 // Where a new game's view box starts: its min corner, over the explored region around the world's centre.
 static const Vector3 startViewOrigin(480, 11, 480);

@@ -7,7 +7,8 @@
 #include "app/bound_keys.h"
 #include "app/game_state.h"
 #include "render/projection.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "units/unit_meshes.h"
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------

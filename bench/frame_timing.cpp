@@ -10,20 +10,20 @@
 #include <cstring>
 #include <vector>
 
+#include "app/frame.h"
 #include "app/game_sounds.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "app/window_guard.h"
-#include "app/frame.h"
+#include "bench/bench_game.h"
 #include "render/camera.h"
 #include "render/projection.h"
-#include "units/unit.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
-#include "bench/bench_game.h"
 
 Game& benchGame() {
     static Game game;

@@ -6,9 +6,9 @@
 
 #include "app/game_state.h"
 #include "app/orders.h"
-#include "units/order_targets.h"
-#include "units/path_finding.h"
-#include "world/terrain.h"
+#include "sim/order_targets.h"
+#include "sim/path_finding.h"
+#include "sim/terrain.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "units/path_finding.h"
-#include "world/grid.h"
-#include "world/terrain.h"
+#include "sim/grid.h"
+#include "sim/path_finding.h"
+#include "sim/terrain.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 
 #include "app/video.h"
 #include "app/view.h"
-#include "render/camera.h"
-#include "units/picking.h"
-#include "units/unit.h"
-#include "world/world_mesh.h"
 #include "bench/bench_game.h"
+#include "render/camera.h"
+#include "sim/unit.h"
+#include "units/picking.h"
+#include "units/unit_meshes.h"
+#include "world/world_mesh.h"
 
 // The mouse over the middle of the start view, where a block lies under it.
 static const Vector3 benchMouse(400, 300, 0);

@@ -14,11 +14,12 @@
 #include "render/camera.h"
 #include "saves/file_store.h"
 #include "saves/save_slots.h"
-#include "units/unit.h"
-#include "world/exploration.h"
-#include "world/grid.h"
-#include "world/terrain.h"
-#include "world/vision.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
+#include "sim/unit.h"
+#include "sim/vision.h"
+#include "units/unit_meshes.h"
 
 namespace {
 

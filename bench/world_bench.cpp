@@ -8,11 +8,11 @@
 
 #include <sys/prctl.h>
 
-#include "world/exploration.h"
-#include "world/grid.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
+#include "sim/vision.h"
 #include "world/minimap.h"
-#include "world/terrain.h"
-#include "world/vision.h"
 
 namespace {
 

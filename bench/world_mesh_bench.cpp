@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "world/exploration.h"
-#include "world/grid.h"
-#include "world/terrain.h"
-#include "world/vision.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
+#include "sim/vision.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 

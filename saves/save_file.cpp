@@ -11,8 +11,8 @@
 #include <memory>
 #include <new>
 
-#include "world/grid.h"
-#include "world/terrain.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 #include "geometry/vector3.h"
 #include "render/camera.h"
-#include "units/unit.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types

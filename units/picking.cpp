@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "render/camera.h"
-#include "units/unit.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
+#include "units/unit_meshes.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types

@@ -7,6 +7,7 @@
 #include "render/boxes.h"
 #include "render/camera.h"
 #include "render/mesh.h"
+#include "units/unit_meshes.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Units in the view

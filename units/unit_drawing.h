@@ -5,7 +5,8 @@
 
 #include "geometry/vector3.h"
 #include "render/camera.h"
-#include "units/unit.h"
+#include "sim/unit.h"
+#include "units/unit_meshes.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions

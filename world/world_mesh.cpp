@@ -7,11 +7,11 @@
 #include <cstring>
 #include <new>
 
+#include "sim/core_count.h"
+#include "sim/grid.h"
 #include "world/face_emission.h"
 #include "world/face_records.h"
 #include "world/fog_quads.h"
-#include "world/grid.h"
-#include "world/core_count.h"
 #include "world/part_runner.h"
 #include "world/world_mesh_scratch.h"
 

@@ -4,13 +4,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "render/camera.h"
 #include "app/video.h"
-#include "tests/app/game_fixture.h"
 #include "app/view.h"
+#include "render/camera.h"
+#include "sim/unit.h"
+#include "tests/app/game_fixture.h"
 #include "tests/support/gl_fixture.h"
-#include "units/unit.h"
 #include "tests/world/known_world_fixture.h"
+#include "units/unit_meshes.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
+#include "units/unit_meshes.h"
 
 // Each test gets a fresh record as initGame leaves it; what it owns and any textures it made
 // (in the test window's context) are freed when the test ends. The names stand for the fields the

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "audio/game_audio.h"
+#include "sim/movement.h"
+#include "sim/path_finding.h"
 #include "tests/app/game_fixture.h"
-#include "tests/units/unit_world_fixture.h"
-#include "units/movement.h"
-#include "units/path_finding.h"
+#include "tests/sim/unit_world_fixture.h"
 #include "world/world_mesh.h"
 
 namespace {

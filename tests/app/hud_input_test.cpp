@@ -11,10 +11,10 @@
 
 #include "app/main_loop.h"
 #include "app/orders.h"
-#include "ui/command_card.h"
+#include "sim/movement.h"
 #include "tests/app/game_fixture.h"
-#include "tests/units/unit_world_fixture.h"
-#include "units/movement.h"
+#include "tests/sim/unit_world_fixture.h"
+#include "ui/command_card.h"
 #include "world/minimap.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "sim/movement.h"
 #include "tests/app/game_fixture.h"
-#include "tests/units/unit_world_fixture.h"
-#include "units/movement.h"
+#include "tests/sim/unit_world_fixture.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include "app/settings_store.h"
 #include "saves/save_slots.h"
+#include "sim/exploration.h"
+#include "sim/terrain.h"
 #include "tests/app/game_fixture.h"
-#include "world/exploration.h"
-#include "world/terrain.h"
 
 namespace {
 

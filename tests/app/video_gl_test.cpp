@@ -1,7 +1,7 @@
 // The window and its projections in a real GL context.
 #include "app/video.h"
 #include "tests/app/game_fixture.h"
-#include "tests/units/unit_world_fixture.h"
+#include "tests/sim/unit_world_fixture.h"
 
 #include <SDL.h>
 #include <GL/gl.h>

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-#include "render/camera.h"
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"
-#include "units/unit.h"
-#include "world/world_mesh.h"
-#include "world/grid.h"
+#include "render/camera.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
 #include "tests/app/game_fixture.h"
+#include "world/world_mesh.h"
 
 namespace {
 

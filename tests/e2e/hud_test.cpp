@@ -7,13 +7,13 @@
 #include <cmath>
 #include <string>
 
-#include "units/order_targets.h"
+#include "sim/order_targets.h"
+#include "sim/path_finding.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/heads_up_reader.h"
 #include "tests/e2e/start_view.h"
 #include "tests/e2e/start_world.h"
 #include "ui/hud_layout.h"
-#include "units/path_finding.h"
 #include "world/minimap.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "render/camera.h"
+#include "sim/grid.h"
+#include "sim/path_finding.h"
+#include "sim/terrain.h"
+#include "sim/unit.h"
 #include "tests/e2e/start_view.h"
-#include "units/path_finding.h"
-#include "units/unit.h"
-#include "world/grid.h"
-#include "world/terrain.h"
 
 inline const Vector3 viewMin(480, 11, 480); // the view box at the start
 inline const Vector3 unitOne(504, 18, 520); // where unit 1 stands at the start

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "render/texture.h"
+#include "sim/unit.h"
+#include "tests/sim/unit_world_fixture.h"
 #include "tests/support/gl_fixture.h"
-#include "tests/units/unit_world_fixture.h"
-#include "units/unit.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render/camera.h"
-#include "tests/units/unit_world_fixture.h"
+#include "tests/sim/unit_world_fixture.h"
 
 TEST(OutlineTouchesRect, CountsAnyCommonPointEdgesIncluded) {
     // A diamond round (10, 10): its bounding box overlaps rectangles in its corners that it never touches.

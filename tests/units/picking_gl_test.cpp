@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "render/camera.h"
-#include "units/unit.h"
-#include "tests/units/unit_world_fixture.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
+#include "tests/sim/unit_world_fixture.h"
+#include "tests/sim/world_fixture.h"
 #include "tests/support/gl_fixture.h"
-#include "tests/world/world_fixture.h"
-#include "world/grid.h"
+#include "units/unit_meshes.h"
 
 namespace {
 

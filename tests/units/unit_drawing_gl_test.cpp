@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "render/camera.h"
+#include "sim/unit.h"
+#include "tests/sim/unit_world_fixture.h"
 #include "tests/support/gl_fixture.h"
-#include "tests/units/unit_world_fixture.h"
-#include "units/unit.h"
+#include "units/unit_meshes.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/vision.h"
 #include "tests/world/known_world_fixture.h"
-#include "world/exploration.h"
-#include "world/grid.h"
-#include "world/vision.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Sight tree shape and the vision walks: reach in open air, the radius boundary, opaque cells, shared
 // viewers, balance of counts over many walks, and eyes the walks cannot use.
-#include "world/vision.h"
+#include "sim/vision.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "tests/world/world_fixture.h"
-#include "world/exploration.h"
-#include "world/grid.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "tests/sim/world_fixture.h"
 
 namespace {
 

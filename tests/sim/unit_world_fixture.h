@@ -1,11 +1,12 @@
-// tests/units/unit_world_fixture.h — small hand-built worlds and units standing in them.
+// tests/sim/unit_world_fixture.h — small hand-built worlds and units standing in them.
 #pragma once
 
 #include <cstdint>
 
-#include "tests/world/world_fixture.h"
-#include "units/unit.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
+#include "tests/sim/world_fixture.h"
+#include "units/unit_meshes.h"
 
 // Sets every cell of the world's worldGrid in the box (x0, y0, z0)..(x1, y1, z1), both corners
 // included, to `code`.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/world/world_fixture.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "tests/sim/world_fixture.h"
 
 namespace {
 

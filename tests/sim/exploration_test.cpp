@@ -1,13 +1,13 @@
 // Exploration flood: the region's boundary, solid starts, the cave pockets it must never reach, and the
 // state both passes leave behind for the vision walks.
-#include "world/exploration.h"
+#include "sim/exploration.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
 
-#include "tests/world/world_fixture.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "tests/sim/world_fixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// units/movement.cpp — the timed steps of the walking units.
-#include "units/movement.h"
+// sim/movement.cpp — the timed steps of the walking units.
+#include "sim/movement.h"
 
 #include <cmath>
 
 #include "geometry/game_time.h"
-#include "units/unit.h"
+#include "sim/unit.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions

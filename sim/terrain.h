@@ -1,10 +1,10 @@
-// world/terrain.h — the generated landscape: rolling ground, lakes, trees, rock layers, sealed cave
+// sim/terrain.h — the generated landscape: rolling ground, lakes, trees, rock layers, sealed cave
 // pockets and the solid border ring, all from closed-form terms of the column coordinates (no seed).
 #pragma once
 
 #include <cstdint>
 
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions

@@ -1,10 +1,10 @@
-// world/exploration.cpp — the two flood passes over the start region.
-#include "world/exploration.h"
+// sim/exploration.cpp — the two flood passes over the start region.
+#include "sim/exploration.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types

@@ -1,5 +1,5 @@
-// world/vision.cpp — the sight tree and the vision walks.
-#include "world/vision.h"
+// sim/vision.cpp — the sight tree and the vision walks.
+#include "sim/vision.h"
 
 #include <cmath>
 #include <new>

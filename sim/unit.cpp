@@ -1,5 +1,5 @@
-// units/unit.cpp — the roster, the body mesh and the two starting units.
-#include "units/unit.h"
+// sim/unit.cpp — the roster and the two starting units.
+#include "sim/unit.h"
 
 #include <cstdlib>
 
@@ -31,24 +31,6 @@ float healthFraction(const Unit& unit) {
     if (unit.maxHealth <= 0) return 0;
     float f = (float)unit.health / (float)unit.maxHealth;
     return f < 0 ? 0 : (f > 1 ? 1 : f);
-}
-
-void constructUnitMeshes(UnitMeshes& unitMeshes) {
-    for (Mesh& mesh : unitMeshes.meshes) constructMesh(mesh);
-}
-
-void destroyUnitMeshes(UnitMeshes& unitMeshes) {
-    for (Mesh& mesh : unitMeshes.meshes) destroyMesh(mesh);
-}
-
-void setUpUnitMeshes(UnitMeshes& unitMeshes, UnitRoster& roster) {
-    destroyUnitMeshes(unitMeshes);
-    Mesh& body = unitMeshes.meshes[0];
-    buildCylinder(body, 0.4f, 0, 2, 8, 8);
-    rotateMesh(body, Vector3(0, 0, 0), Vector3(1, 0, 0), 0, 1); // (x, y, z) -> (x, z, -y): upright
-    translateMesh(body, Vector3(0.5f, 0, 0.5f));
-    computeNormals(body);
-    resizeRoster(roster, 0);
 }
 
 void setUpStartingUnits(UnitRoster& roster, World& world, SightTree& sightTree) {

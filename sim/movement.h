@@ -1,12 +1,12 @@
-// units/movement.h — walking units along their paths one cell per timed step, their vision with them.
+// sim/movement.h — walking units along their paths one cell per timed step, their vision with them.
 #pragma once
 
 #include <cstdint>
 
-#include "units/path_finding.h"
-#include "units/unit.h"
-#include "world/grid.h"
-#include "world/vision.h"
+#include "sim/grid.h"
+#include "sim/path_finding.h"
+#include "sim/unit.h"
+#include "sim/vision.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Constants

@@ -1,4 +1,4 @@
-// world/vision.h — what each unit sees: a precomputed tree of sight lines walked over the world.
+// sim/vision.h — what each unit sees: a precomputed tree of sight lines walked over the world.
 //
 // The tree is worked out as a cube of one cell for every offset of radius 31 around an eye; each cell's
 // parent is its neighbour one step closer to the centre, so all sight lines from the centre form one
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "geometry/vector3.h"
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types

@@ -1,5 +1,5 @@
-// world/grid.cpp — grid storage and the block tables.
-#include "world/grid.h"
+// sim/grid.cpp — grid storage and the block tables.
+#include "sim/grid.h"
 
 #include <cstdint>
 #include <cstring>

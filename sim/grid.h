@@ -1,4 +1,4 @@
-// world/grid.h — the three byte grids of the world and the constant tables that give block codes meaning.
+// sim/grid.h — the three byte grids of the world and the constant tables that give block codes meaning.
 //
 // A grid holds one block code per cell, indexed [x][z][y] with y (height) varying fastest, and a border
 // ring: every index runs from 0 to n + 1, n being the world size of its axis. Access is unchecked; the

@@ -1,4 +1,4 @@
-// units/path_finding.cpp — the breadth-first search and its examined-cell bookkeeping.
+// sim/path_finding.cpp — the breadth-first search and its examined-cell bookkeeping.
 //
 // The search is the plain first-in, first-out one in which every walkable neighbour of an expanded
 // cell is appended, repeats included, and a repeat is dropped when its turn comes; its node limit
@@ -6,13 +6,13 @@
 // holds each cell once, in the same order and with the same parents, and keeps `virtualNext`, the
 // index the plain list would hand out next, for the limit. Paths and failures are the same; a test
 // keeps the plain version beside it.
-#include "units/path_finding.h"
+#include "sim/path_finding.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Tables

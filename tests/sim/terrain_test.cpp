@@ -1,6 +1,6 @@
 // Terrain generation: the column rules on the default world's known columns, the ring, the initial
 // known world, a pinned whole-world checksum, and odd arguments on small worlds.
-#include "world/terrain.h"
+#include "sim/terrain.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/world/world_fixture.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "tests/sim/world_fixture.h"
 
 namespace {
 

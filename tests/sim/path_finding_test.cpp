@@ -1,6 +1,6 @@
 // Path finding: move rules, targets that can never be found, the tie-break order, the default world's
 // figures, and the same paths and failures as the plain search that appends every repeat.
-#include "units/path_finding.h"
+#include "sim/path_finding.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "tests/units/unit_world_fixture.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "tests/sim/unit_world_fixture.h"
 
 namespace {
 

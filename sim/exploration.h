@@ -1,9 +1,9 @@
-// world/exploration.h — the explored region at the start of a game: a flood from a start cell through
+// sim/exploration.h — the explored region at the start of a game: a flood from a start cell through
 // open cells within a sphere, copied from the true world into the known world in two passes.
 #pragma once
 
 #include "geometry/vector3.h"
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions

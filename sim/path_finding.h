@@ -1,4 +1,4 @@
-// units/path_finding.h — breadth-first walks over the true world, from a unit's cell to a target cell.
+// sim/path_finding.h — breadth-first walks over the true world, from a unit's cell to a target cell.
 //
 // A cell is walkable when it is Air in worldGrid and the cell below it is solid. A move goes to one of
 // the eight horizontal neighbours, one level up, level or one level down; corners are cut freely and
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "geometry/vector3.h"
-#include "units/unit.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types

@@ -1,6 +1,6 @@
 // Movement: the step schedule (level, climbing, descending, late frames), idle units, the vision
 // carried along, the move order's contract, and counts that balance over thousands of steps.
-#include "units/movement.h"
+#include "sim/movement.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -8,10 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "tests/units/unit_world_fixture.h"
-#include "units/path_finding.h"
-#include "world/exploration.h"
-#include "world/vision.h"
+#include "sim/exploration.h"
+#include "sim/path_finding.h"
+#include "sim/vision.h"
+#include "tests/sim/unit_world_fixture.h"
+#include "units/unit_meshes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// tests/world/world_fixture.h — worlds for the world tests.
+// tests/sim/world_fixture.h — worlds for the world tests.
 //
 // The default 1024 x 1024 x 40 world takes a moment and 44 MB or more, so it is generated once per process and
 // shared; useDefaultWorld hands it out with its known and visit grids as generated. Small worlds are
@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "world/exploration.h"
-#include "world/grid.h"
-#include "world/terrain.h"
-#include "world/vision.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
+#include "sim/vision.h"
 
 // The default world as generated: known world all unseen, visitGrid all zero.
 inline World& useDefaultWorld() {

@@ -1,9 +1,9 @@
 // The cell on top of a true-world column, where an order into unexplored land goes.
-#include "units/order_targets.h"
+#include "sim/order_targets.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/units/unit_world_fixture.h"
+#include "tests/sim/unit_world_fixture.h"
 
 TEST(ColumnTopCell, IsTheCellAboveTheHighestBlockOfTheColumn) {
     World& world = useFlatWorld(8, 8, 10, 3); // Stone up to layer 3

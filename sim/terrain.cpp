@@ -1,5 +1,5 @@
-// world/terrain.cpp — terrain generation.
-#include "world/terrain.h"
+// sim/terrain.cpp — terrain generation.
+#include "sim/terrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "world/core_count.h"
-#include "world/grid.h"
+#include "sim/core_count.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types

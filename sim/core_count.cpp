@@ -1,5 +1,5 @@
-// world/core_count.cpp — the affinity mask's core count.
-#include "world/core_count.h"
+// sim/core_count.cpp — the affinity mask's core count.
+#include "sim/core_count.h"
 
 #include <sched.h>
 

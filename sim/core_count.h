@@ -1,4 +1,4 @@
-// world/core_count.h — how many cores this process may run on.
+// sim/core_count.h — how many cores this process may run on.
 #pragma once
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// units/unit.h — the unit record, the roster that holds every unit, and the meshes units are drawn with.
+// sim/unit.h — the unit record and the roster that holds every unit.
 //
 // Slot 0 of the roster exists but is never a unit: every loop over units runs from 1 to the roster's
 // last index, and a unit index of -1 means none. The roster is sized once per game, so indices are stable.
@@ -7,9 +7,8 @@
 #include <cstdint>
 
 #include "geometry/vector3.h"
-#include "render/mesh.h"
-#include "world/grid.h"
-#include "world/vision.h"
+#include "sim/grid.h"
+#include "sim/vision.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -40,13 +39,7 @@ struct UnitRoster {
     int32_t last; // last slot index, the bound of every loop over units; -1 with no slots
 };
 
-constexpr int32_t unitMeshCount = 1; // mesh 0: the unit body
-
-// The meshes units are drawn and picked with, indexed by a unit's meshIndex. Owned by the game record
-// beside the roster; built by setUpUnitMeshes.
-struct UnitMeshes {
-    Mesh meshes[unitMeshCount]; // owned; each empty until built
-};
+constexpr int32_t unitMeshCount = 1; // meshIndex values 0..unitMeshCount - 1; mesh 0: the unit body
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -65,16 +58,6 @@ bool unitInView(const Unit& unit, const Vector3& viewMin, const Vector3& viewMax
 // health / maxHealth, kept within 0..1; 0 for a unit without positive maxHealth, so a bar drawn from it
 // never gets an infinite or not-a-number end.
 float healthFraction(const Unit& unit);
-
-// Every unit mesh empty, nothing owned.
-void constructUnitMeshes(UnitMeshes& unitMeshes);
-
-// Frees every unit mesh and leaves them as constructUnitMeshes does.
-void destroyUnitMeshes(UnitMeshes& unitMeshes);
-
-// Builds the body, mesh 0 (an upright cylinder of radius 0.4 and height 2 centred on the footprint of
-// the cell whose corner is the origin, with normals), and empties the roster to slot 0 alone.
-void setUpUnitMeshes(UnitMeshes& unitMeshes, UnitRoster& roster);
 
 // Places units 1 and 2 in (504, 18, 520) and (520, 24, 504) with box (1, 2, 1) and health 90 and 80 of
 // 100, adding their vision at their eye cells. Needs the sight tree and the explored world. A roster
