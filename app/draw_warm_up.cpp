@@ -28,7 +28,7 @@ void makeWarmUpWorld(World& world) {
     world.sizeZ = 64;
     world.height = 40;
     generateTerrainInSlabs(world, 14, 17, 25, 1);
-    const Vector3 centre(16, 24, 16);
+    const Cell centre(16, 24, 16);
     floodReveal(world, centre, 4096);
     floodToFog(world, centre, 4096);
 }
@@ -39,9 +39,9 @@ void placeWarmUpUnit(UnitRoster& roster) {
     resizeRoster(roster, 1);
     if (roster.last < 1) return;
     Unit& unit = roster.slots[1];
-    unit.position = Vector3(16, 20, 16);
+    unit.position = Cell(16, 20, 16);
     unit.previousPosition = unit.position;
-    unit.boxSize = Vector3(1, 2, 1);
+    unit.boxSize = Cell(1, 2, 1);
     unit.maxHealth = 100;
     unit.health = 50;
     unit.selected = -1;

@@ -94,7 +94,7 @@ static void drawDragPreview(const Game& game) {
     glColor4ub(255, 255, 255, 255);
     for (int32_t i = 1; i <= game.roster.last; ++i) {
         const Unit& unit = game.roster.slots[i];
-        if (boxDragSelects(game, i)) drawUnitWireBox(unit, unit.position - view.viewBox.min);
+        if (boxDragSelects(game, i)) drawUnitWireBox(unit, cellVector(unit.position) - view.viewBox.min);
     }
 }
 
@@ -102,9 +102,9 @@ static void drawDragPreview(const Game& game) {
 static void drawHoveredUnitBox(const UnitRoster& roster, const View& view) {
     if (view.hoveredUnit <= -1 || view.hoveredUnit > roster.last) return;
     const Unit& unit = roster.slots[view.hoveredUnit];
-    Vector3 p = unit.position - view.viewBox.min;
+    Vector3 p = cellVector(unit.position) - view.viewBox.min;
     glPushMatrix();
-    stretchUnitCube(p, unit.boxSize);
+    stretchUnitCube(p, cellVector(unit.boxSize));
     drawMarkerEdges(p);
     glPopMatrix();
 }
@@ -170,7 +170,7 @@ void drawFrame(const Game& game) {
 
     std::vector<MinimapDot> dots;
     for (int32_t i = 1; i <= game.roster.last; ++i)
-        dots.push_back(MinimapDot{game.roster.slots[i].position, game.roster.slots[i].selected});
+        dots.push_back(MinimapDot{cellVector(game.roster.slots[i].position), game.roster.slots[i].selected});
     drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture, game.minimap.lowDetailTerrain, dots);
 
     // The 2-D part of the frame.

@@ -47,7 +47,7 @@ int32_t stepUnitsHeard(Game& game) {
         const Unit& unit = roster.slots[i];
         if (unit.stepStartMs == stepStartsBefore[(size_t)i]) continue;
         // Halfway up the body's first cell, where it stands once the step is done.
-        const Vector3 body = unit.position - game.view.viewBox.min + Vector3(0.5f, 1, 0.5f);
+        const Vector3 body = cellVector(unit.position) - game.view.viewBox.min + Vector3(0.5f, 1, 0.5f);
         const WindowPoint at = windowPointOf(game.view.camera, body, s.screenWidth, s.screenHeight);
         audioUnitStepped(at.x, at.y, s.screenWidth, s.screenHeight);
     }

@@ -51,7 +51,7 @@ void centreViewOn(Game& game, float x, float z) {
 bool orderArmed(const Game& game) { return game.orders.moveArmed || game.orders.patrolArmed; }
 
 // The order armed by a button, to world cell target; disarms it.
-void giveArmedOrder(Game& game, const Vector3& target) {
+void giveArmedOrder(Game& game, const Cell& target) {
     const bool patrol = game.orders.patrolArmed != 0;
     disarmMoveOrder(game);
     if (patrol)
@@ -73,7 +73,7 @@ void pressPortrait(Game& game, int32_t column) {
     for (int32_t i = 1; i <= game.roster.last; ++i) game.roster.slots[i].selected = i == unit ? -1 : 0;
     if (second) {
         const Unit& u = game.roster.slots[unit];
-        centreViewOn(game, u.position.x, u.position.z);
+        centreViewOn(game, (float)u.position.x, (float)u.position.z);
         hud.lastPortraitUnit = 0; // a third press starts a new pair
     } else {
         hud.lastPortraitUnit = unit;
@@ -85,8 +85,8 @@ void pressMinimap(Game& game, int32_t button, int32_t x, int32_t y) {
     int32_t column, row;
     if (!minimapColumnAt(game, x, y, column, row)) return;
     // The model's edge columns 0 and 1024 lie on the world's border: the nearest interior ones stand in.
-    const Vector3 top = columnTopCell(game.world, std::max(1, std::min(column, game.world.sizeX)),
-                                      std::max(1, std::min(row, game.world.sizeZ)));
+    const Cell top = columnTopCell(game.world, std::max(1, std::min(column, game.world.sizeX)),
+                                   std::max(1, std::min(row, game.world.sizeZ)));
     if (top.x < 0) return; // no world
     if (button == SDL_BUTTON_RIGHT) {
         disarmMoveOrder(game);

@@ -61,7 +61,7 @@ bool boxDragSelects(const Game& game, int32_t i) {
     const View& view = game.view;
     if (view.dragStart.x <= -1 || i < 1 || i > game.roster.last) return false;
     const Unit& unit = game.roster.slots[i];
-    const Vector3 p = unit.position - view.viewBox.min;
+    const Vector3 p = cellVector(unit.position) - view.viewBox.min;
     const Vector3 cursor = floorOf(view.hoveredCell);
     if (withinCorners(p, view.dragStart, cursor) || withinCorners(p - Vector3(0, 1, 0), view.dragStart, cursor))
         return true;
@@ -124,8 +124,19 @@ static void wheelLayer(Game& game, float step) {
 // Orders
 // ---------------------------------------------------------------------------------------------------
 
-Vector3 orderTargetAbove(const Game& game, const Vector3& cell) {
-    return orderTargetOnBlock(game.world, game.view.viewBox.min + cell);
+// The view's cells are whole numbers but for a drag's layer; the nearest cell stands for a point. A point
+// too far out for an int names no cell.
+static bool nearestCell(const Vector3& p, Cell& cell) {
+    const float limit = 1 << 30;
+    if (!(std::fabs(p.x) < limit && std::fabs(p.y) < limit && std::fabs(p.z) < limit)) return false;
+    cell = Cell((int32_t)std::floor(p.x + 0.5f), (int32_t)std::floor(p.y + 0.5f), (int32_t)std::floor(p.z + 0.5f));
+    return true;
+}
+
+Cell orderTargetAbove(const Game& game, const Vector3& cell) {
+    Cell block;
+    if (!nearestCell(game.view.viewBox.min + cell, block)) return Cell(-1, -1, -1);
+    return orderTargetOnBlock(game.world, block);
 }
 
 // The selected units in index order: the ones an order from the player names.
@@ -137,26 +148,26 @@ static std::vector<int32_t> selectedUnits(const UnitRoster& roster) {
 }
 
 // The markers and the sound of an order that sent units to `ends`.
-static void markOrder(Game& game, const std::vector<Vector3>& ends, bool reached) {
+static void markOrder(Game& game, const std::vector<Cell>& ends, bool reached) {
     game.orders.markers.clear();
-    for (const Vector3& end : ends) game.orders.markers.push_back({end, reached ? 0 : -1});
+    for (const Cell& end : ends) game.orders.markers.push_back({end, reached ? 0 : -1});
     game.orders.markersSetMs = game.clock.nowMs;
     audioOrderGiven(reached ? 0 : -1);
 }
 
-bool orderMove(Game& game, const Vector3& target) {
+bool orderMove(Game& game, const Cell& target) {
     const std::vector<int32_t> ids = selectedUnits(game.roster);
     if (ids.empty()) return false;
-    std::vector<Vector3> ends;
+    std::vector<Cell> ends;
     const bool reached = sendUnits(game.roster, game.pathSearch, game.world, ids, target, game.clock.nowMs, ends);
     markOrder(game, ends, reached);
     return !reached;
 }
 
-bool orderPatrol(Game& game, const Vector3& target) {
+bool orderPatrol(Game& game, const Cell& target) {
     const std::vector<int32_t> ids = selectedUnits(game.roster);
     if (ids.empty()) return false;
-    std::vector<Vector3> ends;
+    std::vector<Cell> ends;
     const bool reached =
         sendUnitsOnPatrol(game.roster, game.pathSearch, game.world, ids, target, game.clock.nowMs, ends);
     markOrder(game, ends, reached);
@@ -188,9 +199,10 @@ void continuePatrols(Game& game) { turnPatrols(game.roster, game.pathSearch, gam
 // the hovered unit's cell, else nothing.
 static void orderAtPointer(Game& game, bool patrol = false) {
     const View& view = game.view;
-    bool (*const order)(Game&, const Vector3&) = patrol ? orderPatrol : orderMove;
+    bool (*const order)(Game&, const Cell&) = patrol ? orderPatrol : orderMove;
     if (view.hoveredCell.x > -1) {
-        order(game, orderTargetAbove(game, view.hoveredCell));
+        const Cell target = orderTargetAbove(game, view.hoveredCell);
+        if (target.x >= 0) order(game, target);
     } else if (const Unit* unit = hoveredUnitRecord(game)) {
         order(game, unit->position);
     }
@@ -233,7 +245,7 @@ void drawOrderMarkers(const Game& game) {
             glColor4ub(255, 176, 0, (GLubyte)(200 * fade));
         else
             glColor4ub(0, 230, 0, (GLubyte)(200 * fade));
-        drawMarkerSquare(m.cell - game.view.viewBox.min);
+        drawMarkerSquare(cellVector(m.cell) - game.view.viewBox.min);
     }
     glLineWidth(1);
     glDisable(GL_BLEND);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/vector3.h"
+#include "sim/cell.h"
 
 struct Game;
 struct UnitRoster;
@@ -22,7 +23,7 @@ constexpr int32_t orderMarkerMs = 1000; // game time an order's marker stays up
 constexpr uint32_t dragSlopPixels = 4;   // a left press and release this close on both axes are a click
 
 struct OrderMarker {
-    Vector3 cell;         // world cell a unit of the order was sent to
+    Cell cell;            // world cell a unit of the order was sent to
     int32_t substituted;  // truth value: the order's target could not be reached, this is the nearest cell
 };
 
@@ -67,11 +68,11 @@ bool boxDragSelects(const Game& game, int32_t i);
 // (findPathOrNearest), so units ordered together end side by side. A unit sent to where it stands halts
 // after its step. Ends any patrol of the selected units, sets the markers (amber when no unit ends on
 // the target itself) and sounds the order. Returns whether the target was substituted so.
-bool orderMove(Game& game, const Vector3& target);
+bool orderMove(Game& game, const Cell& target);
 
 // orderMove, and then every unit it moved walks back to where it started and out again, repeating,
 // until it is given another order.
-bool orderPatrol(Game& game, const Vector3& target);
+bool orderPatrol(Game& game, const Cell& target);
 
 // Every selected unit finishes the step it is in and halts; patrols end.
 void orderStop(UnitRoster& roster);
@@ -92,7 +93,8 @@ void continuePatrols(Game& game);
 // The world cell on which an order at view-box cell `cell` of the hovered block goes: the cell on top
 // of it, or, for a block not yet explored (whose known code says nothing of the true world), the cell on
 // top of the true world's column there.
-Vector3 orderTargetAbove(const Game& game, const Vector3& cell);
+// (-1, -1, -1) for a cell that names no cell of the grid (a hovered cell that is not a number).
+Cell orderTargetAbove(const Game& game, const Vector3& cell);
 
 // The last order's markers in the 3-D pass, one flat square per destination (green for the target,
 // amber for a substitute) fading out over orderMarkerMs; nothing after that. Expects the camera loaded.

@@ -34,7 +34,7 @@ void generateStartWorld(World& world) {
 
 // The minimap is made between the two passes, from the revealed world before it turns to fog.
 void exploreStartRegion(World& world, Minimap& minimap, VideoTextures& textures) {
-    const Vector3 exploreFrom(512, 24, 512);
+    const Cell exploreFrom(512, 24, 512);
     floodReveal(world, exploreFrom, 4096);
     buildMinimap(minimap.image, minimap.lowDetailTerrain, world, 0.25f); // before the fog pass: true surfaces
     remakeMinimapTexture(textures, minimap.image);

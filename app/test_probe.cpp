@@ -104,7 +104,7 @@ void reportGameFrame(const Game& game) {
         if (unit.selected) selected += (selected.empty() ? "" : ",") + std::to_string(i);
         if (unit.pathLast > 0) moving += (moving.empty() ? "" : ",") + std::to_string(i);
         char cell[96];
-        std::snprintf(cell, sizeof cell, "%s%g,%g,%g", i > 1 ? ";" : "", unit.position.x, unit.position.y,
+        std::snprintf(cell, sizeof cell, "%s%d,%d,%d", i > 1 ? ";" : "", unit.position.x, unit.position.y,
                       unit.position.z);
         units += cell;
     }

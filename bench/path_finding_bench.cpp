@@ -41,7 +41,7 @@ void prepare(PathWorld wanted) {
 // Indexed by the number each BENCHMARK_CAPTURE below passes.
 struct PathCase {
     PathWorld world;
-    Vector3 start, target;
+    Cell start, target;
 };
 
 const PathCase pathCases[] = {

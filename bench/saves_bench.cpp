@@ -43,8 +43,8 @@ StartGame& startGame() {
     world.height = 40;
     generateTerrain(world, 14, 17, 25);
     buildSightTree(game.tree);
-    floodReveal(world, Vector3(512, 24, 512), 4096);
-    floodToFog(world, Vector3(512, 24, 512), 4096);
+    floodReveal(world, Cell(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
     constructUnitMeshes(game.unitMeshes);
     setUpUnitMeshes(game.unitMeshes, game.roster);
     setUpStartingUnits(game.roster, world, game.tree);
@@ -156,8 +156,8 @@ Game& quickSaveGame() {
     world.height = 40;
     generateTerrain(world, 14, 17, 25);
     buildSightTree(game.sightTree);
-    floodReveal(world, Vector3(512, 24, 512), 4096);
-    floodToFog(world, Vector3(512, 24, 512), 4096);
+    floodReveal(world, Cell(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
     setUpUnitMeshes(game.unitMeshes, game.roster);
     setUpStartingUnits(game.roster, world, game.sightTree);
     setCameraStartPose(game.view.camera);

@@ -37,8 +37,8 @@ void prepare(BenchWorld wanted) {
     if (wanted == BenchWorld::Explored) {
         setWorldSize(1024, 1024, 40);
         generateTerrain(world, 14, 17, 25);
-        floodReveal(world, Vector3(512, 24, 512), 4096);
-        floodToFog(world, Vector3(512, 24, 512), 4096);
+        floodReveal(world, Cell(512, 24, 512), 4096);
+        floodToFog(world, Cell(512, 24, 512), 4096);
     } else {
         setWorldSize(64, 64, 64);
         generateTerrain(world, 14, 17, 25);
@@ -119,12 +119,12 @@ BENCHMARK(BM_GenerateTerrain_Baseline)->Unit(benchmark::kMillisecond)->UseRealTi
 
 void BM_Flood(benchmark::State& state) {
     prepare(BenchWorld::Explored);
-    floodReveal(world, Vector3(512, 24, 512), 4096);
+    floodReveal(world, Cell(512, 24, 512), 4096);
     size_t cells = markedCells().size();
-    floodToFog(world, Vector3(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
     for (auto _ : state) {
-        floodReveal(world, Vector3(512, 24, 512), 4096);
-        floodToFog(world, Vector3(512, 24, 512), 4096);
+        floodReveal(world, Cell(512, 24, 512), 4096);
+        floodToFog(world, Cell(512, 24, 512), 4096);
     }
     reportCells(state, 2 * cells);
 }
@@ -132,9 +132,9 @@ BENCHMARK(BM_Flood)->Unit(benchmark::kMillisecond);
 
 void BM_Flood_Baseline(benchmark::State& state) {
     prepare(BenchWorld::Explored);
-    floodReveal(world, Vector3(512, 24, 512), 4096);
+    floodReveal(world, Cell(512, 24, 512), 4096);
     std::vector<ptrdiff_t> cells = markedCells();
-    floodToFog(world, Vector3(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
     for (auto _ : state) plainPasses(cells);
     reportCells(state, 2 * cells.size());
 }
@@ -145,7 +145,7 @@ BENCHMARK(BM_Flood_Baseline)->Unit(benchmark::kMillisecond);
 // node is one cell visit; an add and its remove visit every reached cell once each.
 // ---------------------------------------------------------------------------------------------------
 
-void BM_VisionAddRemove(benchmark::State& state, BenchWorld kind, Vector3 eye) {
+void BM_VisionAddRemove(benchmark::State& state, BenchWorld kind, Cell eye) {
     prepare(kind);
     visionAdd(world, tree, sightRoot, eye, 20);
     size_t nodes = markedCells().size();
@@ -158,10 +158,10 @@ void BM_VisionAddRemove(benchmark::State& state, BenchWorld kind, Vector3 eye) {
     reportCells(state, 2 * nodes);
     state.counters["nodes"] = (double)nodes;
 }
-BENCHMARK_CAPTURE(BM_VisionAddRemove, OpenAir, BenchWorld::OpenAir, Vector3(32, 32, 32));
-BENCHMARK_CAPTURE(BM_VisionAddRemove, StartEye, BenchWorld::Explored, Vector3(504, 19, 520));
+BENCHMARK_CAPTURE(BM_VisionAddRemove, OpenAir, BenchWorld::OpenAir, Cell(32, 32, 32));
+BENCHMARK_CAPTURE(BM_VisionAddRemove, StartEye, BenchWorld::Explored, Cell(504, 19, 520));
 
-void BM_VisionAddRemove_Baseline(benchmark::State& state, BenchWorld kind, Vector3 eye) {
+void BM_VisionAddRemove_Baseline(benchmark::State& state, BenchWorld kind, Cell eye) {
     prepare(kind);
     visionAdd(world, tree, sightRoot, eye, 20);
     std::vector<ptrdiff_t> cells = markedCells();
@@ -170,8 +170,8 @@ void BM_VisionAddRemove_Baseline(benchmark::State& state, BenchWorld kind, Vecto
     reportCells(state, 2 * cells.size());
     state.counters["nodes"] = (double)cells.size();
 }
-BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, OpenAir, BenchWorld::OpenAir, Vector3(32, 32, 32));
-BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, StartEye, BenchWorld::Explored, Vector3(504, 19, 520));
+BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, OpenAir, BenchWorld::OpenAir, Cell(32, 32, 32));
+BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, StartEye, BenchWorld::Explored, Cell(504, 19, 520));
 
 // ---------------------------------------------------------------------------------------------------
 // Sight tree

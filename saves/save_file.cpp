@@ -134,13 +134,13 @@ void writeState(ByteWriter& w, const SavedState& s) {
     for (int32_t v : {g.swapControl, g.smoothTerrain, g.hideFog, g.fullScreen, g.invertColours}) w.i32(v);
     w.u32((uint32_t)s.units.size());
     for (const Unit& u : s.units) {
-        w.vec(u.position);
-        w.vec(u.previousPosition);
-        w.vec(u.boxSize);
+        w.vec(cellVector(u.position));
+        w.vec(cellVector(u.previousPosition));
+        w.vec(cellVector(u.boxSize));
         for (int32_t v : {u.waypointIndex, u.pathLast, u.stepStartMs, u.stepEndMs, u.meshIndex, u.selected,
                           u.health, u.maxHealth})
             w.i32(v);
-        for (int32_t i = 0; i <= u.pathLast; i++) w.vec(u.waypoints[i]);
+        for (int32_t i = 0; i <= u.pathLast; i++) w.vec(cellVector(u.waypoints[i]));
     }
 }
 
@@ -213,11 +213,17 @@ bool cellWithin(const Vector3& v, const WorldIdentity& id, float lo, float hi) {
            v.z <= id.sizeZ + hi;
 }
 
+// The cell a checked whole-numbered vector names; anything else (an idle unit's unread waypoint 0 may hold
+// any finite value) stands for cell (0, 0, 0).
+Cell cellOf(const Vector3& v) {
+    const float limit = 1 << 30;
+    if (!whole(v) || !(std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit)) return Cell{};
+    return Cell((int32_t)v.x, (int32_t)v.y, (int32_t)v.z);
+}
+
 bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, std::string& message) {
     u = Unit{};
-    u.position = r.vec();
-    u.previousPosition = r.vec();
-    u.boxSize = r.vec();
+    const Vector3 position = r.vec(), previousPosition = r.vec(), boxSize = r.vec();
     u.waypointIndex = r.i32();
     u.pathLast = r.i32();
     u.stepStartMs = r.i32();
@@ -228,16 +234,20 @@ bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, std::string& mess
     u.maxHealth = r.i32();
     if (r.failed) return false;
     // A unit that never stepped has previousPosition (0, 0, 0), so that one may lie on the border ring.
-    bool ok = cellWithin(u.position, id, 1, 0) && cellWithin(u.previousPosition, id, 0, 1) &&
-              whole(u.boxSize) && u.boxSize.x >= 1 && u.boxSize.y >= 1 && u.boxSize.z >= 1 &&
-              u.boxSize.x <= 16 && u.boxSize.y <= 16 && u.boxSize.z <= 16 && u.pathLast >= 0 &&
+    bool ok = cellWithin(position, id, 1, 0) && cellWithin(previousPosition, id, 0, 1) &&
+              whole(boxSize) && boxSize.x >= 1 && boxSize.y >= 1 && boxSize.z >= 1 &&
+              boxSize.x <= 16 && boxSize.y <= 16 && boxSize.z <= 16 && u.pathLast >= 0 &&
               u.pathLast < unitWaypointSlots && u.waypointIndex >= 0 && u.waypointIndex <= u.pathLast &&
               u.meshIndex >= 0 && u.meshIndex < unitMeshCount && u.maxHealth >= 1 && u.health >= 0 &&
               u.health <= u.maxHealth;
     // An idle unit's waypoint 0 may be anything it was made with (zero for the starting units).
+    u.position = cellOf(position);
+    u.previousPosition = cellOf(previousPosition);
+    u.boxSize = cellOf(boxSize);
     for (int32_t i = 0; ok && i <= u.pathLast; i++) {
-        u.waypoints[i] = r.vec();
-        ok = !r.failed && (u.pathLast == 0 ? finite(u.waypoints[0]) : cellWithin(u.waypoints[i], id, 1, 0));
+        const Vector3 waypoint = r.vec();
+        ok = !r.failed && (u.pathLast == 0 ? finite(waypoint) : cellWithin(waypoint, id, 1, 0));
+        u.waypoints[i] = cellOf(waypoint);
     }
     if (!ok && !r.failed) message = "a unit in the save is damaged";
     return ok;

@@ -40,14 +40,13 @@ bool growStack(FloodStack& stack) {
 
 // One pass of the flood. Both passes pop the most recently pushed cell and push the six neighbours in
 // the order +x, −x, +y, −y, +z, −z, so pass two follows pass one's neighbour rule through the marked
-// cells and visits each of them once. The distance is taken from the start's cell in whole cells, which
-// is exact: positions are whole-numbered. Cells outside the grid are dropped, so even a true world
+// cells and visits each of them once. The distance is taken from the start's cell in whole cells, exact. Cells outside the grid are dropped, so even a true world
 // without its solid ring keeps the flood inside the arrays.
-void flood(World& world, const Vector3& start, float radiusSquared, FloodPass pass) {
-    FloodCell origin;
+void flood(World& world, const Cell& start, int64_t radiusSquared, FloodPass pass) {
     if (!gridFitsWorld(world, world.worldGrid) || !gridFitsWorld(world, world.knownGrid) ||
-        !gridFitsWorld(world, world.visitGrid) || !cellInGrid(world, start, origin.x, origin.y, origin.z))
+        !gridFitsWorld(world, world.visitGrid) || !cellInGrid(world, start))
         return;
+    const FloodCell origin = {start.x, start.y, start.z};
     const uint8_t* worldCells = world.worldGrid.cells;
     uint8_t* knownCells = world.knownGrid.cells;
     uint8_t* visitCells = world.visitGrid.cells;
@@ -65,7 +64,7 @@ void flood(World& world, const Vector3& start, float radiusSquared, FloodPass pa
         ptrdiff_t cell = cellOffset(world.worldGrid, p.x, p.y, p.z);
         if (visitCells[cell] != wanted) continue;
         int64_t dx = p.x - origin.x, dy = p.y - origin.y, dz = p.z - origin.z;
-        if ((double)(dx * dx + dy * dy + dz * dz) > (double)radiusSquared) continue;
+        if (dx * dx + dy * dy + dz * dz > radiusSquared) continue;
 
         uint8_t code = worldCells[cell];
         const uint8_t unseen = unseenCode(world, p.x, p.y, p.z); // the known grid's stored form
@@ -93,10 +92,10 @@ void flood(World& world, const Vector3& start, float radiusSquared, FloodPass pa
 
 } // namespace
 
-void floodReveal(World& world, const Vector3& start, float radiusSquared) {
+void floodReveal(World& world, const Cell& start, int64_t radiusSquared) {
     flood(world, start, radiusSquared, FloodPass::Reveal);
 }
 
-void floodToFog(World& world, const Vector3& start, float radiusSquared) {
+void floodToFog(World& world, const Cell& start, int64_t radiusSquared) {
     flood(world, start, radiusSquared, FloodPass::ToFog);
 }

@@ -2,7 +2,6 @@
 // open cells within a sphere, copied from the true world into the known world in two passes.
 #pragma once
 
-#include "geometry/vector3.h"
 #include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -13,9 +12,9 @@
 // whose squared distance from start is at most radiusSquared, together with the solid cells that bound
 // them (revealed, not entered), and marks each with 1 in visitGrid. visitGrid must be zero in the region.
 // A start outside the grid, or absent grids, does nothing.
-void floodReveal(World& world, const Vector3& start, float radiusSquared);
+void floodReveal(World& world, const Cell& start, int64_t radiusSquared);
 
 // Pass two, with the same arguments after floodReveal: walks the marked region again, turns its Air into
 // Fog in knownGrid, leaves its other cells' true codes, and clears the marks so that visitGrid is zero
 // for the viewer counts of the vision walks. Without a preceding floodReveal it changes nothing.
-void floodToFog(World& world, const Vector3& start, float radiusSquared);
+void floodToFog(World& world, const Cell& start, int64_t radiusSquared);

@@ -168,14 +168,7 @@ void writeKnownCodes(World& world, const uint8_t* codes) {
         }
 }
 
-bool cellInGrid(const World& world, const Vector3& p, int& x, int& y, int& z) {
-    // Compared before rounding so that no huge or NaN component reaches the conversion to int.
-    if (!(p.x >= -1.0f && p.x <= world.sizeX + 2.0f && p.y >= -1.0f && p.y <= world.height + 2.0f &&
-          p.z >= -1.0f && p.z <= world.sizeZ + 2.0f))
-        return false;
-    x = roundToCell(p.x);
-    y = roundToCell(p.y);
-    z = roundToCell(p.z);
-    return x >= 0 && (int64_t)x <= (int64_t)world.sizeX + 1 && y >= 0 &&
-           (int64_t)y <= (int64_t)world.height + 1 && z >= 0 && (int64_t)z <= (int64_t)world.sizeZ + 1;
+bool cellInGrid(const World& world, const Cell& c) {
+    return c.x >= 0 && (int64_t)c.x <= (int64_t)world.sizeX + 1 && c.y >= 0 &&
+           (int64_t)c.y <= (int64_t)world.height + 1 && c.z >= 0 && (int64_t)c.z <= (int64_t)world.sizeZ + 1;
 }

@@ -5,11 +5,10 @@
 // solid border of the true world and the clamped view box keep every caller in range.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-#include "geometry/vector3.h"
+#include "sim/cell.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -92,13 +91,8 @@ inline uint8_t blockAt(const BlockGrid& grid, int x, int y, int z) {
     return grid.cells[cellOffset(grid, x, y, z)];
 }
 
-// Rounds to the nearest integer, halves to even (the current FPU mode), as positions name cells.
-inline int roundToCell(float v) { return (int)std::nearbyint(v); }
-
-// The cell that the position p names: each component rounded to nearest, halves to even.
-inline uint8_t& blockAt(BlockGrid& grid, const Vector3& p) {
-    return blockAt(grid, roundToCell(p.x), roundToCell(p.y), roundToCell(p.z));
-}
+inline uint8_t& blockAt(BlockGrid& grid, const Cell& c) { return blockAt(grid, c.x, c.y, c.z); }
+inline uint8_t blockAt(const BlockGrid& grid, const Cell& c) { return blockAt(grid, c.x, c.y, c.z); }
 
 inline bool isSolid(uint8_t code) { return blockSolid[code] != 0; }
 
@@ -142,6 +136,6 @@ void readKnownColumns(const World& world, int x0, int x1, int z0, int z1, uint8_
 // columns). Only cells whose stored byte changes are written, so unseen parts stay unbacked.
 void writeKnownCodes(World& world, const uint8_t* codes);
 
-// Finds the cell of the world that p names. False when that cell lies outside the grid and its border
-// ring, or a component is not a number: callers drop such positions instead of reaching outside the grids.
-bool cellInGrid(const World& world, const Vector3& p, int& x, int& y, int& z);
+// Whether cell c lies in the grid, its border ring included: callers drop cells outside instead of
+// reaching outside the grids.
+bool cellInGrid(const World& world, const Cell& c);

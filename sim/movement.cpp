@@ -1,8 +1,6 @@
 // sim/movement.cpp — the timed steps of the walking units.
 #include "sim/movement.h"
 
-#include <cmath>
-
 #include "geometry/game_time.h"
 #include "sim/unit.h"
 
@@ -39,7 +37,7 @@ int32_t stepUnits(UnitRoster& roster, World& world, SightTree& sightTree, int32_
         unit.stepEndMs = gameMsAfter(unit.stepEndMs, stepMs);
         unit.previousPosition = unit.position;
         unit.position = unit.waypoints[unit.waypointIndex];
-        const int32_t climb = (int32_t)std::lround(unit.position.y - unit.previousPosition.y);
+        const int32_t climb = unit.position.y - unit.previousPosition.y;
         if (climb > 0) unit.stepEndMs = gameMsAfter(unit.stepEndMs, climbStepMs * climb);
         visionAdd(world, sightTree, sightRoot, unitEyeCell(unit), unitSightRadius);
         moved = -1;

@@ -8,7 +8,6 @@
 // keeps the plain version beside it.
 #include "sim/path_finding.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,9 +78,7 @@ static inline bool markHeight(PathSearch& s, int32_t& mark, int y) {
 
 // Returns the tables to all zero: only the columns of listed nodes and the handed-out rows were written.
 static void clearMarks(PathSearch& s, int32_t nodeCount) {
-    columnMarkAt(s, roundToCell(s.pathNodes[0].cell.x), roundToCell(s.pathNodes[0].cell.z)) = 0;
-    for (int32_t i = 1; i < nodeCount; ++i)
-        columnMarkAt(s, (int)s.pathNodes[i].cell.x, (int)s.pathNodes[i].cell.z) = 0;
+    for (int32_t i = 0; i < nodeCount; ++i) columnMarkAt(s, s.pathNodes[i].cell.x, s.pathNodes[i].cell.z) = 0;
     std::memset(s.heightRows, 0, (size_t)s.rowsUsed * (s.tableHeight + 1));
 }
 
@@ -94,13 +91,13 @@ void resizePath(CellPath& path, int32_t last) {
     path.cells = nullptr;
     path.last = -1;
     if (last < 0) return;
-    path.cells = (Vector3*)std::calloc((size_t)last + 1, sizeof(Vector3));
+    path.cells = (Cell*)std::calloc((size_t)last + 1, sizeof(Cell));
     if (path.cells) path.last = last;
 }
 
 void freePath(CellPath& path) { resizePath(path, -1); }
 
-static void singleEntryPath(CellPath& path, const Vector3& start) {
+static void singleEntryPath(CellPath& path, const Cell& start) {
     resizePath(path, 0);
     if (path.cells) path.cells[0] = start;
 }
@@ -129,29 +126,21 @@ bool cellWalkable(const World& world, int x, int y, int z) {
            blockAt(world.worldGrid, x, y, z) == Air && isSolid(blockAt(world.worldGrid, x, y - 1, z));
 }
 
-// Target components that are not whole numbers never equal a cell of the search.
-static bool isWalkableTarget(const World& world, const Vector3& target) {
-    int x, y, z;
-    if (!cellInGrid(world, target, x, y, z)) return false;
-    if ((float)x != target.x || (float)y != target.y || (float)z != target.z) return false;
-    return cellWalkable(world, x, y, z);
-}
 
 // Neighbour order of an expansion, within one height.
 static const int stepX[8] = {1, 0, -1, 0, 1, 1, -1, -1};
 static const int stepZ[8] = {0, 1, 0, -1, 1, -1, 1, -1};
 
 // How far a cell lies from the target, for the search that settles for the nearest cell: the squared
-// horizontal distance to the target's column first, then the vertical distance. Computed in double,
-// where the whole-number differences of any world size are exact; a target with a non-number component
-// gives a key that is never smaller than another, so the start stays the nearest.
+// horizontal distance to the target's column first, then the vertical distance. In 64 bits, which hold
+// the squares of any two 32-bit cells' differences.
 struct NearnessKey {
-    double horizontal;
-    double vertical;
+    int64_t horizontal;
+    int64_t vertical;
 };
 
-static inline NearnessKey nearness(int x, int y, int z, const Vector3& target) {
-    const double dx = x - (double)target.x, dz = z - (double)target.z, dy = y - (double)target.y;
+static inline NearnessKey nearness(int x, int y, int z, const Cell& target) {
+    const int64_t dx = (int64_t)x - target.x, dz = (int64_t)z - target.z, dy = (int64_t)y - target.y;
     return {dx * dx + dz * dz, dy < 0 ? -dy : dy};
 }
 
@@ -159,9 +148,9 @@ static inline bool nearer(const NearnessKey& a, const NearnessKey& b) {
     return a.horizontal < b.horizontal || (a.horizontal == b.horizontal && a.vertical < b.vertical);
 }
 
-static bool avoided(const std::vector<Vector3>* avoid, const Vector3& cell) {
+static bool avoided(const std::vector<Cell>* avoid, const Cell& cell) {
     if (!avoid) return false;
-    for (const Vector3& a : *avoid)
+    for (const Cell& a : *avoid)
         if (a == cell) return true;
     return false;
 }
@@ -170,20 +159,18 @@ static bool avoided(const std::vector<Vector3>* avoid, const Vector3& cell) {
 // among the cells it examines, the first one (in its own order) of the smallest NearnessKey that is not
 // in `avoid`, and walks there when the target is never met (or is to be avoided); *nearest then says
 // where the path ends.
-static void searchPath(CellPath& path, PathSearch& search, const World& world, const Vector3& start,
-                       const Vector3& target, Vector3* nearest, const std::vector<Vector3>* avoid) {
+static void searchPath(CellPath& path, PathSearch& search, const World& world, const Cell& start,
+                       const Cell& target, Cell* nearest, const std::vector<Cell>* avoid) {
     search.pathCellsExamined = 0;
     search.rowsUsed = 0;
     if (nearest) *nearest = start;
     // The start is taken as it is, walkable or not; only one outside the interior would make the
     // expansion read beyond the grid's ring.
-    int sx, sy, sz;
-    if (!cellInGrid(world, start, sx, sy, sz) || !inInterior(world, sx, sy, sz))
-        return singleEntryPath(path, start);
+    if (!inInterior(world, start.x, start.y, start.z)) return singleEntryPath(path, start);
     if (start == target && !avoided(avoid, target)) return singleEntryPath(path, start);
     // No walkable cell is ever equal to such a target: the full search would only exhaust its region,
     // which is worth it only when the nearest cell is wanted.
-    if (!nearest && !isWalkableTarget(world, target)) return singleEntryPath(path, start);
+    if (!nearest && !cellWalkable(world, target.x, target.y, target.z)) return singleEntryPath(path, start);
     if (!preparePathTables(search, world)) return singleEntryPath(path, start);
 
     const BlockGrid& worldGrid = world.worldGrid;
@@ -196,12 +183,12 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
     }
 
     pathNodes[0] = {0, start};
-    markHeight(search, columnMarkAt(search, sx, sz), sy);
+    markHeight(search, columnMarkAt(search, start.x, start.z), start.y);
     int32_t next = 1;        // next free index of this list
     int32_t virtualNext = 1; // next free index of a list that kept every repeat
     int32_t found = -1;
     int32_t best = -1; // the nearest cell examined so far that may be an end, when it is wanted
-    NearnessKey bestKey = {INFINITY, INFINITY};
+    NearnessKey bestKey = {INT64_MAX, INT64_MAX};
     const bool targetAvoided = avoided(avoid, target);
     for (int32_t cur = 0; cur < next; ++cur) {
         const PathNode node = pathNodes[cur];
@@ -210,9 +197,7 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
             found = cur;
             break;
         }
-        // Cells after the start are whole numbers, which convert exactly.
-        const int x = cur ? (int)node.cell.x : sx, y = cur ? (int)node.cell.y : sy,
-                  z = cur ? (int)node.cell.z : sz;
+        const int x = node.cell.x, y = node.cell.y, z = node.cell.z;
         if (nearest) {
             const NearnessKey key = nearness(x, y, z, target);
             if ((best < 0 || nearer(key, bestKey)) && !avoided(avoid, node.cell)) {
@@ -241,8 +226,7 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
             for (unsigned bits = walk[k]; bits; bits &= bits - 1) {
                 const int d = __builtin_ctz(bits);
                 if (virtualNext <= pathNodeLimit && markHeight(search, markHere[markStep[d]], m))
-                    pathNodes[next++] = {cur,
-                                         Vector3((float)(x + stepX[d]), (float)m, (float)(z + stepZ[d]))};
+                    pathNodes[next++] = {cur, Cell(x + stepX[d], m, z + stepZ[d])};
                 ++virtualNext;
             }
         }
@@ -259,13 +243,13 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
     clearMarks(search, next);
 }
 
-void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target) {
+void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Cell& target) {
     searchPath(path, search, world, unit.position, target, nullptr, nullptr);
 }
 
-Vector3 findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
-                          const Vector3& target, const std::vector<Vector3>& avoid) {
-    Vector3 end;
+Cell findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
+                       const Cell& target, const std::vector<Cell>& avoid) {
+    Cell end;
     searchPath(path, search, world, unit.position, target, &end, &avoid);
     return end;
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/vector3.h"
+#include "sim/cell.h"
 #include "sim/grid.h"
 #include "sim/unit.h"
 
@@ -20,12 +20,12 @@
 
 struct PathNode {
     int32_t parentIndex; // node this one was reached from; 0 for the start and its direct successors
-    Vector3 cell;        // whole numbers
+    Cell cell;
 };
 
 // A growable array of cells with lower bound 0.
 struct CellPath {
-    Vector3* cells; // owned; null when empty
+    Cell* cells;  // owned; null when empty
     int32_t last;   // last index; -1 when empty
 };
 
@@ -62,7 +62,7 @@ bool cellWalkable(const World& world, int x, int y, int z);
 // walkable, the node limit reached, the target equal to the start) it holds the single entry 0, the
 // unit's position, as it is when the tables cannot be had. Visits at most pathNodeLimit + 1 nodes,
 // counting repeats of a cell.
-void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Vector3& target);
+void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Cell& target);
 
 // findPath when the target is reached and not in `avoid`. Otherwise (a target that cannot be stood on,
 // no route to it, the node limit reached first, a target in `avoid`) the path leads to the nearest cell
@@ -73,8 +73,8 @@ void findPath(CellPath& path, PathSearch& search, const World& world, const Unit
 // holds entry 0 alone). `avoid` is where other units stand, so that units sent to one cell take distinct
 // cells next to it; it is searched in full for each nearer cell, so it is meant to be short. Costs a
 // search of the whole reachable region (up to the node limit) whenever the target is not taken.
-Vector3 findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
-                          const Vector3& target, const std::vector<Vector3>& avoid = {});
+Cell findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
+                       const Cell& target, const std::vector<Cell>& avoid = {});
 
 // Resizes the path to entries 0..last, all (0, 0, 0); last -1 frees it. A failed allocation leaves it empty.
 void resizePath(CellPath& path, int32_t last);

@@ -16,12 +16,12 @@ void resizeRoster(UnitRoster& roster, int32_t last) {
     if (roster.slots) roster.last = last;
 }
 
-Vector3 unitEyeCell(const Unit& unit) {
-    return Vector3(unit.position.x, unit.position.y + unit.boxSize.y - 1, unit.position.z);
+Cell unitEyeCell(const Unit& unit) {
+    return Cell(unit.position.x, unit.position.y + unit.boxSize.y - 1, unit.position.z);
 }
 
 bool unitInView(const Unit& unit, const Vector3& viewMin, const Vector3& viewMax) {
-    const Vector3& p = unit.position;
+    const Vector3 p = cellVector(unit.position);
     if (p.x > viewMax.x || p.y > viewMax.y || p.z > viewMax.z) return false;
     Vector3 rel = p - viewMin;
     return rel.x >= 0 && rel.y >= 0 && rel.z >= 0;
@@ -37,15 +37,15 @@ void setUpStartingUnits(UnitRoster& roster, World& world, SightTree& sightTree) 
     resizeRoster(roster, 2);
     if (roster.last < 2) return;
     Unit* units = roster.slots;
-    units[1].position = Vector3(504, 19, 520);
-    units[2].position = Vector3(520, 25, 504);
+    units[1].position = Cell(504, 19, 520);
+    units[2].position = Cell(520, 25, 504);
     // The vision goes in at what the next two steps make the eye cells, so that the first step's
     // visionRemove takes away exactly what was added here.
     visionAdd(world, sightTree, sightRoot, units[1].position, unitSightRadius);
     visionAdd(world, sightTree, sightRoot, units[2].position, unitSightRadius);
     for (int i = 1; i <= 2; ++i) {
         units[i].position.y -= 1;
-        units[i].boxSize = Vector3(1, 2, 1);
+        units[i].boxSize = Cell(1, 2, 1);
         units[i].maxHealth = 100;
     }
     units[1].health = 90;

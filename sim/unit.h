@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "geometry/vector3.h"
+#include "sim/cell.h"
 #include "sim/grid.h"
 #include "sim/vision.h"
 
@@ -18,20 +19,20 @@ constexpr int32_t unitWaypointSlots = 1024; // waypoints 0..1023; no path longer
 constexpr float unitSightRadius = 20;       // cells, for every vision walk of a unit
 
 struct Unit {
-    Vector3 position; // world cell of the unit's lowest cell; during a step its destination
-    Vector3 waypoints[unitWaypointSlots]; // 0: where the path began; 1..pathLast: the cells to enter
+    Cell position;                        // world cell of the unit's lowest cell; during a step its destination
+    Cell waypoints[unitWaypointSlots];    // 0: where the path began; 1..pathLast: the cells to enter
     int32_t waypointIndex;                // the waypoint moved to last; 0 for a new path
     int32_t pathLast;                     // last waypoint of the path; 0 while idle
-    Vector3 previousPosition;             // position before the current step began
+    Cell previousPosition;                // position before the current step began
     int32_t stepStartMs;                  // game ms at which the current step began
     int32_t stepEndMs;                    // game ms at which it is complete and the next may begin
-    Vector3 boxSize;                      // extent in cells along x, y (height), z
+    Cell boxSize;                         // extent in cells along x, y (height), z
     int32_t meshIndex;                    // into UnitMeshes::meshes; 0 for every unit
     int32_t selected;                     // truth value
     int32_t health;                       // points
     int32_t maxHealth;                    // points; positive for every unit the game makes
     int32_t patrolling;                   // truth value: walking between patrolEnds until another order
-    Vector3 patrolEnds[2];                // world cells: where the patrol began, where it was sent
+    Cell patrolEnds[2];                   // world cells: where the patrol began, where it was sent
 };
 
 struct UnitRoster {
@@ -49,7 +50,7 @@ constexpr int32_t unitMeshCount = 1; // meshIndex values 0..unitMeshCount - 1; m
 void resizeRoster(UnitRoster& roster, int32_t last);
 
 // The cell the unit sees from: the top cell of its box.
-Vector3 unitEyeCell(const Unit& unit);
+Cell unitEyeCell(const Unit& unit);
 
 // Whether the unit's current cell lies in the box viewMin..viewMax (world cells, both corners included).
 // A walking unit counts where it is going, not where it is drawn.

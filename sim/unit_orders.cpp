@@ -7,7 +7,7 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-Vector3 restingCell(const Unit& unit) {
+Cell restingCell(const Unit& unit) {
     return unit.pathLast > 0 && unit.pathLast < unitWaypointSlots ? unit.waypoints[unit.pathLast] : unit.position;
 }
 
@@ -20,10 +20,10 @@ void haltAfterStep(Unit& unit) {
 // stand or are walking to, so that each ends on a cell of its own: the target for the first that can
 // reach it, the nearest free ones for the rest.
 bool sendUnits(UnitRoster& roster, PathSearch& search, const World& world, const std::vector<int32_t>& ids,
-               const Vector3& target, int32_t nowMs, std::vector<Vector3>& ends) {
+               const Cell& target, int32_t nowMs, std::vector<Cell>& ends) {
     std::vector<uint8_t> ordered((size_t)(roster.last + 1), 0);
     for (int32_t i : ids) ordered[i] = 1;
-    std::vector<Vector3> taken;
+    std::vector<Cell> taken;
     for (int32_t i = 1; i <= roster.last; ++i)
         if (!ordered[i]) taken.push_back(restingCell(roster.slots[i]));
     CellPath path{nullptr, -1};
@@ -31,7 +31,7 @@ bool sendUnits(UnitRoster& roster, PathSearch& search, const World& world, const
     ends.clear();
     for (int32_t i : ids) {
         Unit& unit = roster.slots[i];
-        const Vector3 end = findPathOrNearest(path, search, world, unit, target, taken);
+        const Cell end = findPathOrNearest(path, search, world, unit, target, taken);
         unit.patrolling = 0;
         if (!assignPath(unit, path, nowMs)) haltAfterStep(unit);
         taken.push_back(end);
@@ -43,9 +43,9 @@ bool sendUnits(UnitRoster& roster, PathSearch& search, const World& world, const
 }
 
 bool sendUnitsOnPatrol(UnitRoster& roster, PathSearch& search, const World& world,
-                       const std::vector<int32_t>& ids, const Vector3& target, int32_t nowMs,
-                       std::vector<Vector3>& ends) {
-    std::vector<Vector3> starts;
+                       const std::vector<int32_t>& ids, const Cell& target, int32_t nowMs,
+                       std::vector<Cell>& ends) {
+    std::vector<Cell> starts;
     for (int32_t i : ids) starts.push_back(roster.slots[i].position);
     const bool reached = sendUnits(roster, search, world, ids, target, nowMs, ends);
     for (size_t k = 0; k < ids.size(); ++k) {
@@ -69,7 +69,7 @@ void turnPatrols(UnitRoster& roster, PathSearch& search, const World& world, int
     for (int32_t i = 1; i <= roster.last; ++i) {
         Unit& unit = roster.slots[i];
         if (!unit.patrolling || unit.pathLast > 0) continue;
-        const Vector3 next = unit.position == unit.patrolEnds[1] ? unit.patrolEnds[0] : unit.patrolEnds[1];
+        const Cell next = unit.position == unit.patrolEnds[1] ? unit.patrolEnds[0] : unit.patrolEnds[1];
         findPathOrNearest(path, search, world, unit, next);
         if (!assignPath(unit, path, nowMs)) unit.patrolling = 0;
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/vector3.h"
+#include "sim/cell.h"
 #include "sim/grid.h"
 #include "sim/path_finding.h"
 #include "sim/unit.h"
@@ -15,7 +15,7 @@
 // ---------------------------------------------------------------------------------------------------
 
 // Where a unit that is not part of an order will be: the end of its walk, or where it stands.
-Vector3 restingCell(const Unit& unit);
+Cell restingCell(const Unit& unit);
 
 // The unit ends its walk at the cell its current step leads to (position); the step itself runs on.
 // Its patrol ends.
@@ -28,13 +28,13 @@ void haltAfterStep(Unit& unit);
 // that unit's walk ends. Returns whether some unit ends on the target itself. Every id must name a slot
 // 1..roster.last.
 bool sendUnits(UnitRoster& roster, PathSearch& search, const World& world, const std::vector<int32_t>& ids,
-               const Vector3& target, int32_t nowMs, std::vector<Vector3>& ends);
+               const Cell& target, int32_t nowMs, std::vector<Cell>& ends);
 
 // sendUnits, and then every unit it moved walks back to where it started and out again, repeating,
 // until it is given another order.
 bool sendUnitsOnPatrol(UnitRoster& roster, PathSearch& search, const World& world,
-                       const std::vector<int32_t>& ids, const Vector3& target, int32_t nowMs,
-                       std::vector<Vector3>& ends);
+                       const std::vector<int32_t>& ids, const Cell& target, int32_t nowMs,
+                       std::vector<Cell>& ends);
 
 // Every unit of `ids` finishes the step it is in and halts; patrols end.
 void stopUnits(UnitRoster& roster, const std::vector<int32_t>& ids);

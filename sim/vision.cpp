@@ -16,7 +16,7 @@ struct Walk {
     const uint8_t* world;
     uint8_t* known;
     uint8_t* visit;
-    float radius;
+    int64_t reachSquared; // the largest squared distance a cell may have and still be expanded
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -48,7 +48,7 @@ bool refreshGridOffsets(SightTree& tree, const BlockGrid& grid) {
 // The known grid stores a cell's code XOR its unseen code (see knownAt), Air on the ring and Border
 // inside. Since the true world is Border on its ring and nowhere else, the true code the walk reads
 // anyway tells the two apart without the cell's position.
-template <WalkKind Kind> inline bool visitCell(const Walk& w, float distance, ptrdiff_t cell) {
+template <WalkKind Kind> inline bool visitCell(const Walk& w, int32_t distanceSquared, ptrdiff_t cell) {
     uint8_t code;
     const uint8_t truth = w.world[cell];
     const uint8_t unseen = truth == Border ? (uint8_t)Air : (uint8_t)Border;
@@ -61,7 +61,7 @@ template <WalkKind Kind> inline bool visitCell(const Walk& w, float distance, pt
         if (--w.visit[cell] == 0 && code == Air) w.known[cell] = Fog ^ unseen;
         if (truth == Border) return false;
     }
-    return !isSolid(code) && !(w.radius < distance);
+    return !isSolid(code) && distanceSquared <= w.reachSquared;
 }
 
 // Walks the subtree of walk node `first` laid over the world with that node at `cell`.
@@ -75,42 +75,56 @@ void walkFrom(const SightTree& tree, const BlockGrid& grid, const Walk& w, int32
     const ptrdiff_t base = cell - offsetOf(nodes[first]);
     for (int32_t i = first, end = nodes[first].subtreeEnd; i < end;) {
         const SightWalkNode& n = nodes[i];
-        bool expand = visitCell<Kind>(w, n.distance, base + offsetOf(n));
+        bool expand = visitCell<Kind>(w, n.distanceSquared, base + offsetOf(n));
         i = expand ? i + 1 : n.subtreeEnd;
     }
 }
 
+// The largest whole squared distance within `radius`: a float squared in double is exact, and so is its
+// floor, so the bound is the same whatever the rounding mode. A radius that is not a number bounds
+// nothing, as its comparison once did; a negative one expands no cell, so the eye sees its own alone.
+int64_t reachSquaredOf(float radius) {
+    if (radius != radius) return INT64_MAX;
+    if (radius < 0) return -1;
+    const double square = (double)radius * (double)radius;
+    return square >= 1e18 ? INT64_MAX : (int64_t)square; // truncation is the floor for a positive value
+}
+
 template <WalkKind Kind>
-void walk(World& world, SightTree& tree, int32_t node, const Vector3& position, float radius) {
-    int x, y, z;
+void walk(World& world, SightTree& tree, int32_t node, const Cell& position, float radius) {
     if (node < 0 || (size_t)node >= tree.walkOrder.size() || !gridFitsWorld(world, world.worldGrid) ||
         !gridFitsWorld(world, world.knownGrid) || !gridFitsWorld(world, world.visitGrid) ||
-        !cellInGrid(world, position, x, y, z))
+        !cellInGrid(world, position))
         return;
-    const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, radius};
-    ptrdiff_t cell = cellOffset(world.worldGrid, x, y, z);
+    const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, reachSquaredOf(radius)};
+    ptrdiff_t cell = cellOffset(world.worldGrid, position.x, position.y, position.z);
     if (refreshGridOffsets(tree, world.worldGrid))
         walkFrom<Kind, true>(tree, world.worldGrid, w, node, cell);
     else
         walkFrom<Kind, false>(tree, world.worldGrid, w, node, cell);
 }
 
-// Parent offset of v in shell r: v scaled by f = (r − 0.5) / (r + 0.5) and rounded to the nearest
-// whole cell. f and each product are rounded to float on purpose; no product lies within 1/126 of a
-// half, so the rounding is never in doubt.
+// v * (2r - 1) / (2r + 1), the offset scaled by (r - 0.5) / (r + 0.5), rounded to the nearest whole cell,
+// halves up: floor((2v(2r - 1) + (2r + 1)) / (2(2r + 1))), all in integers. No scaled offset of the cube
+// lies within 1/126 of a half, so this is also what any float rounding of it gives.
+int scaledToParent(int v, int r) {
+    const int num = 2 * v * (2 * r - 1) + (2 * r + 1), den = 2 * (2 * r + 1);
+    return num >= 0 ? num / den : -((-num + den - 1) / den);
+}
+
+// Links the cell at offset v of shell r to its parent, one step closer to the centre.
 void linkToParent(SightCube& cube, int r, int vx, int vy, int vz) {
-    float f = (float)((r - 0.5) / (r + 0.5));
-    float px = (float)vx * f, py = (float)vy * f, pz = (float)vz * f;
-    int qx = (int)std::floor(px + 0.5f), qy = (int)std::floor(py + 0.5f), qz = (int)std::floor(pz + 0.5f);
+    const int qx = scaledToParent(vx, r), qy = scaledToParent(vy, r), qz = scaledToParent(vz, r);
     SightCell& cell = sightCellAt(cube, vx, vy, vz);
     cell.parent = &sightCellAt(cube, qx, qy, qz);
     cell.step = Vector3((float)(vx - qx), (float)(vy - qy), (float)(vz - qz));
-    cell.distance = std::sqrt((float)(vx * vx + vy * vy + vz * vz));
+    cell.distanceSquared = vx * vx + vy * vy + vz * vz;
+    cell.distance = std::sqrt((float)cell.distanceSquared); // for readers of the cube; the walks compare squares
 }
 
 void appendToWalkOrder(std::vector<SightWalkNode>& order, SightCell& cell, int dx, int dy, int dz) {
     cell.walkIndex = (int32_t)order.size();
-    order.push_back({cell.distance, 0, 0, (int8_t)dx, (int8_t)dy, (int8_t)dz});
+    order.push_back({cell.distanceSquared, 0, 0, (int8_t)dx, (int8_t)dy, (int8_t)dz});
     for (SightCell* c = cell.firstChild; c; c = c->nextSibling)
         appendToWalkOrder(order, *c, dx + (int)c->step.x, dy + (int)c->step.y, dz + (int)c->step.z);
     order[cell.walkIndex].subtreeEnd = (int32_t)order.size();
@@ -165,10 +179,10 @@ void buildSightTree(SightTree& tree) {
     delete cube;
 }
 
-void visionAdd(World& world, SightTree& tree, int32_t node, const Vector3& position, float radius) {
+void visionAdd(World& world, SightTree& tree, int32_t node, const Cell& position, float radius) {
     walk<WalkKind::Add>(world, tree, node, position, radius);
 }
 
-void visionRemove(World& world, SightTree& tree, int32_t node, const Vector3& position, float radius) {
+void visionRemove(World& world, SightTree& tree, int32_t node, const Cell& position, float radius) {
     walk<WalkKind::Remove>(world, tree, node, position, radius);
 }

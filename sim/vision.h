@@ -23,6 +23,7 @@ struct SightCell {
     SightCell* parent;      // one step closer to the eye; null for the root
     Vector3 step;           // offset from the parent, each component -1, 0 or 1
     float distance;         // length of this cell's offset from the eye, in cells
+    int32_t distanceSquared; // that length squared, exact: what the walks compare
     int32_t walkIndex;      // cached: place in the flattened walk order; -1 for shell 31 (in no list)
 };
 
@@ -42,7 +43,7 @@ struct SightCube {
 // Each node carries its whole offset from the centre, so its cell is found from the eye's cell alone
 // and iterations do not wait on each other. 16 bytes, on which the walk's speed depends.
 struct SightWalkNode {
-    float distance;     // the cell's distance from the centre
+    int32_t distanceSquared; // the cell's squared distance from the centre, in cells²
     int32_t subtreeEnd; // index just past the node's subtree
     int32_t gridOffset; // the offset in bytes for grids of the strides cachedStrideX, cachedStrideZ
     int8_t dx, dy, dz;  // the offset from the centre, each -30..30
@@ -80,12 +81,13 @@ void buildSightTree(SightTree& tree);
 
 // Reveals what an eye at `position` sees within `radius` and counts one more viewer on each seen cell
 // (visitGrid, 8 bits, wrapping). Opaque cells of the true world are seen but end their line; a cell is
-// expanded while its distance is at most the radius. Called with node = sightRoot. A position outside
+// expanded while its distance is at most the radius (in cells; compared exactly, as squares of whole
+// numbers, so that no rounding decides a line). Called with node = sightRoot. A position outside
 // the grid, absent grids, or a node not in the tree do nothing. The tree caches the world's strides.
-void visionAdd(World& world, SightTree& tree, int32_t node, const Vector3& position, float radius);
+void visionAdd(World& world, SightTree& tree, int32_t node, const Cell& position, float radius);
 
 // The inverse walk with the same node, position and radius as a matching visionAdd: one viewer less on
 // each cell, opacity read from the known world, and an Air cell that nobody sees any more becomes Fog.
 // It also ends its lines on the true world's ring (whose known cells are Air until seen), so a remove
 // without its add stays inside the grids; the counts it leaves are then simply wrong.
-void visionRemove(World& world, SightTree& tree, int32_t node, const Vector3& position, float radius);
+void visionRemove(World& world, SightTree& tree, int32_t node, const Cell& position, float radius);

@@ -15,14 +15,14 @@
 
 Vector3 drawnUnitPosition(const Unit& unit, int32_t nowMs) {
     const int32_t span = gameMsBetween(unit.stepStartMs, unit.stepEndMs);
-    if (gameMsBetween(unit.stepEndMs, nowMs) >= 0 || span == 0) return unit.position;
+    if (gameMsBetween(unit.stepEndMs, nowMs) >= 0 || span == 0) return cellVector(unit.position);
     float f = (float)gameMsBetween(unit.stepStartMs, nowMs) / (float)span;
-    return unit.previousPosition * (1 - f) + unit.position * f;
+    return cellVector(unit.previousPosition) * (1 - f) + cellVector(unit.position) * f;
 }
 
 void drawUnitWireBox(const Unit& unit, const Vector3& p) {
     glPushMatrix();
-    stretchUnitCube(p, unit.boxSize);
+    stretchUnitCube(p, cellVector(unit.boxSize));
     drawWireBox(p);
     glPopMatrix();
 }

@@ -121,8 +121,8 @@ class FrameWithAUnit : public GameTest {
         setCameraStartPose(camera);
         setUpUnitMeshes(unitMeshes, unitRoster);
         resizeRoster(unitRoster, 1);
-        unitRoster.slots[1].position = Vector3(24, 5, 24);
-        unitRoster.slots[1].boxSize = Vector3(1, 2, 1);
+        unitRoster.slots[1].position = Cell(24, 5, 24);
+        unitRoster.slots[1].boxSize = Cell(1, 2, 1);
         dragStart = Vector3(-1, -1, -1);
         hoveredCell = Vector3(-1, -1, -1);
         hoveredUnit = -1;
@@ -142,7 +142,7 @@ TEST_F(FrameWithAUnit, ADragPreviewsTheUnitsItWouldSelect) {
     dragStart = Vector3(28, 7, 28); // the reverse of the cursor's corner: the preview orders them
     hoveredCell = Vector3(20, 3.5f, 20);
     int inside = whiteInFrame("frame-drag-preview");
-    unitRoster.slots[1].position = Vector3(24, 5, 40);
+    unitRoster.slots[1].position = Cell(24, 5, 40);
     int outside = whiteInFrame("frame-drag-no-preview");
     EXPECT_GT(inside, outside + 30);
 }

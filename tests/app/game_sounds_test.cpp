@@ -71,7 +71,7 @@ class GameSoundsTest : public GameTest {
         game.sightTree = ensureSightTree();
         useUnits(unitRoster, count);
     }
-    void walk(int32_t unit, const Vector3& from, const Vector3& to) {
+    void walk(int32_t unit, const Cell& from, const Cell& to) {
         Unit& u = unitRoster.slots[unit];
         u.position = from;
         CellPath path{nullptr, -1};
@@ -93,9 +93,9 @@ bool isFootstep(const PlayRequest& r) {
 // heard, and one behind the eye is heard from nowhere.
 TEST_F(GameSoundsTest, EachStepIsHeardFromItsUnitsSide) {
     useWalkWorld(3);
-    unitRoster.slots[3].position = Vector3(8, ground, 8); // idle throughout
+    unitRoster.slots[3].position = Cell(8, ground, 8); // idle throughout
     frameClock.nowMs = 1000;
-    walk(1, Vector3(2, ground, 4), Vector3(2, ground, 12));
+    walk(1, Cell(2, ground, 4), Cell(2, ground, 12));
     EXPECT_EQ(stepUnitsHeard(game), -1);
     std::vector<PlayRequest> heard = requests();
     ASSERT_EQ(heard.size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(GameSoundsTest, EachStepIsHeardFromItsUnitsSide) {
     EXPECT_EQ(stepUnitsHeard(game), 0) << "the step has not ended";
     EXPECT_TRUE(requests().empty());
 
-    walk(2, Vector3(14, ground, 4), Vector3(14, ground, 12));
+    walk(2, Cell(14, ground, 4), Cell(14, ground, 12));
     frameClock.nowMs += stepMs;
     EXPECT_EQ(stepUnitsHeard(game), -1);
     heard = requests();

@@ -31,8 +31,8 @@ class HudInput : public GameTest {
     void SetUp() override {
         makeFlatWorld(game.world, 128, 128, 10, ground - 1);
         useUnits(unitRoster, 2);
-        unit(1).position = Vector3(10, ground, 10);
-        unit(2).position = Vector3(20, ground, 12);
+        unit(1).position = Cell(10, ground, 10);
+        unit(2).position = Cell(20, ground, 12);
         unit(1).selected = unit(2).selected = -1;
         std::memset(keyTable, 0, sizeof keyTable);
         setCameraStartPose(camera);
@@ -106,7 +106,7 @@ TEST_F(HudInput, APortraitSelectsItsUnitAloneAndASecondPressSoonCentresTheView) 
     EXPECT_EQ(viewOrigin.x, 1);
 
     fakeTicks += doubleClickMs;
-    unit(2).position = Vector3(80, ground, 70);
+    unit(2).position = Cell(80, ground, 70);
     click(SDL_BUTTON_LEFT, 780, 20); // now unit 2 is the only portrait, in column 0
     EXPECT_EQ(unit(2).selected, -1);
     EXPECT_EQ(viewOrigin.x, 80 - 32);
@@ -121,11 +121,11 @@ TEST_F(HudInput, APortraitSelectsItsUnitAloneAndASecondPressSoonCentresTheView) 
 }
 
 TEST_F(HudInput, StopHaltsAfterTheStepUnderWayAndKeepsTheSelection) {
-    orderMove(game, Vector3(60, ground, 10));
+    orderMove(game, Cell(60, ground, 10));
     frameClock.nowMs += 1;
     stepUnits(unitRoster, game.world, game.sightTree, frameClock.nowMs);
     ASSERT_GT(unit(1).pathLast, 0);
-    const Vector3 stepEnd = unit(1).position;
+    const Cell stepEnd = unit(1).position;
     const int32_t stepEndMs = unit(1).stepEndMs;
     hoveredUnit = -1;
     hoveredCell = Vector3(30, 3, 30);
@@ -138,7 +138,7 @@ TEST_F(HudInput, StopHaltsAfterTheStepUnderWayAndKeepsTheSelection) {
     EXPECT_EQ(unit(1).stepEndMs, stepEndMs) << "the step under way is not cut short";
 
     // Its hotkey does the same.
-    orderMove(game, Vector3(60, ground, 10));
+    orderMove(game, Cell(60, ground, 10));
     key(SDLK_s);
     EXPECT_EQ(unit(1).pathLast, 0);
     EXPECT_EQ(unit(2).pathLast, 0);
@@ -154,7 +154,7 @@ TEST_F(HudInput, MoveArmsTheNextLeftClickOnTheGroundAndRightDisarms) {
     EXPECT_EQ(unit(1).selected, -1) << "the click selected instead of ordering";
     EXPECT_EQ(dragStart.x, -1);
     walkAll();
-    EXPECT_EQ(unit(1).position == Vector3(31, ground, 21), -1);
+    EXPECT_EQ(unit(1).position == Cell(31, ground, 21), -1);
 
     key(SDLK_m);
     EXPECT_EQ(armed(), Command::Move);
@@ -174,11 +174,11 @@ TEST_F(HudInput, PatrolWalksToTheCellAndBackUntilAnotherOrder) {
     ASSERT_EQ(armed(), Command::Patrol);
     hoveredCell = Vector3(15, ground - 2, 9); // under world cell (16, 4, 10)
     click(SDL_BUTTON_LEFT, 400, 300);
-    const Vector3 there(16, ground, 10), home(10, ground, 10);
+    const Cell there(16, ground, 10), home(10, ground, 10);
     for (int leg = 0; leg < 4; ++leg) {
         for (int frame = 0; frame < 200 && unit(1).pathLast == 0; ++frame) continuePatrols(game);
         ASSERT_GT(unit(1).pathLast, 0) << "leg " << leg;
-        const Vector3 goal = unit(1).waypoints[unit(1).pathLast];
+        const Cell goal = unit(1).waypoints[unit(1).pathLast];
         EXPECT_EQ(goal == (leg % 2 ? home : there), -1) << "leg " << leg << " goes to " << toText(goal);
         for (int frame = 0; frame < 200 && unit(1).pathLast > 0; ++frame) {
             frameClock.nowMs += 100;
@@ -189,7 +189,7 @@ TEST_F(HudInput, PatrolWalksToTheCellAndBackUntilAnotherOrder) {
     hoveredCell = Vector3(40, ground - 2, 40);
     click(SDL_BUTTON_RIGHT, 400, 300);
     walkAll();
-    EXPECT_EQ(unit(1).position == Vector3(41, ground, 41), -1);
+    EXPECT_EQ(unit(1).position == Cell(41, ground, 41), -1);
     continuePatrols(game);
     EXPECT_EQ(unit(1).pathLast, 0);
 }
@@ -230,7 +230,7 @@ TEST_F(HudInput, TheMinimapSteersTheViewAndSendsTheUnitsToAColumn) {
     walkAll();
     EXPECT_NEAR(unit(1).position.x, 40, 3);
     EXPECT_NEAR(unit(1).position.z, 30, 3);
-    EXPECT_LT(length(unit(2).position - unit(1).position), 8);
+    EXPECT_LT(length(cellVector(unit(2).position - unit(1).position)), 8);
     EXPECT_EQ(unit(2).position == unit(1).position, 0);
     for (int i : {1, 2}) EXPECT_EQ(unit(i).position.y, ground) << i;
 }

@@ -24,9 +24,9 @@ class MouseOrders : public GameTest {
     void SetUp() override {
         makeFlatWorld(game.world, 16, 16, 10, ground - 1); // the world the orders search
         useUnits(unitRoster, 3);
-        unit(1).position = Vector3(3, ground, 3);
-        unit(2).position = Vector3(6, ground, 5);
-        unit(3).position = Vector3(10, ground, 12);
+        unit(1).position = Cell(3, ground, 3);
+        unit(2).position = Cell(6, ground, 5);
+        unit(3).position = Cell(10, ground, 12);
         std::memset(keyTable, 0, sizeof keyTable);
         viewBox = {Vector3(1, 1, 1), Vector3(64, 21, 64)};
         viewOrigin = viewBox.min;
@@ -180,7 +180,7 @@ TEST_F(MouseOrders, RightClickSendsEverySelectedUnitToTheCellAboveTheBlock) {
     const Vector3 ends[3] = {{}, target, {8, ground, 7}};
     for (int i : {1, 2}) {
         ASSERT_GT(unit(i).pathLast, 0) << i;
-        EXPECT_TRUE(unit(i).waypoints[unit(i).pathLast] == ends[i]) << i;
+        EXPECT_TRUE(cellVector(unit(i).waypoints[unit(i).pathLast]) == ends[i]) << i;
         EXPECT_TRUE(unit(i).waypoints[0] == unit(i).position) << i;
         EXPECT_EQ(unit(i).waypointIndex, 0) << i;
     }
@@ -202,9 +202,9 @@ TEST_F(MouseOrders, AUnitWithNoRouteWalksToTheNearestCellItCanReach) {
     const Vector3 target(12, ground, 6);
     rightClickAbove(blockUnder(target));
     ASSERT_EQ(unit(1).pathLast, 1);
-    EXPECT_TRUE(unit(1).waypoints[1] == Vector3(4, ground, 4));
+    EXPECT_TRUE(unit(1).waypoints[1] == Cell(4, ground, 4));
     EXPECT_EQ(unit(2).pathLast, 6);
-    EXPECT_TRUE(unit(2).waypoints[6] == target);
+    EXPECT_TRUE(cellVector(unit(2).waypoints[6]) == target);
 
     hoveredCell = noCell; // a right click over the sky does nothing
     std::vector<uint8_t> roster((uint8_t*)unitRoster.slots, (uint8_t*)(unitRoster.slots + 4));
@@ -290,8 +290,8 @@ TEST_F(MouseOrders, UnitsOrderedToOneCellEndOnDistinctCellsBesideIt) {
         rightClickAbove(blockUnder(c.target));
         for (int i = 1; i <= 3; ++i) {
             const Unit& u = unit(i);
-            const Vector3 end = u.pathLast > 0 ? u.waypoints[u.pathLast] : Vector3();
-            EXPECT_TRUE(end == c.ends[i - 1]) << c.name << ": unit " << i << " ends at " << toText(end);
+            const Cell end = u.pathLast > 0 ? u.waypoints[u.pathLast] : Cell();
+            EXPECT_TRUE(cellVector(end) == c.ends[i - 1]) << c.name << ": unit " << i << " ends at " << toText(end);
         }
         resizeRoster(unitRoster, -1);
     }
@@ -304,7 +304,7 @@ TEST_F(MouseOrders, OrdersIntoWaterOrTheUnknownGoToTheNearestCellAndSaySo) {
     select({-1, 0, 0});
     rightClickAbove(blockUnder(Vector3(10, ground, 8))); // the block clicked is the pond's water
     ASSERT_GT(unit(1).pathLast, 0);
-    EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == Vector3(7, ground, 8));
+    EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == Cell(7, ground, 8));
     ASSERT_EQ(game.orders.markers.size(), 1u);
     EXPECT_NE(game.orders.markers[0].substituted, 0) << "amber";
 
@@ -314,12 +314,12 @@ TEST_F(MouseOrders, OrdersIntoWaterOrTheUnknownGoToTheNearestCellAndSaySo) {
     for (int x = 0; x <= world.sizeX + 1; ++x)
         for (int z = 0; z <= world.sizeZ + 1; ++z)
             for (int y = 0; y <= world.height + 1; ++y) setKnown(world, x, y, z, Border);
-    EXPECT_TRUE(orderTargetAbove(game, Vector3(4, 8, 4)) == Vector3(5, ground, 5));
+    EXPECT_TRUE(orderTargetAbove(game, Vector3(4, 8, 4)) == Cell(5, ground, 5));
 }
 
 TEST_F(MouseOrders, StopHaltsAfterTheStepAndPatrolWalksBackAndForth) {
     select({-1, 0, 0});
-    const Vector3 start = unit(1).position, far(9, ground, 3);
+    const Cell start = unit(1).position, far(9, ground, 3);
     orderPatrol(game, far);
     ASSERT_EQ(unit(1).pathLast, 6);
     EXPECT_NE(unit(1).patrolling, 0);
@@ -356,7 +356,7 @@ TEST_F(MouseOrders, AnArmedMoveTakesTheNextLeftClickAndARightClickDisarmsIt) {
     EXPECT_EQ(selection(), (std::vector<int32_t>{-1, 0, 0})) << "the click ordered, it did not select";
     EXPECT_TRUE(dragStart == noCell);
     ASSERT_GT(unit(1).pathLast, 0);
-    EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == Vector3(8, ground, 8));
+    EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == Cell(8, ground, 8));
     onMouseButtonUp(game, SDL_BUTTON_LEFT);
     EXPECT_FALSE(disarmMoveOrder(game)) << "one click only";
 
@@ -375,9 +375,9 @@ TEST_F(MouseOrders, ADragSelectsWhatItCoversOnTheScreen) {
     settings.screenHeight = 600;
     setCameraStartPose(camera);
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
-    unit(1).position = Vector3(504, 18, 520);
-    unit(2).position = Vector3(520, 24, 504);
-    unit(3).position = Vector3(600, 18, 600); // outside the view box
+    unit(1).position = Cell(504, 18, 520);
+    unit(2).position = Cell(520, 24, 504);
+    unit(3).position = Cell(600, 18, 600); // outside the view box
     struct Case {
         const char* name;
         uint32_t x0, y0, x1, y1;

@@ -53,17 +53,17 @@ class SavedGameTest : public GameTest {
         w.height = 30;
         generateTerrain(w, 14, 17, 25);
         ASSERT_NE(w.knownGrid.cells, nullptr);
-        floodReveal(w, Vector3(40, 24, 36), 900);
-        floodToFog(w, Vector3(40, 24, 36), 900);
+        floodReveal(w, Cell(40, 24, 36), 900);
+        floodToFog(w, Cell(40, 24, 36), 900);
         for (size_t i = 0; i < w.visitGrid.byteCount; i += 37) w.visitGrid.cells[i] = (uint8_t)(i % 5);
         resizeRoster(unitRoster, 2);
         Unit& a = unitRoster.slots[1];
-        a.position = Vector3(30, 18, 31);
-        a.previousPosition = Vector3(29, 18, 31);
-        a.boxSize = Vector3(1, 2, 1);
-        a.waypoints[0] = Vector3(28, 18, 31);
-        a.waypoints[1] = Vector3(29, 18, 31);
-        a.waypoints[2] = Vector3(30, 18, 31);
+        a.position = Cell(30, 18, 31);
+        a.previousPosition = Cell(29, 18, 31);
+        a.boxSize = Cell(1, 2, 1);
+        a.waypoints[0] = Cell(28, 18, 31);
+        a.waypoints[1] = Cell(29, 18, 31);
+        a.waypoints[2] = Cell(30, 18, 31);
         a.waypointIndex = 2;
         a.pathLast = 2;
         a.stepStartMs = 1900;
@@ -72,8 +72,8 @@ class SavedGameTest : public GameTest {
         a.health = 90;
         a.maxHealth = 100;
         Unit& b = unitRoster.slots[2];
-        b.position = Vector3(45, 20, 40);
-        b.boxSize = Vector3(1, 2, 1);
+        b.position = Cell(45, 20, 40);
+        b.boxSize = Cell(1, 2, 1);
         b.health = 80;
         b.maxHealth = 100;
         initCamera(camera);
@@ -106,7 +106,7 @@ class SavedGameTest : public GameTest {
     // Moves on as play would: the unit walks on, a cell comes into sight, the view turns and slides,
     // time passes.
     void playOn() {
-        unitRoster.slots[1].position = Vector3(31, 18, 31);
+        unitRoster.slots[1].position = Cell(31, 18, 31);
         unitRoster.slots[1].waypointIndex = 2;
         unitRoster.slots[1].selected = 0;
         resizeRoster(unitRoster, 3);

@@ -17,7 +17,7 @@ bool unchanged(const World& world, const std::vector<uint8_t>& before) { return 
 
 TEST(ExplorationDefaultWorld, BothPassesLeaveFogOverTrueCodesAndClearMarks) {
     World& world = useDefaultWorld();
-    const Vector3 start(512, 24, 512);
+    const Cell start(512, 24, 512);
     floodReveal(world, start, 4096);
     EXPECT_EQ(knownAt(world, 512, 24, 512), Air);
     EXPECT_EQ(blockAt(world.visitGrid, 512, 24, 512), 1);
@@ -58,7 +58,7 @@ TEST(ExplorationDefaultWorld, BothPassesLeaveFogOverTrueCodesAndClearMarks) {
 // In open air the region is exactly the ball: squared distance 4096 is in, 4097 is out.
 TEST(Exploration, RegionIsTheBallAroundTheStart) {
     World& world = useOpenWorld(140, 140, 50);
-    floodReveal(world, Vector3(70, 25, 70), 4096);
+    floodReveal(world, Cell(70, 25, 70), 4096);
     EXPECT_EQ(knownAt(world, 134, 25, 70), Air);    // (64, 0, 0): 4096
     EXPECT_EQ(knownAt(world, 134, 26, 70), Border); // (64, 1, 0): 4097
     EXPECT_EQ(knownAt(world, 70, 25, 6), Air);      // (0, 0, -64)
@@ -80,10 +80,10 @@ TEST(Exploration, SolidStartRevealsOnlyItself) {
     std::vector<uint8_t> known = knownCodes(world);
     known[cellOffset(world.knownGrid, 5, 12, 5)] = truth;
 
-    floodReveal(world, Vector3(5, 12, 5), 4096);
+    floodReveal(world, Cell(5, 12, 5), 4096);
     EXPECT_TRUE(unchanged(world, known));
     EXPECT_EQ(nonZeroCount(world.visitGrid), 1u);
-    floodToFog(world, Vector3(5, 12, 5), 4096);
+    floodToFog(world, Cell(5, 12, 5), 4096);
     EXPECT_TRUE(unchanged(world, known));
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }
@@ -92,28 +92,28 @@ TEST(Exploration, SolidStartRevealsOnlyItself) {
 TEST(Exploration, UnusableStartsChangeNothing) {
     World& world = useSmallWorld(12, 12, 40);
     std::vector<uint8_t> known = knownCodes(world);
-    const Vector3 starts[] = {Vector3(6, 30, 6), Vector3(-2, 30, 6), Vector3(6, 30, 14), Vector3(6, 1e30f, 6),
-                              Vector3(NAN, 30, 6)};
-    for (const Vector3& start : starts) {
+    const Cell starts[] = {Cell(6, 30, 6), Cell(-2, 30, 6), Cell(6, 30, 14), Cell(6, INT32_MAX, 6),
+                           Cell(INT32_MIN, 30, 6)};
+    for (const Cell& start : starts) {
         floodToFog(world, start, 4096);
-        if (!(start == Vector3(6, 30, 6))) floodReveal(world, start, 4096);
+        if (!(start == Cell(6, 30, 6))) floodReveal(world, start, 4096);
         EXPECT_TRUE(unchanged(world, known)) << toText(start);
         EXPECT_EQ(nonZeroCount(world.visitGrid), 0u) << toText(start);
     }
     useSmallWorld(-1, 12, 40);
-    floodReveal(world, Vector3(6, 30, 6), 4096);
-    floodToFog(world, Vector3(6, 30, 6), 4096);
+    floodReveal(world, Cell(6, 30, 6), 4096);
+    floodToFog(world, Cell(6, 30, 6), 4096);
 
     // One grid missing while the others are there, or a grid left from another world size.
     for (BlockGrid* missing : {&world.knownGrid, &world.visitGrid}) {
         useSmallWorld(12, 12, 40);
         freeGrid(*missing);
-        floodReveal(world, Vector3(6, 30, 6), 4096);
-        floodToFog(world, Vector3(6, 30, 6), 4096);
+        floodReveal(world, Cell(6, 30, 6), 4096);
+        floodToFog(world, Cell(6, 30, 6), 4096);
     }
     useSmallWorld(12, 12, 40);
     const World wider = {30, 12, 40, {}, {}, {}};
     createGrid(world.visitGrid, wider, GridPages::Small);
-    floodReveal(world, Vector3(6, 30, 6), 4096);
+    floodReveal(world, Cell(6, 30, 6), 4096);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }

@@ -33,7 +33,7 @@ PathSearch& moveSearch() {
 }
 
 // Gives the unit the path findPath finds from where it stands to target; false when there is none.
-bool orderTo(World& world, Unit& unit, const Vector3& target, int32_t nowMs) {
+bool orderTo(World& world, Unit& unit, const Cell& target, int32_t nowMs) {
     CellPath path{nullptr, -1};
     findPath(path, moveSearch(), world, unit, target);
     bool taken = assignPath(unit, path, nowMs);
@@ -44,7 +44,7 @@ bool orderTo(World& world, Unit& unit, const Vector3& target, int32_t nowMs) {
 struct Expected {
     int32_t now;
     int32_t moved;
-    Vector3 position;
+    Cell position;
     int32_t stepStartMs, stepEndMs, pathLast;
 };
 
@@ -74,10 +74,10 @@ TEST(StepUnits, WalksALevelPathOneCellPerHundredMs) {
     OwnedRoster unitRoster;
     World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
-    unit.position = Vector3(4, ground, 4);
+    unit.position = Cell(4, ground, 4);
     unit.stepEndMs = 400;
     const int32_t t = 1000;
-    ASSERT_TRUE(orderTo(world, unit, Vector3(7, ground, 4), t));
+    ASSERT_TRUE(orderTo(world, unit, Cell(7, ground, 4), t));
     EXPECT_EQ(unit.stepEndMs, t);
     expectSchedule(unitRoster, world, unit, {
                              {t, -1, {5, ground, 4}, t, t + 100, 3},
@@ -89,7 +89,7 @@ TEST(StepUnits, WalksALevelPathOneCellPerHundredMs) {
                              {t + 900, 0, {7, ground, 4}, t + 200, t + 300, 0},
                          });
     EXPECT_EQ(unit.waypointIndex, 0);
-    EXPECT_TRUE(unit.previousPosition == Vector3(6, ground, 4));
+    EXPECT_TRUE(unit.previousPosition == Cell(6, ground, 4));
 }
 
 TEST(StepUnits, AClimbTakesFiftyMsMoreAndADescentNone) {
@@ -97,10 +97,10 @@ TEST(StepUnits, AClimbTakesFiftyMsMoreAndADescentNone) {
     World& world = useSmallWalkWorld(unitRoster, 1);
     fillWorld(5, ground, 4, 5, ground, 4, Grass);
     Unit& unit = unitRoster.slots[1];
-    unit.position = Vector3(4, ground, 4);
+    unit.position = Cell(4, ground, 4);
     const int32_t t = 500;
-    ASSERT_TRUE(orderTo(world, unit, Vector3(6, ground, 4), t));
-    ASSERT_TRUE(unit.waypoints[1] == Vector3(5, ground + 1, 4)) << "the climb comes first";
+    ASSERT_TRUE(orderTo(world, unit, Cell(6, ground, 4), t));
+    ASSERT_TRUE(unit.waypoints[1] == Cell(5, ground + 1, 4)) << "the climb comes first";
     expectSchedule(unitRoster, world, unit, {
                              {t, -1, {5, ground + 1, 4}, t, t + 150, 2},
                              {t + 149, 0, {5, ground + 1, 4}, t, t + 150, 2},
@@ -114,9 +114,9 @@ TEST(StepUnits, LateFramesCatchUpFromTheOldStepEnd) {
     OwnedRoster unitRoster;
     World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
-    unit.position = Vector3(2, ground, 2);
+    unit.position = Cell(2, ground, 2);
     const int32_t t = 2000;
-    ASSERT_TRUE(orderTo(world, unit, Vector3(6, ground, 2), t));
+    ASSERT_TRUE(orderTo(world, unit, Cell(6, ground, 2), t));
     expectSchedule(unitRoster, world, unit, {
                              {t, -1, {3, ground, 2}, t, t + 100, 4},
                              {t + 250, -1, {4, ground, 2}, t + 100, t + 200, 4},
@@ -131,10 +131,10 @@ TEST(StepUnits, KeepsItsCadenceAcrossTheWrapOfGameTime) {
     OwnedRoster unitRoster;
     World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
-    unit.position = Vector3(4, ground, 4);
+    unit.position = Cell(4, ground, 4);
     const int32_t t = INT32_MAX - 150; // the second step ends past the wrap
     const int32_t wrapped = INT32_MIN + 49;
-    ASSERT_TRUE(orderTo(world, unit, Vector3(7, ground, 4), t));
+    ASSERT_TRUE(orderTo(world, unit, Cell(7, ground, 4), t));
     expectSchedule(unitRoster, world, unit, {
                              {t, -1, {5, ground, 4}, t, t + 100, 3},
                              {t + 100, -1, {6, ground, 4}, t + 100, wrapped, 3},
@@ -147,13 +147,13 @@ TEST(StepUnits, KeepsItsCadenceAcrossTheWrapOfGameTime) {
 TEST(StepUnits, TwoUnitsStepInOneCall) {
     OwnedRoster unitRoster;
     World& world = useSmallWalkWorld(unitRoster, 2);
-    unitRoster.slots[1].position = Vector3(2, ground, 2);
-    unitRoster.slots[2].position = Vector3(2, ground, 8);
-    ASSERT_TRUE(orderTo(world, unitRoster.slots[1], Vector3(5, ground, 2), 100));
-    ASSERT_TRUE(orderTo(world, unitRoster.slots[2], Vector3(5, ground, 8), 100));
+    unitRoster.slots[1].position = Cell(2, ground, 2);
+    unitRoster.slots[2].position = Cell(2, ground, 8);
+    ASSERT_TRUE(orderTo(world, unitRoster.slots[1], Cell(5, ground, 2), 100));
+    ASSERT_TRUE(orderTo(world, unitRoster.slots[2], Cell(5, ground, 8), 100));
     EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 100), -1);
-    EXPECT_TRUE(unitRoster.slots[1].position == Vector3(3, ground, 2));
-    EXPECT_TRUE(unitRoster.slots[2].position == Vector3(3, ground, 8));
+    EXPECT_TRUE(unitRoster.slots[1].position == Cell(3, ground, 2));
+    EXPECT_TRUE(unitRoster.slots[2].position == Cell(3, ground, 8));
     EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 150), 0);
 }
 
@@ -161,9 +161,9 @@ TEST(StepUnits, LeavesAnIdleUnitAlone) {
     OwnedRoster unitRoster;
     World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
-    unit.position = Vector3(4, ground, 4);
+    unit.position = Cell(4, ground, 4);
     unit.waypointIndex = 5;
-    for (int i = 0; i < 8; ++i) unit.waypoints[i] = Vector3((float)i, ground, 9);
+    for (int i = 0; i < 8; ++i) unit.waypoints[i] = Cell(i, ground, 9);
     unit.stepEndMs = 100;
     std::vector<uint8_t> before((uint8_t*)&unit, (uint8_t*)&unit + sizeof unit);
     EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 5000), 0);
@@ -180,19 +180,19 @@ TEST(AssignPath, KeepsTheStepInProgressAndIgnoresAPathOfOneEntry) {
     OwnedRoster unitRoster;
     World& world = useSmallWalkWorld(unitRoster, 1);
     Unit& unit = unitRoster.slots[1];
-    unit.position = Vector3(4, ground, 4);
-    ASSERT_TRUE(orderTo(world, unit, Vector3(8, ground, 4), 1000));
+    unit.position = Cell(4, ground, 4);
+    ASSERT_TRUE(orderTo(world, unit, Cell(8, ground, 4), 1000));
     ASSERT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 1000), -1);
-    ASSERT_TRUE(orderTo(world, unit, Vector3(5, ground, 8), 1040));
+    ASSERT_TRUE(orderTo(world, unit, Cell(5, ground, 8), 1040));
     EXPECT_EQ(unit.stepEndMs, 1100);
-    EXPECT_TRUE(unit.waypoints[0] == Vector3(5, ground, 4));
+    EXPECT_TRUE(unit.waypoints[0] == Cell(5, ground, 4));
     EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 1099), 0);
     EXPECT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 1100), -1);
-    EXPECT_TRUE(unit.position == Vector3(5, ground, 5)) << toText(unit.position);
+    EXPECT_TRUE(unit.position == Cell(5, ground, 5)) << toText(unit.position);
 
     fillWorld(12, ground, 1, 12, ground + 1, 16, Stone); // a wall no unit gets past
     std::vector<uint8_t> before((uint8_t*)&unit, (uint8_t*)&unit + sizeof unit);
-    EXPECT_FALSE(orderTo(world, unit, Vector3(14, ground, 4), 1200));
+    EXPECT_FALSE(orderTo(world, unit, Cell(14, ground, 4), 1200));
     EXPECT_EQ(std::memcmp(before.data(), &unit, sizeof unit), 0);
 }
 
@@ -208,14 +208,14 @@ TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
     CellPath path{nullptr, -1};
     findPath(path, moveSearch(), world, unit, corridorEnd());
     ASSERT_GT(path.last, 2000);
-    unit.previousPosition = Vector3(-7, -7, -7);
+    unit.previousPosition = Cell(-7, -7, -7);
     unit.stepStartMs = 77;
     ASSERT_TRUE(assignPath(unit, path, 1000));
     EXPECT_EQ(unit.pathLast, unitWaypointSlots - 1);
     EXPECT_TRUE(unit.waypoints[1023] == path.cells[1023]);
-    EXPECT_TRUE(unit.previousPosition == Vector3(-7, -7, -7)) << "written past the waypoints";
+    EXPECT_TRUE(unit.previousPosition == Cell(-7, -7, -7)) << "written past the waypoints";
     EXPECT_EQ(unit.stepStartMs, 77);
-    EXPECT_TRUE(unit.boxSize == Vector3(1, 2, 1));
+    EXPECT_TRUE(unit.boxSize == Cell(1, 2, 1));
     EXPECT_EQ(unit.maxHealth, 100);
 
     visionAdd(world, tree, sightRoot, unitEyeCell(unit), unitSightRadius);
@@ -238,8 +238,8 @@ class StartingUnitsWalking : public testing::Test {
     World& world = useDefaultWorld();
 
     void SetUp() override {
-        floodReveal(world, Vector3(512, 24, 512), 4096);
-        floodToFog(world, Vector3(512, 24, 512), 4096);
+        floodReveal(world, Cell(512, 24, 512), 4096);
+        floodToFog(world, Cell(512, 24, 512), 4096);
         setUpUnitMeshes(unitMeshes, unitRoster);
         setUpStartingUnits(unitRoster, world, tree);
     }
@@ -256,10 +256,10 @@ class StartingUnitsWalking : public testing::Test {
 // vision at both units' eye cells leaves no viewer anywhere.
 TEST_F(StartingUnitsWalking, FirstStepRemovesTheVisionWhereSetUpAddedIt) {
     Unit& unit = unitRoster.slots[1];
-    ASSERT_TRUE(unitEyeCell(unit) == Vector3(504, 19, 520));
-    ASSERT_TRUE(orderTo(world, unit, Vector3(520, 24, 504), 0));
+    ASSERT_TRUE(unitEyeCell(unit) == Cell(504, 19, 520));
+    ASSERT_TRUE(orderTo(world, unit, Cell(520, 24, 504), 0));
     ASSERT_EQ(stepUnits(unitRoster, world, ensureSightTree(), 0), -1);
-    EXPECT_TRUE(unit.position == Vector3(505, 18, 519));
+    EXPECT_TRUE(unit.position == Cell(505, 18, 519));
     removeAllVision();
     expectVisionBalanced(world);
 }
@@ -277,7 +277,7 @@ TEST_F(StartingUnitsWalking, RandomOrdersAndStepsKeepTheViewerCountsBalanced) {
             int x = (int)unit.position.x + pick(-12, 12), z = (int)unit.position.z + pick(-12, 12);
             for (int y = world.height; y >= 1; --y)
                 if (cellWalkable(world, x, y, z)) {
-                    orders += orderTo(world, unit, Vector3((float)x, (float)y, (float)z), now);
+                    orders += orderTo(world, unit, Cell(x, y, z), now);
                     break;
                 }
         }

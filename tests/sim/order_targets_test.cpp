@@ -14,7 +14,7 @@ TEST(ColumnTopCell, IsTheCellAboveTheHighestBlockOfTheColumn) {
     struct Case {
         const char* name;
         int x, z;
-        Vector3 cell;
+        Cell cell;
     } cases[] = {
         {"open ground", 1, 1, {1, 4, 1}},
         {"a trunk: on top of it", 2, 2, {2, 7, 2}},

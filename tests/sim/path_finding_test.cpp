@@ -26,7 +26,7 @@ PathSearch& testSearch() {
 }
 
 struct PlainResult {
-    std::vector<Vector3> path;
+    std::vector<Cell> path;
     int32_t examined = 0;
     int32_t rows = 0;
 };
@@ -35,7 +35,7 @@ bool plainWalkable(const World& world, int x, int y, int z) {
     return blockAt(world.worldGrid, x, y, z) == Air && blockSolid[blockAt(world.worldGrid, x, y - 1, z)];
 }
 
-PlainResult plainFindPath(const World& world, const Vector3& start, const Vector3& target) {
+PlainResult plainFindPath(const World& world, const Cell& start, const Cell& target) {
     PlainResult result;
     std::vector<PathNode> nodes(200001);
     std::vector<int32_t> mark((size_t)(world.sizeX + 1) * (world.sizeZ + 1));
@@ -46,7 +46,7 @@ PlainResult plainFindPath(const World& world, const Vector3& start, const Vector
     for (int32_t cur = 0; cur <= 200000; ++cur) {
         if (cur >= next) break;
         const PathNode node = nodes[cur];
-        const int x = roundToCell(node.cell.x), y = roundToCell(node.cell.y), z = roundToCell(node.cell.z);
+        const int x = node.cell.x, y = node.cell.y, z = node.cell.z;
         int32_t& m = mark[(size_t)x * (world.sizeZ + 1) + z];
         if (m == 0) {
             m = y;
@@ -61,7 +61,7 @@ PlainResult plainFindPath(const World& world, const Vector3& start, const Vector
         }
         ++result.examined;
         if (node.cell == target) {
-            std::vector<Vector3> back;
+            std::vector<Cell> back;
             for (int32_t i = cur; i != 0; i = nodes[i].parentIndex) back.push_back(nodes[i].cell);
             result.path.push_back(nodes[0].cell);
             result.path.insert(result.path.end(), back.rbegin(), back.rend());
@@ -72,7 +72,7 @@ PlainResult plainFindPath(const World& world, const Vector3& start, const Vector
         for (int h = y + 1; h >= y - 1; --h)
             for (int d = 0; d < 8; ++d)
                 if (plainWalkable(world, x + dxs[d], h, z + dzs[d]) && next <= 200000)
-                    nodes[next++] = {cur, Vector3((float)(x + dxs[d]), (float)h, (float)(z + dzs[d]))};
+                    nodes[next++] = {cur, Cell(x + dxs[d], h, z + dzs[d])};
     }
     result.path = {start};
     result.rows = (int32_t)rows.size();
@@ -83,23 +83,23 @@ PlainResult plainFindPath(const World& world, const Vector3& start, const Vector
 // Helpers
 // ---------------------------------------------------------------------------------------------------
 
-std::vector<Vector3> pathBetween(const World& world, const Vector3& start, const Vector3& target) {
+std::vector<Cell> pathBetween(const World& world, const Cell& start, const Cell& target) {
     CellPath path{nullptr, -1};
     findPath(path, testSearch(), world, unitAt(start), target);
-    std::vector<Vector3> cells(path.cells, path.cells + path.last + 1);
+    std::vector<Cell> cells(path.cells, path.cells + path.last + 1);
     freePath(path);
     return cells;
 }
 
-std::string describe(const std::vector<Vector3>& path) {
+std::string describe(const std::vector<Cell>& path) {
     std::string text;
-    for (const Vector3& c : path) text += toText(c) + " ";
+    for (const Cell& c : path) text += toText(c) + " ";
     return text;
 }
 
 // Fails unless findPath and the plain search give the same cells, in the same order.
-void expectSameAsPlain(const World& world, const Vector3& start, const Vector3& target) {
-    std::vector<Vector3> fast = pathBetween(world, start, target);
+void expectSameAsPlain(const World& world, const Cell& start, const Cell& target) {
+    std::vector<Cell> fast = pathBetween(world, start, target);
     PlainResult plain = plainFindPath(world, start, target);
     bool same = fast.size() == plain.path.size();
     for (size_t i = 0; same && i < fast.size(); ++i) same = fast[i] == plain.path[i];
@@ -108,9 +108,9 @@ void expectSameAsPlain(const World& world, const Vector3& start, const Vector3& 
 }
 
 // Each move goes to a horizontal neighbour and changes the height by at most one, into a walkable cell.
-void expectLegalMoves(const World& world, const std::vector<Vector3>& path) {
+void expectLegalMoves(const World& world, const std::vector<Cell>& path) {
     for (size_t i = 1; i < path.size(); ++i) {
-        Vector3 a = path[i - 1], b = path[i];
+        Cell a = path[i - 1], b = path[i];
         int dx = (int)(b.x - a.x), dy = (int)(b.y - a.y), dz = (int)(b.z - a.z);
         EXPECT_TRUE(std::abs(dx) <= 1 && std::abs(dz) <= 1 && (dx || dz) && std::abs(dy) <= 1) << i;
         EXPECT_TRUE(cellWalkable(world, (int)b.x, (int)b.y, (int)b.z)) << toText(b);
@@ -131,7 +131,7 @@ TEST(FindPath, FollowsTheMoveRules) {
     struct Case {
         const char* name;
         void (*build)();
-        Vector3 start, target;
+        Cell start, target;
         int last; // 0: no path
     } cases[] = {
         {"5 along x and 3 along z on flat ground", [] {}, {4, ground, 4}, {9, ground, 7}, 5},
@@ -172,7 +172,7 @@ TEST(FindPath, FollowsTheMoveRules) {
     for (const Case& c : cases) {
         World& world = useSmallFlatWorld();
         c.build();
-        std::vector<Vector3> path = pathBetween(world, c.start, c.target);
+        std::vector<Cell> path = pathBetween(world, c.start, c.target);
         ASSERT_FALSE(path.empty()) << c.name;
         EXPECT_EQ((int)path.size() - 1, c.last) << c.name << ": " << describe(path);
         EXPECT_TRUE(path.front() == c.start) << c.name;
@@ -193,27 +193,26 @@ TEST(FindPath, NeverFindsACellThatIsNotWalkable) {
     fillWorld(3, ground + 3, 9, 5, ground + 4, 11, Leaves);
     struct Case {
         const char* name;
-        Vector3 target;
+        Cell target;
     } cases[] = {
         {"water", {11, ground - 1, 11}},           {"above water", {11, ground, 11}},
         {"in the crown", {3, ground + 3, 9}},      {"above the crown", {4, ground + 5, 10}},
-        {"inside the ground", {8, ground - 1, 8}}, {"not a whole cell", {8.5f, ground, 8}},
+        {"inside the ground", {8, ground - 1, 8}}, {"on the ring", {0, ground, 8}},
         {"outside the world", {40, ground, 8}},
     };
-    const Vector3 start(2, ground, 2);
+    const Cell start(2, ground, 2);
     for (const Case& c : cases) {
         EXPECT_EQ(pathBetween(world, start, c.target).size(), 1u) << c.name;
         EXPECT_EQ(plainFindPath(world, start, c.target).path.size(), 1u) << c.name;
     }
-    EXPECT_EQ(pathBetween(world, start, Vector3(4, ground + 3, 10)).size(), 1u) << "on the trunk: leaves above";
+    EXPECT_EQ(pathBetween(world, start, Cell(4, ground + 3, 10)).size(), 1u) << "on the trunk: leaves above";
 }
 
 TEST(FindPath, StartOutsideTheInteriorGivesTheStartAlone) {
     World& world = useSmallFlatWorld();
-    const float nan = std::nanf("");
-    for (Vector3 start : {Vector3(0, ground, 4), Vector3(4, 0, 4), Vector3(4, 11, 4), Vector3(nan, ground, 4),
-                          Vector3(1e9f, ground, 4)}) {
-        std::vector<Vector3> path = pathBetween(world, start, Vector3(6, ground, 6));
+    for (Cell start : {Cell(0, ground, 4), Cell(4, 0, 4), Cell(4, 11, 4), Cell(INT32_MIN, ground, 4),
+                       Cell(1000000000, ground, 4)}) {
+        std::vector<Cell> path = pathBetween(world, start, Cell(6, ground, 6));
         ASSERT_EQ(path.size(), 1u) << toText(start);
         EXPECT_EQ(std::memcmp(&path[0], &start, sizeof start), 0) << toText(start);
     }
@@ -227,7 +226,7 @@ TEST(FindPath, BreaksTiesByTheMoveOrder) {
     struct Case {
         const char* name;
         void (*build)();
-        Vector3 target, first; // first: entry 1 of the path
+        Cell target, first; // first: entry 1 of the path
     } cases[] = {
         {"orthogonal before diagonal", [] {}, {6, ground, 4}, {5, ground, 4}},
         {"orthogonal first move before a diagonal one", [] {}, {5, ground, 6}, {4, ground, 5}},
@@ -251,10 +250,10 @@ TEST(FindPath, BreaksTiesByTheMoveOrder) {
     for (const Case& c : cases) {
         World& world = useSmallFlatWorld();
         c.build();
-        std::vector<Vector3> path = pathBetween(world, Vector3(4, ground, 4), c.target);
+        std::vector<Cell> path = pathBetween(world, Cell(4, ground, 4), c.target);
         ASSERT_EQ(path.size(), 3u) << c.name << ": " << describe(path);
         EXPECT_TRUE(path[1] == c.first) << c.name << ": " << describe(path);
-        expectSameAsPlain(world, Vector3(4, ground, 4), c.target);
+        expectSameAsPlain(world, Cell(4, ground, 4), c.target);
     }
 }
 
@@ -264,13 +263,13 @@ TEST(FindPath, BreaksTiesByTheMoveOrder) {
 
 TEST(FindPath, UnitOneCrossesTheStartRegion) {
     World& world = useDefaultWorld();
-    std::vector<Vector3> path = pathBetween(world, Vector3(504, 18, 520), Vector3(520, 24, 504));
+    std::vector<Cell> path = pathBetween(world, Cell(504, 18, 520), Cell(520, 24, 504));
     ASSERT_EQ(path.size(), 17u) << describe(path);
-    EXPECT_TRUE(path[1] == Vector3(505, 18, 519)) << describe(path);
-    EXPECT_TRUE(path[16] == Vector3(520, 24, 504));
+    EXPECT_TRUE(path[1] == Cell(505, 18, 519)) << describe(path);
+    EXPECT_TRUE(path[16] == Cell(520, 24, 504));
     expectLegalMoves(world, path);
     EXPECT_EQ(testSearch().pathCellsExamined, 833);
-    expectSameAsPlain(world, Vector3(504, 18, 520), Vector3(520, 24, 504));
+    expectSameAsPlain(world, Cell(504, 18, 520), Cell(520, 24, 504));
 }
 
 // Seeded random targets around both starting units, reachable or not, some far enough for the node
@@ -278,10 +277,10 @@ TEST(FindPath, UnitOneCrossesTheStartRegion) {
 TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
     World& world = useDefaultWorld();
     std::mt19937 random(20261222);
-    const Vector3 starts[] = {Vector3(504, 18, 520), Vector3(520, 24, 504)};
+    const Cell starts[] = {Cell(504, 18, 520), Cell(520, 24, 504)};
     int found = 0;
     for (int i = 0; i < 24; ++i) {
-        const Vector3 start = starts[i % 2];
+        const Cell start = starts[i % 2];
         const int reach = i < 16 ? 40 : 200;
         int x = (int)start.x + (int)(random() % (2 * reach + 1)) - reach;
         int z = (int)start.z + (int)(random() % (2 * reach + 1)) - reach;
@@ -291,8 +290,8 @@ TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
                 y = h;
                 break;
             }
-        expectSameAsPlain(world, start, Vector3((float)x, (float)y, (float)z));
-        found += pathBetween(world, start, Vector3((float)x, (float)y, (float)z)).size() > 1;
+        expectSameAsPlain(world, start, Cell(x, y, z));
+        found += pathBetween(world, start, Cell(x, y, z)).size() > 1;
     }
     EXPECT_GT(found, 4);
     EXPECT_LT(found, 24);
@@ -306,10 +305,10 @@ TEST(FindPath, MatchesThePlainSearchOnTheDefaultWorld) {
 // both sides of that edge, and on it, must come out as they do in the plain search.
 TEST(FindPath, NodeLimitEndsTheSearchWhereThePlainOneEnds) {
     World& world = useFlatWorld(200, 200, 6, 2);
-    const Vector3 start(100, 3, 100);
+    const Cell start(100, 3, 100);
     int found = 0, lost = 0;
     for (int d = 70; d <= 90; ++d) {
-        for (Vector3 target : {Vector3(100.0f + d, 3, 100), Vector3(100.0f - d, 3, 100.0f - d / 2)}) {
+        for (Cell target : {Cell(100 + d, 3, 100), Cell(100 - d, 3, 100 - d / 2)}) {
             expectSameAsPlain(world, start, target);
             (pathBetween(world, start, target).size() > 1 ? found : lost) += 1;
         }
@@ -329,14 +328,14 @@ TEST(FindPath, TwoStackedFloorsNeedMoreThanTenThousandRows) {
     fillWorld(4, 2, 1, 4, 3, 1, Stone);
     fillWorld(4, 4, 1, 4, 4, 1, Air);
     fillWorld(50, 5, 50, 50, 6, 50, Stone); // a pillar whose top no move reaches
-    const Vector3 start(1, 2, 1);
+    const Cell start(1, 2, 1);
     struct Case {
-        Vector3 target;
+        Cell target;
         bool found;
     } cases[] = {{{104, 5, 104}, true}, {{50, 7, 50}, false}};
     for (const Case& c : cases) {
         PlainResult plain = plainFindPath(world, start, c.target);
-        std::vector<Vector3> fast = pathBetween(world, start, c.target);
+        std::vector<Cell> fast = pathBetween(world, start, c.target);
         EXPECT_EQ(fast.size() > 1, c.found) << toText(c.target);
         EXPECT_GT(testSearch().rowsUsed, 10001) << toText(c.target);
         EXPECT_GT(plain.rows, 10001) << toText(c.target);
@@ -351,11 +350,11 @@ TEST(FindPath, LeavesItsTablesZero) {
     World& world = useSmallWorld(96, 96, 40);
     std::mt19937 random(3);
     for (int i = 0; i < 40; ++i) {
-        Vector3 start((float)(1 + random() % 96), (float)(1 + random() % 40), (float)(1 + random() % 96));
-        Vector3 target((float)(1 + random() % 96), (float)(1 + random() % 40), (float)(1 + random() % 96));
+        Cell start(1 + random() % 96, 1 + random() % 40, 1 + random() % 96);
+        Cell target(1 + random() % 96, 1 + random() % 40, 1 + random() % 96);
         for (int h = 40; h >= 1; --h)
-            if (cellWalkable(world, (int)target.x, h, (int)target.z)) {
-                target.y = (float)h;
+            if (cellWalkable(world, target.x, h, target.z)) {
+                target.y = h;
                 break;
             }
         expectSameAsPlain(world, start, target);
@@ -381,7 +380,7 @@ TEST(FindPath, TablesThatCannotBeHadLeaveTheSearchEmpty) {
 
     World& world = useFlatWorld(16, 16, 10, ground - 1);
     CellPath path{nullptr, -1};
-    findPath(path, search, world, unitAt(Vector3(4, ground, 4)), Vector3(9, ground, 7));
+    findPath(path, search, world, unitAt(Cell(4, ground, 4)), Cell(9, ground, 7));
     EXPECT_EQ(path.last, 5);
     EXPECT_NE(search.columnMark, nullptr);
     freePath(path);
@@ -400,7 +399,7 @@ TEST(FindPathOrNearest, EndsOnTheReachableCellNearestTheTarget) {
     struct Case {
         const char* name;
         void (*build)();
-        Vector3 target, end;
+        Cell target, end;
     } cases[] = {
         {"a reachable target", [] {}, {9, ground, 7}, {9, ground, 7}},
         {"a pond: the shore cell on the line to its middle",
@@ -431,17 +430,17 @@ TEST(FindPathOrNearest, EndsOnTheReachableCellNearestTheTarget) {
     for (const Case& c : cases) {
         World& world = useSmallFlatWorld();
         c.build();
-        const Unit unit = unitAt(Vector3(4, ground, 4));
+        const Unit unit = unitAt(Cell(4, ground, 4));
         CellPath path{nullptr, -1};
-        const Vector3 end = findPathOrNearest(path, testSearch(), world, unit, c.target);
+        const Cell end = findPathOrNearest(path, testSearch(), world, unit, c.target);
         EXPECT_TRUE(end == c.end) << c.name << ": " << toText(end);
         ASSERT_GE(path.last, 0) << c.name;
         EXPECT_TRUE(path.cells[path.last] == end) << c.name;
         EXPECT_TRUE(path.cells[0] == unit.position) << c.name;
-        std::vector<Vector3> cells(path.cells, path.cells + path.last + 1);
+        std::vector<Cell> cells(path.cells, path.cells + path.last + 1);
         expectLegalMoves(world, cells);
         if (end == c.target) {
-            std::vector<Vector3> design = pathBetween(world, unit.position, c.target);
+            std::vector<Cell> design = pathBetween(world, unit.position, c.target);
             EXPECT_EQ(describe(cells), describe(design)) << c.name << ": not findPath's own path";
         } else {
             // The path to a substitute is as short as any path there.
@@ -451,13 +450,14 @@ TEST(FindPathOrNearest, EndsOnTheReachableCellNearestTheTarget) {
     }
 }
 
-// A target whose components are not numbers is nowhere: the unit stays.
-TEST(FindPathOrNearest, ATargetThatIsNotANumberLeavesTheUnitWhereItIs) {
+// A target as far out as a cell can name is still measured exactly (no overflow of its squared
+// distance): the unit walks to the edge of the world that faces it, on its own row.
+TEST(FindPathOrNearest, ATargetAsFarOutAsACellGoesLeadsToTheFacingEdge) {
     World& world = useSmallFlatWorld();
-    const Unit unit = unitAt(Vector3(4, ground, 4));
+    const Unit unit = unitAt(Cell(4, ground, 4));
     CellPath path{nullptr, -1};
-    const Vector3 end = findPathOrNearest(path, testSearch(), world, unit, Vector3(NAN, ground, 4));
-    EXPECT_TRUE(end == unit.position);
-    EXPECT_EQ(path.last, 0);
+    const Cell end = findPathOrNearest(path, testSearch(), world, unit, Cell(INT32_MIN, ground, 4));
+    EXPECT_TRUE(end == Cell(1, ground, 4)) << toText(end);
+    EXPECT_EQ(path.last, 3);
     freePath(path);
 }

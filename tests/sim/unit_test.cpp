@@ -13,10 +13,8 @@
 
 namespace {
 
-void expectVector(const Vector3& actual, const Vector3& expected, float tolerance = 0) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
+void expectCell(const Cell& actual, const Cell& expected) {
+    EXPECT_TRUE(actual == expected) << toText(actual) << " is not " << toText(expected);
 }
 
 bool allZero(const Unit& unit) {
@@ -37,17 +35,16 @@ TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
     EXPECT_TRUE(allZero(unitRoster.slots[0]));
 
     struct Case {
-        Vector3 cell, eye;
+        Cell cell, eye;
         int32_t health;
-    } cases[] = {{Vector3(504, 18, 520), Vector3(504, 19, 520), 90},
-                 {Vector3(520, 24, 504), Vector3(520, 25, 504), 80}};
+    } cases[] = {{Cell(504, 18, 520), Cell(504, 19, 520), 90}, {Cell(520, 24, 504), Cell(520, 25, 504), 80}};
     for (int i = 1; i <= 2; ++i) {
         const Unit& unit = unitRoster.slots[i];
         const Case& c = cases[i - 1];
         SCOPED_TRACE(i);
-        expectVector(unit.position, c.cell);
-        expectVector(unitEyeCell(unit), c.eye);
-        expectVector(unit.boxSize, Vector3(1, 2, 1));
+        expectCell(unit.position, c.cell);
+        expectCell(unitEyeCell(unit), c.eye);
+        expectCell(unit.boxSize, Cell(1, 2, 1));
         EXPECT_EQ(unit.pathLast, 0);
         EXPECT_EQ(unit.waypointIndex, 0);
         EXPECT_EQ(unit.stepStartMs, 0);
@@ -70,11 +67,11 @@ TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
 TEST(UnitInView, CountsBothCornersAndNothingBeyond) {
     const Vector3 lo(10, 2, 10), hi(20, 8, 20);
     struct Case {
-        Vector3 position;
+        Cell position;
         bool inside;
-    } cases[] = {{Vector3(10, 2, 10), true},  {Vector3(20, 8, 20), true},  {Vector3(15, 5, 15), true},
-                 {Vector3(21, 5, 15), false}, {Vector3(15, 9, 15), false}, {Vector3(15, 5, 21), false},
-                 {Vector3(9, 5, 15), false},  {Vector3(15, 1, 15), false}, {Vector3(15, 5, 9), false}};
+    } cases[] = {{Cell(10, 2, 10), true},  {Cell(20, 8, 20), true},  {Cell(15, 5, 15), true},
+                 {Cell(21, 5, 15), false}, {Cell(15, 9, 15), false}, {Cell(15, 5, 21), false},
+                 {Cell(9, 5, 15), false},  {Cell(15, 1, 15), false}, {Cell(15, 5, 9), false}};
     for (const Case& c : cases) {
         Unit unit = {};
         unit.position = c.position;

@@ -52,16 +52,16 @@ struct OwnedUnitMeshes : UnitMeshes {
 inline void useUnits(UnitRoster& roster, int count) {
     resizeRoster(roster, count);
     for (int i = 1; i <= count; ++i) {
-        roster.slots[i].boxSize = Vector3(1, 2, 1);
+        roster.slots[i].boxSize = Cell(1, 2, 1);
         roster.slots[i].maxHealth = 100;
         roster.slots[i].health = 100;
     }
 }
 
-inline Unit unitAt(const Vector3& position) {
+inline Unit unitAt(const Cell& position) {
     Unit unit{};
     unit.position = position;
-    unit.boxSize = Vector3(1, 2, 1);
+    unit.boxSize = Cell(1, 2, 1);
     return unit;
 }
 
@@ -69,8 +69,8 @@ inline Unit unitAt(const Vector3& position) {
 // walls two cells high at every even z leave a gap at x = 64 and x = 1 by turns. The walk from
 // corridorStart to corridorEnd takes about 2,080 moves, more than a unit's waypoints hold.
 constexpr int corridorLayer = 2;
-inline Vector3 corridorStart() { return Vector3(1, corridorLayer, 1); }
-inline Vector3 corridorEnd() { return Vector3(1, corridorLayer, 63); }
+inline Cell corridorStart() { return Cell(1, corridorLayer, 1); }
+inline Cell corridorEnd() { return Cell(1, corridorLayer, 63); }
 inline World& useCorridorWorld() {
     World& world = useFlatWorld(64, 64, 6, corridorLayer - 1);
     for (int z = 2; z <= 62; z += 2) {

@@ -98,14 +98,14 @@ TEST(SightTree, EveryShellHangsFromTheShellInside) {
     const SightTree& tree = ensureSightTree();
     ASSERT_EQ(tree.walkOrder.size(), 61u * 61u * 61u);
     EXPECT_EQ(tree.walkOrder[sightRoot].subtreeEnd, 61 * 61 * 61);
-    EXPECT_EQ(tree.walkOrder[sightRoot].distance, 0.0f);
+    EXPECT_EQ(tree.walkOrder[sightRoot].distanceSquared, 0);
 }
 
 // 39,955 cells: the 33,401 within distance 20 and the ring of their children just outside.
 TEST(Vision, OpenAirWalkReachesTheBallAndItsRim) {
     SightTree& tree = ensureSightTree();
     World& world = useOpenWorld(64, 64, 64);
-    const Vector3 eye(32, 32, 32);
+    const Cell eye(32, 32, 32);
     visionAdd(world, tree, sightRoot, eye, 20);
     EXPECT_EQ(countEqual(world.visitGrid, 1), 39955u);
     size_t inBall = 0, inBallSeen = 0;
@@ -134,9 +134,9 @@ TEST(Vision, NodeAtTheRadiusIsExpanded) {
         {20, 21, true}, {19.999f, 21, false}, {1, 2, true}, {0.999f, 2, false}, {0, 1, true}, {0, 2, false},
     };
     for (const Case& c : cases) {
-        visionAdd(world, tree, sightRoot, Vector3(32, 32, 32), c.radius);
+        visionAdd(world, tree, sightRoot, Cell(32, 32, 32), c.radius);
         EXPECT_EQ(blockAt(world.visitGrid, 32 + c.dx, 32, 32), c.seen ? 1 : 0) << c.radius;
-        visionRemove(world, tree, sightRoot, Vector3(32, 32, 32), c.radius);
+        visionRemove(world, tree, sightRoot, Cell(32, 32, 32), c.radius);
     }
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
 }
@@ -145,7 +145,7 @@ TEST(Vision, SolidEyeSeesOnlyItself) {
     SightTree& tree = ensureSightTree();
     World& world = useSmallWorld(12, 12, 40);
     ASSERT_TRUE(isSolid(blockAt(world.worldGrid, 5, 12, 5)));
-    visionAdd(world, tree, sightRoot, Vector3(5, 12, 5), 20);
+    visionAdd(world, tree, sightRoot, Cell(5, 12, 5), 20);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 1u);
     EXPECT_EQ(blockAt(world.visitGrid, 5, 12, 5), 1);
     EXPECT_EQ(knownAt(world, 5, 12, 5), blockAt(world.worldGrid, 5, 12, 5));
@@ -155,7 +155,7 @@ TEST(Vision, SolidEyeSeesOnlyItself) {
 TEST(Vision, SharedCellTurnsToFogWhenTheLastViewerLeaves) {
     SightTree& tree = ensureSightTree();
     World& world = useOpenWorld(64, 64, 64);
-    const Vector3 a(30, 32, 32), b(34, 32, 32);
+    const Cell a(30, 32, 32), b(34, 32, 32);
     visionAdd(world, tree, sightRoot, a, 20);
     visionAdd(world, tree, sightRoot, b, 20);
     EXPECT_EQ(blockAt(world.visitGrid, 32, 32, 32), 2);
@@ -176,8 +176,8 @@ TEST(Vision, SeenCodesOutlastTheViewer) {
     blockAt(world.worldGrid, 34, 32, 32) = Stone;
     blockAt(world.worldGrid, 32, 32, 34) = Water;
     blockAt(world.worldGrid, 32, 34, 32) = Leaves;
-    visionAdd(world, tree, sightRoot, Vector3(32, 32, 32), 20);
-    visionRemove(world, tree, sightRoot, Vector3(32, 32, 32), 20);
+    visionAdd(world, tree, sightRoot, Cell(32, 32, 32), 20);
+    visionRemove(world, tree, sightRoot, Cell(32, 32, 32), 20);
     struct Case {
         int x, y, z;
         uint8_t known;
@@ -195,36 +195,35 @@ TEST(Vision, SeenCodesOutlastTheViewer) {
 TEST(Vision, UnusableEyesStayInsideTheGrid) {
     SightTree& tree = ensureSightTree();
     World& world = useOpenWorld(40, 40, 40);
-    const Vector3 outside[] = {Vector3(-2, 20, 20), Vector3(20, 42, 20), Vector3(20, 20, 1e30f),
-                               Vector3(NAN, 20, 20)};
-    for (const Vector3& eye : outside) {
+    const Cell outside[] = {Cell(-2, 20, 20), Cell(20, 42, 20), Cell(20, 20, INT32_MAX), Cell(INT32_MIN, 20, 20)};
+    for (const Cell& eye : outside) {
         visionAdd(world, tree, sightRoot, eye, 20);
         visionRemove(world, tree, sightRoot, eye, 20);
     }
     SightTree empty = {};
     for (int32_t node : {-1, (int32_t)tree.walkOrder.size(), INT32_MAX}) {
-        visionAdd(world, tree, node, Vector3(20, 20, 20), 20);
-        visionRemove(world, tree, node, Vector3(20, 20, 20), 20);
+        visionAdd(world, tree, node, Cell(20, 20, 20), 20);
+        visionRemove(world, tree, node, Cell(20, 20, 20), 20);
     }
-    visionAdd(world, empty, sightRoot, Vector3(20, 20, 20), 20);
-    visionRemove(world, empty, sightRoot, Vector3(20, 20, 20), 20);
+    visionAdd(world, empty, sightRoot, Cell(20, 20, 20), 20);
+    visionRemove(world, empty, sightRoot, Cell(20, 20, 20), 20);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
     EXPECT_EQ(countKnown(world, Border), 40u * 40u * 40u);
 
-    visionRemove(world, tree, sightRoot, Vector3(0, 20, 20), 20);
+    visionRemove(world, tree, sightRoot, Cell(0, 20, 20), 20);
     EXPECT_EQ(nonZeroCount(world.visitGrid), 1u);
     EXPECT_EQ(blockAt(world.visitGrid, 0, 20, 20), 255);
     EXPECT_EQ(countKnown(world, Border), 40u * 40u * 40u);
 
     useSmallWorld(-1, 4, 4);
-    visionAdd(world, tree, sightRoot, Vector3(2, 2, 2), 20);
-    visionRemove(world, tree, sightRoot, Vector3(2, 2, 2), 20);
+    visionAdd(world, tree, sightRoot, Cell(2, 2, 2), 20);
+    visionRemove(world, tree, sightRoot, Cell(2, 2, 2), 20);
 
     for (BlockGrid* missing : {&world.knownGrid, &world.visitGrid}) {
         useOpenWorld(8, 8, 8);
         freeGrid(*missing);
-        visionAdd(world, tree, sightRoot, Vector3(4, 4, 4), 20);
-        visionRemove(world, tree, sightRoot, Vector3(4, 4, 4), 20);
+        visionAdd(world, tree, sightRoot, Cell(4, 4, 4), 20);
+        visionRemove(world, tree, sightRoot, Cell(4, 4, 4), 20);
     }
 }
 
@@ -233,15 +232,15 @@ TEST(Vision, UnusableEyesStayInsideTheGrid) {
 TEST(VisionDefaultWorld, RandomWalksBalance) {
     SightTree& tree = ensureSightTree();
     World& world = useDefaultWorld();
-    floodReveal(world, Vector3(512, 24, 512), 4096);
-    floodToFog(world, Vector3(512, 24, 512), 4096);
-    visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
+    floodReveal(world, Cell(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
+    visionAdd(world, tree, sightRoot, Cell(504, 19, 520), 20);
     EXPECT_EQ(knownAt(world, 504, 19, 520), Air);
     EXPECT_EQ(knownAt(world, 504, 17, 520), Grass);
 
     std::mt19937 random(20240611);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    std::vector<Vector3> active = {Vector3(504, 19, 520)};
+    std::vector<Cell> active = {Cell(504, 19, 520)};
     for (int i = 0; i < 400; ++i) {
         if (!active.empty() && pick(0, 2) == 0) {
             size_t k = (size_t)pick(0, (int)active.size() - 1);
@@ -249,14 +248,14 @@ TEST(VisionDefaultWorld, RandomWalksBalance) {
             active.erase(active.begin() + (long)k);
             continue;
         }
-        Vector3 eye = pick(0, 3) == 0
-                          ? Vector3((float)pick(0, 1025), (float)pick(0, 41), (float)pick(0, 1025))
-                          : Vector3((float)pick(440, 584), (float)pick(14, 30), (float)pick(440, 584));
+        Cell eye = pick(0, 3) == 0
+                          ? Cell(pick(0, 1025), pick(0, 41), pick(0, 1025))
+                          : Cell(pick(440, 584), pick(14, 30), pick(440, 584));
         visionAdd(world, tree, sightRoot, eye, 20);
         active.push_back(eye);
     }
     std::shuffle(active.begin(), active.end(), random);
-    for (const Vector3& eye : active) visionRemove(world, tree, sightRoot, eye, 20);
+    for (const Cell& eye : active) visionRemove(world, tree, sightRoot, eye, 20);
 
     EXPECT_EQ(nonZeroCount(world.visitGrid), 0u);
     EXPECT_EQ(cellsNotShowingTheTruth(world), 0u);

@@ -32,8 +32,8 @@ inline World& useDefaultWorld() {
 // The default world explored as a new game explores it, before any unit's vision.
 inline World& useExploredDefaultWorld() {
     World& world = useDefaultWorld();
-    floodReveal(world, Vector3(512, 24, 512), 4096);
-    floodToFog(world, Vector3(512, 24, 512), 4096);
+    floodReveal(world, Cell(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
     return world;
 }
 

@@ -41,7 +41,7 @@ TEST(UnitBodyTouchesRect, TheStartViewsNaturalDragCoversBothUnits) {
     initCamera(camera);
     setCameraStartPose(camera);
     const Vector3 viewMin(480, 11, 480);
-    const Unit one = unitAt(Vector3(504, 18, 520)), two = unitAt(Vector3(520, 24, 504));
+    const Unit one = unitAt(Cell(504, 18, 520)), two = unitAt(Cell(520, 24, 504));
     const ScreenPoint ahead = projectToWindow(camera, 800, 600, camera.eye + camera.forward * 50);
     EXPECT_TRUE(ahead.inFront);
     EXPECT_NEAR(ahead.x, 400, 0.01);
@@ -58,7 +58,7 @@ TEST(UnitBodyTouchesRect, TheStartViewsNaturalDragCoversBothUnits) {
         {"a corner of the screen", rectBetween(0, 0, 40, 40), false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(unitBodyTouchesRect(one, one.position, viewMin, camera, 800, 600, c.rect), c.one) << c.name;
-        EXPECT_EQ(unitBodyTouchesRect(two, two.position, viewMin, camera, 800, 600, c.rect), c.two) << c.name;
+        EXPECT_EQ(unitBodyTouchesRect(one, cellVector(one.position), viewMin, camera, 800, 600, c.rect), c.one) << c.name;
+        EXPECT_EQ(unitBodyTouchesRect(two, cellVector(two.position), viewMin, camera, 800, 600, c.rect), c.two) << c.name;
     }
 }

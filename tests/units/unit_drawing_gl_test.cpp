@@ -90,7 +90,7 @@ class UnitsOnScreen : public testing::Test {
         setUpUnitMeshes(unitMeshes, unitRoster);
         resizeRoster(unitRoster, 2);
         for (int i = 1; i <= 2; ++i) {
-            unitRoster.slots[i].boxSize = Vector3(1, 2, 1);
+            unitRoster.slots[i].boxSize = Cell(1, 2, 1);
             unitRoster.slots[i].maxHealth = 100;
         }
         unitRoster.slots[1].health = 90;
@@ -102,10 +102,10 @@ class UnitsOnScreen : public testing::Test {
 } // namespace
 
 TEST_F(UnitsOnScreen, ASteppingUnitIsDrawnBetweenItsCellsWithItsBox) {
-    unit(2).position = Vector3(200, 200, 200); // outside the box
+    unit(2).position = Cell(200, 200, 200); // outside the box
     Unit& u = unit(1);
-    u.previousPosition = Vector3(10, 5, 10);
-    u.position = Vector3(11, 5, 10);
+    u.previousPosition = Cell(10, 5, 10);
+    u.position = Cell(11, 5, 10);
     u.stepStartMs = 1000;
     u.stepEndMs = 1100;
     u.selected = -1;
@@ -155,16 +155,16 @@ TEST_F(UnitsOnScreen, ASteppingUnitIsDrawnBetweenItsCellsWithItsBox) {
 }
 
 TEST_F(UnitsOnScreen, AUnitWhoseNewCellLeftTheViewIsNotDrawn) {
-    unit(2).position = Vector3(-50, 0, 0);
+    unit(2).position = Cell(-50, 0, 0);
     Unit& u = unit(1);
-    u.previousPosition = Vector3(63, 5, 10);
-    u.position = Vector3(64, 5, 10); // just past the max corner; drawn it would still be half inside
+    u.previousPosition = Cell(63, 5, 10);
+    u.position = Cell(64, 5, 10); // just past the max corner; drawn it would still be half inside
     u.stepStartMs = 0;
     u.stepEndMs = 100;
     u.selected = -1;
     Drawn drawn = feedbackOfUnits(unitRoster, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 10);
     EXPECT_EQ(drawn.polygons.vertices, 0);
     EXPECT_EQ(drawn.lines.vertices, 0);
-    u.position = Vector3(63, 5, 10); // on the max corner it is drawn
+    u.position = Cell(63, 5, 10); // on the max corner it is drawn
     EXPECT_GT(feedbackOfUnits(unitRoster, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 10).polygons.vertices, 0);
 }
