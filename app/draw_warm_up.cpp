@@ -65,11 +65,11 @@ void warmUpGameDrawing(const Game& game) {
     g.textures = game.textures; // borrowed names, but for the minimap's, made and deleted here
     g.textures.minimapTexture = 0;
 
-    makeWarmUpWorld(g.world);
-    buildMinimap(g.minimap.image, g.minimap.lowDetailTerrain, g.world, 0.25f);
+    makeWarmUpWorld(g.sim.world);
+    buildMinimap(g.minimap.image, g.minimap.lowDetailTerrain, g.sim.world, 0.25f);
     remakeMinimapTexture(g.textures, g.minimap.image);
-    setUpUnitMeshes(g.unitMeshes, g.roster);
-    placeWarmUpUnit(g.roster);
+    setUpUnitMeshes(g.unitMeshes, g.sim.roster);
+    placeWarmUpUnit(g.sim.roster);
     setCameraStartPose(g.view.camera);
     g.view.viewOrigin = Vector3(0, 11, 0);
     g.view.viewBox = viewBoxAt(g.view.viewOrigin);

@@ -92,8 +92,8 @@ static void drawDragPreview(const Game& game) {
     const View& view = game.view;
     if (view.dragStart.x <= -1) return;
     glColor4ub(255, 255, 255, 255);
-    for (int32_t i = 1; i <= game.roster.last; ++i) {
-        const Unit& unit = game.roster.slots[i];
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) {
+        const Unit& unit = game.sim.roster.slots[i];
         if (boxDragSelects(game, i)) drawUnitWireBox(unit, cellVector(unit.position) - view.viewBox.min);
     }
 }
@@ -141,7 +141,7 @@ void drawFrame(const Game& game) {
     applyCamera(camera);
     setLights();
     drawCornerMarker();
-    drawUnits(game.roster, game.unitMeshes, camera, view.viewBox.min, view.viewBox.max, game.clock.nowMs);
+    drawUnits(game.sim.roster, game.unitMeshes, camera, view.viewBox.min, view.viewBox.max, game.clock.nowMs);
 
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -157,7 +157,7 @@ void drawFrame(const Game& game) {
     drawDragPreview(game);
     drawCursorBox(view);
     drawOrderMarkers(game);
-    drawHoveredUnitBox(game.roster, view);
+    drawHoveredUnitBox(game.sim.roster, view);
 
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
@@ -169,8 +169,8 @@ void drawFrame(const Game& game) {
     glDisable(GL_TEXTURE_2D);
 
     std::vector<MinimapDot> dots;
-    for (int32_t i = 1; i <= game.roster.last; ++i)
-        dots.push_back(MinimapDot{cellVector(game.roster.slots[i].position), game.roster.slots[i].selected});
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i)
+        dots.push_back(MinimapDot{cellVector(game.sim.roster.slots[i].position), game.sim.roster.slots[i].selected});
     drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture, game.minimap.lowDetailTerrain, dots);
 
     // The 2-D part of the frame.
@@ -179,9 +179,9 @@ void drawFrame(const Game& game) {
     drawHeadsUpText(text, width, height, game.textures.fontTexture); // leaves texturing on
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);
-    drawHudOverlay(game.roster, width, height);
+    drawHudOverlay(game.sim.roster, width, height);
     bool anySelected = false; // the card is drawn with a selection only
-    for (int32_t i = 1; i <= game.roster.last; ++i) anySelected |= game.roster.slots[i].selected != 0;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) anySelected |= game.sim.roster.slots[i].selected != 0;
     const Command armed =
         game.orders.patrolArmed ? Command::Patrol : game.orders.moveArmed ? Command::Move : Command::None;
     if (anySelected)

@@ -65,14 +65,14 @@ void giveArmedOrder(Game& game, const Cell& target) {
 // ---------------------------------------------------------------------------------------------------
 
 void pressPortrait(Game& game, int32_t column) {
-    const int32_t unit = unitOfPortrait(game.roster, column);
+    const int32_t unit = unitOfPortrait(game.sim.roster, column);
     if (!unit) return;
     HudState& hud = game.hud;
     const uint32_t now = realNow(hud);
     const bool second = hud.lastPortraitUnit == unit && now - hud.lastPortraitTicks <= doubleClickMs;
-    for (int32_t i = 1; i <= game.roster.last; ++i) game.roster.slots[i].selected = i == unit ? -1 : 0;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) game.sim.roster.slots[i].selected = i == unit ? -1 : 0;
     if (second) {
-        const Unit& u = game.roster.slots[unit];
+        const Unit& u = game.sim.roster.slots[unit];
         centreViewOn(game, (float)u.position.x, (float)u.position.z);
         hud.lastPortraitUnit = 0; // a third press starts a new pair
     } else {
@@ -85,8 +85,8 @@ void pressMinimap(Game& game, int32_t button, int32_t x, int32_t y) {
     int32_t column, row;
     if (!minimapColumnAt(game, x, y, column, row)) return;
     // The model's edge columns 0 and 1024 lie on the world's border: the nearest interior ones stand in.
-    const Cell top = columnTopCell(game.world, std::max(1, std::min(column, game.world.sizeX)),
-                                   std::max(1, std::min(row, game.world.sizeZ)));
+    const Cell top = columnTopCell(game.sim.world, std::max(1, std::min(column, game.sim.world.sizeX)),
+                                   std::max(1, std::min(row, game.sim.world.sizeZ)));
     if (top.x < 0) return; // no world
     if (button == SDL_BUTTON_RIGHT) {
         disarmMoveOrder(game);
@@ -139,7 +139,7 @@ ScreenQuad minimapQuad(const Game& game) {
 }
 
 HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y) {
-    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight, selectedCount(game.roster),
+    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight, selectedCount(game.sim.roster),
                        minimapQuad(game));
 }
 
@@ -150,7 +150,7 @@ void endHudPresses(HudState& hud) {
 
 void pressCommand(Game& game, int32_t slot) {
     const CommandButton& button = commandButton(slot);
-    if (!button.available || selectedCount(game.roster) == 0) return;
+    if (!button.available || selectedCount(game.sim.roster) == 0) return;
     switch (button.command) {
     case Command::Move:
         armMoveOrder(game);
@@ -160,7 +160,7 @@ void pressCommand(Game& game, int32_t slot) {
         break;
     case Command::Stop:
         disarmMoveOrder(game);
-        orderStop(game.roster);
+        orderStop(game);
         break;
     default:
         break;

@@ -13,7 +13,7 @@
 #include "sim/movement.h"
 #include "sim/order_targets.h"
 #include "sim/path_finding.h"
-#include "sim/unit_orders.h"
+#include "sim/simulation.h"
 #include "sim/unit.h"
 #include "units/box_selection.h"
 #include "units/unit_drawing.h"
@@ -36,12 +36,12 @@ void initOrders(OrderState& orders) {
 // roster names no unit either.
 static Unit* hoveredUnitRecord(Game& game) {
     const int32_t hovered = game.view.hoveredUnit;
-    if (hovered < 1 || hovered > game.roster.last) return nullptr;
-    return &game.roster.slots[hovered];
+    if (hovered < 1 || hovered > game.sim.roster.last) return nullptr;
+    return &game.sim.roster.slots[hovered];
 }
 
 static void clickSelect(Game& game) {
-    UnitRoster& roster = game.roster;
+    UnitRoster& roster = game.sim.roster;
     Unit* hovered = hoveredUnitRecord(game);
     if (keyHeld(game.input, SDLK_RCTRL) || keyHeld(game.input, SDLK_LCTRL)) {
         if (hovered) hovered->selected = ~hovered->selected;
@@ -59,8 +59,8 @@ static uint32_t pixelsApart(uint32_t a, uint32_t b) { return a > b ? a - b : b -
 
 bool boxDragSelects(const Game& game, int32_t i) {
     const View& view = game.view;
-    if (view.dragStart.x <= -1 || i < 1 || i > game.roster.last) return false;
-    const Unit& unit = game.roster.slots[i];
+    if (view.dragStart.x <= -1 || i < 1 || i > game.sim.roster.last) return false;
+    const Unit& unit = game.sim.roster.slots[i];
     const Vector3 p = cellVector(unit.position) - view.viewBox.min;
     const Vector3 cursor = floorOf(view.hoveredCell);
     if (withinCorners(p, view.dragStart, cursor) || withinCorners(p - Vector3(0, 1, 0), view.dragStart, cursor))
@@ -83,12 +83,12 @@ static void boxSelect(Game& game) {
     Vector3& dragStart = game.view.dragStart;
     Vector3& hoveredCell = game.view.hoveredCell;
     std::vector<int32_t> boxed;
-    for (int32_t i = 1; i <= game.roster.last; ++i)
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i)
         if (boxDragSelects(game, i)) boxed.push_back(i);
     bool newlySelected = false;
     for (int32_t i : boxed) {
-        newlySelected = newlySelected || !game.roster.slots[i].selected;
-        game.roster.slots[i].selected = -1;
+        newlySelected = newlySelected || !game.sim.roster.slots[i].selected;
+        game.sim.roster.slots[i].selected = -1;
     }
     if (newlySelected) audioUnitSelected();
     hoveredCell.y = std::floor(hoveredCell.y);
@@ -136,7 +136,7 @@ static bool nearestCell(const Vector3& p, Cell& cell) {
 Cell orderTargetAbove(const Game& game, const Vector3& cell) {
     Cell block;
     if (!nearestCell(game.view.viewBox.min + cell, block)) return Cell(-1, -1, -1);
-    return orderTargetOnBlock(game.world, block);
+    return orderTargetOnBlock(game.sim.world, block);
 }
 
 // The selected units in index order: the ones an order from the player names.
@@ -147,34 +147,35 @@ static std::vector<int32_t> selectedUnits(const UnitRoster& roster) {
     return ids;
 }
 
-// The markers and the sound of an order that sent units to `ends`.
-static void markOrder(Game& game, const std::vector<Cell>& ends, bool reached) {
-    game.orders.markers.clear();
-    for (const Cell& end : ends) game.orders.markers.push_back({end, reached ? 0 : -1});
-    game.orders.markersSetMs = game.clock.nowMs;
-    audioOrderGiven(reached ? 0 : -1);
-}
-
-bool orderMove(Game& game, const Cell& target) {
-    const std::vector<int32_t> ids = selectedUnits(game.roster);
+// The player's command naming the selected units, queued for the next tick; false when none is selected.
+static bool queueOrder(Game& game, CommandKind kind, const Cell& target) {
+    std::vector<int32_t> ids = selectedUnits(game.sim.roster);
     if (ids.empty()) return false;
-    std::vector<Cell> ends;
-    const bool reached = sendUnits(game.roster, game.pathSearch, game.world, ids, target, game.clock.nowMs, ends);
-    markOrder(game, ends, reached);
-    return !reached;
+    game.commands.push_back({game.sim.tick + 1, playerSide, kind, std::move(ids), target});
+    return true;
 }
 
-bool orderPatrol(Game& game, const Cell& target) {
-    const std::vector<int32_t> ids = selectedUnits(game.roster);
-    if (ids.empty()) return false;
-    std::vector<Cell> ends;
-    const bool reached =
-        sendUnitsOnPatrol(game.roster, game.pathSearch, game.world, ids, target, game.clock.nowMs, ends);
-    markOrder(game, ends, reached);
-    return !reached;
-}
+bool orderMove(Game& game, const Cell& target) { return queueOrder(game, CommandKind::Move, target); }
 
-void orderStop(UnitRoster& roster) { stopUnits(roster, selectedUnits(roster)); }
+bool orderPatrol(Game& game, const Cell& target) { return queueOrder(game, CommandKind::Patrol, target); }
+
+void orderStop(Game& game) { queueOrder(game, CommandKind::Stop, Cell{}); }
+
+// The events of one order come together and in its units' order, so a change of command index is a new
+// order, whose markers replace the last one's.
+void showOrderEvents(Game& game, const std::vector<SimEvent>& events) {
+    int32_t command = -1;
+    for (const SimEvent& e : events) {
+        if (e.kind != SimEventKind::OrderTaken || e.side != playerSide) continue;
+        if (e.command != command) {
+            command = e.command;
+            game.orders.markers.clear();
+            game.orders.markersSetMs = game.clock.nowMs;
+            audioOrderGiven(e.substituted);
+        }
+        game.orders.markers.push_back({e.cell, e.substituted});
+    }
+}
 
 void armMoveOrder(Game& game) {
     game.orders.moveArmed = -1;
@@ -192,8 +193,6 @@ bool disarmMoveOrder(Game& game) {
     game.orders.patrolArmed = 0;
     return armed;
 }
-
-void continuePatrols(Game& game) { turnPatrols(game.roster, game.pathSearch, game.world, game.clock.nowMs); }
 
 // A right click (or an armed move's or patrol's left click): the cell on top of the hovered block, else
 // the hovered unit's cell, else nothing.

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "saves/file_store.h"
 #include "saves/save_slots.h"
+#include "sim/simulation.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Where and what
@@ -30,7 +31,7 @@ void findSavesFolder(Game& game) {
 const WorldIdentity& worldIdentityOf(Game& game) {
     GameFiles& files = game.files;
     if (!files.worldKnown) {
-        const World& w = game.world;
+        const World& w = game.sim.world;
         files.world = WorldIdentity{w.sizeX,
                                     w.sizeZ,
                                     w.height,
@@ -54,7 +55,7 @@ SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
     s.viewMin = game.view.viewBox.min;
     s.viewOrigin = game.view.viewOrigin;
     s.graphics = GraphicsSettings{g.swapControl, g.smoothTerrain, g.hideFog, g.fullScreen, g.invertColours};
-    for (int32_t i = 1; i <= game.roster.last; i++) s.units.push_back(game.roster.slots[i]);
+    for (int32_t i = 1; i <= game.sim.roster.last; i++) s.units.push_back(game.sim.roster.slots[i]);
     return s;
 }
 
@@ -76,7 +77,7 @@ void tellSaveTrouble(Game& game, const std::string& message) {
 // The view box follows from the origin exactly as the frame's own clamp makes it; the mesh is rebuilt
 // at once, so the first frame after the load shows the loaded view.
 bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
-    World& world = game.world;
+    World& world = game.sim.world;
     const SavedState& s = saved.state;
     if (!gridFitsWorld(world, world.knownGrid) || !world.visitGrid.cells ||
         saved.knownCells.size() != world.knownGrid.byteCount ||
@@ -88,8 +89,8 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     writeKnownCodes(world, saved.knownCells.data());
     std::memcpy(world.visitGrid.cells, saved.visitCells.data(), saved.visitCells.size());
 
-    resizeRoster(game.roster, (int32_t)s.units.size());
-    for (size_t i = 0; i < s.units.size() && game.roster.slots; i++) game.roster.slots[i + 1] = s.units[i];
+    resizeRoster(game.sim.roster, (int32_t)s.units.size());
+    for (size_t i = 0; i < s.units.size() && game.sim.roster.slots; i++) game.sim.roster.slots[i + 1] = s.units[i];
 
     View& view = game.view;
     view.camera = s.camera;
@@ -102,6 +103,10 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     keepViewBoxInWorld(game);
 
     clockStartAt(game.clock, s.gameTimeMs);
+    // The ticks go on from the last one at or before the saved time: the start of every step of this
+    // game's units lies on that grid of whole ticks from time 0. Commands not yet carried out are dropped.
+    startSimulationAt(game.sim, s.gameTimeMs - s.gameTimeMs % tickMs);
+    game.commands.clear();
     game.files.nextAutosaveMs = gameMsAfter(s.gameTimeMs, autosaveIntervalMs);
     rebuildViewMesh(game);
     game.run.lastMeshBuildMs = game.clock.nowMs;
@@ -155,7 +160,7 @@ bool saveGameAs(Game& game, const char* name) {
     const SavedState state = savedStateOf(game, (int64_t)std::time(nullptr));
     std::vector<uint8_t> bytes;
     std::string message;
-    if (!encodeWorldSave(state, game.world, bytes, message)) {
+    if (!encodeWorldSave(state, game.sim.world, bytes, message)) {
         tellSaveTrouble(game, std::string("cannot save ") + name + ": " + message);
         return false;
     }

@@ -84,7 +84,7 @@ void publish(const std::string& report) {
 void reportGameFrame(const Game& game) {
     if (!probeOn()) return;
     const View& view = game.view;
-    const UnitRoster& roster = game.roster;
+    const UnitRoster& roster = game.sim.roster;
     std::string out = commonFields(game, "game");
     appendNumber(out, "time", game.clock.nowMs);
     appendNumber(out, "dt", game.clock.frameDeltaMs);

@@ -151,7 +151,7 @@ static void pickUnderMouse(Game& game, const Vector3& mouse) {
     BlockPick block = pickBlock(game.worldMesh, view.camera, mouse, height);
     view.hoveredCell = block.cell;
     float blockDistance = length(block.point - view.camera.eye);
-    UnitPick unit = pickUnit(game.roster, game.unitMeshes, view.camera, view.viewBox.min, view.viewBox.max, mouse,
+    UnitPick unit = pickUnit(game.sim.roster, game.unitMeshes, view.camera, view.viewBox.min, view.viewBox.max, mouse,
                              height, view.pickScratch);
     view.hoveredUnit = unit.unit;
     float unitDistance = length(unit.point - view.camera.eye);
@@ -187,7 +187,7 @@ void keepViewBoxInWorld(Game& game) {
     if (o.x < 1) o.x = 1;
     if (o.y < lowestOriginY) o.y = lowestOriginY;
     if (o.z < 1) o.z = 1;
-    const World& world = game.world;
+    const World& world = game.sim.world;
     if (o.x > world.sizeX - spanX) o.x = (float)(world.sizeX - spanX);
     if (o.y > world.height - spanY) o.y = (float)(world.height - spanY);
     if (o.z > world.sizeZ - spanZ) o.z = (float)(world.sizeZ - spanZ);

@@ -58,7 +58,7 @@ static void BM_PickUnit(benchmark::State& state) {
     Game& game = useStartView();
     View& view = game.view;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pickUnit(game.roster, game.unitMeshes, view.camera, view.viewBox.min,
+        benchmark::DoNotOptimize(pickUnit(game.sim.roster, game.unitMeshes, view.camera, view.viewBox.min,
                                           view.viewBox.max, benchMouse, game.settings.screenHeight,
                                           view.pickScratch));
 }
@@ -69,7 +69,7 @@ static void BM_PickUnit_Baseline(benchmark::State& state) {
     std::vector<Vector3> projected;
     const Game& game = useStartView();
     for (auto _ : state)
-        for (int32_t i = 1; i <= game.roster.last; ++i) {
+        for (int32_t i = 1; i <= game.sim.roster.last; ++i) {
             projectMeshVertices(game.unitMeshes.meshes[0], projected, game.settings.screenHeight);
             benchmark::DoNotOptimize(projected.data());
         }

@@ -22,7 +22,8 @@ bool assignPath(Unit& unit, const CellPath& path, int32_t nowMs) {
 }
 
 // assignPath keeps every pathLast within the waypoint slots; a larger one still ends at the last slot.
-int32_t stepUnits(UnitRoster& roster, World& world, SightTree& sightTree, int32_t nowMs) {
+int32_t stepUnits(UnitRoster& roster, World& world, SightTree& sightTree, int32_t nowMs,
+                  std::vector<int32_t>* stepped) {
     int32_t moved = 0;
     for (int32_t i = 1; i <= roster.last; ++i) {
         Unit& unit = roster.slots[i];
@@ -40,6 +41,7 @@ int32_t stepUnits(UnitRoster& roster, World& world, SightTree& sightTree, int32_
         const int32_t climb = unit.position.y - unit.previousPosition.y;
         if (climb > 0) unit.stepEndMs = gameMsAfter(unit.stepEndMs, climbStepMs * climb);
         visionAdd(world, sightTree, sightRoot, unitEyeCell(unit), unitSightRadius);
+        if (stepped) stepped->push_back(i);
         moved = -1;
     }
     return moved;

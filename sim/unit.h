@@ -28,6 +28,7 @@ struct Unit {
     int32_t stepEndMs;                    // game ms at which it is complete and the next may begin
     Cell boxSize;                         // extent in cells along x, y (height), z
     int32_t meshIndex;                    // into UnitMeshes::meshes; 0 for every unit
+    int32_t side;                         // the owner, 0..sideCount - 1: only it may command the unit
     int32_t selected;                     // truth value
     int32_t health;                       // points
     int32_t maxHealth;                    // points; positive for every unit the game makes

@@ -31,7 +31,7 @@ class GameTest : public testing::Test {
     Vector3& dragStart = game.view.dragStart;
     int32_t& panDragActive = game.view.panDragActive;
     FrameClock& frameClock = game.clock;
-    UnitRoster& unitRoster = game.roster;
+    UnitRoster& unitRoster = game.sim.roster;
     UnitMeshes& unitMeshes = game.unitMeshes;
     WorldMesh& worldMesh = game.worldMesh;
     VideoTextures& textures = game.textures;

@@ -29,7 +29,7 @@ class HudInput : public GameTest {
   protected:
     static constexpr int ground = 4;
     void SetUp() override {
-        makeFlatWorld(game.world, 128, 128, 10, ground - 1);
+        makeFlatWorld(game.sim.world, 128, 128, 10, ground - 1);
         useUnits(unitRoster, 2);
         unit(1).position = Cell(10, ground, 10);
         unit(2).position = Cell(20, ground, 12);
@@ -68,12 +68,10 @@ class HudInput : public GameTest {
         in.key = symbol;
         applyGameInput(game, in);
     }
-    // Steps the units until none walks, as the frames would.
+    // Runs ticks, the queued commands first, until no unit walks.
     void walkAll() {
-        for (int frame = 0; frame < 2000; ++frame) {
-            frameClock.nowMs += 50;
-            stepUnits(unitRoster, game.world, game.sightTree, frameClock.nowMs);
-            continuePatrols(game);
+        for (int tick = 0; tick < 2000; ++tick) {
+            runNextTick(game);
             if (unit(1).pathLast == 0 && unit(2).pathLast == 0) return;
         }
     }
@@ -122,8 +120,7 @@ TEST_F(HudInput, APortraitSelectsItsUnitAloneAndASecondPressSoonCentresTheView) 
 
 TEST_F(HudInput, StopHaltsAfterTheStepUnderWayAndKeepsTheSelection) {
     orderMove(game, Cell(60, ground, 10));
-    frameClock.nowMs += 1;
-    stepUnits(unitRoster, game.world, game.sightTree, frameClock.nowMs);
+    runNextTick(game); // takes the order and the first step
     ASSERT_GT(unit(1).pathLast, 0);
     const Cell stepEnd = unit(1).position;
     const int32_t stepEndMs = unit(1).stepEndMs;
@@ -140,6 +137,7 @@ TEST_F(HudInput, StopHaltsAfterTheStepUnderWayAndKeepsTheSelection) {
     // Its hotkey does the same.
     orderMove(game, Cell(60, ground, 10));
     key(SDLK_s);
+    runNextTick(game); // the move, then the stop
     EXPECT_EQ(unit(1).pathLast, 0);
     EXPECT_EQ(unit(2).pathLast, 0);
 }
@@ -176,21 +174,20 @@ TEST_F(HudInput, PatrolWalksToTheCellAndBackUntilAnotherOrder) {
     click(SDL_BUTTON_LEFT, 400, 300);
     const Cell there(16, ground, 10), home(10, ground, 10);
     for (int leg = 0; leg < 4; ++leg) {
-        for (int frame = 0; frame < 200 && unit(1).pathLast == 0; ++frame) continuePatrols(game);
+        for (int tick = 0; tick < 200 && unit(1).pathLast == 0; ++tick) runNextTick(game);
         ASSERT_GT(unit(1).pathLast, 0) << "leg " << leg;
         const Cell goal = unit(1).waypoints[unit(1).pathLast];
         EXPECT_EQ(goal == (leg % 2 ? home : there), -1) << "leg " << leg << " goes to " << toText(goal);
-        for (int frame = 0; frame < 200 && unit(1).pathLast > 0; ++frame) {
-            frameClock.nowMs += 100;
-            stepUnits(unitRoster, game.world, game.sightTree, frameClock.nowMs);
-        }
+        // It turns round in the tick it arrives: the walk's end changes.
+        for (int tick = 0; tick < 400 && unit(1).pathLast > 0 && unit(1).waypoints[unit(1).pathLast] == goal; ++tick)
+            runNextTick(game);
     }
     // A right-click order ends the patrol.
     hoveredCell = Vector3(40, ground - 2, 40);
     click(SDL_BUTTON_RIGHT, 400, 300);
     walkAll();
     EXPECT_EQ(unit(1).position == Cell(41, ground, 41), -1);
-    continuePatrols(game);
+    runNextTick(game);
     EXPECT_EQ(unit(1).pathLast, 0);
 }
 

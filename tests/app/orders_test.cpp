@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "sim/movement.h"
 #include "tests/app/game_fixture.h"
 #include "tests/sim/unit_world_fixture.h"
@@ -22,7 +23,7 @@ class MouseOrders : public GameTest {
     static constexpr int ground = 4;
 
     void SetUp() override {
-        makeFlatWorld(game.world, 16, 16, 10, ground - 1); // the world the orders search
+        makeFlatWorld(game.sim.world, 16, 16, 10, ground - 1); // the world the orders search
         useUnits(unitRoster, 3);
         unit(1).position = Cell(3, ground, 3);
         unit(2).position = Cell(6, ground, 5);
@@ -57,10 +58,12 @@ class MouseOrders : public GameTest {
     // The view-box cell of the block a unit stands on, or under a world cell.
     Vector3 blockUnder(const Vector3& cell) { return cell - viewBox.min - Vector3(0, 1, 0); }
 
+    // The click, and the tick that carries out the order it gave.
     void rightClickAbove(const Vector3& block) {
         hoveredCell = block;
         onMouseButtonDown(game, SDL_BUTTON_RIGHT);
         onMouseButtonUp(game, SDL_BUTTON_RIGHT);
+        runNextTick(game);
     }
 };
 
@@ -174,6 +177,7 @@ TEST_F(MouseOrders, RightClickSendsEverySelectedUnitToTheCellAboveTheBlock) {
     unit(1).stepEndMs = 100;
     unit(2).stepEndMs = 900; // in the middle of a step: it finishes that first
     frameClock.nowMs = 500;
+    game.sim.timeMs = 450; // the order's tick is the one at 500
     const Vector3 target(8, ground, 8);
     rightClickAbove(blockUnder(target));
     // Unit 2 takes the free cell next to the target that is the fewest moves away.
@@ -181,14 +185,15 @@ TEST_F(MouseOrders, RightClickSendsEverySelectedUnitToTheCellAboveTheBlock) {
     for (int i : {1, 2}) {
         ASSERT_GT(unit(i).pathLast, 0) << i;
         EXPECT_TRUE(cellVector(unit(i).waypoints[unit(i).pathLast]) == ends[i]) << i;
-        EXPECT_TRUE(unit(i).waypoints[0] == unit(i).position) << i;
-        EXPECT_EQ(unit(i).waypointIndex, 0) << i;
+        EXPECT_TRUE(unit(i).waypoints[unit(i).waypointIndex] == unit(i).position) << i;
     }
+    EXPECT_EQ(unit(1).waypointIndex, 1) << "its first step is taken in the order's tick";
+    EXPECT_EQ(unit(1).stepStartMs, 500);
+    EXPECT_EQ(unit(2).waypointIndex, 0) << "still in its old step";
     ASSERT_EQ(game.orders.markers.size(), 2u);
     EXPECT_EQ(game.orders.markers[0].substituted, 0) << "green: the target was reached";
     EXPECT_EQ(unit(1).pathLast, 5);
     EXPECT_EQ(unit(2).pathLast, 2);
-    EXPECT_EQ(unit(1).stepEndMs, 500);
     EXPECT_EQ(unit(2).stepEndMs, 900);
     EXPECT_EQ(unit(3).pathLast, 0) << "not selected";
 }
@@ -196,8 +201,8 @@ TEST_F(MouseOrders, RightClickSendsEverySelectedUnitToTheCellAboveTheBlock) {
 // Unit 1 is walled in: it walks to its pocket's cell nearest the target, and unit 2, which can reach the
 // target, goes there, not to a cell beside unit 1's.
 TEST_F(MouseOrders, AUnitWithNoRouteWalksToTheNearestCellItCanReach) {
-    fillWorld(game.world, 1, ground, 1, 5, ground + 1, 5, Stone);
-    fillWorld(game.world, 2, ground, 2, 4, ground + 1, 4, Air);
+    fillWorld(game.sim.world, 1, ground, 1, 5, ground + 1, 5, Stone);
+    fillWorld(game.sim.world, 2, ground, 2, 4, ground + 1, 4, Air);
     select({-1, -1, 0});
     const Vector3 target(12, ground, 6);
     rightClickAbove(blockUnder(target));
@@ -251,8 +256,8 @@ TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndTheViewOtherwise) {
 
 // One notch without a drag moves the view box one layer at the next update, within the world's clamps.
 TEST_F(MouseOrders, WheelWithoutADragMovesTheViewBoxOneLayer) {
-    game.world.sizeX = game.world.sizeZ = 1024; // the clamps of the default world, with the flat world's grids
-    game.world.height = 40;
+    game.sim.world.sizeX = game.sim.world.sizeZ = 1024; // the clamps of the default world, with the flat world's grids
+    game.sim.world.height = 40;
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
     viewOrigin = Vector3(480, 11, 480);
     onMouseButtonDown(game, SDL_BUTTON_WHEELUP);
@@ -300,7 +305,7 @@ TEST_F(MouseOrders, UnitsOrderedToOneCellEndOnDistinctCellsBesideIt) {
 // The order marker: green on a reached target, amber on the nearest substitute, and a target on an
 // unexplored block is the top of the true world's column there.
 TEST_F(MouseOrders, OrdersIntoWaterOrTheUnknownGoToTheNearestCellAndSaySo) {
-    fillWorld(game.world, 8, ground - 1, 6, 12, ground - 1, 10, Water);
+    fillWorld(game.sim.world, 8, ground - 1, 6, 12, ground - 1, 10, Water);
     select({-1, 0, 0});
     rightClickAbove(blockUnder(Vector3(10, ground, 8))); // the block clicked is the pond's water
     ASSERT_GT(unit(1).pathLast, 0);
@@ -309,8 +314,8 @@ TEST_F(MouseOrders, OrdersIntoWaterOrTheUnknownGoToTheNearestCellAndSaySo) {
     EXPECT_NE(game.orders.markers[0].substituted, 0) << "amber";
 
     // Nothing explored: the known world is the unknown code everywhere, whatever the block clicked.
-    ASSERT_TRUE(game.world.knownGrid.cells);
-    World& world = game.world;
+    ASSERT_TRUE(game.sim.world.knownGrid.cells);
+    World& world = game.sim.world;
     for (int x = 0; x <= world.sizeX + 1; ++x)
         for (int z = 0; z <= world.sizeZ + 1; ++z)
             for (int y = 0; y <= world.height + 1; ++y) setKnown(world, x, y, z, Border);
@@ -321,16 +326,17 @@ TEST_F(MouseOrders, StopHaltsAfterTheStepAndPatrolWalksBackAndForth) {
     select({-1, 0, 0});
     const Cell start = unit(1).position, far(9, ground, 3);
     orderPatrol(game, far);
+    runNextTick(game); // takes the order and the first step
     ASSERT_EQ(unit(1).pathLast, 6);
     EXPECT_NE(unit(1).patrolling, 0);
+    // A patrol turns round in the tick it arrives, so an arrival shows as entering an end cell.
     int out = 0, back = 0; // arrivals at the far end and back at the start
-    for (int32_t t = 0; t <= 4000; t += 50) {
-        frameClock.nowMs = t;
-        stepUnits(unitRoster, game.world, game.sightTree, t);
-        const bool idle = unit(1).pathLast == 0;
-        out += idle && unit(1).position == far;
-        back += idle && unit(1).position == start && t > 0;
-        continuePatrols(game);
+    for (int32_t t = 100; t <= 4000; t += tickMs) {
+        const Cell before = unit(1).position;
+        runNextTick(game);
+        const bool entered = !(unit(1).position == before);
+        out += entered && unit(1).position == far;
+        back += entered && unit(1).position == start;
     }
     EXPECT_GE(out, 2);
     EXPECT_GE(back, 1);
@@ -340,10 +346,12 @@ TEST_F(MouseOrders, StopHaltsAfterTheStepAndPatrolWalksBackAndForth) {
     unit(1).waypointIndex = 2;
     unit(1).pathLast = 6;
     unit(1).position = unit(1).waypoints[2];
-    orderStop(unitRoster);
+    unit(1).stepEndMs = game.sim.timeMs + 1000; // the step runs on past the stop's tick
+    orderStop(game);
+    runNextTick(game);
     EXPECT_EQ(unit(1).pathLast, 2);
     EXPECT_EQ(unit(1).patrolling, 0);
-    stepUnits(unitRoster, game.world, game.sightTree, 100000);
+    stepUnits(unitRoster, game.sim.world, game.sim.sightTree, 100000);
     EXPECT_EQ(unit(1).pathLast, 0);
     EXPECT_TRUE(unit(1).position == unit(1).waypoints[2]);
 }
@@ -353,6 +361,7 @@ TEST_F(MouseOrders, AnArmedMoveTakesTheNextLeftClickAndARightClickDisarmsIt) {
     armMoveOrder(game);
     hoveredCell = blockUnder(Vector3(8, ground, 8));
     onMouseButtonDown(game, SDL_BUTTON_LEFT);
+    runNextTick(game);
     EXPECT_EQ(selection(), (std::vector<int32_t>{-1, 0, 0})) << "the click ordered, it did not select";
     EXPECT_TRUE(dragStart == noCell);
     ASSERT_GT(unit(1).pathLast, 0);

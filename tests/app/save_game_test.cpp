@@ -47,7 +47,7 @@ class SavedGameTest : public GameTest {
         ASSERT_NE(mkdtemp(name), nullptr);
         folder = name;
         game.files.savesFolder = folder;
-        World& w = game.world;
+        World& w = game.sim.world;
         w.sizeX = 80;
         w.sizeZ = 72;
         w.height = 30;
@@ -94,10 +94,10 @@ class SavedGameTest : public GameTest {
 
     // The bytes a save of the game as it stands would hold, dated alike.
     std::vector<uint8_t> snapshot() {
-        std::vector<uint8_t> bytes, known(game.world.knownGrid.byteCount);
+        std::vector<uint8_t> bytes, known(game.sim.world.knownGrid.byteCount);
         std::string message;
-        readKnownColumns(game.world, 0, game.world.sizeX + 1, 0, game.world.sizeZ + 1, known.data());
-        EXPECT_TRUE(encodeSave(savedStateOf(game, 1766590000), known.data(), game.world.visitGrid.cells, bytes,
+        readKnownColumns(game.sim.world, 0, game.sim.world.sizeX + 1, 0, game.sim.world.sizeZ + 1, known.data());
+        EXPECT_TRUE(encodeSave(savedStateOf(game, 1766590000), known.data(), game.sim.world.visitGrid.cells, bytes,
                                message))
             << message;
         return bytes;
@@ -110,8 +110,8 @@ class SavedGameTest : public GameTest {
         unitRoster.slots[1].waypointIndex = 2;
         unitRoster.slots[1].selected = 0;
         resizeRoster(unitRoster, 3);
-        setKnown(game.world, 40, 20, 36, Stone);
-        game.world.visitGrid.cells[100] += 3;
+        setKnown(game.sim.world, 40, 20, 36, Stone);
+        game.sim.world.visitGrid.cells[100] += 3;
         cameraPitch(camera, 0.2f);
         viewOrigin = Vector3(12, 6, 9);
         keepViewBoxInWorld(game);
@@ -124,8 +124,8 @@ class SavedGameTest : public GameTest {
 
 TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOnFromIt) {
     const std::vector<uint8_t> saved = snapshot();
-    const std::vector<uint8_t> known(game.world.knownGrid.cells,
-                                     game.world.knownGrid.cells + game.world.knownGrid.byteCount);
+    const std::vector<uint8_t> known(game.sim.world.knownGrid.cells,
+                                     game.sim.world.knownGrid.cells + game.sim.world.knownGrid.byteCount);
     const int32_t savedTime = frameClock.nowMs;
     const ViewBox savedBox = viewBox;
     ASSERT_TRUE(saveGameAs(game, quicksaveName));
@@ -136,7 +136,7 @@ TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOn
     ASSERT_NE(snapshot(), saved);
     ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
     EXPECT_EQ(snapshot(), saved);
-    EXPECT_EQ(std::memcmp(game.world.knownGrid.cells, known.data(), known.size()), 0);
+    EXPECT_EQ(std::memcmp(game.sim.world.knownGrid.cells, known.data(), known.size()), 0);
     EXPECT_EQ(unitRoster.last, 2);
     EXPECT_EQ(viewBox.min == savedBox.min, -1);
     EXPECT_EQ(viewBox.max == savedBox.max, -1);
@@ -175,7 +175,7 @@ TEST_F(SavedGameTest, ARefusedSaveChangesNeitherTheGameNorTheFile) {
         else
             writeBytes(path, c.file);
         game.files.worldKnown = 0;
-        uint8_t& cell = blockAt(game.world.worldGrid, 40, 2, 36);
+        uint8_t& cell = blockAt(game.sim.world.worldGrid, 40, 2, 36);
         const uint8_t trueCell = cell;
         if (c.otherWorld) cell = cell == Stone ? Earth : Stone;
         game.files.menuMessage.clear();

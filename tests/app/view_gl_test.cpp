@@ -20,9 +20,9 @@ class ViewControl : public GameTest {
   protected:
     void SetUp() override {
         releaseGame(game); // a fresh record: the table of held keys calls this once per case
-        game.world.sizeX = 1024; // the view box's clamps read the game's world size
-        game.world.sizeZ = 1024;
-        game.world.height = 40;
+        game.sim.world.sizeX = 1024; // the view box's clamps read the game's world size
+        game.sim.world.sizeZ = 1024;
+        game.sim.world.height = 40;
         initCamera(camera);
         setCameraStartPose(camera);
         viewOrigin = Vector3(480, 11, 480);
