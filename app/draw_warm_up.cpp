@@ -44,7 +44,6 @@ void placeWarmUpUnit(UnitRoster& roster) {
     unit.boxSize = Cell(1, 2, 1);
     unit.maxHealth = 100;
     unit.health = 50;
-    unit.selected = -1;
 }
 
 // The switches a menu picture leaves as drawMenu documents them: depth test off, blending on, texturing
@@ -70,6 +69,7 @@ void warmUpGameDrawing(const Game& game) {
     remakeMinimapTexture(g.textures, g.minimap.image);
     setUpUnitMeshes(g.unitMeshes, g.sim.roster);
     placeWarmUpUnit(g.sim.roster);
+    setSelected(g.view.selection, 1, -1);
     setCameraStartPose(g.view.camera);
     g.view.viewOrigin = Vector3(0, 11, 0);
     g.view.viewBox = viewBoxAt(g.view.viewOrigin);

@@ -141,7 +141,7 @@ void drawFrame(const Game& game) {
     applyCamera(camera);
     setLights();
     drawCornerMarker();
-    drawUnits(game.sim.roster, game.unitMeshes, camera, view.viewBox.min, view.viewBox.max, game.clock.nowMs);
+    drawUnits(game.sim.roster, game.view.selection, game.unitMeshes, camera, view.viewBox.min, view.viewBox.max, game.clock.nowMs);
 
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -170,7 +170,7 @@ void drawFrame(const Game& game) {
 
     std::vector<MinimapDot> dots;
     for (int32_t i = 1; i <= game.sim.roster.last; ++i)
-        dots.push_back(MinimapDot{cellVector(game.sim.roster.slots[i].position), game.sim.roster.slots[i].selected});
+        dots.push_back(MinimapDot{cellVector(game.sim.roster.slots[i].position), selectedFlag(game.view.selection, i)});
     drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture, game.minimap.lowDetailTerrain, dots);
 
     // The 2-D part of the frame.
@@ -179,9 +179,9 @@ void drawFrame(const Game& game) {
     drawHeadsUpText(text, width, height, game.textures.fontTexture); // leaves texturing on
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);
-    drawHudOverlay(game.sim.roster, width, height);
+    drawHudOverlay(game.sim.roster, game.view.selection, width, height);
     bool anySelected = false; // the card is drawn with a selection only
-    for (int32_t i = 1; i <= game.sim.roster.last; ++i) anySelected |= game.sim.roster.slots[i].selected != 0;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) anySelected |= isSelected(game.view.selection, i);
     const Command armed =
         game.orders.patrolArmed ? Command::Patrol : game.orders.moveArmed ? Command::Move : Command::None;
     if (anySelected)

@@ -14,6 +14,7 @@ void initGame(Game& game) {
     game.sim = Simulation{};
     game.sim.roster = UnitRoster{nullptr, -1};
     game.commands.clear();
+    game.tickHashes.clear();
     constructUnitMeshes(game.unitMeshes);
     constructWorldMesh(game.worldMesh);
     constructMinimap(game.minimap);

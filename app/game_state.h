@@ -46,7 +46,9 @@ struct Game {
     OrderState orders;      // the armed move, the last order's markers, the drag's press
     FrameClock clock;
     Simulation sim;         // the match: world, sight tree, units, ticks; owned: released by releaseGame
-    std::vector<SimCommand> commands; // the player's commands for the next tick, in the order given
+    std::vector<SimCommand> commands; // commands queued for their ticks, in the order given
+    std::vector<uint64_t> tickHashes; // the state hash after each tick of the match, tick k at k - 1 (8 bytes
+                                      // a tick: 0.6 MB an hour)
     WorldMaking making;     // the helper that makes sim.world and sim.sightTree during the main menu
     UnitMeshes unitMeshes;  // the bodies the roster's units are drawn and picked with; owned
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame

@@ -16,16 +16,16 @@
 
 namespace {
 
-int32_t selectedCount(const UnitRoster& roster) {
+int32_t selectedCount(const UnitRoster& roster, const Selection& selection) {
     int32_t n = 0;
-    for (int32_t i = 1; i <= roster.last; ++i) n += roster.slots[i].selected != 0;
+    for (int32_t i = 1; i <= roster.last; ++i) n += isSelected(selection, i);
     return n;
 }
 
 // The roster index of the unit whose portrait is column `column` (0 the rightmost); 0 for none.
-int32_t unitOfPortrait(const UnitRoster& roster, int32_t column) {
+int32_t unitOfPortrait(const UnitRoster& roster, const Selection& selection, int32_t column) {
     for (int32_t i = 1; i <= roster.last; ++i)
-        if (roster.slots[i].selected && column-- == 0) return i;
+        if (isSelected(selection, i) && column-- == 0) return i;
     return 0;
 }
 
@@ -65,12 +65,13 @@ void giveArmedOrder(Game& game, const Cell& target) {
 // ---------------------------------------------------------------------------------------------------
 
 void pressPortrait(Game& game, int32_t column) {
-    const int32_t unit = unitOfPortrait(game.sim.roster, column);
+    const int32_t unit = unitOfPortrait(game.sim.roster, game.view.selection, column);
     if (!unit) return;
     HudState& hud = game.hud;
     const uint32_t now = realNow(hud);
     const bool second = hud.lastPortraitUnit == unit && now - hud.lastPortraitTicks <= doubleClickMs;
-    for (int32_t i = 1; i <= game.sim.roster.last; ++i) game.sim.roster.slots[i].selected = i == unit ? -1 : 0;
+    clearSelection(game.view.selection);
+    setSelected(game.view.selection, unit, -1);
     if (second) {
         const Unit& u = game.sim.roster.slots[unit];
         centreViewOn(game, (float)u.position.x, (float)u.position.z);
@@ -139,7 +140,7 @@ ScreenQuad minimapQuad(const Game& game) {
 }
 
 HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y) {
-    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight, selectedCount(game.sim.roster),
+    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight, selectedCount(game.sim.roster, game.view.selection),
                        minimapQuad(game));
 }
 
@@ -150,7 +151,7 @@ void endHudPresses(HudState& hud) {
 
 void pressCommand(Game& game, int32_t slot) {
     const CommandButton& button = commandButton(slot);
-    if (!button.available || selectedCount(game.sim.roster) == 0) return;
+    if (!button.available || selectedCount(game.sim.roster, game.view.selection) == 0) return;
     switch (button.command) {
     case Command::Move:
         armMoveOrder(game);

@@ -18,6 +18,7 @@
 #include "audio/game_audio.h"
 #include "saves/save_slots.h"
 #include "sim/simulation.h"
+#include "sim/state_hash.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -95,9 +96,13 @@ bool meshRebuildDue(const Game& game) {
                                           (uint32_t)meshRebuildIntervalMs;
 }
 
+// Commands stamped for a later tick wait for it; the rest go into this one, where a late one is refused.
 void runNextTick(Game& game) {
-    const std::vector<SimEvent> events = simTick(game.sim, game.commands);
-    game.commands.clear();
+    std::vector<SimCommand> now, later;
+    for (SimCommand& c : game.commands) (c.tick > game.sim.tick + 1 ? later : now).push_back(std::move(c));
+    game.commands.swap(later);
+    const std::vector<SimEvent> events = simTick(game.sim, now);
+    game.tickHashes.push_back(stateHash(game.sim));
     showOrderEvents(game, events);
     hearUnitSteps(game, events);
     for (const SimEvent& e : events)

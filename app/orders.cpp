@@ -41,15 +41,15 @@ static Unit* hoveredUnitRecord(Game& game) {
 }
 
 static void clickSelect(Game& game) {
-    UnitRoster& roster = game.sim.roster;
-    Unit* hovered = hoveredUnitRecord(game);
+    Selection& selection = game.view.selection;
+    const int32_t hovered = hoveredUnitRecord(game) ? game.view.hoveredUnit : 0;
     if (keyHeld(game.input, SDLK_RCTRL) || keyHeld(game.input, SDLK_LCTRL)) {
-        if (hovered) hovered->selected = ~hovered->selected;
+        if (hovered) setSelected(selection, hovered, ~selectedFlag(selection, hovered));
     } else {
-        for (int32_t i = 1; i <= roster.last; ++i) roster.slots[i].selected = 0;
-        if (hovered) hovered->selected = -1;
+        clearSelection(selection);
+        if (hovered) setSelected(selection, hovered, -1);
     }
-    if (hovered && hovered->selected) audioUnitSelected();
+    if (hovered && isSelected(selection, hovered)) audioUnitSelected();
     game.view.dragStart = game.view.hoveredCell;
     game.orders.pressX = game.input.mouseX;
     game.orders.pressY = game.input.mouseY;
@@ -87,8 +87,8 @@ static void boxSelect(Game& game) {
         if (boxDragSelects(game, i)) boxed.push_back(i);
     bool newlySelected = false;
     for (int32_t i : boxed) {
-        newlySelected = newlySelected || !game.sim.roster.slots[i].selected;
-        game.sim.roster.slots[i].selected = -1;
+        newlySelected = newlySelected || !isSelected(game.view.selection, i);
+        setSelected(game.view.selection, i, -1);
     }
     if (newlySelected) audioUnitSelected();
     hoveredCell.y = std::floor(hoveredCell.y);
@@ -139,17 +139,17 @@ Cell orderTargetAbove(const Game& game, const Vector3& cell) {
     return orderTargetOnBlock(game.sim.world, block);
 }
 
-// The selected units in index order: the ones an order from the player names.
-static std::vector<int32_t> selectedUnits(const UnitRoster& roster) {
+// The selected units in id order: the ones an order from the player names.
+static std::vector<int32_t> selectedUnits(const UnitRoster& roster, const Selection& selection) {
     std::vector<int32_t> ids;
     for (int32_t i = 1; i <= roster.last; ++i)
-        if (roster.slots[i].selected) ids.push_back(i);
+        if (isSelected(selection, i)) ids.push_back(i);
     return ids;
 }
 
 // The player's command naming the selected units, queued for the next tick; false when none is selected.
 static bool queueOrder(Game& game, CommandKind kind, const Cell& target) {
-    std::vector<int32_t> ids = selectedUnits(game.sim.roster);
+    std::vector<int32_t> ids = selectedUnits(game.sim.roster, game.view.selection);
     if (ids.empty()) return false;
     game.commands.push_back({game.sim.tick + 1, playerSide, kind, std::move(ids), target});
     return true;

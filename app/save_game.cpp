@@ -55,7 +55,10 @@ SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
     s.viewMin = game.view.viewBox.min;
     s.viewOrigin = game.view.viewOrigin;
     s.graphics = GraphicsSettings{g.swapControl, g.smoothTerrain, g.hideFog, g.fullScreen, g.invertColours};
-    for (int32_t i = 1; i <= game.sim.roster.last; i++) s.units.push_back(game.sim.roster.slots[i]);
+    for (int32_t i = 1; i <= game.sim.roster.last; i++) {
+        s.units.push_back(game.sim.roster.slots[i]);
+        s.selected.push_back(selectedFlag(game.view.selection, i));
+    }
     return s;
 }
 
@@ -88,9 +91,13 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     }
     writeKnownCodes(world, saved.knownCells.data());
     std::memcpy(world.visitGrid.cells, saved.visitCells.data(), saved.visitCells.size());
+    recountWorldSums(world);
 
     resizeRoster(game.sim.roster, (int32_t)s.units.size());
     for (size_t i = 0; i < s.units.size() && game.sim.roster.slots; i++) game.sim.roster.slots[i + 1] = s.units[i];
+    clearSelection(game.view.selection);
+    for (size_t i = 0; i < s.selected.size() && game.sim.roster.slots; i++)
+        setSelected(game.view.selection, (int32_t)i + 1, s.selected[i]);
 
     View& view = game.view;
     view.camera = s.camera;
@@ -107,6 +114,7 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     // game's units lies on that grid of whole ticks from time 0. Commands not yet carried out are dropped.
     startSimulationAt(game.sim, s.gameTimeMs - s.gameTimeMs % tickMs);
     game.commands.clear();
+    game.tickHashes.clear();
     game.files.nextAutosaveMs = gameMsAfter(s.gameTimeMs, autosaveIntervalMs);
     rebuildViewMesh(game);
     game.run.lastMeshBuildMs = game.clock.nowMs;

@@ -101,7 +101,7 @@ void reportGameFrame(const Game& game) {
     std::string selected, moving, units;
     for (int32_t i = 1; i <= roster.last; ++i) {
         const Unit& unit = roster.slots[i];
-        if (unit.selected) selected += (selected.empty() ? "" : ",") + std::to_string(i);
+        if (isSelected(game.view.selection, i)) selected += (selected.empty() ? "" : ",") + std::to_string(i);
         if (unit.pathLast > 0) moving += (moving.empty() ? "" : ",") + std::to_string(i);
         char cell[96];
         std::snprintf(cell, sizeof cell, "%s%d,%d,%d", i > 1 ? ";" : "", unit.position.x, unit.position.y,

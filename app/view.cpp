@@ -51,6 +51,7 @@ void initView(View& view) {
     view.hoveredUnit = 0;
     view.dragStart = Vector3(-1, -1, -1);
     view.panDragActive = 0;
+    clearSelection(view.selection);
     view.pickScratch.projected.clear();
 }
 

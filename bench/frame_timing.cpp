@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     startUp(game); // swap control stays 0: frames are not throttled
     setUpGame(game);
     // Both units selected, so the frame draws their boxes and the overlay's portraits, bars and buttons.
-    for (int32_t i = 1; i <= game.sim.roster.last; ++i) game.sim.roster.slots[i].selected = -1;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) setSelected(game.view.selection, i, -1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     stopGameSound();

@@ -28,7 +28,6 @@ Game& orderGame() {
         Unit& u = game->sim.roster.slots[i];
         u.position = starts[i];
         u.boxSize = Cell(1, 2, 1);
-        u.selected = -1;
     }
     return *game;
 }

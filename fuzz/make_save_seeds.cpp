@@ -25,22 +25,22 @@ SavedGame tinyGame(bool withUnits) {
     s.graphics = {1, -1, 0, 0, -1};
     if (withUnits) {
         Unit walker{}, idle{};
-        walker.position = Vector3(2, 2, 3);
-        walker.previousPosition = Vector3(2, 2, 2);
-        walker.boxSize = idle.boxSize = Vector3(1, 2, 1);
+        walker.position = Cell(2, 2, 3);
+        walker.previousPosition = Cell(2, 2, 2);
+        walker.boxSize = idle.boxSize = Cell(1, 2, 1);
         walker.pathLast = 2;
         walker.waypointIndex = 1;
-        walker.waypoints[0] = Vector3(2, 2, 2);
-        walker.waypoints[1] = Vector3(2, 2, 3);
-        walker.waypoints[2] = Vector3(3, 2, 3);
+        walker.waypoints[0] = Cell(2, 2, 2);
+        walker.waypoints[1] = Cell(2, 2, 3);
+        walker.waypoints[2] = Cell(3, 2, 3);
         walker.stepStartMs = 64800;
         walker.stepEndMs = 65400;
-        walker.selected = -1;
         walker.health = 90;
         walker.maxHealth = idle.maxHealth = 100;
-        idle.position = Vector3(5, 3, 4);
+        idle.position = Cell(5, 3, 4);
         idle.health = 80;
         s.units = {walker, idle};
+        s.selected = {-1, 0};
     }
     size_t bytes = (size_t)saveGridBytes(s.world);
     for (size_t i = 0; i < bytes; i++) {

@@ -133,11 +133,13 @@ void writeState(ByteWriter& w, const SavedState& s) {
     const GraphicsSettings& g = s.graphics;
     for (int32_t v : {g.swapControl, g.smoothTerrain, g.hideFog, g.fullScreen, g.invertColours}) w.i32(v);
     w.u32((uint32_t)s.units.size());
-    for (const Unit& u : s.units) {
+    for (size_t k = 0; k < s.units.size(); k++) {
+        const Unit& u = s.units[k];
+        const int32_t selected = k < s.selected.size() ? s.selected[k] : 0;
         w.vec(cellVector(u.position));
         w.vec(cellVector(u.previousPosition));
         w.vec(cellVector(u.boxSize));
-        for (int32_t v : {u.waypointIndex, u.pathLast, u.stepStartMs, u.stepEndMs, u.meshIndex, u.selected,
+        for (int32_t v : {u.waypointIndex, u.pathLast, u.stepStartMs, u.stepEndMs, u.meshIndex, selected,
                           u.health, u.maxHealth})
             w.i32(v);
         for (int32_t i = 0; i <= u.pathLast; i++) w.vec(cellVector(u.waypoints[i]));
@@ -221,7 +223,7 @@ Cell cellOf(const Vector3& v) {
     return Cell((int32_t)v.x, (int32_t)v.y, (int32_t)v.z);
 }
 
-bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, std::string& message) {
+bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, int32_t& selected, std::string& message) {
     u = Unit{};
     const Vector3 position = r.vec(), previousPosition = r.vec(), boxSize = r.vec();
     u.waypointIndex = r.i32();
@@ -229,7 +231,7 @@ bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, std::string& mess
     u.stepStartMs = r.i32();
     u.stepEndMs = r.i32();
     u.meshIndex = r.i32();
-    u.selected = r.i32();
+    selected = r.i32();
     u.health = r.i32();
     u.maxHealth = r.i32();
     if (r.failed) return false;
@@ -280,14 +282,16 @@ bool readState(const uint8_t* bytes, size_t size, SavedState& s, std::string& me
     // small section.
     if (!r.failed && count > r.left / 80) r.failed = true;
     std::vector<Unit> units;
-    if (!r.failed) units.resize(count);
+    std::vector<int32_t> selected;
+    if (!r.failed) units.resize(count), selected.resize(count);
     for (uint32_t i = 0; !r.failed && i < count; i++)
-        if (!readUnit(r, id, units[i], message) && !r.failed) return false;
+        if (!readUnit(r, id, units[i], selected[i], message) && !r.failed) return false;
     if (r.failed || r.left != 0) {
         message = "the save's state section has the wrong length";
         return false;
     }
     s.units.swap(units);
+    s.selected.swap(selected);
     return true;
 }
 

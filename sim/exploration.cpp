@@ -68,13 +68,12 @@ void flood(World& world, const Cell& start, int64_t radiusSquared, FloodPass pas
 
         uint8_t code = worldCells[cell];
         const uint8_t unseen = unseenCode(world, p.x, p.y, p.z); // the known grid's stored form
-        if (pass == FloodPass::Reveal) {
-            knownCells[cell] = code ^ unseen;
-            visitCells[cell] = 1;
-        } else {
-            if (code == Air) knownCells[cell] = Fog ^ unseen;
-            visitCells[cell] = 0;
-        }
+        const uint8_t stored = pass == FloodPass::Reveal ? code ^ unseen : code == Air ? Fog ^ unseen : knownCells[cell];
+        const uint64_t weight = cellWeight(cell);
+        world.knownSum += (uint64_t)((int64_t)stored - knownCells[cell]) * weight;
+        knownCells[cell] = stored;
+        world.viewerSum += pass == FloodPass::Reveal ? weight : 0 - weight; // the mark goes 0 -> 1 -> 0
+        visitCells[cell] = pass == FloodPass::Reveal ? 1 : 0;
         if (isSolid(code)) continue;
 
         if (stack.count + 6 > stack.upperBound && !growStack(stack)) break;

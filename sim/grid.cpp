@@ -172,3 +172,16 @@ bool cellInGrid(const World& world, const Cell& c) {
     return c.x >= 0 && (int64_t)c.x <= (int64_t)world.sizeX + 1 && c.y >= 0 &&
            (int64_t)c.y <= (int64_t)world.height + 1 && c.z >= 0 && (int64_t)c.z <= (int64_t)world.sizeZ + 1;
 }
+
+static uint64_t weightedSum(const World& world, const BlockGrid& grid) {
+    if (!gridFitsWorld(world, grid)) return 0;
+    uint64_t sum = 0;
+    for (size_t i = 0; i < grid.byteCount; ++i)
+        if (grid.cells[i]) sum += grid.cells[i] * cellWeight((ptrdiff_t)i);
+    return sum;
+}
+
+void recountWorldSums(World& world) {
+    world.knownSum = weightedSum(world, world.knownGrid);
+    world.viewerSum = weightedSum(world, world.visitGrid);
+}

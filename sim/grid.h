@@ -44,6 +44,10 @@ struct World {
     BlockGrid worldGrid; // the true world, fixed after generation
     BlockGrid knownGrid; // what the player has seen, the fog of war; stored encoded, see knownAt
     BlockGrid visitGrid; // flood marks, then per-cell viewer counts (8-bit, wrapping)
+    uint64_t knownSum = 0;  // the sum over cells of knownGrid's stored byte times cellWeight, mod 2^64
+    uint64_t viewerSum = 0; // the same sum of visitGrid's bytes; both kept by the terrain's creation, the
+                            // floods, the vision walks and setKnown; recounted by recountWorldSums after
+                            // any other write (a load)
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -123,9 +127,19 @@ inline uint8_t knownAt(const World& world, int x, int y, int z) {
     return blockAt(world.knownGrid, x, y, z) ^ unseenCode(world, x, y, z);
 }
 
+// A cell's weight in the world's sums: distinct for every offset (an odd multiplier is a bijection mod
+// 2^64), so two grids that differ in one cell never have the same sum.
+inline uint64_t cellWeight(ptrdiff_t offset) { return ((uint64_t)offset + 1) * 0x9E3779B97F4A7C15ull; }
+
 inline void setKnown(World& world, int x, int y, int z, uint8_t code) {
-    blockAt(world.knownGrid, x, y, z) = code ^ unseenCode(world, x, y, z);
+    const ptrdiff_t at = cellOffset(world.knownGrid, x, y, z);
+    const uint8_t stored = code ^ unseenCode(world, x, y, z);
+    world.knownSum += (uint64_t)((int64_t)stored - world.knownGrid.cells[at]) * cellWeight(at);
+    world.knownGrid.cells[at] = stored;
 }
+
+// Sets knownSum and viewerSum from the grids as they are (0 for an absent grid); reads both grids whole.
+void recountWorldSums(World& world);
 
 // Decodes the known world's columns x0..x1 by z0..z1, each whole (ring cells included), into `codes`:
 // the code of (x, y, z) lands at ((x - x0) * (z1 - z0 + 1) + (z - z0)) * (height + 2) + y, the layout

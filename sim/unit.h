@@ -29,7 +29,6 @@ struct Unit {
     Cell boxSize;                         // extent in cells along x, y (height), z
     int32_t meshIndex;                    // into UnitMeshes::meshes; 0 for every unit
     int32_t side;                         // the owner, 0..sideCount - 1: only it may command the unit
-    int32_t selected;                     // truth value
     int32_t health;                       // points
     int32_t maxHealth;                    // points; positive for every unit the game makes
     int32_t patrolling;                   // truth value: walking between patrolEnds until another order

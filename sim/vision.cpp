@@ -48,25 +48,41 @@ bool refreshGridOffsets(SightTree& tree, const BlockGrid& grid) {
 // The known grid stores a cell's code XOR its unseen code (see knownAt), Air on the ring and Border
 // inside. Since the true world is Border on its ring and nowhere else, the true code the walk reads
 // anyway tells the two apart without the cell's position.
-template <WalkKind Kind> inline bool visitCell(const Walk& w, int32_t distanceSquared, ptrdiff_t cell) {
+//
+// Each write moves the world's sums on by its change times the cell's weight (sums: known, viewers).
+// A count that wraps changes its byte by 255 the other way.
+template <WalkKind Kind>
+inline bool visitCell(const Walk& w, int32_t distanceSquared, ptrdiff_t cell, uint64_t (&sums)[2]) {
     uint8_t code;
     const uint8_t truth = w.world[cell];
     const uint8_t unseen = truth == Border ? (uint8_t)Air : (uint8_t)Border;
+    const uint64_t weight = cellWeight(cell);
     if (Kind == WalkKind::Add) {
         code = truth;
-        w.known[cell] = code ^ unseen;
-        ++w.visit[cell];
+        const uint8_t stored = code ^ unseen;
+        sums[0] += (uint64_t)((int64_t)stored - w.known[cell]) * weight;
+        w.known[cell] = stored;
+        sums[1] += ++w.visit[cell] == 0 ? 0 - 255 * weight : weight;
     } else {
         code = w.known[cell] ^ unseen;
-        if (--w.visit[cell] == 0 && code == Air) w.known[cell] = Fog ^ unseen;
+        const uint8_t count = --w.visit[cell];
+        sums[1] += count == 255 ? 255 * weight : 0 - weight;
+        if (count == 0 && code == Air) {
+            sums[0] += (uint64_t)((int64_t)(Fog ^ unseen) - w.known[cell]) * weight;
+            w.known[cell] = Fog ^ unseen;
+        }
         if (truth == Border) return false;
     }
     return !isSolid(code) && distanceSquared <= w.reachSquared;
 }
 
-// Walks the subtree of walk node `first` laid over the world with that node at `cell`.
+// Walks the subtree of walk node `first` laid over the world with that node at `cell`, adding its changes
+// to the sums (known, viewers). They are summed in locals: a byte store may alias any memory, so sums
+// kept in the world would be reloaded and stored at every cell.
 template <WalkKind Kind, bool Cached>
-void walkFrom(const SightTree& tree, const BlockGrid& grid, const Walk& w, int32_t first, ptrdiff_t cell) {
+void walkFrom(const SightTree& tree, const BlockGrid& grid, const Walk& w, int32_t first, ptrdiff_t cell,
+              uint64_t (&totals)[2]) {
+    uint64_t sums[2] = {0, 0};
     const SightWalkNode* nodes = tree.walkOrder.data();
     const ptrdiff_t strideX = grid.strideX, strideZ = grid.strideZ;
     auto offsetOf = [&](const SightWalkNode& n) {
@@ -75,9 +91,11 @@ void walkFrom(const SightTree& tree, const BlockGrid& grid, const Walk& w, int32
     const ptrdiff_t base = cell - offsetOf(nodes[first]);
     for (int32_t i = first, end = nodes[first].subtreeEnd; i < end;) {
         const SightWalkNode& n = nodes[i];
-        bool expand = visitCell<Kind>(w, n.distanceSquared, base + offsetOf(n));
+        bool expand = visitCell<Kind>(w, n.distanceSquared, base + offsetOf(n), sums);
         i = expand ? i + 1 : n.subtreeEnd;
     }
+    totals[0] += sums[0];
+    totals[1] += sums[1];
 }
 
 // The largest whole squared distance within `radius`: a float squared in double is exact, and so is its
@@ -98,10 +116,13 @@ void walk(World& world, SightTree& tree, int32_t node, const Cell& position, flo
         return;
     const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, reachSquaredOf(radius)};
     ptrdiff_t cell = cellOffset(world.worldGrid, position.x, position.y, position.z);
+    uint64_t sums[2] = {world.knownSum, world.viewerSum};
     if (refreshGridOffsets(tree, world.worldGrid))
-        walkFrom<Kind, true>(tree, world.worldGrid, w, node, cell);
+        walkFrom<Kind, true>(tree, world.worldGrid, w, node, cell, sums);
     else
-        walkFrom<Kind, false>(tree, world.worldGrid, w, node, cell);
+        walkFrom<Kind, false>(tree, world.worldGrid, w, node, cell, sums);
+    world.knownSum = sums[0];
+    world.viewerSum = sums[1];
 }
 
 // v * (2r - 1) / (2r + 1), the offset scaled by (r - 0.5) / (r + 0.5), rounded to the nearest whole cell,

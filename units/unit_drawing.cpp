@@ -27,7 +27,7 @@ void drawUnitWireBox(const Unit& unit, const Vector3& p) {
     glPopMatrix();
 }
 
-void drawUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Camera& camera,
+void drawUnits(const UnitRoster& roster, const Selection& selection, const UnitMeshes& unitMeshes, const Camera& camera,
                const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs) {
     applyCamera(camera);
     for (int32_t i = 1; i <= roster.last; ++i) {
@@ -40,7 +40,7 @@ void drawUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Cam
         glColor4ub(32, 64, 255, 255);
         drawMesh(unitMeshes.meshes[unit.meshIndex]);
         glPopMatrix();
-        if (unit.selected) {
+        if (isSelected(selection, i)) {
             glColor4ub(0, 255, 255, 255);
             drawUnitWireBox(unit, p);
         }

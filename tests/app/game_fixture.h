@@ -17,6 +17,12 @@ class GameTest : public testing::Test {
         releaseGame(game);
     }
 
+    // Unit id's selection flag in the view, as a field a test can set and read.
+    int32_t& selectedOf(int32_t id) {
+        setSelected(game.view.selection, id, selectedFlag(game.view.selection, id));
+        return game.view.selection.flags[(size_t)id];
+    }
+
     Game game;
     RunFlags& run = game.run;
     Settings& settings = game.settings;

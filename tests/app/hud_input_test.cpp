@@ -33,7 +33,7 @@ class HudInput : public GameTest {
         useUnits(unitRoster, 2);
         unit(1).position = Cell(10, ground, 10);
         unit(2).position = Cell(20, ground, 12);
-        unit(1).selected = unit(2).selected = -1;
+        selectedOf(1) = selectedOf(2) = -1;
         std::memset(keyTable, 0, sizeof keyTable);
         setCameraStartPose(camera);
         viewBox = viewBoxAt(Vector3(1, 1, 1));
@@ -98,15 +98,15 @@ TEST_F(HudInput, APortraitSelectsItsUnitAloneAndASecondPressSoonCentresTheView) 
     hoveredUnit = 1; // what the world would select behind the portrait
     hoveredCell = Vector3(5, 3, 5);
     click(SDL_BUTTON_LEFT, 751 - 20, 20); // column 1: the second selected unit
-    EXPECT_EQ(unit(1).selected, 0);
-    EXPECT_EQ(unit(2).selected, -1);
+    EXPECT_EQ(selectedOf(1), 0);
+    EXPECT_EQ(selectedOf(2), -1);
     EXPECT_EQ(dragStart.x, -1) << "the press reached the world";
     EXPECT_EQ(viewOrigin.x, 1);
 
     fakeTicks += doubleClickMs;
     unit(2).position = Cell(80, ground, 70);
     click(SDL_BUTTON_LEFT, 780, 20); // now unit 2 is the only portrait, in column 0
-    EXPECT_EQ(unit(2).selected, -1);
+    EXPECT_EQ(selectedOf(2), -1);
     EXPECT_EQ(viewOrigin.x, 80 - 32);
     EXPECT_EQ(viewOrigin.z, 70 - 32);
 
@@ -127,8 +127,8 @@ TEST_F(HudInput, StopHaltsAfterTheStepUnderWayAndKeepsTheSelection) {
     hoveredUnit = -1;
     hoveredCell = Vector3(30, 3, 30);
     click(SDL_BUTTON_LEFT, 800 - 32 * 4 + 5, 590); // slot 4: Stop
-    EXPECT_EQ(unit(1).selected, -1);
-    EXPECT_EQ(unit(2).selected, -1);
+    EXPECT_EQ(selectedOf(1), -1);
+    EXPECT_EQ(selectedOf(2), -1);
     EXPECT_EQ(dragStart.x, -1);
     walkAll();
     EXPECT_EQ(unit(1).position == stepEnd, -1);
@@ -149,7 +149,7 @@ TEST_F(HudInput, MoveArmsTheNextLeftClickOnTheGroundAndRightDisarms) {
     hoveredUnit = -1;
     click(SDL_BUTTON_LEFT, 400, 300);
     EXPECT_EQ(armed(), Command::None);
-    EXPECT_EQ(unit(1).selected, -1) << "the click selected instead of ordering";
+    EXPECT_EQ(selectedOf(1), -1) << "the click selected instead of ordering";
     EXPECT_EQ(dragStart.x, -1);
     walkAll();
     EXPECT_EQ(unit(1).position == Cell(31, ground, 21), -1);
@@ -167,7 +167,7 @@ TEST_F(HudInput, MoveArmsTheNextLeftClickOnTheGroundAndRightDisarms) {
 }
 
 TEST_F(HudInput, PatrolWalksToTheCellAndBackUntilAnotherOrder) {
-    unit(2).selected = 0;
+    selectedOf(2) = 0;
     key(SDLK_p);
     ASSERT_EQ(armed(), Command::Patrol);
     hoveredCell = Vector3(15, ground - 2, 9); // under world cell (16, 4, 10)
@@ -196,7 +196,7 @@ TEST_F(HudInput, TheMinimapSteersTheViewAndSendsTheUnitsToAColumn) {
     ScreenPoint p = onMinimap(1.0f / 16 + 0.002f, 1.0f / 16 + 0.002f);
     hoveredUnit = 1;
     click(SDL_BUTTON_LEFT, (int)p.x, (int)p.y);
-    EXPECT_EQ(unit(2).selected, -1) << "the press reached the world";
+    EXPECT_EQ(selectedOf(2), -1) << "the press reached the world";
     EXPECT_NEAR(viewOrigin.x, 64 - 32, 3);
     EXPECT_NEAR(viewOrigin.z, 64 - 32, 3);
 
@@ -240,9 +240,9 @@ TEST_F(HudInput, AWorldDragEndsOverTheDisplayButAStrayReleaseThereIsTaken) {
     button(InputKind::ButtonUp, SDL_BUTTON_LEFT, 780, 20);
     EXPECT_EQ(dragStart.x, -1) << "the box drag outlived its release";
     // No drag: a release over the card reaches nothing.
-    unit(1).selected = -1;
+    selectedOf(1) = -1;
     button(InputKind::ButtonUp, SDL_BUTTON_LEFT, 700, 590);
-    EXPECT_EQ(unit(1).selected, -1);
+    EXPECT_EQ(selectedOf(1), -1);
     // Every button over the display is taken: the wheel does not move the view box there.
     const Vector3 before = viewOrigin;
     click(SDL_BUTTON_WHEELUP, 700, 590);

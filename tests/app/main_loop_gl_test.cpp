@@ -9,8 +9,9 @@
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/video.h"
-#include "tests/app/game_fixture.h"
 #include "app/view.h"
+#include "tests/app/game_fixture.h"
+#include "tests/sim/match_fixture.h"
 #include "tests/support/gl_fixture.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names in the headers above.
@@ -236,5 +237,37 @@ TEST_F(GameEvents, TheOptionsMenuAndTheWindowsItMakesAreNoGameTime) {
     EXPECT_EQ(frameClock.nowMs - before, 16);
     SDL_Event leftOver;
     while (SDL_PollEvent(&leftOver)) {
+    }
+}
+
+// One seeded command log of both sides, run without a window in one go and through the real frame
+// loop (drawing, events, camera, ticks, rebuilds) with 16, 100 and 250 ms frames: the same state hash
+// after every tick, however many ticks a frame runs.
+TEST_F(GameEvents, TheFrameLoopGivesEveryTickTheHashOfTheMatchRunInOneGo) {
+    constexpr int32_t ticks = 200; // 10 s of game time
+    const std::vector<SimCommand> log = randomCommandLog(16, ticks, 4);
+    Simulation alone = {};
+    setUpTestMatch(alone);
+    const std::vector<uint64_t> expected = runLogWithoutWindow(alone, log, ticks);
+    releaseTestMatch(alone);
+    for (int32_t frameMs : {16, 100, 250}) {
+        releaseGame(game);
+        setUpUnitMeshes(game.unitMeshes, game.sim.roster); // empties the roster: the match comes after
+        setUpTestMatch(game.sim);
+        setCameraStartPose(camera);
+        viewOrigin = Vector3(0, 11, 0);
+        viewBox = viewBoxAt(viewOrigin);
+        rebuildViewMesh(game);
+        game.commands = log;
+        frameClock.tickSource = readFakeTicks;
+        fakeTicks = 5000;
+        clockStart(frameClock);
+        for (int frame = 0; frame < 100000 && game.sim.tick < ticks; ++frame) {
+            fakeTicks += (uint32_t)frameMs;
+            runFrame(game);
+        }
+        ASSERT_GE((int32_t)game.tickHashes.size(), ticks) << frameMs << " ms frames";
+        for (int32_t t = 1; t <= ticks; ++t)
+            ASSERT_EQ(game.tickHashes[(size_t)t - 1], expected[(size_t)t - 1]) << frameMs << " ms frames, tick " << t;
     }
 }

@@ -48,11 +48,11 @@ class MouseOrders : public GameTest {
 
     std::vector<int32_t> selection() {
         std::vector<int32_t> s;
-        for (int i = 1; i <= unitRoster.last; ++i) s.push_back(unit(i).selected);
+        for (int i = 1; i <= unitRoster.last; ++i) s.push_back(selectedOf(i));
         return s;
     }
     void select(const std::vector<int32_t>& s) {
-        for (int i = 1; i <= unitRoster.last; ++i) unit(i).selected = s[i - 1];
+        for (int i = 1; i <= unitRoster.last; ++i) selectedOf(i) = s[i - 1];
     }
 
     // The view-box cell of the block a unit stands on, or under a world cell.
@@ -98,7 +98,7 @@ TEST_F(MouseOrders, ClickSelectsTheHoveredUnitAndCtrlClickTogglesIt) {
         dragStart = noCell; // the release of a click without a drag is the box test's business
         keyTable[c.ctrlKey] = 0;
     }
-    EXPECT_EQ(unitRoster.slots[0].selected, 0) << "slot 0 is never a unit";
+    EXPECT_EQ(selectedOf(0), 0) << "slot 0 is never a unit";
 }
 
 // Units 1 and 2 stand at view-box cells (2, 3, 2) and (5, 3, 4); the box from (2, 3, 2) to (5, 3, 4)

@@ -68,7 +68,7 @@ class SavedGameTest : public GameTest {
         a.pathLast = 2;
         a.stepStartMs = 1900;
         a.stepEndMs = 2150;
-        a.selected = -1;
+        selectedOf(1) = -1;
         a.health = 90;
         a.maxHealth = 100;
         Unit& b = unitRoster.slots[2];
@@ -108,7 +108,7 @@ class SavedGameTest : public GameTest {
     void playOn() {
         unitRoster.slots[1].position = Cell(31, 18, 31);
         unitRoster.slots[1].waypointIndex = 2;
-        unitRoster.slots[1].selected = 0;
+        selectedOf(1) = 0;
         resizeRoster(unitRoster, 3);
         setKnown(game.sim.world, 40, 20, 36, Stone);
         game.sim.world.visitGrid.cells[100] += 3;

@@ -77,7 +77,7 @@ TEST_F(VideoTest, ANewWindowEndsTheDragsAndHeldKeys) {
     EXPECT_TRUE(dragStart == Vector3(-1, -1, -1));
     EXPECT_EQ(panDragActive, 0);
     EXPECT_EQ(keyTable[SDLK_LEFT], 0);
-    EXPECT_EQ(unitRoster.slots[1].selected, 0);
+    EXPECT_EQ(selectedOf(1), 0);
 }
 
 TEST_F(VideoTest, Ortho2DMapsPixelsWithTheOriginBottomLeft) {

@@ -30,7 +30,6 @@ inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     a.waypoints[3] = Cell(7, 5, 7);
     a.stepStartMs = 123000;
     a.stepEndMs = 123600;
-    a.selected = -1;
     a.health = 90;
     a.maxHealth = 100;
     Unit b{};
@@ -39,6 +38,7 @@ inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     b.health = 80;
     b.maxHealth = 100;
     s.units = {a, b};
+    s.selected = {-1, 0};
     size_t bytes = (size_t)saveGridBytes(s.world);
     g.knownCells.resize(bytes);
     g.visitCells.resize(bytes);

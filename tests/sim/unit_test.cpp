@@ -50,7 +50,7 @@ TEST(StartingUnits, StandOnTheSurfaceIdleWithTheirVisionAtTheirEyes) {
         EXPECT_EQ(unit.stepStartMs, 0);
         EXPECT_EQ(unit.stepEndMs, 0);
         EXPECT_EQ(unit.meshIndex, 0);
-        EXPECT_EQ(unit.selected, 0);
+        EXPECT_EQ(unit.side, 0) << "the player's";
         EXPECT_EQ(unit.health, c.health);
         EXPECT_EQ(unit.maxHealth, 100);
         // On the surface: air in its two cells, a solid block below.
