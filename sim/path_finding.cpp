@@ -155,6 +155,23 @@ static bool avoided(const std::vector<Cell>* avoid, const Cell& cell) {
     return false;
 }
 
+// Bit d of walk[k] says neighbour d of the cell at height y of `column` is walkable at height y + 1 - k.
+// Computed without branches: which neighbours are walkable is as good as random to the branch
+// predictor. Layer 0 is the ring, so from layer 1 no descent is looked for (and nothing below the grid
+// is read).
+static inline void walkableNeighbours(const uint8_t* column, const ptrdiff_t* stepOffset, int y, unsigned walk[3]) {
+    walk[0] = walk[1] = walk[2] = 0;
+    const int below = y >= 2 ? y - 2 : y;
+    const unsigned descend = y >= 2;
+    for (int d = 0; d < 8; ++d) {
+        const uint8_t* c = column + stepOffset[d];
+        const unsigned up = c[y + 1], here = c[y], down = c[y - 1];
+        walk[0] |= (unsigned)((up == Air) & isSolid(here)) << d;
+        walk[1] |= (unsigned)((here == Air) & isSolid(down)) << d;
+        walk[2] |= (unsigned)((down == Air) & isSolid(c[below]) & descend) << d;
+    }
+}
+
 // The one breadth-first search behind findPath and findPathOrNearest. With `nearest` set it also keeps,
 // among the cells it examines, the first one (in its own order) of the smallest NearnessKey that is not
 // in `avoid`, and walks there when the target is never met (or is to be avoided); *nearest then says
@@ -206,20 +223,8 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
             }
         }
         if (pathNodeLimit < virtualNext + 4) break;
-        const uint8_t* column = cells + cellOffset(worldGrid, x, 0, z);
-        // Bit d of walk[k] says neighbour d is walkable at height y + 1 - k. Computed without branches:
-        // which neighbours are walkable is as good as random to the branch predictor. Layer 0 is the
-        // ring, so from layer 1 no descent is looked for (and nothing below the grid is read).
-        unsigned walk[3] = {0, 0, 0};
-        const int below = y >= 2 ? y - 2 : y;
-        const unsigned descend = y >= 2;
-        for (int d = 0; d < 8; ++d) {
-            const uint8_t* c = column + stepOffset[d];
-            const unsigned up = c[y + 1], here = c[y], down = c[y - 1];
-            walk[0] |= (unsigned)((up == Air) & isSolid(here)) << d;
-            walk[1] |= (unsigned)((here == Air) & isSolid(down)) << d;
-            walk[2] |= (unsigned)((down == Air) & isSolid(c[below]) & descend) << d;
-        }
+        unsigned walk[3];
+        walkableNeighbours(cells + cellOffset(worldGrid, x, 0, z), stepOffset, y, walk);
         int32_t* markHere = &columnMarkAt(search, x, z);
         for (int k = 0; k < 3; ++k) {
             const int m = y + 1 - k;
