@@ -141,7 +141,8 @@ void drawFrame(const Game& game) {
     applyCamera(camera);
     setLights();
     drawCornerMarker();
-    drawUnits(game.sim.roster, game.view.selection, game.unitMeshes, camera, view.viewBox.min, view.viewBox.max, game.clock.nowMs);
+    drawUnits(game.sim.roster, game.view.selection, game.unitMeshes, camera, view.viewBox.min,
+              view.viewBox.max, game.clock.nowMs);
 
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -170,7 +171,8 @@ void drawFrame(const Game& game) {
 
     std::vector<MinimapDot> dots;
     for (int32_t i = 1; i <= game.sim.roster.last; ++i)
-        dots.push_back(MinimapDot{cellVector(game.sim.roster.slots[i].position), selectedFlag(game.view.selection, i)});
+        dots.push_back(
+            MinimapDot{cellVector(game.sim.roster.slots[i].position), selectedFlag(game.view.selection, i)});
     drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture, game.minimap.lowDetailTerrain, dots);
 
     // The 2-D part of the frame.

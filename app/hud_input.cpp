@@ -140,8 +140,8 @@ ScreenQuad minimapQuad(const Game& game) {
 }
 
 HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y) {
-    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight, selectedCount(game.sim.roster, game.view.selection),
-                       minimapQuad(game));
+    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight,
+                       selectedCount(game.sim.roster, game.view.selection), minimapQuad(game));
 }
 
 void endHudPresses(HudState& hud) {

@@ -106,7 +106,8 @@ void runNextTick(Game& game) {
     showOrderEvents(game, events);
     hearUnitSteps(game, events);
     for (const SimEvent& e : events)
-        if (e.kind == SimEventKind::UnitStepped) game.run.worldMeshDirty = -1; // moved vision changes the known world
+        if (e.kind == SimEventKind::UnitStepped)
+            game.run.worldMeshDirty = -1; // moved vision changes the known world
 }
 
 // One accumulator: the match's last tick time, which the ticks move on by tickMs each until the next

@@ -129,7 +129,8 @@ static void wheelLayer(Game& game, float step) {
 static bool nearestCell(const Vector3& p, Cell& cell) {
     const float limit = 1 << 30;
     if (!(std::fabs(p.x) < limit && std::fabs(p.y) < limit && std::fabs(p.z) < limit)) return false;
-    cell = Cell((int32_t)std::floor(p.x + 0.5f), (int32_t)std::floor(p.y + 0.5f), (int32_t)std::floor(p.z + 0.5f));
+    cell = Cell((int32_t)std::floor(p.x + 0.5f), (int32_t)std::floor(p.y + 0.5f),
+                (int32_t)std::floor(p.z + 0.5f));
     return true;
 }
 

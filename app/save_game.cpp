@@ -94,7 +94,8 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     recountWorldSums(world);
 
     resizeRoster(game.sim.roster, (int32_t)s.units.size());
-    for (size_t i = 0; i < s.units.size() && game.sim.roster.slots; i++) game.sim.roster.slots[i + 1] = s.units[i];
+    for (size_t i = 0; i < s.units.size() && game.sim.roster.slots; i++)
+        game.sim.roster.slots[i + 1] = s.units[i];
     clearSelection(game.view.selection);
     for (size_t i = 0; i < s.selected.size() && game.sim.roster.slots; i++)
         setSelected(game.view.selection, (int32_t)i + 1, s.selected[i]);

@@ -152,8 +152,8 @@ static void pickUnderMouse(Game& game, const Vector3& mouse) {
     BlockPick block = pickBlock(game.worldMesh, view.camera, mouse, height);
     view.hoveredCell = block.cell;
     float blockDistance = length(block.point - view.camera.eye);
-    UnitPick unit = pickUnit(game.sim.roster, game.unitMeshes, view.camera, view.viewBox.min, view.viewBox.max, mouse,
-                             height, view.pickScratch);
+    UnitPick unit = pickUnit(game.sim.roster, game.unitMeshes, view.camera, view.viewBox.min,
+                             view.viewBox.max, mouse, height, view.pickScratch);
     view.hoveredUnit = unit.unit;
     float unitDistance = length(unit.point - view.camera.eye);
     if (view.hoveredCell.x != -1 && view.hoveredUnit != -1) {

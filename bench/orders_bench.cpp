@@ -53,9 +53,11 @@ void BM_MoveOrder(benchmark::State& state, Cell target) {
     for (auto _ : state) {
         resetUnits(game);
         std::vector<Cell> ends; // what the move command's tick does with the two units
-        benchmark::DoNotOptimize(sendUnits(game.sim.roster, game.sim.pathSearch, game.sim.world, {1, 2}, target, 0, ends));
+        benchmark::DoNotOptimize(
+            sendUnits(game.sim.roster, game.sim.pathSearch, game.sim.world, {1, 2}, target, 0, ends));
     }
-    state.counters["substituted"] = !(game.sim.roster.slots[1].waypoints[game.sim.roster.slots[1].pathLast] == target);
+    state.counters["substituted"] =
+        !(game.sim.roster.slots[1].waypoints[game.sim.roster.slots[1].pathLast] == target);
     state.counters["examined"] = game.sim.pathSearch.pathCellsExamined;
 }
 BENCHMARK_CAPTURE(BM_MoveOrder, Lake, Cell(490, 17, 511))->Unit(benchmark::kMillisecond);
@@ -71,7 +73,8 @@ void BM_MoveOrder_Baseline(benchmark::State& state) {
     const Cell target = nearCell(game);
     for (auto _ : state) {
         resetUnits(game);
-        for (int i = 1; i <= 2; ++i) findPath(path, game.sim.pathSearch, game.sim.world, game.sim.roster.slots[i], target);
+        for (int i = 1; i <= 2; ++i)
+            findPath(path, game.sim.pathSearch, game.sim.world, game.sim.roster.slots[i], target);
         benchmark::DoNotOptimize(path.cells);
     }
     freePath(path);

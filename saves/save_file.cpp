@@ -219,7 +219,8 @@ bool cellWithin(const Vector3& v, const WorldIdentity& id, float lo, float hi) {
 // any finite value) stands for cell (0, 0, 0).
 Cell cellOf(const Vector3& v) {
     const float limit = 1 << 30;
-    if (!whole(v) || !(std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit)) return Cell{};
+    if (!whole(v) || !(std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit))
+        return Cell{};
     return Cell((int32_t)v.x, (int32_t)v.y, (int32_t)v.z);
 }
 

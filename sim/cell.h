@@ -23,7 +23,9 @@ struct Cell {
 // ---------------------------------------------------------------------------------------------------
 
 // A truth value as Vector3's comparison gives it: -1 when equal, else 0.
-inline int operator==(const Cell& a, const Cell& b) { return (a.x == b.x && a.y == b.y && a.z == b.z) ? -1 : 0; }
+inline int operator==(const Cell& a, const Cell& b) {
+    return (a.x == b.x && a.y == b.y && a.z == b.z) ? -1 : 0;
+}
 inline Cell operator+(const Cell& a, const Cell& b) { return Cell(a.x + b.x, a.y + b.y, a.z + b.z); }
 inline Cell operator-(const Cell& a, const Cell& b) { return Cell(a.x - b.x, a.y - b.y, a.z - b.z); }
 

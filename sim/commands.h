@@ -22,8 +22,8 @@ enum class CommandKind : int32_t {
 
 // One order of a side, stamped for the tick that is to carry it out.
 struct SimCommand {
-    int32_t tick;               // the tick it is for (Simulation::tick after that tick has run)
-    int32_t side;               // the side that gives it: it may name only that side's units
+    int32_t tick; // the tick it is for (Simulation::tick after that tick has run)
+    int32_t side; // the side that gives it: it may name only that side's units
     CommandKind kind;
     std::vector<int32_t> units; // unit ids in the order's order; each once
     Cell target;                // the cell a move or patrol goes to; unused by a stop
@@ -32,19 +32,19 @@ struct SimCommand {
 // Why a command was refused as a whole: nothing of it happened.
 enum class Refusal : int32_t {
     None = 0,
-    WrongTick = 1,    // stamped for another tick than the one given it
-    UnknownSide = 2,  // side outside 0..sideCount - 1
+    WrongTick = 1,   // stamped for another tick than the one given it
+    UnknownSide = 2, // side outside 0..sideCount - 1
     UnknownKind = 3,
-    NoUnits = 4,      // an empty unit list
-    UnknownUnit = 5,  // an id that names no unit, or one named twice
-    ForeignUnit = 6,  // a unit of another side
-    BadTarget = 7,    // a target outside the world's interior
+    NoUnits = 4,     // an empty unit list
+    UnknownUnit = 5, // an id that names no unit, or one named twice
+    ForeignUnit = 6, // a unit of another side
+    BadTarget = 7,   // a target outside the world's interior
 };
 
 enum class SimEventKind : int32_t {
-    UnitStepped = 1,     // unit began a step into cell
-    OrderTaken = 2,      // unit of a move or patrol walks to cell (its end; the target or a substitute)
-    CommandRefused = 3,  // command was refused for `refusal`
+    UnitStepped = 1,    // unit began a step into cell
+    OrderTaken = 2,     // unit of a move or patrol walks to cell (its end; the target or a substitute)
+    CommandRefused = 3, // command was refused for `refusal`
 };
 
 struct SimEvent {

@@ -40,8 +40,9 @@ bool growStack(FloodStack& stack) {
 
 // One pass of the flood. Both passes pop the most recently pushed cell and push the six neighbours in
 // the order +x, −x, +y, −y, +z, −z, so pass two follows pass one's neighbour rule through the marked
-// cells and visits each of them once. The distance is taken from the start's cell in whole cells, exact. Cells outside the grid are dropped, so even a true world
-// without its solid ring keeps the flood inside the arrays.
+// cells and visits each of them once. The distance is taken from the start's cell in whole cells, exact.
+// Cells outside the grid are dropped, so even a true world without its solid ring keeps the flood inside the
+// arrays.
 void flood(World& world, const Cell& start, int64_t radiusSquared, FloodPass pass) {
     if (!gridFitsWorld(world, world.worldGrid) || !gridFitsWorld(world, world.knownGrid) ||
         !gridFitsWorld(world, world.visitGrid) || !cellInGrid(world, start))
@@ -68,7 +69,9 @@ void flood(World& world, const Cell& start, int64_t radiusSquared, FloodPass pas
 
         uint8_t code = worldCells[cell];
         const uint8_t unseen = unseenCode(world, p.x, p.y, p.z); // the known grid's stored form
-        const uint8_t stored = pass == FloodPass::Reveal ? code ^ unseen : code == Air ? Fog ^ unseen : knownCells[cell];
+        const uint8_t stored = pass == FloodPass::Reveal ? code ^ unseen
+                               : code == Air             ? Fog ^ unseen
+                                                         : knownCells[cell];
         const uint64_t weight = cellWeight(cell);
         world.knownSum += (uint64_t)((int64_t)stored - knownCells[cell]) * weight;
         knownCells[cell] = stored;

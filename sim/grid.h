@@ -38,12 +38,12 @@ struct BlockGrid {
 // every loop over the world reads them. The record owns the grids' memory (freeWorld releases it), so it
 // is passed by reference and never copied.
 struct World {
-    int32_t sizeX;       // cells along x (1024 in the game)
-    int32_t sizeZ;       // cells along z (1024)
-    int32_t height;      // cells along y, y up (40)
-    BlockGrid worldGrid; // the true world, fixed after generation
-    BlockGrid knownGrid; // what the player has seen, the fog of war; stored encoded, see knownAt
-    BlockGrid visitGrid; // flood marks, then per-cell viewer counts (8-bit, wrapping)
+    int32_t sizeX;          // cells along x (1024 in the game)
+    int32_t sizeZ;          // cells along z (1024)
+    int32_t height;         // cells along y, y up (40)
+    BlockGrid worldGrid;    // the true world, fixed after generation
+    BlockGrid knownGrid;    // what the player has seen, the fog of war; stored encoded, see knownAt
+    BlockGrid visitGrid;    // flood marks, then per-cell viewer counts (8-bit, wrapping)
     uint64_t knownSum = 0;  // the sum over cells of knownGrid's stored byte times cellWeight, mod 2^64
     uint64_t viewerSum = 0; // the same sum of visitGrid's bytes; both kept by the terrain's creation, the
                             // floods, the vision walks and setKnown; recounted by recountWorldSums after

@@ -126,7 +126,6 @@ bool cellWalkable(const World& world, int x, int y, int z) {
            blockAt(world.worldGrid, x, y, z) == Air && isSolid(blockAt(world.worldGrid, x, y - 1, z));
 }
 
-
 // Neighbour order of an expansion, within one height.
 static const int stepX[8] = {1, 0, -1, 0, 1, 1, -1, -1};
 static const int stepZ[8] = {0, 1, 0, -1, 1, -1, 1, -1};
@@ -159,7 +158,8 @@ static bool avoided(const std::vector<Cell>* avoid, const Cell& cell) {
 // Computed without branches: which neighbours are walkable is as good as random to the branch
 // predictor. Layer 0 is the ring, so from layer 1 no descent is looked for (and nothing below the grid
 // is read).
-static inline void walkableNeighbours(const uint8_t* column, const ptrdiff_t* stepOffset, int y, unsigned walk[3]) {
+static inline void walkableNeighbours(const uint8_t* column, const ptrdiff_t* stepOffset, int y,
+                                      unsigned walk[3]) {
     walk[0] = walk[1] = walk[2] = 0;
     const int below = y >= 2 ? y - 2 : y;
     const unsigned descend = y >= 2;

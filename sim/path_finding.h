@@ -26,7 +26,7 @@ struct PathNode {
 // A growable array of cells with lower bound 0.
 struct CellPath {
     Cell* cells;  // owned; null when empty
-    int32_t last;   // last index; -1 when empty
+    int32_t last; // last index; -1 when empty
 };
 
 constexpr int32_t pathNodeLimit = 200000; // node indices 0..200000

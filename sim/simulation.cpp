@@ -17,7 +17,8 @@ void startSimulationAt(Simulation& sim, int32_t timeMs) {
 }
 
 static bool insideInterior(const World& world, const Cell& c) {
-    return c.x >= 1 && c.x <= world.sizeX && c.y >= 1 && c.y <= world.height && c.z >= 1 && c.z <= world.sizeZ;
+    return c.x >= 1 && c.x <= world.sizeX && c.y >= 1 && c.y <= world.height && c.z >= 1 &&
+           c.z <= world.sizeZ;
 }
 
 // The ids are checked against one another with a mark per roster slot, so a long list costs no more
@@ -25,7 +26,8 @@ static bool insideInterior(const World& world, const Cell& c) {
 Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t tick) {
     if (command.tick != tick) return Refusal::WrongTick;
     if (command.side < 0 || command.side >= sideCount) return Refusal::UnknownSide;
-    if (command.kind != CommandKind::Move && command.kind != CommandKind::Patrol && command.kind != CommandKind::Stop)
+    if (command.kind != CommandKind::Move && command.kind != CommandKind::Patrol &&
+        command.kind != CommandKind::Stop)
         return Refusal::UnknownKind;
     if (command.units.empty()) return Refusal::NoUnits;
     const UnitRoster& roster = sim.roster;
@@ -35,24 +37,27 @@ Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t
         named[(size_t)id] = 1;
         if (roster.slots[id].side != command.side) return Refusal::ForeignUnit;
     }
-    if (command.kind != CommandKind::Stop && !insideInterior(sim.world, command.target)) return Refusal::BadTarget;
+    if (command.kind != CommandKind::Stop && !insideInterior(sim.world, command.target))
+        return Refusal::BadTarget;
     return Refusal::None;
 }
 
 // A move or patrol: one OrderTaken per unit, in the order's order, all flagged alike.
-static void carryOut(Simulation& sim, const SimCommand& command, int32_t index, std::vector<SimEvent>& events) {
+static void carryOut(Simulation& sim, const SimCommand& command, int32_t index,
+                     std::vector<SimEvent>& events) {
     if (command.kind == CommandKind::Stop) {
         stopUnits(sim.roster, command.units);
         return;
     }
     std::vector<Cell> ends;
-    const bool reached =
-        command.kind == CommandKind::Patrol
-            ? sendUnitsOnPatrol(sim.roster, sim.pathSearch, sim.world, command.units, command.target, sim.timeMs, ends)
-            : sendUnits(sim.roster, sim.pathSearch, sim.world, command.units, command.target, sim.timeMs, ends);
+    const bool reached = command.kind == CommandKind::Patrol
+                             ? sendUnitsOnPatrol(sim.roster, sim.pathSearch, sim.world, command.units,
+                                                 command.target, sim.timeMs, ends)
+                             : sendUnits(sim.roster, sim.pathSearch, sim.world, command.units, command.target,
+                                         sim.timeMs, ends);
     for (size_t k = 0; k < ends.size(); ++k)
-        events.push_back({SimEventKind::OrderTaken, command.units[k], ends[k], index, command.side, reached ? 0 : -1,
-                          Refusal::None});
+        events.push_back({SimEventKind::OrderTaken, command.units[k], ends[k], index, command.side,
+                          reached ? 0 : -1, Refusal::None});
 }
 
 std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& commands) {
@@ -62,14 +67,16 @@ std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& co
     for (size_t i = 0; i < commands.size(); ++i) {
         const Refusal refusal = commandRefusal(sim, commands[i], sim.tick);
         if (refusal != Refusal::None)
-            events.push_back({SimEventKind::CommandRefused, 0, Cell{}, (int32_t)i, commands[i].side, 0, refusal});
+            events.push_back(
+                {SimEventKind::CommandRefused, 0, Cell{}, (int32_t)i, commands[i].side, 0, refusal});
         else
             carryOut(sim, commands[i], (int32_t)i, events);
     }
     std::vector<int32_t> stepped;
     stepUnits(sim.roster, sim.world, sim.sightTree, sim.timeMs, &stepped);
     for (int32_t id : stepped)
-        events.push_back({SimEventKind::UnitStepped, id, sim.roster.slots[id].position, 0, 0, 0, Refusal::None});
+        events.push_back(
+            {SimEventKind::UnitStepped, id, sim.roster.slots[id].position, 0, 0, 0, Refusal::None});
     turnPatrols(sim.roster, sim.pathSearch, sim.world, sim.timeMs);
     return events;
 }

@@ -145,7 +145,8 @@ void fillSlab(const TerrainJob& job, int first, int last) {
     }
     if (first == 1) std::memset(worldGrid.cells, Border, (size_t)worldGrid.strideX);
     if (last == sizeX)
-        std::memset(worldGrid.cells + cellOffset(worldGrid, sizeX + 1, 0, 0), Border, (size_t)worldGrid.strideX);
+        std::memset(worldGrid.cells + cellOffset(worldGrid, sizeX + 1, 0, 0), Border,
+                    (size_t)worldGrid.strideX);
 }
 
 // Cuts planes 1..sizeX into at most `slabs` runs of about equal length. A tree stands only on planes
@@ -180,8 +181,8 @@ void generateTerrainInSlabs(World& world, int32_t low, int32_t waterLevel, int32
         return;
     }
 
-    const TerrainJob job = {&world, low, waterLevel, (double)high - low, axisTerms(world.sizeX),
-                            axisTerms(world.sizeZ)};
+    const TerrainJob job = {
+        &world, low, waterLevel, (double)high - low, axisTerms(world.sizeX), axisTerms(world.sizeZ)};
     const std::vector<int> lastPlanes = terrainSlabs(world.sizeX, std::max(slabs, 1));
     if (lastPlanes.empty()) { // no interior plane: only the two x planes of the ring
         std::memset(world.worldGrid.cells, Border, world.worldGrid.byteCount);

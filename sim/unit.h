@@ -19,20 +19,20 @@ constexpr int32_t unitWaypointSlots = 1024; // waypoints 0..1023; no path longer
 constexpr float unitSightRadius = 20;       // cells, for every vision walk of a unit
 
 struct Unit {
-    Cell position;                        // world cell of the unit's lowest cell; during a step its destination
-    Cell waypoints[unitWaypointSlots];    // 0: where the path began; 1..pathLast: the cells to enter
-    int32_t waypointIndex;                // the waypoint moved to last; 0 for a new path
-    int32_t pathLast;                     // last waypoint of the path; 0 while idle
-    Cell previousPosition;                // position before the current step began
-    int32_t stepStartMs;                  // game ms at which the current step began
-    int32_t stepEndMs;                    // game ms at which it is complete and the next may begin
-    Cell boxSize;                         // extent in cells along x, y (height), z
-    int32_t meshIndex;                    // into UnitMeshes::meshes; 0 for every unit
-    int32_t side;                         // the owner, 0..sideCount - 1: only it may command the unit
-    int32_t health;                       // points
-    int32_t maxHealth;                    // points; positive for every unit the game makes
-    int32_t patrolling;                   // truth value: walking between patrolEnds until another order
-    Cell patrolEnds[2];                   // world cells: where the patrol began, where it was sent
+    Cell position;                     // world cell of the unit's lowest cell; during a step its destination
+    Cell waypoints[unitWaypointSlots]; // 0: where the path began; 1..pathLast: the cells to enter
+    int32_t waypointIndex;             // the waypoint moved to last; 0 for a new path
+    int32_t pathLast;                  // last waypoint of the path; 0 while idle
+    Cell previousPosition;             // position before the current step began
+    int32_t stepStartMs;               // game ms at which the current step began
+    int32_t stepEndMs;                 // game ms at which it is complete and the next may begin
+    Cell boxSize;                      // extent in cells along x, y (height), z
+    int32_t meshIndex;                 // into UnitMeshes::meshes; 0 for every unit
+    int32_t side;                      // the owner, 0..sideCount - 1: only it may command the unit
+    int32_t health;                    // points
+    int32_t maxHealth;                 // points; positive for every unit the game makes
+    int32_t patrolling;                // truth value: walking between patrolEnds until another order
+    Cell patrolEnds[2];                // world cells: where the patrol began, where it was sent
 };
 
 struct UnitRoster {

@@ -8,7 +8,8 @@
 // ---------------------------------------------------------------------------------------------------
 
 Cell restingCell(const Unit& unit) {
-    return unit.pathLast > 0 && unit.pathLast < unitWaypointSlots ? unit.waypoints[unit.pathLast] : unit.position;
+    return unit.pathLast > 0 && unit.pathLast < unitWaypointSlots ? unit.waypoints[unit.pathLast]
+                                                                  : unit.position;
 }
 
 void haltAfterStep(Unit& unit) {

@@ -114,7 +114,8 @@ void walk(World& world, SightTree& tree, int32_t node, const Cell& position, flo
         !gridFitsWorld(world, world.knownGrid) || !gridFitsWorld(world, world.visitGrid) ||
         !cellInGrid(world, position))
         return;
-    const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, reachSquaredOf(radius)};
+    const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells,
+                    reachSquaredOf(radius)};
     ptrdiff_t cell = cellOffset(world.worldGrid, position.x, position.y, position.z);
     uint64_t sums[2] = {world.knownSum, world.viewerSum};
     if (refreshGridOffsets(tree, world.worldGrid))
@@ -140,7 +141,8 @@ void linkToParent(SightCube& cube, int r, int vx, int vy, int vz) {
     cell.parent = &sightCellAt(cube, qx, qy, qz);
     cell.step = Vector3((float)(vx - qx), (float)(vy - qy), (float)(vz - qz));
     cell.distanceSquared = vx * vx + vy * vy + vz * vz;
-    cell.distance = std::sqrt((float)cell.distanceSquared); // for readers of the cube; the walks compare squares
+    cell.distance =
+        std::sqrt((float)cell.distanceSquared); // for readers of the cube; the walks compare squares
 }
 
 void appendToWalkOrder(std::vector<SightWalkNode>& order, SightCell& cell, int dx, int dy, int dz) {

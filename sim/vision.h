@@ -18,13 +18,13 @@
 // ---------------------------------------------------------------------------------------------------
 
 struct SightCell {
-    SightCell* firstChild;  // head of the cells one step further out along their sight lines
-    SightCell* nextSibling; // next cell in the parent's child list
-    SightCell* parent;      // one step closer to the eye; null for the root
-    Vector3 step;           // offset from the parent, each component -1, 0 or 1
-    float distance;         // length of this cell's offset from the eye, in cells
+    SightCell* firstChild;   // head of the cells one step further out along their sight lines
+    SightCell* nextSibling;  // next cell in the parent's child list
+    SightCell* parent;       // one step closer to the eye; null for the root
+    Vector3 step;            // offset from the parent, each component -1, 0 or 1
+    float distance;          // length of this cell's offset from the eye, in cells
     int32_t distanceSquared; // that length squared, exact: what the walks compare
-    int32_t walkIndex;      // cached: place in the flattened walk order; -1 for shell 31 (in no list)
+    int32_t walkIndex;       // cached: place in the flattened walk order; -1 for shell 31 (in no list)
 };
 
 constexpr int sightReach = 31;                   // largest offset component of the cube
@@ -44,9 +44,9 @@ struct SightCube {
 // and iterations do not wait on each other. 16 bytes, on which the walk's speed depends.
 struct SightWalkNode {
     int32_t distanceSquared; // the cell's squared distance from the centre, in cells²
-    int32_t subtreeEnd; // index just past the node's subtree
-    int32_t gridOffset; // the offset in bytes for grids of the strides cachedStrideX, cachedStrideZ
-    int8_t dx, dy, dz;  // the offset from the centre, each -30..30
+    int32_t subtreeEnd;      // index just past the node's subtree
+    int32_t gridOffset;      // the offset in bytes for grids of the strides cachedStrideX, cachedStrideZ
+    int8_t dx, dy, dz;       // the offset from the centre, each -30..30
 };
 
 // The sight lines from a centre as the walks use them: the cube's shells 0..30 in walk order. Empty

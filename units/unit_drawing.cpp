@@ -27,8 +27,8 @@ void drawUnitWireBox(const Unit& unit, const Vector3& p) {
     glPopMatrix();
 }
 
-void drawUnits(const UnitRoster& roster, const Selection& selection, const UnitMeshes& unitMeshes, const Camera& camera,
-               const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs) {
+void drawUnits(const UnitRoster& roster, const Selection& selection, const UnitMeshes& unitMeshes,
+               const Camera& camera, const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs) {
     applyCamera(camera);
     for (int32_t i = 1; i <= roster.last; ++i) {
         const Unit& unit = roster.slots[i];

@@ -83,10 +83,12 @@ class GameSoundsTest : public GameTest {
     // The steps due at the clock's time, heard as a tick's events would have them heard.
     int32_t stepUnitsHeard() {
         std::vector<int32_t> stepped;
-        const int32_t moved = stepUnits(unitRoster, game.sim.world, game.sim.sightTree, frameClock.nowMs, &stepped);
+        const int32_t moved =
+            stepUnits(unitRoster, game.sim.world, game.sim.sightTree, frameClock.nowMs, &stepped);
         std::vector<SimEvent> events;
         for (int32_t id : stepped)
-            events.push_back({SimEventKind::UnitStepped, id, unitRoster.slots[id].position, 0, 0, 0, Refusal::None});
+            events.push_back(
+                {SimEventKind::UnitStepped, id, unitRoster.slots[id].position, 0, 0, 0, Refusal::None});
         hearUnitSteps(game, events);
         return moved;
     }

@@ -179,7 +179,8 @@ TEST_F(HudInput, PatrolWalksToTheCellAndBackUntilAnotherOrder) {
         const Cell goal = unit(1).waypoints[unit(1).pathLast];
         EXPECT_EQ(goal == (leg % 2 ? home : there), -1) << "leg " << leg << " goes to " << toText(goal);
         // It turns round in the tick it arrives: the walk's end changes.
-        for (int tick = 0; tick < 400 && unit(1).pathLast > 0 && unit(1).waypoints[unit(1).pathLast] == goal; ++tick)
+        for (int tick = 0; tick < 400 && unit(1).pathLast > 0 && unit(1).waypoints[unit(1).pathLast] == goal;
+             ++tick)
             runNextTick(game);
     }
     // A right-click order ends the patrol.

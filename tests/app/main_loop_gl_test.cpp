@@ -268,6 +268,7 @@ TEST_F(GameEvents, TheFrameLoopGivesEveryTickTheHashOfTheMatchRunInOneGo) {
         }
         ASSERT_GE((int32_t)game.tickHashes.size(), ticks) << frameMs << " ms frames";
         for (int32_t t = 1; t <= ticks; ++t)
-            ASSERT_EQ(game.tickHashes[(size_t)t - 1], expected[(size_t)t - 1]) << frameMs << " ms frames, tick " << t;
+            ASSERT_EQ(game.tickHashes[(size_t)t - 1], expected[(size_t)t - 1])
+                << frameMs << " ms frames, tick " << t;
     }
 }

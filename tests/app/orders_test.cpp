@@ -256,7 +256,8 @@ TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndTheViewOtherwise) {
 
 // One notch without a drag moves the view box one layer at the next update, within the world's clamps.
 TEST_F(MouseOrders, WheelWithoutADragMovesTheViewBoxOneLayer) {
-    game.sim.world.sizeX = game.sim.world.sizeZ = 1024; // the clamps of the default world, with the flat world's grids
+    game.sim.world.sizeX = game.sim.world.sizeZ =
+        1024; // the clamps of the default world, with the flat world's grids
     game.sim.world.height = 40;
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
     viewOrigin = Vector3(480, 11, 480);
@@ -296,7 +297,8 @@ TEST_F(MouseOrders, UnitsOrderedToOneCellEndOnDistinctCellsBesideIt) {
         for (int i = 1; i <= 3; ++i) {
             const Unit& u = unit(i);
             const Cell end = u.pathLast > 0 ? u.waypoints[u.pathLast] : Cell();
-            EXPECT_TRUE(cellVector(end) == c.ends[i - 1]) << c.name << ": unit " << i << " ends at " << toText(end);
+            EXPECT_TRUE(cellVector(end) == c.ends[i - 1])
+                << c.name << ": unit " << i << " ends at " << toText(end);
         }
         resizeRoster(unitRoster, -1);
     }

@@ -96,9 +96,10 @@ class SavedGameTest : public GameTest {
     std::vector<uint8_t> snapshot() {
         std::vector<uint8_t> bytes, known(game.sim.world.knownGrid.byteCount);
         std::string message;
-        readKnownColumns(game.sim.world, 0, game.sim.world.sizeX + 1, 0, game.sim.world.sizeZ + 1, known.data());
-        EXPECT_TRUE(encodeSave(savedStateOf(game, 1766590000), known.data(), game.sim.world.visitGrid.cells, bytes,
-                               message))
+        readKnownColumns(game.sim.world, 0, game.sim.world.sizeX + 1, 0, game.sim.world.sizeZ + 1,
+                         known.data());
+        EXPECT_TRUE(encodeSave(savedStateOf(game, 1766590000), known.data(), game.sim.world.visitGrid.cells,
+                               bytes, message))
             << message;
         return bytes;
     }

@@ -68,7 +68,8 @@ TEST_F(VideoTest, InitVideoOpensTheCaptionedWindowAtTheGrantedSize) {
 // release would end them, and no box selection is made.
 TEST_F(VideoTest, ANewWindowEndsTheDragsAndHeldKeys) {
     useUnits(unitRoster, 1);
-    unitRoster.slots[1].position = Cell((int)viewBox.min.x + 2, (int)viewBox.min.y + 2, (int)viewBox.min.z + 2);
+    unitRoster.slots[1].position =
+        Cell((int)viewBox.min.x + 2, (int)viewBox.min.y + 2, (int)viewBox.min.z + 2);
     dragStart = Vector3(1, 1, 1);
     hoveredCell = Vector3(3, 3, 3); // a box round unit 1
     panDragActive = -1;

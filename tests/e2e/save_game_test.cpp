@@ -135,7 +135,8 @@ TEST_F(SavedGameSession, LoadAfterARestartGoesOnFromTheChosenSave) {
     ASSERT_EQ(closeAndWait(), 0);
     SavedGame walkedOn;
     ASSERT_TRUE(awaitSave(autosaveName, quick.state.gameTimeMs, walkedOn, 1000));
-    EXPECT_FALSE((cellVector(walkedOn.state.units.at(0).position) == first) == -1) << "the second walk went nowhere";
+    EXPECT_FALSE((cellVector(walkedOn.state.units.at(0).position) == first) == -1)
+        << "the second walk went nowhere";
 
     launchToMenu();
     key("Down Return"); // "Load": the autosave first, the quick save second

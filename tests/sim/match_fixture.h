@@ -67,7 +67,7 @@ inline std::vector<SimCommand> randomCommandLog(uint32_t seed, int32_t tickCount
             if (!named) c.units.push_back(id);
         }
         if (pick(0, 19) == 0) c.units.push_back(c.side ? 1 : matchUnitsPerSide + 1); // the other side's
-        if (pick(0, 19) == 0) c.target.y = 45;                                     // above the world
+        if (pick(0, 19) == 0) c.target.y = 45;                                       // above the world
         log.push_back(c);
     }
     return log;

@@ -79,15 +79,16 @@ TEST(StepUnits, WalksALevelPathOneCellPerHundredMs) {
     const int32_t t = 1000;
     ASSERT_TRUE(orderTo(world, unit, Cell(7, ground, 4), t));
     EXPECT_EQ(unit.stepEndMs, t);
-    expectSchedule(unitRoster, world, unit, {
-                             {t, -1, {5, ground, 4}, t, t + 100, 3},
-                             {t + 99, 0, {5, ground, 4}, t, t + 100, 3},
-                             {t + 100, -1, {6, ground, 4}, t + 100, t + 200, 3},
-                             {t + 200, -1, {7, ground, 4}, t + 200, t + 300, 3},
-                             {t + 299, 0, {7, ground, 4}, t + 200, t + 300, 3},
-                             {t + 300, 0, {7, ground, 4}, t + 200, t + 300, 0},
-                             {t + 900, 0, {7, ground, 4}, t + 200, t + 300, 0},
-                         });
+    expectSchedule(unitRoster, world, unit,
+                   {
+                       {t, -1, {5, ground, 4}, t, t + 100, 3},
+                       {t + 99, 0, {5, ground, 4}, t, t + 100, 3},
+                       {t + 100, -1, {6, ground, 4}, t + 100, t + 200, 3},
+                       {t + 200, -1, {7, ground, 4}, t + 200, t + 300, 3},
+                       {t + 299, 0, {7, ground, 4}, t + 200, t + 300, 3},
+                       {t + 300, 0, {7, ground, 4}, t + 200, t + 300, 0},
+                       {t + 900, 0, {7, ground, 4}, t + 200, t + 300, 0},
+                   });
     EXPECT_EQ(unit.waypointIndex, 0);
     EXPECT_TRUE(unit.previousPosition == Cell(6, ground, 4));
 }
@@ -101,12 +102,13 @@ TEST(StepUnits, AClimbTakesFiftyMsMoreAndADescentNone) {
     const int32_t t = 500;
     ASSERT_TRUE(orderTo(world, unit, Cell(6, ground, 4), t));
     ASSERT_TRUE(unit.waypoints[1] == Cell(5, ground + 1, 4)) << "the climb comes first";
-    expectSchedule(unitRoster, world, unit, {
-                             {t, -1, {5, ground + 1, 4}, t, t + 150, 2},
-                             {t + 149, 0, {5, ground + 1, 4}, t, t + 150, 2},
-                             {t + 150, -1, {6, ground, 4}, t + 150, t + 250, 2},
-                             {t + 250, 0, {6, ground, 4}, t + 150, t + 250, 0},
-                         });
+    expectSchedule(unitRoster, world, unit,
+                   {
+                       {t, -1, {5, ground + 1, 4}, t, t + 150, 2},
+                       {t + 149, 0, {5, ground + 1, 4}, t, t + 150, 2},
+                       {t + 150, -1, {6, ground, 4}, t + 150, t + 250, 2},
+                       {t + 250, 0, {6, ground, 4}, t + 150, t + 250, 0},
+                   });
 }
 
 // Frames 250 ms apart: one step per frame, each starting where the last one ended.
@@ -117,13 +119,14 @@ TEST(StepUnits, LateFramesCatchUpFromTheOldStepEnd) {
     unit.position = Cell(2, ground, 2);
     const int32_t t = 2000;
     ASSERT_TRUE(orderTo(world, unit, Cell(6, ground, 2), t));
-    expectSchedule(unitRoster, world, unit, {
-                             {t, -1, {3, ground, 2}, t, t + 100, 4},
-                             {t + 250, -1, {4, ground, 2}, t + 100, t + 200, 4},
-                             {t + 500, -1, {5, ground, 2}, t + 200, t + 300, 4},
-                             {t + 750, -1, {6, ground, 2}, t + 300, t + 400, 4},
-                             {t + 1000, 0, {6, ground, 2}, t + 300, t + 400, 0},
-                         });
+    expectSchedule(unitRoster, world, unit,
+                   {
+                       {t, -1, {3, ground, 2}, t, t + 100, 4},
+                       {t + 250, -1, {4, ground, 2}, t + 100, t + 200, 4},
+                       {t + 500, -1, {5, ground, 2}, t + 200, t + 300, 4},
+                       {t + 750, -1, {6, ground, 2}, t + 300, t + 400, 4},
+                       {t + 1000, 0, {6, ground, 2}, t + 300, t + 400, 0},
+                   });
 }
 
 // Game time turns negative after 2^31 ms of play; the schedule must not notice.
@@ -135,13 +138,14 @@ TEST(StepUnits, KeepsItsCadenceAcrossTheWrapOfGameTime) {
     const int32_t t = INT32_MAX - 150; // the second step ends past the wrap
     const int32_t wrapped = INT32_MIN + 49;
     ASSERT_TRUE(orderTo(world, unit, Cell(7, ground, 4), t));
-    expectSchedule(unitRoster, world, unit, {
-                             {t, -1, {5, ground, 4}, t, t + 100, 3},
-                             {t + 100, -1, {6, ground, 4}, t + 100, wrapped, 3},
-                             {INT32_MAX, 0, {6, ground, 4}, t + 100, wrapped, 3},
-                             {wrapped, -1, {7, ground, 4}, wrapped, wrapped + 100, 3},
-                             {wrapped + 100, 0, {7, ground, 4}, wrapped, wrapped + 100, 0},
-                         });
+    expectSchedule(unitRoster, world, unit,
+                   {
+                       {t, -1, {5, ground, 4}, t, t + 100, 3},
+                       {t + 100, -1, {6, ground, 4}, t + 100, wrapped, 3},
+                       {INT32_MAX, 0, {6, ground, 4}, t + 100, wrapped, 3},
+                       {wrapped, -1, {7, ground, 4}, wrapped, wrapped + 100, 3},
+                       {wrapped + 100, 0, {7, ground, 4}, wrapped, wrapped + 100, 0},
+                   });
 }
 
 TEST(StepUnits, TwoUnitsStepInOneCall) {
@@ -220,7 +224,8 @@ TEST(AssignPath, KeepsTheFirstMovesOfAPathLongerThanTheWaypoints) {
 
     visionAdd(world, tree, sightRoot, unitEyeCell(unit), unitSightRadius);
     int moves = 0;
-    for (int32_t now = 1000; unit.pathLast > 0; now += 100) moves -= stepUnits(unitRoster, world, ensureSightTree(), now);
+    for (int32_t now = 1000; unit.pathLast > 0; now += 100)
+        moves -= stepUnits(unitRoster, world, ensureSightTree(), now);
     EXPECT_EQ(moves, 1023);
     EXPECT_TRUE(unit.position == path.cells[1023]) << toText(unit.position);
     visionRemove(world, tree, sightRoot, unitEyeCell(unit), unitSightRadius);

@@ -406,8 +406,10 @@ TEST(FindPathOrNearest, EndsOnTheReachableCellNearestTheTarget) {
          [] { fillWorld(8, ground - 1, 6, 12, ground - 1, 10, Water); },
          {10, ground - 1, 8},
          {7, ground, 8}}, // four shore cells lie as near; this one is the fewest moves away
-        {"the air above the pond", [] { fillWorld(8, ground - 1, 6, 12, ground - 1, 10, Water); },
-         {10, ground, 8}, {7, ground, 8}},
+        {"the air above the pond",
+         [] { fillWorld(8, ground - 1, 6, 12, ground - 1, 10, Water); },
+         {10, ground, 8},
+         {7, ground, 8}},
         {"a pillar too high to climb: its foot on the unit's side",
          [] { fillWorld(10, ground, 4, 10, ground + 3, 4, Stone); },
          {10, ground + 4, 4},
@@ -421,11 +423,13 @@ TEST(FindPathOrNearest, EndsOnTheReachableCellNearestTheTarget) {
          },
          {12, ground, 6},
          {5, ground, 5}},
-        {"a pocket of one cell: the unit's own", [] {
+        {"a pocket of one cell: the unit's own",
+         [] {
              fillWorld(3, ground, 3, 5, ground + 1, 5, Stone);
              fillWorld(4, ground, 4, 4, ground + 1, 4, Air);
          },
-         {12, ground, 6}, {4, ground, 4}},
+         {12, ground, 6},
+         {4, ground, 4}},
     };
     for (const Case& c : cases) {
         World& world = useSmallFlatWorld();

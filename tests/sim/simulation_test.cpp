@@ -68,10 +68,14 @@ TEST_F(SimulationTest, RefusesWhatASideMayNotCommandAndCarriesOutTheRest) {
         {"a unit twice", {sim.tick + 1, 0, CommandKind::Move, {1, 2, 1}, target}, Refusal::UnknownUnit},
         {"the other side's unit", {sim.tick + 1, 0, CommandKind::Move, {1, 3}, target}, Refusal::ForeignUnit},
         {"side 1 moving side 0", {sim.tick + 1, 1, CommandKind::Stop, {2}, target}, Refusal::ForeignUnit},
-        {"a target on the ring", {sim.tick + 1, 0, CommandKind::Move, {1}, Cell(0, ground, 5)}, Refusal::BadTarget},
-        {"a target above the world", {sim.tick + 1, 0, CommandKind::Patrol, {1}, Cell(5, 11, 5)},
+        {"a target on the ring",
+         {sim.tick + 1, 0, CommandKind::Move, {1}, Cell(0, ground, 5)},
          Refusal::BadTarget},
-        {"a target far out", {sim.tick + 1, 0, CommandKind::Move, {1}, Cell(INT32_MIN, ground, 5)},
+        {"a target above the world",
+         {sim.tick + 1, 0, CommandKind::Patrol, {1}, Cell(5, 11, 5)},
+         Refusal::BadTarget},
+        {"a target far out",
+         {sim.tick + 1, 0, CommandKind::Move, {1}, Cell(INT32_MIN, ground, 5)},
          Refusal::BadTarget},
     };
     std::vector<SimCommand> commands;

@@ -89,7 +89,8 @@ TEST(StateHash, TellsApartAChangeAnywhere) {
         {"the tick", [](Simulation& s) { s.tick += 1; }},
         {"the tick's time", [](Simulation& s) { s.timeMs += 1; }},
         {"a known cell", [](Simulation& s) { setKnown(s.world, 2, 2, 2, Stone); }},
-        {"a viewer count", [](Simulation& s) { visionAdd(s.world, s.sightTree, sightRoot, Cell(5, 30, 5), 0); }},
+        {"a viewer count",
+         [](Simulation& s) { visionAdd(s.world, s.sightTree, sightRoot, Cell(5, 30, 5), 0); }},
     };
     for (const Case& c : cases) {
         OwnedMatch other;

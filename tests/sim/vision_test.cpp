@@ -195,7 +195,8 @@ TEST(Vision, SeenCodesOutlastTheViewer) {
 TEST(Vision, UnusableEyesStayInsideTheGrid) {
     SightTree& tree = ensureSightTree();
     World& world = useOpenWorld(40, 40, 40);
-    const Cell outside[] = {Cell(-2, 20, 20), Cell(20, 42, 20), Cell(20, 20, INT32_MAX), Cell(INT32_MIN, 20, 20)};
+    const Cell outside[] = {Cell(-2, 20, 20), Cell(20, 42, 20), Cell(20, 20, INT32_MAX),
+                            Cell(INT32_MIN, 20, 20)};
     for (const Cell& eye : outside) {
         visionAdd(world, tree, sightRoot, eye, 20);
         visionRemove(world, tree, sightRoot, eye, 20);
@@ -248,9 +249,8 @@ TEST(VisionDefaultWorld, RandomWalksBalance) {
             active.erase(active.begin() + (long)k);
             continue;
         }
-        Cell eye = pick(0, 3) == 0
-                          ? Cell(pick(0, 1025), pick(0, 41), pick(0, 1025))
-                          : Cell(pick(440, 584), pick(14, 30), pick(440, 584));
+        Cell eye = pick(0, 3) == 0 ? Cell(pick(0, 1025), pick(0, 41), pick(0, 1025))
+                                   : Cell(pick(440, 584), pick(14, 30), pick(440, 584));
         visionAdd(world, tree, sightRoot, eye, 20);
         active.push_back(eye);
     }

@@ -1,8 +1,8 @@
 // tests/sim/world_fixture.h — worlds for the world tests.
 //
-// The default 1024 x 1024 x 40 world takes a moment and 44 MB or more, so it is generated once per process and
-// shared; useDefaultWorld hands it out with its known and visit grids as generated. Small worlds are
-// made into a World the caller names, or into the one kept here for tests that need a single world.
+// The default 1024 x 1024 x 40 world takes a moment and 44 MB or more, so it is generated once per process
+// and shared; useDefaultWorld hands it out with its known and visit grids as generated. Small worlds are made
+// into a World the caller names, or into the one kept here for tests that need a single world.
 #pragma once
 
 #include <cstdint>

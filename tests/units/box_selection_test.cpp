@@ -58,7 +58,11 @@ TEST(UnitBodyTouchesRect, TheStartViewsNaturalDragCoversBothUnits) {
         {"a corner of the screen", rectBetween(0, 0, 40, 40), false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(unitBodyTouchesRect(one, cellVector(one.position), viewMin, camera, 800, 600, c.rect), c.one) << c.name;
-        EXPECT_EQ(unitBodyTouchesRect(two, cellVector(two.position), viewMin, camera, 800, 600, c.rect), c.two) << c.name;
+        EXPECT_EQ(unitBodyTouchesRect(one, cellVector(one.position), viewMin, camera, 800, 600, c.rect),
+                  c.one)
+            << c.name;
+        EXPECT_EQ(unitBodyTouchesRect(two, cellVector(two.position), viewMin, camera, 800, 600, c.rect),
+                  c.two)
+            << c.name;
     }
 }
