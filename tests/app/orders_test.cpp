@@ -198,6 +198,31 @@ TEST_F(MouseOrders, RightClickSendsEverySelectedUnitToTheCellAboveTheBlock) {
     EXPECT_EQ(unit(3).pathLast, 0) << "not selected";
 }
 
+// A click changes nothing of the match: it queues the player's command naming the selected units, for
+// the next tick, which carries it out and sets the markers.
+TEST_F(MouseOrders, AClickQueuesACommandThatTheNextTickCarriesOut) {
+    select({-1, 0, -1});
+    std::vector<uint8_t> before((uint8_t*)unitRoster.slots, (uint8_t*)(unitRoster.slots + 4));
+    hoveredCell = blockUnder(Vector3(8, ground, 8));
+    onMouseButtonDown(game, SDL_BUTTON_RIGHT);
+    onMouseButtonUp(game, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(std::memcmp(before.data(), unitRoster.slots, before.size()), 0) << "no unit changed yet";
+    EXPECT_TRUE(game.orders.markers.empty());
+    ASSERT_EQ(game.commands.size(), 1u);
+    const SimCommand& c = game.commands[0];
+    EXPECT_EQ(c.tick, game.sim.tick + 1);
+    EXPECT_EQ(c.side, playerSide);
+    EXPECT_EQ(c.kind, CommandKind::Move);
+    EXPECT_EQ(c.units, (std::vector<int32_t>{1, 3}));
+    EXPECT_TRUE(c.target == Cell(8, ground, 8));
+    runNextTick(game);
+    EXPECT_TRUE(game.commands.empty());
+    EXPECT_GT(unit(1).pathLast, 0);
+    EXPECT_GT(unit(3).pathLast, 0);
+    EXPECT_EQ(unit(2).pathLast, 0);
+    EXPECT_EQ(game.orders.markers.size(), 2u);
+}
+
 // Unit 1 is walled in: it walks to its pocket's cell nearest the target, and unit 2, which can reach the
 // target, goes there, not to a cell beside unit 1's.
 TEST_F(MouseOrders, AUnitWithNoRouteWalksToTheNearestCellItCanReach) {
