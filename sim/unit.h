@@ -1,7 +1,8 @@
 // sim/unit.h — the unit record and the roster that holds every unit.
 //
 // Slot 0 of the roster exists but is never a unit: every loop over units runs from 1 to the roster's
-// last index, and a unit index of -1 means none. The roster is sized once per game, so indices are stable.
+// last index, and a unit index of -1 means none. A slot's index is the unit's id, which commands name:
+// the roster is sized once per match (set-up or load) and never shrinks, so an id keeps its unit.
 #pragma once
 
 #include <cstdint>
