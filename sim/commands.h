@@ -38,7 +38,7 @@ enum class Refusal : int32_t {
     NoUnits = 4,     // an empty unit list
     UnknownUnit = 5, // an id that names no unit, or one named twice
     ForeignUnit = 6, // a unit of another side
-    BadTarget = 7,   // a target outside the world's interior
+    BadTarget = 7,   // a target outside the grid and its border ring
 };
 
 enum class SimEventKind : int32_t {

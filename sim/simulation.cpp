@@ -16,11 +16,6 @@ void startSimulationAt(Simulation& sim, int32_t timeMs) {
     sim.timeMs = timeMs;
 }
 
-static bool insideInterior(const World& world, const Cell& c) {
-    return c.x >= 1 && c.x <= world.sizeX && c.y >= 1 && c.y <= world.height && c.z >= 1 &&
-           c.z <= world.sizeZ;
-}
-
 // The ids are checked against one another with a mark per roster slot, so a long list costs no more
 // than a pass over it.
 Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t tick) {
@@ -37,8 +32,9 @@ Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t
         named[(size_t)id] = 1;
         if (roster.slots[id].side != command.side) return Refusal::ForeignUnit;
     }
-    if (command.kind != CommandKind::Stop && !insideInterior(sim.world, command.target))
-        return Refusal::BadTarget;
+    // A target on the ring is a click on the world's edge or above its top layer: the units go to the
+    // reachable cell nearest it, as to any cell they cannot stand on.
+    if (command.kind != CommandKind::Stop && !cellInGrid(sim.world, command.target)) return Refusal::BadTarget;
     return Refusal::None;
 }
 

@@ -68,11 +68,11 @@ TEST_F(SimulationTest, RefusesWhatASideMayNotCommandAndCarriesOutTheRest) {
         {"a unit twice", {sim.tick + 1, 0, CommandKind::Move, {1, 2, 1}, target}, Refusal::UnknownUnit},
         {"the other side's unit", {sim.tick + 1, 0, CommandKind::Move, {1, 3}, target}, Refusal::ForeignUnit},
         {"side 1 moving side 0", {sim.tick + 1, 1, CommandKind::Stop, {2}, target}, Refusal::ForeignUnit},
-        {"a target on the ring",
-         {sim.tick + 1, 0, CommandKind::Move, {1}, Cell(0, ground, 5)},
+        {"a target beyond the ring",
+         {sim.tick + 1, 0, CommandKind::Move, {1}, Cell(-1, ground, 5)},
          Refusal::BadTarget},
-        {"a target above the world",
-         {sim.tick + 1, 0, CommandKind::Patrol, {1}, Cell(5, 11, 5)},
+        {"a target above the ring",
+         {sim.tick + 1, 0, CommandKind::Patrol, {1}, Cell(5, 12, 5)},
          Refusal::BadTarget},
         {"a target far out",
          {sim.tick + 1, 0, CommandKind::Move, {1}, Cell(INT32_MIN, ground, 5)},
@@ -123,6 +123,13 @@ TEST_F(SimulationTest, AnOrderReportsWhereEachUnitGoesAndItsSteps) {
     ASSERT_FALSE(sunk.empty());
     EXPECT_EQ(sunk[0].kind, SimEventKind::OrderTaken);
     EXPECT_EQ(sunk[0].substituted, -1);
+
+    // On the border ring, as a click on the world's edge gives: the nearest cell inside.
+    const std::vector<SimEvent> edge = simTick(sim, {move({2}, Cell(0, ground, 9))});
+    ASSERT_FALSE(edge.empty());
+    EXPECT_EQ(edge[0].kind, SimEventKind::OrderTaken);
+    EXPECT_TRUE(edge[0].cell == Cell(1, ground, 9)) << toText(edge[0].cell);
+    EXPECT_EQ(edge[0].substituted, -1);
 }
 
 // The walk of the frame-rate probe: one cell a tenth of a second from x = 5 along a flat row. Ticks
