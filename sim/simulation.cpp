@@ -34,7 +34,8 @@ Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t
     }
     // A target on the ring is a click on the world's edge or above its top layer: the units go to the
     // reachable cell nearest it, as to any cell they cannot stand on.
-    if (command.kind != CommandKind::Stop && !cellInGrid(sim.world, command.target)) return Refusal::BadTarget;
+    if (command.kind != CommandKind::Stop && !cellInGrid(sim.world, command.target))
+        return Refusal::BadTarget;
     return Refusal::None;
 }
 
