@@ -20,6 +20,7 @@
 #include "tests/app/game_fixture.h"
 #include "world/exploration.h"
 #include "world/terrain.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -43,9 +44,8 @@ class SavedGameTest : public GameTest {
     std::string folder;
 
     void SetUp() override {
-        char name[] = "/tmp/save_game_test_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        folder = freshTemporaryFolder("save_game_test");
+        ASSERT_FALSE(folder.empty());
         game.files.savesFolder = folder;
         World& w = game.world;
         w.sizeX = 80;

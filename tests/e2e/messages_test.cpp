@@ -123,6 +123,7 @@ TEST(Messages, AVideoModeThatCannotBeSetEndsTheGameWithStatusOneAndSaysWhy) {
         "DISPLAY=:$(cat \"$0\") SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 \"$1\"; s=$?; kill $x; exit $s' '" +
         displayFile + "' " + game;
     ShellRun run = runShell(script);
+    std::remove(displayFile.c_str());
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = gameLines(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;

@@ -16,6 +16,7 @@
 #include "tests/app/game_fixture.h"
 #include "render/png_image.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int wrongPixels(const std::vector<uint8_t>& frame, ScreenSquare square, int s0, 
     return wrong;
 }
 
-std::string temporaryFile(const char* name) { return std::string("/tmp/texture_gl_test_") + name; }
+std::string temporaryFile(const char* name) { return privateFoldersRoot() + "/tmp/texture_gl_test_" + name; }
 
 } // namespace
 
