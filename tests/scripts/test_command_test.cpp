@@ -63,9 +63,9 @@ TEST(TestCommand, GlTestsRefuseAWindowlessDriver) {
         {"SDL_VIDEODRIVER=x11", "gl_tests: SDL did not start"},
     };
     for (const Case& c : cases) {
-        const CommandRun run = runCommand(std::string(noDisplay) + c.environment +
-                                          " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " BINARY_DIR
-                                          "/tests/gl_tests");
+        const CommandRun run =
+            runCommand(std::string(noDisplay) + c.environment +
+                       " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " BINARY_DIR "/tests/gl_tests");
         EXPECT_EQ(run.status, 1) << c.environment << ": " << run.output;
         EXPECT_NE(run.output.find(c.said), std::string::npos) << c.environment << ": " << run.output;
         EXPECT_EQ(run.output.find("[  PASSED  ]"), std::string::npos) << c.environment << ": " << run.output;
