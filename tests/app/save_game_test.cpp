@@ -179,7 +179,10 @@ TEST_F(SavedGameTest, ARefusedSaveChangesNeitherTheGameNorTheFile) {
         const uint8_t trueCell = cell;
         if (c.otherWorld) cell = cell == Stone ? Earth : Stone;
         game.files.menuMessage.clear();
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(loadGameNamed(game, quicksaveName)) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "namehere: " + game.files.menuMessage + "\n")
+            << c.what;
         cell = trueCell;
         game.files.worldKnown = 0;
         EXPECT_EQ(game.files.menuMessage.rfind("cannot load quicksave", 0), 0u)

@@ -192,7 +192,11 @@ TEST(TextureFromFile, FailuresGiveZeroAndLeaveTheBindingAlone) {
     std::vector<uint8_t> texels = coordinateTexels(32);
     GLuint marker = textureFromPixels(texels.data(), 32, 32);
     for (const std::string& path : {temporaryFile("missing.png"), notPng}) {
+        testing::internal::CaptureStderr();
         EXPECT_EQ(textureFromFile(path.c_str()), 0u) << path;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("namehere: cannot load the image \"" + path + "\": ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(bound, (GLint)marker) << path << ": no name was generated or bound";

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "tests/support/gl_fixture.h"
 
@@ -26,6 +27,13 @@ int main(int argc, char** argv) {
     }
     if (!openTestWindow(800, 600)) {
         std::fprintf(stderr, "gl_tests: no GL window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    // The game runs in its art's folder; so do the tests, or every new window would say its textures
+    // are missing.
+    if (chdir(artDirectory()) != 0) {
+        std::fprintf(stderr, "gl_tests: cannot enter the art folder %s\n", artDirectory());
         SDL_Quit();
         return 1;
     }
