@@ -6,6 +6,7 @@
 #include "app/draw_warm_up.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
+#include "app/held_keys.h"
 #include "app/shell_input.h"
 #include "app/test_probe.h"
 #include "app/window_guard.h"
@@ -57,7 +58,8 @@ bool shellInputAsksPicture(Game& game, MenuState& menu, const InputEvent& in) {
 
 // The menu is drawn only when something asks for it; between inputs the loop sleeps, so a menu left
 // alone costs next to nothing. After a close request the events already queued are still handled, then
-// the menu ends with -1.
+// the menu ends with -1. Keys down as it opens are ignored until let go; a focus change (an expose
+// input) forgets those no longer down, whose releases went to another window.
 int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     const Settings& s = game.settings;
     audioMenuOpened(); // the game's sounds fade out, the ambience down
@@ -67,6 +69,7 @@ int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     endHudPresses(game.hud);
     MenuState menu =
         openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
+    menu.heldKeys = keysHeldNow(); // a Return still down from before chooses nothing
     bool due = true;
     while (!game.run.quitRequested) {
         due = showMenuIfDue(game, menu, due);
@@ -75,6 +78,7 @@ int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
         while (SDL_PollEvent(&event)) {
             const InputEvent in = translateEvent(event);
             if (shellInputAsksPicture(game, menu, in)) due = true;
+            if (in.kind == InputKind::Exposed && !menu.heldKeys.empty()) keepKeysStillHeld(menu, keysHeldNow());
             const int32_t framedBefore = menu.current, hoveredBefore = menu.hovered;
             const MenuOutcome outcome = menuApplyInputHeard(menu, in);
             if (outcome.action == MenuAction::Choose && !game.run.quitRequested) return outcome.item;

@@ -129,7 +129,7 @@ void drawMenu(const MenuList& list, const MenuLayout& layout, int32_t current, i
 // ---------------------------------------------------------------------------------------------------
 
 MenuState openMenu(const MenuList& list, int32_t current, int32_t width, int32_t height, uint32_t x, uint32_t y) {
-    MenuState menu{&list, layOutMenu(list, width, height), current, 0};
+    MenuState menu{&list, layOutMenu(list, width, height), current, 0, {}};
     menu.hovered = menuItemAt(menu.layout, list, x, y);
     return menu;
 }
@@ -164,9 +164,15 @@ static MenuOutcome applyMenuKey(MenuState& menu, const InputEvent& in) {
 }
 
 MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in) {
+    std::vector<int32_t>& held = menu.heldKeys;
+    const auto heldKey = std::find(held.begin(), held.end(), in.key);
     switch (in.kind) {
     case InputKind::KeyDown:
+        if (heldKey != held.end()) break;
         return applyMenuKey(menu, in);
+    case InputKind::KeyUp:
+        if (heldKey != held.end()) held.erase(heldKey);
+        break;
     case InputKind::Motion:
         menu.hovered = menuItemAt(menu.layout, *menu.list, in.x, in.y);
         break;
@@ -177,4 +183,11 @@ MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in) {
         break;
     }
     return {MenuAction::None, 0};
+}
+
+void keepKeysStillHeld(MenuState& menu, const std::vector<int32_t>& down) {
+    std::vector<int32_t>& held = menu.heldKeys;
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [&](int32_t key) { return std::find(down.begin(), down.end(), key) == down.end(); }),
+               held.end());
 }

@@ -35,6 +35,7 @@ struct MenuState {
     MenuLayout layout;
     int32_t current; // the keyboard choice, framed twice
     int32_t hovered; // the item under the pointer after the last motion, 0 for none
+    std::vector<int32_t> heldKeys; // SDL keys down when the menu opened: ignored until each is let go
 };
 
 // What an input asks of the one who shows the menu.
@@ -77,7 +78,12 @@ MenuState openMenu(const MenuList& list, int32_t current, int32_t width, int32_t
 // next motion.
 void relayOutMenu(MenuState& menu, int32_t width, int32_t height);
 
-// The input's effect on the menu: Return (without Alt) and Space choose the current item, Escape with no modifier moves to the last item, Up and Down move
-// the choice, a motion redoes the hover test, buttons 1 to 3 choose the hovered item (if any). Other
-// inputs change nothing.
+// The input's effect on the menu: Return (without Alt) and Space choose the current item, Escape with no
+// modifier moves to the last item, Up and Down move the choice, a motion redoes the hover test, buttons 1
+// to 3 choose the hovered item (if any). Other inputs change nothing. A press of a key in heldKeys does
+// nothing, its release takes it off the list: a key held as the menu opens chooses nothing by itself.
 MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in);
+
+// Keeps in heldKeys only the keys still down in `down` (after a focus change, whose releases went to
+// another window).
+void keepKeysStillHeld(MenuState& menu, const std::vector<int32_t>& down);

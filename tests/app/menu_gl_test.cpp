@@ -20,6 +20,7 @@
 #include "audio/game_audio.h"
 #include "tests/app/game_fixture.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -368,9 +369,8 @@ TEST_F(MenuTest, KeyMappingBindsTheNextKeyAndSwapsAKeyAlreadyBound) {
 // "Load" with a damaged save: choosing it shows why in the list's title and leaves the file and the
 // game as they were; "Back" then returns to the main menu with nothing chosen.
 TEST_F(MenuTest, ARefusedSaveInTheLoadListIsNamedInItsTitle) {
-    char name[] = "/tmp/load_menu_test_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    const std::string folder = name, path = folder + "/autosave.save";
+    const std::string folder = freshTemporaryFolder("load_menu_test"), path = folder + "/autosave.save";
+    ASSERT_FALSE(folder.empty());
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("not a save at all", file);

@@ -20,6 +20,7 @@
 #include "tests/app/game_fixture.h"
 #include "world/exploration.h"
 #include "world/terrain.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -43,9 +44,8 @@ class SavedGameTest : public GameTest {
     std::string folder;
 
     void SetUp() override {
-        char name[] = "/tmp/save_game_test_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        folder = freshTemporaryFolder("save_game_test");
+        ASSERT_FALSE(folder.empty());
         game.files.savesFolder = folder;
         World& w = game.world;
         w.sizeX = 80;
@@ -179,7 +179,10 @@ TEST_F(SavedGameTest, ARefusedSaveChangesNeitherTheGameNorTheFile) {
         const uint8_t trueCell = cell;
         if (c.otherWorld) cell = cell == Stone ? Earth : Stone;
         game.files.menuMessage.clear();
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(loadGameNamed(game, quicksaveName)) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "namehere: " + game.files.menuMessage + "\n")
+            << c.what;
         cell = trueCell;
         game.files.worldKnown = 0;
         EXPECT_EQ(game.files.menuMessage.rfind("cannot load quicksave", 0), 0u)

@@ -13,6 +13,7 @@
 
 #include "tests/app/game_fixture.h"
 #include "tests/support/file_text.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ class SettingsStoreTest : public GameTest {
     bool hadPrevious = false;
 
     void SetUp() override {
-        char name[] = "/tmp/settings_store_test_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        folder = freshTemporaryFolder("settings_store_test");
+        ASSERT_FALSE(folder.empty());
         path = folder + "/namehere/settings.ini";
         const char* old = std::getenv("XDG_CONFIG_HOME");
         hadPrevious = old != nullptr;

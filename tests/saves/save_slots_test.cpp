@@ -15,6 +15,7 @@
 
 #include "saves/file_store.h"
 #include "tests/saves/save_fixture.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -40,9 +41,8 @@ struct SaveFolder : ::testing::Test {
     std::string mounted; // a tmpfs mounted by the test, unmounted at the end
 
     void SetUp() override {
-        char name[] = "/tmp/saves_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        root = name;
+        root = freshTemporaryFolder("saves_test");
+        ASSERT_FALSE(root.empty());
     }
     void TearDown() override {
         if (!mounted.empty()) ::umount2(mounted.c_str(), MNT_DETACH);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/private_folders.h"
+
 namespace {
 
 void expectSameSettings(const StoredSettings& a, const StoredSettings& b) {
@@ -126,9 +128,9 @@ TEST(SettingsFile, TwoActionsOnOneKeyGiveTheDefaultKeys) {
 }
 
 TEST(SettingsFile, SurvivesItsFileOnDisk) {
-    char name[] = "/tmp/settings_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    std::string root = name, path = root + "/config/namehere/settings.ini", message;
+    std::string root = freshTemporaryFolder("settings_test"), path = root + "/config/namehere/settings.ini",
+                message;
+    ASSERT_FALSE(root.empty());
     StoredSettings s = changedSettings();
     s.keptLines.push_back("from_elsewhere = 1");
     ASSERT_TRUE(saveSettingsFile(path, s, message)) << message;

@@ -89,6 +89,12 @@ InputEvent key(int symbol, int32_t modifiers = 0) {
     return in;
 }
 
+InputEvent keyUp(int symbol) {
+    InputEvent in = key(symbol);
+    in.kind = InputKind::KeyUp;
+    return in;
+}
+
 InputEvent motion(uint32_t x, uint32_t y) {
     InputEvent in = {};
     in.kind = InputKind::Motion;
@@ -141,6 +147,44 @@ TEST(MenuInput, KeysAndButtonsChooseWhatTheMenuShows) {
         EXPECT_EQ(outcome.action == MenuAction::Choose ? outcome.item : 0, c.chosen) << c.what;
         EXPECT_EQ(menu.current, c.current) << c.what;
     }
+}
+
+// The same from a showing opened with Return and Down held: their presses do nothing until each has
+// been let go; other keys answer meanwhile.
+TEST(MenuInput, KeysHeldAsTheMenuOpensDoNothingUntilLetGo) {
+    struct Case {
+        const char* what;
+        std::vector<InputEvent> inputs;
+        int32_t chosen, current;
+    } cases[] = {
+        {"the held Return", {key(SDLK_RETURN)}, 0, 2},
+        {"the held Down", {key(SDLK_DOWN), key(SDLK_DOWN)}, 0, 2},
+        {"Up while both are held", {key(SDLK_UP), key(SDLK_RETURN)}, 0, 1},
+        {"Space while Return is held", {key(SDLK_SPACE)}, 2, 2},
+        {"Return let go, then pressed", {keyUp(SDLK_RETURN), key(SDLK_RETURN)}, 2, 2},
+        {"Down let go, then pressed", {keyUp(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_RETURN)}, 0, 3},
+        {"another key let go frees neither", {keyUp(SDLK_SPACE), key(SDLK_RETURN), key(SDLK_DOWN)}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        MenuState menu = openMenu(mainMenu, 2, 800, 600, 0, 0);
+        menu.heldKeys = {SDLK_RETURN, SDLK_DOWN};
+        MenuOutcome outcome = {MenuAction::None, 0};
+        for (const InputEvent& in : c.inputs) {
+            outcome = menuApplyInput(menu, in);
+            if (outcome.action == MenuAction::Choose) break;
+        }
+        EXPECT_EQ(outcome.action == MenuAction::Choose ? outcome.item : 0, c.chosen) << c.what;
+        EXPECT_EQ(menu.current, c.current) << c.what;
+    }
+}
+
+// A focus change keeps only the held keys still down: the others were let go over another window.
+TEST(MenuInput, AFocusChangeForgetsHeldKeysNoLongerDown) {
+    MenuState menu = openMenu(mainMenu, 2, 800, 600, 0, 0);
+    menu.heldKeys = {SDLK_RETURN, SDLK_DOWN, SDLK_SPACE};
+    keepKeysStillHeld(menu, {SDLK_a, SDLK_DOWN});
+    EXPECT_EQ(menu.heldKeys, std::vector<int32_t>{SDLK_DOWN});
+    EXPECT_EQ(menuApplyInput(menu, key(SDLK_RETURN)).item, 2);
 }
 
 // The item under the pointer when the menu opens counts as hovered at once; a new layout keeps it.
