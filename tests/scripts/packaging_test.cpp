@@ -44,7 +44,8 @@ using Release = std::pair<std::string, std::string>; // upstream version, date a
 std::vector<Release> changelogReleases(const std::string& text) {
     static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    std::regex entry(R"(^namehere \(([^)-]+)-[0-9]+\)[\s\S]*?\n -- [^\n]*>  [A-Za-z]+, +([0-9]+) ([A-Za-z]+) ([0-9]+) )");
+    std::regex entry(
+        R"(^namehere \(([^)-]+)-[0-9]+\)[\s\S]*?\n -- [^\n]*>  [A-Za-z]+, +([0-9]+) ([A-Za-z]+) ([0-9]+) )");
     std::vector<Release> releases;
     for (size_t at = 0; (at = text.find("namehere (", at)) != std::string::npos; ++at) {
         if (at > 0 && text[at - 1] != '\n') continue;
@@ -55,8 +56,10 @@ std::vector<Release> changelogReleases(const std::string& text) {
         while (month < 12 && m[3] != months[month]) ++month;
         char date[16];
         std::snprintf(date, sizeof date, "%s-%02d-%02d", m[4].str().c_str(), month + 1, std::stoi(m[2]));
-        if (!releases.empty() && releases.back().first == m[1]) releases.back().second = date;
-        else releases.emplace_back(m[1], date);
+        if (!releases.empty() && releases.back().first == m[1])
+            releases.back().second = date;
+        else
+            releases.emplace_back(m[1], date);
     }
     return releases;
 }
@@ -73,14 +76,16 @@ std::vector<Release> metainfoReleases(const std::string& xml) {
 // leaves its messages in folder/messages.
 int makeReleaseFiles(const std::string& version, const std::string& changelog, const std::string& folder) {
     const std::string command = "cmake -DPROJECT_VERSION=" + version + " -DCHANGELOG='" + changelog +
-                                "' -DSOURCE_DIR='" SOURCE_DIR "' -DOUTPUT_DIR='" + folder + "' -P '" SOURCE_DIR
-                                "/packaging/release_files.cmake' >'" + folder + "/messages' 2>&1";
+                                "' -DSOURCE_DIR='" SOURCE_DIR "' -DOUTPUT_DIR='" + folder +
+                                "' -P '" SOURCE_DIR "/packaging/release_files.cmake' >'" + folder +
+                                "/messages' 2>&1";
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-const char* laterEntry = "namehere (0.9.1-1) unstable; urgency=medium\n\n  * New upstream release.\n\n"
-                         " -- NameHere developers <namehere-devel@lists.namehere.org>  Fri, 5 Feb 2027 10:00:00 +0000\n\n";
+const char* laterEntry =
+    "namehere (0.9.1-1) unstable; urgency=medium\n\n  * New upstream release.\n\n"
+    " -- NameHere developers <namehere-devel@lists.namehere.org>  Fri, 5 Feb 2027 10:00:00 +0000\n\n";
 
 } // namespace
 
@@ -92,7 +97,8 @@ TEST(Packaging, BothChangelogsAndTheBuiltFilesNameTheVersionCMakeSets) {
     const std::vector<Release> releases = changelogReleases(debian);
     ASSERT_GE(releases.size(), 2u);
 
-    // CHANGELOG.md may begin with an Unreleased section; its releases are the Debian ones, with the same dates.
+    // CHANGELOG.md may begin with an Unreleased section; its releases are the Debian ones, with the same
+    // dates.
     const std::string upstream = fileText(SOURCE_DIR "/CHANGELOG.md");
     ASSERT_TRUE(std::regex_search(upstream, first, std::regex("\n## ([0-9.]+) ")));
     EXPECT_EQ(first[1], NAMEHERE_VERSION) << "CHANGELOG.md";
@@ -100,10 +106,12 @@ TEST(Packaging, BothChangelogsAndTheBuiltFilesNameTheVersionCMakeSets) {
         EXPECT_NE(upstream.find("\n## " + release.first + " — " + release.second + "\n"), std::string::npos)
             << "CHANGELOG.md has no heading for " << release.first << " of " << release.second;
 
-    EXPECT_EQ(metainfoReleases(fileText(BINARY_DIR "/packaging/io.github.namehere.namehere.metainfo.xml")), releases);
-    EXPECT_EQ(fileText(BINARY_DIR "/packaging/namehere.6").rfind(".TH NAMEHERE 6 \"" + releases[0].second +
-                                                                 "\" \"namehere " NAMEHERE_VERSION "\"", 0),
-              0u)
+    EXPECT_EQ(metainfoReleases(fileText(BINARY_DIR "/packaging/io.github.namehere.namehere.metainfo.xml")),
+              releases);
+    EXPECT_EQ(
+        fileText(BINARY_DIR "/packaging/namehere.6")
+            .rfind(".TH NAMEHERE 6 \"" + releases[0].second + "\" \"namehere " NAMEHERE_VERSION "\"", 0),
+        0u)
         << "the man page's header names another version or date";
 }
 
@@ -122,7 +130,9 @@ TEST(Packaging, ABumpChangesEveryFileMadeFromTheVersion) {
     const std::string metainfo = folder.path + "/io.github.namehere.namehere.metainfo.xml";
     EXPECT_EQ(metainfoReleases(fileText(metainfo)), expected);
     EXPECT_EQ(commandStatus("appstreamcli validate --no-net --pedantic '" + metainfo + "'"), 0);
-    EXPECT_EQ(fileText(folder.path + "/namehere.6").rfind(".TH NAMEHERE 6 \"2027-02-05\" \"namehere 0.9.1\"", 0), 0u);
+    EXPECT_EQ(
+        fileText(folder.path + "/namehere.6").rfind(".TH NAMEHERE 6 \"2027-02-05\" \"namehere 0.9.1\"", 0),
+        0u);
 }
 
 // A second Debian revision of a version is no new release: the metainfo keeps the date of its first.
@@ -131,11 +141,13 @@ TEST(Packaging, ANewDebianRevisionKeepsTheReleasesDate) {
     ASSERT_FALSE(folder.path.empty());
     const std::string real = fileText(SOURCE_DIR "/debian/changelog");
     const std::string changelog = folder.path + "/changelog";
-    std::ofstream(changelog) << "namehere (" NAMEHERE_VERSION "-7) unstable; urgency=medium\n\n  * Rebuild.\n\n"
-                                " -- NameHere developers <namehere-devel@lists.namehere.org>  Sat, 6 Feb 2027 "
-                                "10:00:00 +0000\n\n"
-                             << real;
-    ASSERT_EQ(makeReleaseFiles(NAMEHERE_VERSION, changelog, folder.path), 0) << fileText(folder.path + "/messages");
+    std::ofstream(changelog)
+        << "namehere (" NAMEHERE_VERSION "-7) unstable; urgency=medium\n\n  * Rebuild.\n\n"
+           " -- NameHere developers <namehere-devel@lists.namehere.org>  Sat, 6 Feb 2027 "
+           "10:00:00 +0000\n\n"
+        << real;
+    ASSERT_EQ(makeReleaseFiles(NAMEHERE_VERSION, changelog, folder.path), 0)
+        << fileText(folder.path + "/messages");
     EXPECT_EQ(metainfoReleases(fileText(folder.path + "/io.github.namehere.namehere.metainfo.xml")),
               changelogReleases(real));
 }
@@ -147,7 +159,8 @@ TEST(Packaging, AVersionWithoutItsChangelogEntryStopsTheConfigure) {
     ASSERT_FALSE(folder.path.empty());
     EXPECT_NE(makeReleaseFiles("0.9.1", SOURCE_DIR "/debian/changelog", folder.path), 0);
     // cmake wraps its messages: the words are compared with single spaces between them
-    const std::string messages = std::regex_replace(fileText(folder.path + "/messages"), std::regex("\\s+"), " ");
+    const std::string messages =
+        std::regex_replace(fileText(folder.path + "/messages"), std::regex("\\s+"), " ");
     EXPECT_NE(messages.find("begins with version '" NAMEHERE_VERSION "' but CMakeLists.txt says 0.9.1"),
               std::string::npos)
         << messages;
