@@ -19,7 +19,7 @@ esac
 packages=(
     # build: the game links SDL 1.2 (the compat layer), GL, GLU, libpng and X11
     g++ cmake make pkg-config
-    libsdl1.2-compat-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev libx11-dev
+    libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev libpng-dev libx11-dev
     # saves: zstd for the grids, zlib for checksums
     libzstd-dev zlib1g-dev
     # run: Mesa's software renderer

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -165,6 +167,36 @@ TEST(Packaging, AVersionWithoutItsChangelogEntryStopsTheConfigure) {
               std::string::npos)
         << messages;
     EXPECT_FALSE(std::filesystem::exists(folder.path + "/namehere.6"));
+}
+
+// debian/control builds from what scripts/install-deps.sh play installs: every library and build tool of
+// that list (the compiler and make come with build-essential, Mesa's drivers only run the game).
+TEST(Packaging, TheSourcePackageBuildDependsOnThePlayList) {
+    const std::string control = fileText(SOURCE_DIR "/debian/control");
+    std::smatch field;
+    ASSERT_TRUE(std::regex_search(control, field, std::regex("\nBuild-Depends:((?:[^\n]*\n )*[^\n]*)")));
+    std::set<std::string> buildDepends;
+    const std::string value = field[1];
+    std::regex name("([a-z0-9][a-z0-9.+-]+)(?: *\\([^)]*\\))? *(?:,|$)");
+    for (std::sregex_iterator it(value.begin(), value.end(), name), end; it != end; ++it)
+        buildDepends.insert((*it)[1]);
+    EXPECT_EQ(buildDepends.count("debhelper-compat"), 1u);
+
+    FILE* list = popen("bash " SOURCE_DIR "/scripts/install-deps.sh play --list", "r");
+    ASSERT_NE(list, nullptr);
+    char line[128];
+    int checked = 0;
+    while (std::fgets(line, sizeof line, list)) {
+        std::string package(line, strcspn(line, "\n"));
+        if (package == "g++" || package == "make" || package == "libgl1-mesa-dri" ||
+            package == "libglx-mesa0")
+            continue;
+        EXPECT_EQ(buildDepends.count(package), 1u)
+            << package << " is missing from debian/control's Build-Depends";
+        ++checked;
+    }
+    pclose(list);
+    EXPECT_GE(checked, 8);
 }
 
 TEST(Packaging, TheDesktopEntryAndTheMetainfoAreValid) {
