@@ -8,8 +8,8 @@
 # Either argument may come alone, in either order: one ending in .deb is the package, the other the root.
 # Run by hand (needs root, debootstrap and a few minutes); not part of the test command. The root is kept
 # for the next run (/var/tmp/namehere-fresh/root by default); remove it to start from nothing again. The
-# window's picture is written beside the root, as ROOT-menu.png. The package defaults to the one
-# scripts/build-deb.sh writes (built here when it is missing).
+# window's picture is written beside the root, as ROOT-menu.xwd (and .png with ImageMagick). The package
+# defaults to the one scripts/build-deb.sh writes (built here when it is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
