@@ -3,7 +3,7 @@
 # temporary directory (removed at the end), so they neither meet the developer's build trees nor another
 # run's:
 #   - the README's order: play.sh's build, then `cmake --install` into a new prefix, then the installed
-#     launcher answers --version;
+#     launcher answers --version; a tree missing a built file installs nothing;
 #   - scripts/build-deb.sh twice, in two build folders, gives the same bytes, and lintian passes it;
 #   - debian/ builds the same package with dpkg-buildpackage, and its source package, both lintian-clean.
 #   bash scripts/check-packaging.sh [jobs]
@@ -20,6 +20,13 @@ trap 'rm -rf "$scratch"' EXIT
 readmeOrder() {
     BUILD_DIR="$scratch/play-build" bash scripts/play.sh --build-only >"$scratch/play.log" 2>&1 ||
         { tail -20 "$scratch/play.log"; return 1; }
+    # A tree missing one built file (the man page) is refused whole: nothing lands under the prefix.
+    mv "$scratch/play-build/packaging/namehere.6.gz" "$scratch/man.gz"
+    if cmake --install "$scratch/play-build" --prefix "$scratch/half" >"$scratch/install.log" 2>&1 ||
+        [ -e "$scratch/half" ]; then
+        echo "an install without the man page went ahead:"; cat "$scratch/install.log"; return 1
+    fi
+    mv "$scratch/man.gz" "$scratch/play-build/packaging/namehere.6.gz"
     cmake --install "$scratch/play-build" --prefix "$scratch/prefix" >"$scratch/install.log" 2>&1 ||
         { cat "$scratch/install.log"; return 1; }
     local answer
