@@ -351,6 +351,38 @@ TEST_F(MouseOrders, OrdersIntoWaterOrTheUnknownGoToTheNearestCellAndSaySo) {
     EXPECT_TRUE(orderTargetAbove(game, Vector3(4, 8, 4)) == Vector3(5, ground, 5));
 }
 
+// On explored land the block clicked is the one the player sees, so the unit goes to the cell on top of
+// it, with a green marker, even where the true column goes on above it: under a stone roof the order
+// is the cell under the roof, not the roof's top (which no unit could climb to). Everything is seen.
+TEST_F(MouseOrders, ARightClickOnSeenGroundSendsTheUnitOnTopOfThatBlock) {
+    World& world = game.world;
+    fillWorld(world, 8, ground + 2, 8, 8, ground + 2, 8, Stone); // the roof, two cells over the ground
+    for (int x = 1; x <= world.sizeX; ++x)
+        for (int z = 1; z <= world.sizeZ; ++z)
+            for (int y = 1; y <= world.height; ++y) {
+                const uint8_t truth = blockAt(world.worldGrid, x, y, z);
+                setKnown(world, x, y, z, truth == Air ? (uint8_t)Fog : truth);
+            }
+    struct Case {
+        const char* name;
+        Vector3 block; // world cell of the block clicked
+        Vector3 target;
+    } cases[] = {
+        {"open ground", {10, ground - 1, 6}, {10, ground, 6}},
+        {"ground under a roof", {8, ground - 1, 8}, {8, ground, 8}},
+    };
+    for (const Case& c : cases) {
+        unit(1).pathLast = 0;
+        select({-1, 0, 0});
+        rightClickAbove(c.block - viewBox.min);
+        ASSERT_GT(unit(1).pathLast, 0) << c.name;
+        EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == c.target) << c.name;
+        ASSERT_EQ(game.orders.markers.size(), 1u) << c.name;
+        EXPECT_TRUE(game.orders.markers[0].cell == c.target) << c.name;
+        EXPECT_EQ(game.orders.markers[0].substituted, 0) << c.name << ": green, the target was reached";
+    }
+}
+
 TEST_F(MouseOrders, StopHaltsAfterTheStepAndPatrolWalksBackAndForth) {
     select({-1, 0, 0});
     const Vector3 start = unit(1).position, far(9, ground, 3);
