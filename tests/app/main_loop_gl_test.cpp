@@ -268,6 +268,8 @@ class FrameOrder : public GameTest {
         clockStart(frameClock);
         rebuildViewMesh(game);
         constructWorldMesh(reference);
+        reference.smoothTerrain = settings.smoothTerrain; // as rebuildViewMesh builds the game's
+        reference.hideFog = settings.hideFog;
         rebuildWorldMesh(reference, game.world, viewBox.min, viewBox.max);
         SDL_Event leftOver;
         while (SDL_PollEvent(&leftOver)) {
