@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "app/bound_keys.h"
+#include "app/ending_guard.h"
 #include "app/file_menus.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
@@ -37,7 +38,7 @@ bool waitForKey(Game& game, int32_t page, KeyAction action, int32_t item, KeyBin
     MenuList list = keyMappingList(s.keys, page, action);
     MenuState menu =
         openMenu(list, item, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
-    while (!game.run.quitRequested) {
+    while (!programEnding(game.run)) {
         if (windowWithinGl(game.windowLimits)) {
             drawMenuScreen(game, list, menu.layout, menu.current, 0);
             swapWindowBuffers(game.windowLimits);
