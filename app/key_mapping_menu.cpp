@@ -6,6 +6,7 @@
 #include "app/file_menus.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
+#include "app/menus.h"
 #include "app/settings_store.h"
 #include "app/shell_input.h"
 #include "app/window_guard.h"
@@ -86,7 +87,7 @@ static void runKeyMappingPage(Game& game, int32_t page) {
     const int32_t back = page == 0 ? firstPageBack : secondPageBack;
     int32_t item = 1;
     for (;;) {
-        item = runMenu(game, keyMappingList(game.settings.keys, page, keyActionCount), item);
+        item = runMenu(game, withTrouble(game, keyMappingList(game.settings.keys, page, keyActionCount)), item);
         if (item == -1) {
             game.run.quitRequested = -1;
             return;
