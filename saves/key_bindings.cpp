@@ -205,6 +205,8 @@ bool bindingReachable(KeyAction action, const KeyBinding& binding) {
 void bindKey(KeyBindings& bindings, KeyAction action, const KeyBinding& binding) {
     if (action < 0 || action >= keyActionCount) return;
     KeyAction holder = actionOfKey(bindings, binding);
+    if (holder != keyActionCount && !bindingReachable(holder, bindings.of[action])) return;
+    if (!bindingReachable(action, binding)) return;
     if (holder != keyActionCount) bindings.of[holder] = bindings.of[action];
     bindings.of[action] = binding;
 }

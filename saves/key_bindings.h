@@ -77,7 +77,8 @@ bool isModifierKey(int32_t key);
 // reachable for every action but Options, which must always open (the menus are the way out).
 bool bindingReachable(KeyAction action, const KeyBinding& binding);
 
-// Binds the action to the key; an action that had that key gets the action's old one.
+// Binds the action to the key; an action that had that key gets the action's old one. Nothing changes
+// when either would then have a binding no press gives (Options its Escape to an action without a key).
 void bindKey(KeyBindings& bindings, KeyAction action, const KeyBinding& binding);
 
 // The action bound to the key with exactly these modifiers; keyActionCount for none, and for key 0.
