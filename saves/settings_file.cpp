@@ -253,7 +253,7 @@ StoredSettings parseSettings(const std::string& text, std::vector<std::string>& 
         at = end + 1;
         while (!raw.empty() && raw.back() == '\r')
             raw.pop_back(); // a kept line is written back with \n alone
-        if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3); // an editor's byte-order mark
+        while (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3); // an editor's byte-order mark
         std::string line = trimmed(raw);
         std::string where = "settings.ini line " + std::to_string(lineNumber) + ": ";
         if (line.empty() || line == fileTitle) continue;

@@ -176,7 +176,7 @@ TEST(SettingsFile, AKeyClashDropsOnlyTheBindingThatCameLater) {
 TEST(SettingsFile, LinesItCannotReadAreKeptInTheirOrder) {
     using namespace std::string_literals; // the text holds a NUL byte
     const std::string text = "\xEF\xBB\xBFhide_fog = on\n# mine\nnot a setting\nfuture = 7\n"
-                             "mute = o\x00n\n\xEF\xBB\xBFsmooth_terrain = off\nalso \x01 odd\n"s;
+                             "mute = o\x00n\n\xEF\xBB\xBF\xEF\xBB\xBFsmooth_terrain = off\nalso \x01 odd\n"s;
     std::vector<std::string> messages;
     StoredSettings s = parseSettings(text, messages);
     EXPECT_EQ(s.graphics.hideFog, -1) << "a byte-order mark hid the first line";
