@@ -20,7 +20,7 @@ static std::string saveLabel(const SaveListing& save) {
 }
 
 MenuList loadMenuList(const std::vector<SaveListing>& saves, const std::string& message) {
-    MenuList list{{message.empty() ? std::string("Load") : message}};
+    MenuList list{{"Load"}, message};
     for (const SaveListing& save : saves) list.entries.push_back(saveLabel(save));
     list.entries.push_back("Back");
     return list;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "app/draw_warm_up.h"
+#include "app/ending_guard.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/held_keys.h"
@@ -71,7 +72,7 @@ int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
         openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
     menu.heldKeys = keysHeldNow(); // a Return still down from before chooses nothing
     bool due = true;
-    while (!game.run.quitRequested) {
+    while (!programEnding(game.run)) {
         due = showMenuIfDue(game, menu, due);
         SDL_Delay(menuInputPaceMs);
         SDL_Event event;
@@ -95,7 +96,7 @@ void holdMenuUntilWorldMade(Game& game, const MenuList& list, int32_t current) {
     MenuState menu =
         openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
     bool due = true;
-    while (!game.run.quitRequested && !worldMade(game.making)) {
+    while (!programEnding(game.run) && !worldMade(game.making)) {
         due = showMenuIfDue(game, menu, due);
         SDL_Delay(menuInputPaceMs); // the world's end is noticed as soon as a key would be
         SDL_Event event;

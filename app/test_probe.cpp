@@ -120,10 +120,13 @@ void reportMenuFrame(const Game& game, const MenuList& list, int32_t current, in
     if (!probeOn()) return;
     std::string out = commonFields(game, "menu");
     std::string title = list.entries.empty() ? std::string("-") : list.entries[0];
-    for (char& c : title)
-        if (c == ' ' || c == '=' || (unsigned char)c < 33) c = '_';
+    std::string note = list.note.empty() ? std::string("-") : list.note;
+    for (std::string* text : {&title, &note})
+        for (char& c : *text)
+            if (c == ' ' || c == '=' || (unsigned char)c < 33) c = '_';
     out += " title=" + title;
     appendNumber(out, "current", current);
     appendNumber(out, "hovered", hovered);
+    out += " note=" + note;
     publish(out);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "saves/save_slots.h"
+#include "saves/settings_file.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/start_world.h"
 #include "tests/support/file_text.h"
@@ -238,4 +239,29 @@ TEST_F(SavedGameSession, WithoutHomeTheGameSaysOnceThatItCannotSaveAndPlaysOn) {
     EXPECT_EQ(other, 0);
     struct stat unused;
     EXPECT_NE(stat((server.filesFolder + "/data").c_str(), &unused), 0) << "nothing written anywhere";
+}
+
+// A settings file too large to read and one whose keys clash: the main menu says the file is left as
+// it is, a setting changed in the options holds for the run, and the file is byte for byte the same
+// after the game has ended.
+TEST_F(SavedGameSession, ASettingsFileItCouldNotReadWhollyIsLeftAsItIs) {
+    std::string big = "# mine\nhide_fog = off\n";
+    while (big.size() <= maxSettingsBytes) big += "; " + std::string(78, '-') + "\n";
+    for (const std::string& text : {big, std::string("key.pan_left = a\nkey.pan_down = s\n")}) {
+        mkdir((server.filesFolder + "/config").c_str(), 0700);
+        mkdir((server.filesFolder + "/config/namehere").c_str(), 0700);
+        std::ofstream(settingsPath(), std::ios::binary | std::ios::trunc) << text;
+        launchToMenu();
+        EXPECT_NE(latestReport(server).text("note").find("as_it_is"), std::string::npos)
+            << latestReport(server).line;
+        key("Down Down Down Down Return"); // Options
+        ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
+        key("Return Down Down Return"); // Graphics, Hide Fog of War
+        ASSERT_GT(await([](const FrameReport& r) { return r.text("title") == "Graphics" && r.text("fog") == "-1"; },
+                        "the fog hidden")
+                      .frame,
+                  0);
+        ASSERT_EQ(closeAndWait(), 0);
+        EXPECT_TRUE(settingsText() == text) << "the file was written over: " << settingsText().substr(0, 300);
+    }
 }

@@ -42,6 +42,54 @@ TEST(MenuLayout, HalvesRoundToEven) {
     EXPECT_EQ(odd.hoverTop[1], 150);
 }
 
+// Cuts after the last space or slash that fits, a word longer than a line at the column; nothing but
+// the spaces at a cut is lost.
+TEST(MenuNote, WrapsAtSpacesAndSlashesAndLosesNothing) {
+    struct Case {
+        const char* text;
+        int columns;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"cannot save quicksave: No space left", 12, {"cannot save", "quicksave:", "No space", "left"}},
+        {"read /home/a/b/quick.save: gone", 12, {"read /home/", "a/b/", "quick.save:", "gone"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"  two  spaces  ", 6, {"two", "spaces"}}, // the spaces at a cut and at the ends go
+        {"", 10, {}},
+        {"x", 0, {"x"}}, // a window too narrow for one column still shows the text, a character a line
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrapText(c.text, c.columns), c.lines) << c.text;
+}
+
+// A long trouble under the options' title: every line inside the window, the title above them and item
+// 1 below, and the lines read back as the message; no note leaves the layout as it always was.
+TEST(MenuNote, ALongNoteGetsTheLinesItNeedsBetweenTitleAndItems) {
+    const std::string message = "cannot read /home/somebody/.local/share/namehere/saves/quicksave.save: "
+                                "No such file or directory; the quick save was not loaded";
+    MenuList options{{"Options", "Graphics", "Gameplay", "Key Mapping", "Sound", "Layout", "Back", "Quit"},
+                     message};
+    for (auto size : {std::pair<int, int>{800, 600}, {640, 480}, {1920, 1080}, {400, 300}}) {
+        const MenuLayout layout = layOutMenu(options, size.first, size.second);
+        const int ms = layout.noteScale;
+        ASSERT_GE(layout.noteLines.size(), 2u) << size.first;
+        std::string joined;
+        for (size_t k = 0; k < layout.noteLines.size(); ++k) {
+            const std::string& line = layout.noteLines[k];
+            EXPECT_GE(layout.noteX[k], 0) << line;
+            EXPECT_LE(layout.noteX[k] + (int)line.size() * 10 * ms, size.first) << line;
+            EXPECT_LE(layout.noteY[k], layout.titleY - 30 * layout.scale) << "over the title: " << line;
+            EXPECT_GE(layout.noteY[k] - 10 * ms, layout.itemY[1]) << "over item 1: " << line;
+            joined += (joined.empty() || joined.back() == '/' ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, message) << size.first;
+        EXPECT_LE(layout.blockHeight, size.second) << size.first;
+    }
+    MenuList plain = options;
+    plain.note = "";
+    const MenuLayout without = layOutMenu(plain, 800, 600);
+    EXPECT_TRUE(without.noteLines.empty());
+    EXPECT_EQ(without.blockHeight, 30 * without.scale * 8);
+}
+
 TEST(MenuHover, FindsTheItemInsideItsBoxAndNothingOutside) {
     MenuLayout layout = layOutMenu(mainMenu, 800, 600);
     // "New" spans x 350..450 (3 characters and the two frame cells) and y 150..210, both ends excluded.
