@@ -15,6 +15,9 @@ version=$(sed -n 's/^project(namehere VERSION \([0-9.]*\) .*/\1/p' CMakeLists.tx
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/namehere-packaging.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# lintian leaves its own scratch files behind in the temporary folder: keep them in ours.
+mkdir -p "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
 
 # The README's order on a tree no other target has built: only what play.sh builds is there to install.
 readmeOrder() {
