@@ -18,10 +18,16 @@
 // Where and what
 // ---------------------------------------------------------------------------------------------------
 
+// The claim is on the game's data folder (the saves folder's parent), which no write locks: a write's
+// lock on the saves folder itself must not wait for this game's own claim.
 void findSavesFolder(Game& game) {
     GameFiles& files = game.files;
     std::string message;
-    if (savesFolderFromEnvironment(files.savesFolder, message)) return;
+    if (savesFolderFromEnvironment(files.savesFolder, message)) {
+        const std::string dataFolder = files.savesFolder.substr(0, files.savesFolder.rfind('/'));
+        if (!claimFolder(dataFolder, files.claimedFolder, message)) tellSaveTrouble(game, message);
+        return;
+    }
     files.savesFolder.clear();
     files.savesFolderMessage = message;
     tellSaveTrouble(game, message);

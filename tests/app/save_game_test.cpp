@@ -246,3 +246,37 @@ TEST_F(SavedGameTest, TheAutosaveComesEveryFiveMinutesOfGameTime) {
     ASSERT_TRUE(readSaveFile(folder, autosaveName, &worldIdentityOf(game), loaded, message)) << message;
     EXPECT_EQ(loaded.state.gameTimeMs, frameClock.nowMs);
 }
+
+// Two games with one data folder: the second says once, on stderr and in its next menu, that another
+// game shares its files, and both go on saving.
+TEST(SharedFiles, TheSecondGameWithTheSameFilesSaysSo) {
+    char name[] = "/tmp/shared_files_test_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string root = name;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string kept = old ? old : "";
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    Game first, second;
+    initGame(first);
+    initGame(second);
+    testing::internal::CaptureStderr();
+    findSavesFolder(first);
+    const std::string firstSaid = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    findSavesFolder(second);
+    const std::string secondSaid = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(firstSaid, "");
+    EXPECT_EQ(first.files.menuMessage, "");
+    EXPECT_EQ(std::count(secondSaid.begin(), secondSaid.end(), '\n'), 1) << secondSaid;
+    EXPECT_NE(secondSaid.find("another game is running with the same files"), std::string::npos) << secondSaid;
+    EXPECT_EQ(second.files.menuMessage.rfind("another game is running with the same files", 0), 0u);
+    EXPECT_EQ(second.files.savesFolder, root + "/namehere/saves") << "the second game saves all the same";
+    if (old)
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    close(first.files.claimedFolder); // a game's claim ends with its process; here with the test
+    releaseGame(first);
+    releaseGame(second);
+    std::system(("rm -rf " + root).c_str());
+}

@@ -139,8 +139,8 @@ TEST_F(SaveFolder, DamagedFilesAreReportedAndLeftAsTheyAre) {
     EXPECT_NE(message.find("not a file"), std::string::npos) << message;
 }
 
-// A crash between the write and the rename leaves NAME.save.tmp behind; the old save is still whole and
-// the next save goes through.
+// A crash between the write and the rename leaves a temporary file behind (NAME.save.tmp of earlier
+// versions); the old save is still whole, and the next save goes through and removes it.
 TEST_F(SaveFolder, ACrashedSaveLeavesTheOldOneAndIsOvertaken) {
     SavedGame first = smallSavedGame(1), second = smallSavedGame(2);
     std::string message, path = savePath(root, autosaveName);
@@ -154,12 +154,13 @@ TEST_F(SaveFolder, ACrashedSaveLeavesTheOldOneAndIsOvertaken) {
     ASSERT_TRUE(readSaveFile(root, autosaveName, nullptr, back, message)) << message;
     EXPECT_TRUE(back.knownCells == second.knownCells);
 
-    // A temporary name that cannot be written at all: the save fails, the old one stays.
-    std::vector<uint8_t> before = fileBytes(path);
+    // Each write makes a temporary file of its own: a folder under the old fixed name is no obstacle,
+    // and is left as it is.
     ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
-    EXPECT_FALSE(save(root, autosaveName, first, message));
-    EXPECT_NE(message.find(".tmp"), std::string::npos) << message;
-    EXPECT_TRUE(fileBytes(path) == before);
+    EXPECT_TRUE(save(root, autosaveName, first, message)) << message;
+    ASSERT_TRUE(readSaveFile(root, autosaveName, nullptr, back, message)) << message;
+    EXPECT_TRUE(back.knownCells == first.knownCells);
+    EXPECT_TRUE(exists(path + ".tmp"));
 }
 
 TEST_F(SaveFolder, FullDiskKeepsThePreviousSave) {
