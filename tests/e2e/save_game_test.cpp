@@ -254,6 +254,33 @@ TEST_F(SavedGameSession, ADamagedSettingsFileGivesDefaultsAndAMessage) {
     EXPECT_NE(said.find("namehere: settings.ini line 4: "), std::string::npos) << said;
 }
 
+// A named pipe in place of the settings file and of the quick save holds nothing up: the game starts
+// on its defaults (its window and menu come), F9 is refused at once, and each says why in one line.
+TEST_F(SavedGameSession, NamedPipesInPlaceOfTheFilesAreRefusedAtOnce) {
+    for (const std::string& folder : {server.filesFolder + "/config", server.filesFolder + "/config/namehere",
+                                      server.filesFolder + "/data", server.filesFolder + "/data/namehere",
+                                      savesFolder()})
+        mkdir(folder.c_str(), 0700);
+    ASSERT_EQ(mkfifo(settingsPath().c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(savePath(savesFolder(), quicksaveName).c_str(), 0600), 0);
+    const std::string log = server.filesFolder + "/stderr.txt";
+    game = startGameLogged(server, log);
+    ASSERT_GT(game, 0);
+    awaitMainMenu(); // a start-up waiting on the settings pipe never shows it
+    chooseNew();
+    key("F9");
+    drawn();
+    EXPECT_TRUE(isRunning(game));
+    mouseTo({400, 20});
+    EXPECT_EQ(closeAndWait(), 0);
+    const std::string said = fileText(log);
+    EXPECT_NE(said.find("settings.ini: not a file (a named pipe)"), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot load quicksave: cannot read " + savePath(savesFolder(), quicksaveName) +
+                        ": not a file (a named pipe)"),
+              std::string::npos)
+        << said;
+}
+
 // With neither HOME nor an XDG folder the game cannot keep anything: it says so once at start, plays on
 // through F5, F9 and the quit's autosave without saying it again, and ends as usual.
 TEST_F(SavedGameSession, WithoutHomeTheGameSaysOnceThatItCannotSaveAndPlaysOn) {
