@@ -10,16 +10,17 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/save_fuzz_world.h"
 #include "units/unit.h"
 #include "world/view_range.h"
 #include "world/vision.h"
 
 namespace {
 
-// A 66 x 24 x 66 world, a little larger than the view box: stone up to layer 3, a stone block and a
-// water cell on it, air above. Unit 1 walks east up a step onto a second block, unit 2 stands still;
-// both see from their eyes through the game's own vision walk, so the known world and the viewer counts
-// are what play would leave.
+// The save fuzzer's world (66 x 24 x 66, a little larger than the view box: stone up to layer 3, a
+// stone block at (20, 4, 20), a step at (12, 4, 10)) with a water cell at (40, 4, 40), and its seed
+// game: unit 1 walking east up the step, unit 2 standing, the view box at its lowest. Both units see
+// through the game's own vision walk, so the known world and the viewer counts are what play leaves.
 class SavedStateCheck : public testing::Test {
   public: // the spoilers of the refusal table reach in
     World world{};
@@ -36,42 +37,12 @@ class SavedStateCheck : public testing::Test {
     }
 
     void SetUp() override {
-        world.sizeX = 66;
-        world.sizeZ = 66;
-        world.height = 24;
-        for (BlockGrid* g : {&world.worldGrid, &world.knownGrid, &world.visitGrid})
-            createGrid(*g, world, GridPages::Small);
+        freeWorld(world);
+        makeFuzzWorld(world);
         ASSERT_NE(world.visitGrid.cells, nullptr);
-        for (int x = 0; x <= world.sizeX + 1; x++)
-            for (int z = 0; z <= world.sizeZ + 1; z++)
-                for (int y = 0; y <= world.height + 1; y++)
-                    blockAt(world.worldGrid, x, y, z) = onRing(world, x, y, z) ? Border : y <= 3 ? Stone : Air;
-        blockAt(world.worldGrid, 20, 4, 20) = Stone;
-        blockAt(world.worldGrid, 12, 4, 10) = Stone; // the step unit 1 climbs
         blockAt(world.worldGrid, 40, 4, 40) = Water;
-
-        state.world = {66, 66, 24, 14, 17, 25, 0};
-        state.savedAtSeconds = 1766590000;
-        state.gameTimeMs = 90000;
-        initCamera(state.camera);
-        setCameraStartPose(state.camera);
+        state = fuzzSeedGame(world, true).state;
         cameraTurn(state.camera, Vector3(0, 1, 0), 0.7f);
-        state.viewOrigin = Vector3(1, -19, 1); // fifteen Page Down and more: the lowest view
-        state.viewMin = Vector3(1, 1, 1);
-        state.graphics = {0, -1, 0, 0, 0};
-        Unit walker{}, idle{};
-        walker.boxSize = idle.boxSize = Vector3(1, 2, 1);
-        walker.maxHealth = idle.maxHealth = idle.health = walker.health = 100;
-        walker.waypoints[0] = Vector3(10, 4, 10);
-        walker.waypoints[1] = Vector3(11, 4, 10);
-        walker.waypoints[2] = Vector3(12, 5, 10);
-        walker.waypoints[3] = Vector3(13, 4, 11);
-        walker.pathLast = 3;
-        walker.waypointIndex = 1;
-        walker.position = walker.waypoints[1];
-        walker.previousPosition = walker.waypoints[0];
-        idle.position = Vector3(30, 4, 30); // never stepped: previousPosition is zero
-        state.units = {walker, idle};
         for (const Unit& u : state.units) visionAdd(world, sightTree(), sightRoot, unitEyeCell(u), unitSightRadius);
         known.resize(world.knownGrid.byteCount);
         readKnownColumns(world, 0, world.sizeX + 1, 0, world.sizeZ + 1, known.data());
@@ -101,6 +72,7 @@ class SavedStateCheck : public testing::Test {
 TEST_F(SavedStateCheck, AcceptsEveryViewTheGameAllowsAndUnitsAsTheyWalk) {
     std::string message;
     ASSERT_TRUE(check(message)) << message;
+    EXPECT_EQ(state.viewOrigin.y, -19) << "the seed's view is the lowest";
     const ViewOriginRange range = viewOriginRange(66, 24, 66);
     EXPECT_EQ(range.low == Vector3(1, -19, 1), -1);
     EXPECT_EQ(range.high == Vector3(3, 4, 3), -1);
@@ -161,12 +133,12 @@ TEST_F(SavedStateCheck, RefusesWhatTheGameCannotReachWithItsReason) {
          [](SavedStateCheck& t) { t.state.units.push_back(t.state.units[1]); },
          "unit 3 in the save stands in the cell of unit 2"},
         {"a path that jumps across the world",
-         [](SavedStateCheck& t) { t.state.units[0].waypoints[3] = Vector3(60, 4, 60); },
+         [](SavedStateCheck& t) { t.state.units[0].waypoints[2] = Vector3(60, 4, 60); },
          "unit 1 in the save's path jumps between cells that are not neighbours"},
         {"a path that stays in its cell",
-         [](SavedStateCheck& t) { t.state.units[0].waypoints[3] = t.state.units[0].waypoints[2]; },
+         [](SavedStateCheck& t) { t.state.units[0].waypoints[2] = t.state.units[0].waypoints[1]; },
          "not neighbours"},
-        {"a path through rock", [](SavedStateCheck& t) { t.state.units[0].waypoints[3] = Vector3(13, 3, 11); },
+        {"a path through rock", [](SavedStateCheck& t) { t.state.units[0].waypoints[2] = Vector3(12, 3, 10); },
          "path leads through cells nothing can stand in"},
         {"a walker off its path", [](SavedStateCheck& t) { t.state.units[0].waypointIndex = 2; },
          "is not where its path says"},
