@@ -120,26 +120,29 @@ static bool followLinks(const std::string& path, std::string& target, std::strin
 }
 
 // Temporary files are named BASE.XXXXXX.tmp beside BASE; earlier versions of the game used BASE.tmp.
-// Only files of that form whose BASE is a save or the settings file are removed, so a linked settings
-// file's folder (the player's own) loses nothing else.
-static bool isStaleTemporary(const char* name) {
+// The BASE of such a name, or "" for any other name.
+static std::string temporaryBase(const char* name) {
     size_t n = std::strlen(name);
-    if (n < 5 || std::strcmp(name + n - 4, ".tmp") != 0) return false;
+    if (n < 5 || std::strcmp(name + n - 4, ".tmp") != 0) return "";
     std::string base(name, n - 4);
     size_t dot = base.rfind('.');
     if (dot != std::string::npos && base.size() - dot == 7) {
-        std::string withoutSuffix = base.substr(0, dot);
-        if (withoutSuffix.size() > 5 && (withoutSuffix.compare(withoutSuffix.size() - 5, 5, ".save") == 0 ||
-                                         withoutSuffix.compare(withoutSuffix.size() - 4, 4, ".ini") == 0))
-            return true;
+        const std::string without = base.substr(0, dot);
+        if (without.find('.') != std::string::npos) return without; // BASE.XXXXXX.tmp, BASE itself dotted
     }
-    return base.size() > 5 &&
-           (base.compare(base.size() - 5, 5, ".save") == 0 || base.compare(base.size() - 4, 4, ".ini") == 0);
+    return base;
 }
 
-// Removes what killed writes left in the folder. Called only while the folder's lock is held, so no
-// other game's write is in flight there (each holds the lock from its temporary file to its rename).
-static void removeStaleTemporaries(int folder) {
+static bool endsWith(const std::string& text, const char* end) {
+    const size_t n = std::strlen(end);
+    return text.size() > n && text.compare(text.size() - n, n, end) == 0;
+}
+
+// Removes what killed writes left in the folder: in the game's own folders the temporary files of any
+// save or settings file, in a folder reached through a link (the player's own) only those of the file
+// being written, so nothing else there is lost. Called only while the folder's lock is held, so no
+// other game's write is in flight (each holds the lock from its temporary file to its rename).
+static void removeStaleTemporaries(int folder, const std::string& onlyOf) {
     int copy = ::dup(folder); // fdopendir takes the descriptor over, and the lock must stay with ours
     if (copy < 0) return;
     DIR* dir = ::fdopendir(copy);
@@ -147,8 +150,11 @@ static void removeStaleTemporaries(int folder) {
         ::close(copy);
         return;
     }
-    while (struct dirent* entry = ::readdir(dir))
-        if (isStaleTemporary(entry->d_name)) ::unlinkat(folder, entry->d_name, 0); // a folder is left
+    while (struct dirent* entry = ::readdir(dir)) {
+        const std::string base = temporaryBase(entry->d_name);
+        const bool ours = onlyOf.empty() ? endsWith(base, ".save") || endsWith(base, ".ini") : base == onlyOf;
+        if (!base.empty() && ours) ::unlinkat(folder, entry->d_name, 0); // a folder is left: unlinkat fails
+    }
     ::closedir(dir);
 }
 
@@ -211,7 +217,8 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t si
     if (!followLinks(path, target, message)) return false;
     bool locked = false;
     int folder = lockFolder(folderOf(target), locked);
-    if (locked) removeStaleTemporaries(folder);
+    const bool linked = target != path;
+    if (locked) removeStaleTemporaries(folder, linked ? target.substr(target.rfind('/') + 1) : "");
     bool ok = writeThroughTemporary(target, data, size, message);
     // The rename is durable only once the folder's entry is flushed; a failure here leaves a whole file.
     if (folder >= 0) {

@@ -210,6 +210,18 @@ TEST_F(FileStore, AWriteClearsTheTemporaryFilesOfKilledWrites) {
     struct stat info;
     ASSERT_EQ(::stat((root + "/autosave.save").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // In a folder reached through a link, the player's own, only the linked file's leftovers go.
+    const std::string own = root + "/dotfiles";
+    ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((own + "/game.ini").c_str(), (root + "/settings.ini").c_str()), 0);
+    for (const char* name : {"game.ini.tmp", "game.ini.a1b2c3.tmp", "editor.ini.tmp", "old.save.tmp"})
+        writeText(own + "/" + name, "partial");
+    ASSERT_TRUE(write(root + "/settings.ini", "x = 1\n", message)) << message;
+    EXPECT_FALSE(exists(own + "/game.ini.tmp"));
+    EXPECT_FALSE(exists(own + "/game.ini.a1b2c3.tmp"));
+    EXPECT_TRUE(exists(own + "/editor.ini.tmp"));
+    EXPECT_TRUE(exists(own + "/old.save.tmp"));
 }
 
 // While another game holds the folder's lock (its write in flight), a write waits for it; when the lock
