@@ -104,7 +104,7 @@ bool writeSaveSeeds(const std::string& folder) {
         {"far_eye", [](SavedGame& g) { g.state.camera.eye.y = 3e38f; }},
         {"skewed_camera", [](SavedGame& g) { g.state.camera.up = g.state.camera.forward; }},
         {"view_below_lowest", [](SavedGame& g) { g.state.viewOrigin.y = -20; }},
-        {"view_box_elsewhere", [](SavedGame& g) { g.state.viewMin.y = 2; }},
+        {"view_box_beyond", [](SavedGame& g) { g.state.viewMin.x = 4; }},
         {"view_at_top", [](SavedGame& g) {
              g.state.viewOrigin = Vector3(3, 4, 3);
              g.state.viewMin = Vector3(3, 4, 3);

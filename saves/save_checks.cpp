@@ -39,7 +39,12 @@ bool viewBoxOk(const SavedState& s) {
     if (!finite(o) || o.x < range.low.x || o.y < range.low.y || o.z < range.low.z || o.x > range.high.x ||
         o.y > range.high.y || o.z > range.high.z)
         return false;
-    return (s.viewMin == viewBoxMinFor(o)) != 0;
+    // The corner is taken again from the origin at load; a save made between a wheel notch and the
+    // frame's clamp holds the one before, so any corner the clamp can give passes.
+    const Vector3& m = s.viewMin;
+    const Vector3 lowest = viewBoxMinFor(range.low), highest = viewBoxMinFor(range.high);
+    return finite(m) && (m == floorOf(m)) && m.x >= lowest.x && m.y >= lowest.y && m.z >= lowest.z &&
+           m.x <= highest.x && m.y <= highest.y && m.z <= highest.z;
 }
 
 std::string unitName(size_t index) { return "unit " + std::to_string(index + 1) + " in the save"; }

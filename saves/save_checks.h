@@ -29,7 +29,8 @@ constexpr float maxCameraReach = 4096;        // cells from the view box's corne
 // The camera and the view box, which need nothing beyond the save's world sizes: the camera's eye and
 // target finite and within maxCameraReach, forward and up of unit length and at right angles, right
 // their cross product (forward x up), each within cameraFrameTolerance; the view origin within
-// viewOriginRange of the world and the view box's corner the one viewBoxMinFor gives it. decodeSave
+// viewOriginRange of the world and the view box's corner one that viewBoxMinFor gives an origin in that
+// range (the origin's own, or the one before a move the frame had not clamped yet). decodeSave
 // runs it on every file. False with a one-line reason.
 bool checkSavedView(const SavedState& state, std::string& message);
 

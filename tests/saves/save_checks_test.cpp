@@ -83,6 +83,10 @@ TEST_F(SavedStateCheck, AcceptsEveryViewTheGameAllowsAndUnitsAsTheyWalk) {
                 state.viewMin = viewBoxMinFor(state.viewOrigin);
                 EXPECT_TRUE(check(message)) << toText(state.viewOrigin) << ": " << message;
             }
+    // A corner the frame had not moved yet (a wheel notch and F5 in one frame's events).
+    state.viewOrigin = Vector3(1, -19, 1);
+    state.viewMin = Vector3(3, 4, 2);
+    EXPECT_TRUE(check(message)) << message;
     // A second walker on the standing unit's cell: units walk through each other.
     Unit passing = state.units[0];
     passing.waypoints[0] = Vector3(29, 4, 30);
@@ -118,7 +122,8 @@ TEST_F(SavedStateCheck, RefusesWhatTheGameCannotReachWithItsReason) {
         {"an eye at 3e38", [](SavedStateCheck& t) { t.state.camera.eye.y = 3e38f; }, "camera lies far outside"},
         {"a view below the lowest", [](SavedStateCheck& t) { t.state.viewOrigin.y = -19.25f; }, "view box"},
         {"a view past the far side", [](SavedStateCheck& t) { t.state.viewOrigin.x = 3.5f; }, "view box"},
-        {"a view box not at its origin", [](SavedStateCheck& t) { t.state.viewMin.y = 0; }, "view box"},
+        {"a view box below the world", [](SavedStateCheck& t) { t.state.viewMin.y = 0; }, "view box"},
+        {"a view box past the far side", [](SavedStateCheck& t) { t.state.viewMin.z = 4; }, "view box"},
         {"a view origin not a number", [](SavedStateCheck& t) { t.state.viewOrigin.z = std::nanf(""); },
          "view box"},
         {"a unit inside stone", [](SavedStateCheck& t) { t.state.units[1].position = Vector3(20, 4, 20); },
