@@ -46,7 +46,7 @@ bool runLoadMenu(Game& game) {
         holdMenuUntilWorldMade(game, list, current);
         if (game.run.quitRequested) return false;
         finishWorldMaking(game.making);
-        if (readSaveFile(files.savesFolder, save.name, &worldIdentityOf(game), files.chosenSave, message)) {
+        if (readCheckedSave(game, save.name.c_str(), files.chosenSave, message)) {
             files.startFromChosenSave = -1;
             return true;
         }

@@ -12,16 +12,23 @@
 #include "app/game_state.h"
 #include "app/startup.h"
 #include "saves/file_store.h"
+#include "saves/save_checks.h"
 #include "saves/save_slots.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Where and what
 // ---------------------------------------------------------------------------------------------------
 
+// The claim is on the game's data folder (the saves folder's parent), which no write locks: a write's
+// lock on the saves folder itself must not wait for this game's own claim.
 void findSavesFolder(Game& game) {
     GameFiles& files = game.files;
     std::string message;
-    if (savesFolderFromEnvironment(files.savesFolder, message)) return;
+    if (savesFolderFromEnvironment(files.savesFolder, message)) {
+        const std::string dataFolder = files.savesFolder.substr(0, files.savesFolder.rfind('/'));
+        if (!claimFolder(dataFolder, files.claimedFolder, message)) tellSaveTrouble(game, message);
+        return;
+    }
     files.savesFolder.clear();
     files.savesFolderMessage = message;
     tellSaveTrouble(game, message);
@@ -44,12 +51,15 @@ const WorldIdentity& worldIdentityOf(Game& game) {
     return files.world;
 }
 
+// The view is clamped first, as the next frame would: a wheel notch and F5 in one frame's events leave
+// the origin unclamped until then, and a save holds only views the game can show.
 SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
+    keepViewBoxInWorld(game);
     SavedState s;
     const Settings& g = game.settings;
     s.world = worldIdentityOf(game);
     s.savedAtSeconds = savedAtSeconds;
-    s.gameTimeMs = game.clock.nowMs < 0 ? 0 : game.clock.nowMs;
+    s.gameTimeMs = game.clock.nowMs; // wrapped after 2^31 ms, as every game time is
     s.camera = game.view.camera;
     s.viewMin = game.view.viewBox.min;
     s.viewOrigin = game.view.viewOrigin;
@@ -92,7 +102,7 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     for (size_t i = 0; i < s.units.size() && game.roster.slots; i++) game.roster.slots[i + 1] = s.units[i];
 
     View& view = game.view;
-    view.camera = s.camera;
+    view.camera = normalisedCamera(s.camera);
     view.viewOrigin = s.viewOrigin;
     view.viewBox = viewBoxAt(s.viewMin);
     view.hoveredCell = Vector3(-1, -1, -1);
@@ -100,6 +110,7 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     view.dragStart = Vector3(-1, -1, -1);
     view.panDragActive = 0;
     keepViewBoxInWorld(game);
+    initOrders(game.orders); // an armed order and the markers of orders given after the save go
 
     clockStartAt(game.clock, s.gameTimeMs);
     game.files.nextAutosaveMs = gameMsAfter(s.gameTimeMs, autosaveIntervalMs);
@@ -107,6 +118,16 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     game.run.lastMeshBuildMs = game.clock.nowMs;
     game.run.worldMeshDirty = 0;
     return true;
+}
+
+bool readCheckedSave(Game& game, const char* name, SavedGame& saved, std::string& message) {
+    std::string why;
+    if (!readSaveFile(game.files.savesFolder, name, &worldIdentityOf(game), saved, message)) return false;
+    if (checkSavedState(saved.state, game.world, saved.knownCells.data(), saved.visitCells.data(), why))
+        return true;
+    message = std::string("cannot load ") + name + ": " + why;
+    saved = SavedGame{};
+    return false;
 }
 
 bool loadGameNamed(Game& game, const char* name) {
@@ -118,8 +139,7 @@ bool loadGameNamed(Game& game, const char* name) {
     collectSaveWrite(game, true); // a quick save still being written is the one to load
     SavedGame saved;
     std::string message;
-    if (!readSaveFile(files.savesFolder, name, &worldIdentityOf(game), saved, message) ||
-        !applySavedGame(game, saved, message)) {
+    if (!readCheckedSave(game, name, saved, message) || !applySavedGame(game, saved, message)) {
         tellSaveTrouble(game, message);
         return false;
     }
@@ -155,7 +175,9 @@ bool saveGameAs(Game& game, const char* name) {
     const SavedState state = savedStateOf(game, (int64_t)std::time(nullptr));
     std::vector<uint8_t> bytes;
     std::string message;
-    if (!encodeWorldSave(state, game.world, bytes, message)) {
+    // A state its own loader would refuse is never written: the file on disk stays the last good one.
+    if (!checkSavedState(state, game.world, nullptr, game.world.visitGrid.cells, message) ||
+        !encodeWorldSave(state, game.world, bytes, message)) {
         tellSaveTrouble(game, std::string("cannot save ") + name + ": " + message);
         return false;
     }
