@@ -46,7 +46,7 @@ void noteSignal(int number) {
 // save that works clears it), and the trouble itself was already said on stderr.
 const char* whatWasKept(const Game& game) {
     if (!game.run.gameStarted) return "";
-    return game.files.menuMessage.rfind("cannot save", 0) == 0 ? "; the game could not be kept"
+    return isGameSaveTrouble(game.files.menuMessage) ? "; the game could not be kept"
                                                                : "; the game is kept in the autosave";
 }
 

@@ -14,6 +14,7 @@
 #include "saves/file_store.h"
 #include "saves/save_checks.h"
 #include "saves/save_slots.h"
+#include "saves/settings_file.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Where and what
@@ -151,6 +152,10 @@ bool loadGameNamed(Game& game, const char* name) {
 // Saving
 // ---------------------------------------------------------------------------------------------------
 
+bool isGameSaveTrouble(const std::string& message) {
+    return message.rfind("cannot save", 0) == 0 && message.rfind(settingsSaveTrouble, 0) != 0;
+}
+
 void collectSaveWrite(Game& game, bool wait) {
     std::future<std::string>& pending = game.files.pendingWrite;
     if (!pending.valid()) return;
@@ -158,7 +163,7 @@ void collectSaveWrite(Game& game, bool wait) {
     const std::string message = pending.get();
     if (!message.empty()) {
         tellSaveTrouble(game, message);
-    } else if (game.files.menuMessage.rfind("cannot save", 0) == 0) {
+    } else if (isGameSaveTrouble(game.files.menuMessage)) {
         game.files.menuMessage.clear(); // saving works again
         game.files.lastSaidMessage.clear();
     }

@@ -48,6 +48,10 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message);
 // then left as it was); the trouble is then told (see tellSaveTrouble).
 bool saveGameAs(Game& game, const char* name);
 
+// Whether a menu message is the trouble of a game save ("cannot save quicksave: ..."), as opposed to a
+// settings write's ("cannot save the settings: ..."), which only a settings write clears.
+bool isGameSaveTrouble(const std::string& message);
+
 // Waits for a save being written and tells its trouble, if any. `wait` false only looks whether it ended.
 void collectSaveWrite(Game& game, bool wait);
 

@@ -180,12 +180,7 @@ void keepViewBoxInWorld(Game& game) {
     Vector3& o = game.view.viewOrigin;
     const World& world = game.world;
     const ViewOriginRange range = viewOriginRange(world.sizeX, world.height, world.sizeZ);
-    o.x = std::fmax(o.x, range.low.x); // fmax and fmin take the bound for a not-a-number origin
-    o.y = std::fmax(o.y, range.low.y);
-    o.z = std::fmax(o.z, range.low.z);
-    o.x = std::fmin(o.x, range.high.x);
-    o.y = std::fmin(o.y, range.high.y);
-    o.z = std::fmin(o.z, range.high.z);
+    o = clampedViewOrigin(o, range);
 
     const Vector3 min = viewBoxMinFor(o);
     const int32_t spanY = viewBoxSpanY - 1;

@@ -45,3 +45,11 @@ inline Vector3 viewBoxMinFor(const Vector3& origin) {
     if (cell.y < 1) cell.y = 1;
     return cell;
 }
+
+// The origin brought into the range, axis by axis; a not-a-number axis takes the low bound (fmax
+// returns the other operand for a not-a-number one).
+inline Vector3 clampedViewOrigin(const Vector3& origin, const ViewOriginRange& range) {
+    return Vector3(std::fmin(std::fmax(origin.x, range.low.x), range.high.x),
+                   std::fmin(std::fmax(origin.y, range.low.y), range.high.y),
+                   std::fmin(std::fmax(origin.z, range.low.z), range.high.z));
+}

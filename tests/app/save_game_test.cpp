@@ -18,6 +18,7 @@
 
 #include "app/settings_store.h"
 #include "saves/save_slots.h"
+#include "saves/settings_file.h"
 #include "tests/app/game_fixture.h"
 #include "units/order_targets.h"
 #include "units/path_finding.h"
@@ -255,6 +256,12 @@ TEST_F(SavedGameTest, ASaveThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
     ASSERT_TRUE(saveGameAs(game, quicksaveName));
     collectSaveWrite(game, true);
     EXPECT_EQ(game.files.menuMessage, "");
+
+    // A settings write's trouble is the settings' own: only a settings write that works clears it.
+    game.files.menuMessage = std::string(settingsSaveTrouble) + ": No space left on device";
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    EXPECT_EQ(game.files.menuMessage.rfind(settingsSaveTrouble, 0), 0u) << game.files.menuMessage;
 }
 
 TEST_F(SavedGameTest, TheAutosaveComesEveryFiveMinutesOfGameTime) {
@@ -372,8 +379,11 @@ TEST_F(SavedGameTest, AnImpossibleSaveIsRefusedWithItsReason) {
         ASSERT_TRUE(encodeSave(state, known.data(), game.world.visitGrid.cells, bytes, message)) << message;
         writeBytes(savePath(folder, quicksaveName), bytes);
         game.files.menuMessage.clear();
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(loadGameNamed(game, quicksaveName)) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(game.files.menuMessage.find(c.reason), std::string::npos) << c.what << ": " << game.files.menuMessage;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << c.what << ": " << said;
         EXPECT_EQ(snapshot(), before) << c.what;
         game.files.lastSaidMessage.clear();
     }

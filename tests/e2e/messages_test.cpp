@@ -119,7 +119,9 @@ TEST(Messages, NoDisplayEndsTheGameWithStatusOneAndOneLineSayingWhy) {
         const std::vector<std::string> lines = gameLines(run.err);
         ASSERT_EQ(lines.size(), 1u) << c.environment << ": " << run.err;
         EXPECT_EQ(lines[0].rfind(c.said, 0), 0u) << c.environment << ": " << lines[0];
-        if (c.alone) EXPECT_EQ(run.err, lines[0] + "\n") << c.environment;
+        if (c.alone) {
+            EXPECT_EQ(run.err, lines[0] + "\n") << c.environment;
+        }
     }
 }
 
