@@ -28,4 +28,3 @@ bool actionHeld(const InputState& input, const KeyBindings& bindings, KeyAction 
            (held == b.modifiers || held == (b.modifiers | alsoAllowed));
 }
 
-bool isModifierKey(int32_t key) { return key >= SDLK_NUMLOCK && key <= SDLK_COMPOSE; }

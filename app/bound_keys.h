@@ -24,7 +24,3 @@ KeyAction actionOfPress(const KeyBindings& bindings, int32_t key, int32_t sdlMod
 // (KeyModifier bits) besides.
 bool actionHeld(const InputState& input, const KeyBindings& bindings, KeyAction action,
                 int32_t alsoAllowed = 0);
-
-// True for a key that is only a modifier (Shift, Ctrl, Alt, the lock keys, Meta and Super): the Key
-// Mapping list waits past these for the key they go with.
-bool isModifierKey(int32_t key);

@@ -17,7 +17,8 @@ bool windowlessVideoDriver(const char* name);
 // The one line said when the game finds no display: why, from DISPLAY (null or empty: unset).
 void describeMissingDisplay(const char* display, char* text, int size);
 
-// SDL_Init(flags), or the program ends saying why: SDL failing to start, or SDL falling back to a
-// driver without a window because no display could be opened. A driver chosen in SDL_VIDEODRIVER is
-// taken as wanted, windowless or not (the tests draw without a screen that way).
+// SDL_Init(flags), or the program ends saying why: no display to open (looked at before SDL starts, so
+// that the game's line is the only one), SDL failing to start, or SDL falling back to a driver without a
+// window. A driver chosen in SDL_VIDEODRIVER is taken as wanted, windowless or not (the tests draw
+// without a screen that way); a Wayland display named in WAYLAND_DISPLAY is left for SDL to try.
 void startSdlOrExit(Uint32 flags);

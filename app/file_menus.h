@@ -16,12 +16,12 @@ struct Game;
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// The Load list: title "Load" (or the message, when there is one), a line per save with its date and game
-// time, newest first, then "Back".
+// The Load list: title "Load" with the message under it, a line per save with its date and game time,
+// newest first, then "Back".
 MenuList loadMenuList(const std::vector<SaveListing>& saves, const std::string& message);
 
 // Shows the saves until one is read and checked (true: it waits in game.files.chosenSave for the set-up)
-// or "Back" or the program's end (false). A refused file is named in the title and on stderr and left
+// or "Back" or the program's end (false). A refused file is named under the title and on stderr and left
 // as it is.
 bool runLoadMenu(Game& game);
 

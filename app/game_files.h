@@ -19,6 +19,7 @@ struct GameFiles {
     StoredSettings written;                // what the settings file holds (the defaults before any file)
     std::string savesFolder;               // the saves folder; empty when the environment names none
     std::string savesFolderMessage;        // why there is no saves folder, when there is none
+    int claimedFolder;                     // the data folder's lock, held until the process ends; -1: none
     WorldIdentity world;                   // the true world a save must fit; valid when worldKnown
     int32_t worldKnown;                    // truth value: world holds the running world's checksum
     int32_t nextAutosaveMs;                // game time of the next autosave

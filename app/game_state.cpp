@@ -22,6 +22,7 @@ void initGame(Game& game) {
     game.files = GameFiles{};
     game.files.written = defaultSettings();
     game.files.nextAutosaveMs = autosaveIntervalMs;
+    game.files.claimedFolder = -1; // a claim is never released: its descriptor ends with the process
     game.drawWarmUpDue = 0;
     game.hud = HudState{};
     game.windowedWidth = game.windowedHeight = 0;

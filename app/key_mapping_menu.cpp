@@ -2,9 +2,11 @@
 #include <SDL.h>
 
 #include "app/bound_keys.h"
+#include "app/ending_guard.h"
 #include "app/file_menus.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
+#include "app/menus.h"
 #include "app/settings_store.h"
 #include "app/shell_input.h"
 #include "app/window_guard.h"
@@ -37,7 +39,7 @@ bool waitForKey(Game& game, int32_t page, KeyAction action, int32_t item, KeyBin
     MenuList list = keyMappingList(s.keys, page, action);
     MenuState menu =
         openMenu(list, item, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
-    while (!game.run.quitRequested) {
+    while (!programEnding(game.run)) {
         if (windowWithinGl(game.windowLimits)) {
             drawMenuScreen(game, list, menu.layout, menu.current, 0);
             swapWindowBuffers(game.windowLimits);
@@ -85,7 +87,7 @@ static void runKeyMappingPage(Game& game, int32_t page) {
     const int32_t back = page == 0 ? firstPageBack : secondPageBack;
     int32_t item = 1;
     for (;;) {
-        item = runMenu(game, keyMappingList(game.settings.keys, page, keyActionCount), item);
+        item = runMenu(game, withTrouble(game, keyMappingList(game.settings.keys, page, keyActionCount)), item);
         if (item == -1) {
             game.run.quitRequested = -1;
             return;

@@ -20,7 +20,7 @@ static std::string saveLabel(const SaveListing& save) {
 }
 
 MenuList loadMenuList(const std::vector<SaveListing>& saves, const std::string& message) {
-    MenuList list{{message.empty() ? std::string("Load") : message}};
+    MenuList list{{"Load"}, message};
     for (const SaveListing& save : saves) list.entries.push_back(saveLabel(save));
     list.entries.push_back("Back");
     return list;
@@ -46,7 +46,7 @@ bool runLoadMenu(Game& game) {
         holdMenuUntilWorldMade(game, list, current);
         if (game.run.quitRequested) return false;
         finishWorldMaking(game.making);
-        if (readSaveFile(files.savesFolder, save.name, &worldIdentityOf(game), files.chosenSave, message)) {
+        if (readCheckedSave(game, save.name.c_str(), files.chosenSave, message)) {
             files.startFromChosenSave = -1;
             return true;
         }

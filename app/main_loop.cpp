@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include "app/bound_keys.h"
+#include "app/ending_guard.h"
 #include "app/frame.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
@@ -157,5 +158,5 @@ void runFrameLoop(Game& game) {
     audioMenuClosed(); // the main menu's
     if (!game.run.quitRequested) runFrame(game);
     returnFreedMemory();
-    while (!game.run.quitRequested) runFrame(game);
+    while (!programEnding(game.run)) runFrame(game);
 }

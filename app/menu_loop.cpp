@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include "app/draw_warm_up.h"
+#include "app/ending_guard.h"
 #include "app/game_state.h"
+#include "app/held_keys.h"
 #include "app/shell_input.h"
 #include "app/test_probe.h"
 #include "app/window_guard.h"
@@ -66,7 +68,8 @@ bool shellInputAsksPicture(Game& game, MenuState& menu, const InputEvent& in) {
 
 // The menu is drawn only when something asks for it; between inputs the loop sleeps, so a menu left
 // alone costs next to nothing. After a close request the events already queued are still handled, then
-// the menu ends with -1.
+// the menu ends with -1. Keys down as it opens are ignored until let go; a focus change (an expose
+// input) forgets those no longer down, whose releases went to another window.
 int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     const Settings& s = game.settings;
     audioMenuOpened(); // the game's sounds fade out, the ambience down
@@ -76,14 +79,16 @@ int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     endHudPresses(game.hud);
     MenuState menu =
         openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
+    menu.heldKeys = keysHeldNow(); // a Return still down from before chooses nothing
     bool due = true;
-    while (!game.run.quitRequested) {
+    while (!programEnding(game.run)) {
         due = showMenuIfDue(game, menu, due);
         SDL_Delay(menuInputPaceMs);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             const InputEvent in = translateEvent(event);
             if (shellInputAsksPicture(game, menu, in)) due = true;
+            if (in.kind == InputKind::Exposed && !menu.heldKeys.empty()) keepKeysStillHeld(menu, keysHeldNow());
             const int32_t framedBefore = menu.current, hoveredBefore = menu.hovered;
             const MenuOutcome outcome = menuApplyInputHeard(menu, in);
             if (outcome.action == MenuAction::Choose && !game.run.quitRequested) return outcome.item;
@@ -100,7 +105,7 @@ void holdMenuUntilWorldMade(Game& game, const MenuList& list, int32_t current) {
     MenuState menu =
         openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);
     bool due = true;
-    while (!game.run.quitRequested && !worldMade(game.making)) {
+    while (!programEnding(game.run) && !worldMade(game.making)) {
         due = showMenuIfDue(game, menu, due);
         SDL_Delay(menuInputPaceMs); // the world's end is noticed as soon as a key would be
         SDL_Event event;

@@ -52,6 +52,11 @@ MenuList graphicsMenuList(const Settings& s) {
                      "Back"}};
 }
 
+MenuList withTrouble(const Game& game, MenuList list) {
+    list.note = game.files.menuMessage;
+    return list;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Choices
 // ---------------------------------------------------------------------------------------------------
@@ -68,11 +73,6 @@ void drainBeforeRestart(RunFlags& run) {
     do {
         if (event.type == SDL_QUIT) run.quitRequested = -1;
     } while (SDL_PollEvent(&event));
-}
-
-MenuList withTroubleTitle(const Game& game, MenuList list) {
-    if (!game.files.menuMessage.empty()) list.entries[0] = game.files.menuMessage;
-    return list;
 }
 
 void rebuildIfPlaying(Game& game) {
@@ -116,7 +116,7 @@ void applyGraphicsChoice(Game& game, int32_t item) {
 static void runGraphicsMenu(Game& game) {
     int32_t sub = 1;
     for (;;) {
-        sub = runMenu(game, graphicsMenuList(game.settings), sub);
+        sub = runMenu(game, withTrouble(game, graphicsMenuList(game.settings)), sub);
         if (sub == -1) {
             game.run.quitRequested = -1;
             return;
@@ -127,11 +127,11 @@ static void runGraphicsMenu(Game& game) {
     }
 }
 
-// A save or load that went wrong since the last menu is told in the title.
+// A save, load or settings write that went wrong since the last menu is told under the title.
 void runOptionsMenu(Game& game) {
     int32_t main = 1;
     for (;;) {
-        main = runMenu(game, withTroubleTitle(game, optionsMenuList()), main);
+        main = runMenu(game, withTrouble(game, optionsMenuList()), main);
         if (main == optionsGraphics) runGraphicsMenu(game);
         if (main == optionsKeyMapping) runKeyMappingMenu(game);
         if (main == optionsSound) runSoundMenu(game);
@@ -144,12 +144,11 @@ void runOptionsMenu(Game& game) {
     }
 }
 
-// The main list is built once for the whole stay in the main menu.
+// The main list is built for each showing, so that a trouble met in "Load" or the options shows in it.
 bool chooseFromMainMenu(Game& game) {
-    const MenuList list = mainMenuList();
     int32_t current = 1;
     for (;;) {
-        current = runMenu(game, list, current);
+        current = runMenu(game, withTrouble(game, mainMenuList()), current);
         if (current == mainOptions) runOptionsMenu(game);
         if (current == mainQuit || current == -1 || game.run.quitRequested) return false;
         if (current == mainNew) return true;

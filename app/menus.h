@@ -17,6 +17,9 @@ MenuList mainMenuList();
 MenuList optionsMenuList();
 MenuList graphicsMenuList(const Settings& settings);
 
+// The list with the last save, load or settings trouble (game.files.menuMessage) as its note.
+MenuList withTrouble(const Game& game, MenuList list);
+
 // Carries out graphics item 1..5: flips its setting and does what the change needs (a new window, a
 // rebuilt world mesh when a game exists).
 void applyGraphicsChoice(Game& game, int32_t item);

@@ -12,17 +12,25 @@
 #include "app/game_state.h"
 #include "app/startup.h"
 #include "saves/file_store.h"
+#include "saves/save_checks.h"
 #include "saves/save_slots.h"
 #include "sim/simulation.h"
+#include "saves/settings_file.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Where and what
 // ---------------------------------------------------------------------------------------------------
 
+// The claim is on the game's data folder (the saves folder's parent), which no write locks: a write's
+// lock on the saves folder itself must not wait for this game's own claim.
 void findSavesFolder(Game& game) {
     GameFiles& files = game.files;
     std::string message;
-    if (savesFolderFromEnvironment(files.savesFolder, message)) return;
+    if (savesFolderFromEnvironment(files.savesFolder, message)) {
+        const std::string dataFolder = files.savesFolder.substr(0, files.savesFolder.rfind('/'));
+        if (!claimFolder(dataFolder, files.claimedFolder, message)) tellSaveTrouble(game, message);
+        return;
+    }
     files.savesFolder.clear();
     files.savesFolderMessage = message;
     tellSaveTrouble(game, message);
@@ -45,12 +53,15 @@ const WorldIdentity& worldIdentityOf(Game& game) {
     return files.world;
 }
 
+// The view is clamped first, as the next frame would: a wheel notch and F5 in one frame's events leave
+// the origin unclamped until then, and a save holds only views the game can show.
 SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
+    keepViewBoxInWorld(game);
     SavedState s;
     const Settings& g = game.settings;
     s.world = worldIdentityOf(game);
     s.savedAtSeconds = savedAtSeconds;
-    s.gameTimeMs = game.clock.nowMs < 0 ? 0 : game.clock.nowMs;
+    s.gameTimeMs = game.clock.nowMs; // wrapped after 2^31 ms, as every game time is
     s.camera = game.view.camera;
     s.viewMin = game.view.viewBox.min;
     s.viewOrigin = game.view.viewOrigin;
@@ -101,7 +112,7 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
         setSelected(game.view.selection, (int32_t)i + 1, s.selected[i]);
 
     View& view = game.view;
-    view.camera = s.camera;
+    view.camera = normalisedCamera(s.camera);
     view.viewOrigin = s.viewOrigin;
     view.viewBox = viewBoxAt(s.viewMin);
     view.hoveredCell = Vector3(-1, -1, -1);
@@ -109,6 +120,7 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     view.dragStart = Vector3(-1, -1, -1);
     view.panDragActive = 0;
     keepViewBoxInWorld(game);
+    initOrders(game.orders); // an armed order and the markers of orders given after the save go
 
     clockStartAt(game.clock, s.gameTimeMs);
     // The ticks go on from the last one at or before the saved time: the start of every step of this
@@ -123,6 +135,16 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     return true;
 }
 
+bool readCheckedSave(Game& game, const char* name, SavedGame& saved, std::string& message) {
+    std::string why;
+    if (!readSaveFile(game.files.savesFolder, name, &worldIdentityOf(game), saved, message)) return false;
+    if (checkSavedState(saved.state, game.sim.world, saved.knownCells.data(), saved.visitCells.data(), why))
+        return true;
+    message = std::string("cannot load ") + name + ": " + why;
+    saved = SavedGame{};
+    return false;
+}
+
 bool loadGameNamed(Game& game, const char* name) {
     GameFiles& files = game.files;
     if (files.savesFolder.empty()) {
@@ -132,8 +154,7 @@ bool loadGameNamed(Game& game, const char* name) {
     collectSaveWrite(game, true); // a quick save still being written is the one to load
     SavedGame saved;
     std::string message;
-    if (!readSaveFile(files.savesFolder, name, &worldIdentityOf(game), saved, message) ||
-        !applySavedGame(game, saved, message)) {
+    if (!readCheckedSave(game, name, saved, message) || !applySavedGame(game, saved, message)) {
         tellSaveTrouble(game, message);
         return false;
     }
@@ -145,6 +166,10 @@ bool loadGameNamed(Game& game, const char* name) {
 // Saving
 // ---------------------------------------------------------------------------------------------------
 
+bool isGameSaveTrouble(const std::string& message) {
+    return message.rfind("cannot save", 0) == 0 && message.rfind(settingsSaveTrouble, 0) != 0;
+}
+
 void collectSaveWrite(Game& game, bool wait) {
     std::future<std::string>& pending = game.files.pendingWrite;
     if (!pending.valid()) return;
@@ -152,7 +177,7 @@ void collectSaveWrite(Game& game, bool wait) {
     const std::string message = pending.get();
     if (!message.empty()) {
         tellSaveTrouble(game, message);
-    } else if (game.files.menuMessage.rfind("cannot save", 0) == 0) {
+    } else if (isGameSaveTrouble(game.files.menuMessage)) {
         game.files.menuMessage.clear(); // saving works again
         game.files.lastSaidMessage.clear();
     }
@@ -169,7 +194,9 @@ bool saveGameAs(Game& game, const char* name) {
     const SavedState state = savedStateOf(game, (int64_t)std::time(nullptr));
     std::vector<uint8_t> bytes;
     std::string message;
-    if (!encodeWorldSave(state, game.sim.world, bytes, message)) {
+    // A state its own loader would refuse is never written: the file on disk stays the last good one.
+    if (!checkSavedState(state, game.sim.world, nullptr, game.sim.world.visitGrid.cells, message) ||
+        !encodeWorldSave(state, game.sim.world, bytes, message)) {
         tellSaveTrouble(game, std::string("cannot save ") + name + ": " + message);
         return false;
     }

@@ -36,18 +36,29 @@ const WorldIdentity& worldIdentityOf(Game& game);
 // camera, the view box and origin, the graphics settings and roster slots 1..last.
 SavedState savedStateOf(Game& game, int64_t savedAtSeconds);
 
-// Puts a checked save into the running game: both grids, the roster, the camera and view box, the clock
+// Puts a checked save into the running game: both grids, the roster, the camera (its frame normalised)
+// and view box, no armed order and no order markers, the clock
 // continuing from the saved game time, the next autosave five minutes after it, and the world mesh of
 // the view box. False, with nothing changed, when the grids do not fit the game's world. The graphics
 // settings stay the player's own.
 bool applySavedGame(Game& game, const SavedGame& saved, std::string& message);
 
 // Encodes the game now and writes it as `name` on a helper thread (a write still running is waited for
-// first). False when it cannot even be started; the trouble is then told (see tellSaveTrouble).
+// first). False when it cannot even be started, or the state fails checkSavedState (the file on disk is
+// then left as it was); the trouble is then told (see tellSaveTrouble).
 bool saveGameAs(Game& game, const char* name);
+
+// Whether a menu message is the trouble of a game save ("cannot save quicksave: ..."), as opposed to a
+// settings write's ("cannot save the settings: ..."), which only a settings write clears.
+bool isGameSaveTrouble(const std::string& message);
 
 // Waits for a save being written and tells its trouble, if any. `wait` false only looks whether it ended.
 void collectSaveWrite(Game& game, bool wait);
+
+// Reads the save `name` from the saves folder and checks it against the running game's true world
+// (checkSavedState): false with "cannot load <name>: <reason>" for a file the game cannot play, `saved`
+// then empty. The true world must be made.
+bool readCheckedSave(Game& game, const char* name, SavedGame& saved, std::string& message);
 
 // Reads the save `name` and puts it into the running game; a refused file changes nothing and is told.
 bool loadGameNamed(Game& game, const char* name);

@@ -59,20 +59,29 @@ void readSettingsAtStart(Game& game) {
     files.written = loadSettingsFile(files.settingsPath, messages);
     for (const std::string& m : messages) std::fprintf(stderr, "namehere: %s\n", m.c_str());
     applyStoredSettings(game.settings, files.written);
+    // The menus show one line: why the file is left alone when it is (what the player most needs to
+    // know while changing settings), else the first fault.
+    if (!messages.empty()) {
+        files.menuMessage = files.written.leaveFileAsIs ? messages.back() : messages.front();
+        if (!files.written.leaveFileAsIs && messages.size() > 1)
+            files.menuMessage += " (and " + std::to_string(messages.size() - 1) + " more on stderr)";
+    }
 }
 
 // The text is the comparison: it holds every field in a fixed order, so equal text is equal settings.
 void keepSettings(Game& game) {
     GameFiles& files = game.files;
-    if (files.settingsPath.empty()) return;
+    if (files.settingsPath.empty() || files.written.leaveFileAsIs) return;
     const StoredSettings now = storedSettingsOf(game.settings, files.written);
     if (serialiseSettings(now) == serialiseSettings(files.written)) return;
     std::string message;
     if (saveSettingsFile(files.settingsPath, now, message)) {
         files.written = now;
         files.lastSettingsMessage.clear();
+        if (files.menuMessage.rfind(settingsSaveTrouble, 0) == 0) files.menuMessage.clear();
         return;
     }
     if (message != files.lastSettingsMessage) std::fprintf(stderr, "namehere: %s\n", message.c_str());
     files.lastSettingsMessage = message;
+    files.menuMessage = message; // in the next menu, as a save's trouble is
 }

@@ -19,9 +19,11 @@ StoredSettings storedSettingsOf(const Settings& settings, const StoredSettings& 
 void applyStoredSettings(Settings& settings, const StoredSettings& stored);
 
 // Finds settings.ini from the environment and reads it into game.settings; every message goes to stderr
-// on a line of its own. No file leaves the start settings as they are. Call before the first window.
+// on a line of its own, and one of them to the menus. No file leaves the start settings as they are.
+// Call before the first window.
 void readSettingsAtStart(Game& game);
 
-// Writes the settings file when the settings differ from what it holds. A failure is said once on
-// stderr (and again only when the reason changes); the game goes on with its settings in memory.
+// Writes the settings file when the settings differ from what it holds, unless it is to be left as it
+// is this run. A failure is said once on stderr (and again only when the reason changes) and in the next
+// menu; the game goes on with its settings in memory.
 void keepSettings(Game& game);

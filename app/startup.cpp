@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/ending_guard.h"
 #include "app/fatal_errors.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
@@ -86,8 +87,9 @@ static void continueChosenSave(Game& game) {
 int runProgram() {
     Game game;
     initGame(game);
+    catchEndingSignals(); // before SDL, which would turn SIGINT and SIGTERM into a quit without a word
     startUp(game);
-    // Any way out of the main menu but "New" ends the program with status 0.
+    // Any way out of the main menu but "New" ends the program with status 0, unless a signal ended it.
     if (chooseFromMainMenu(game)) {
         holdMenuUntilWorldMade(game, mainMenuList(), 1); // "New" stays framed while the world is finished
         if (!game.run.quitRequested) {
@@ -97,8 +99,9 @@ int runProgram() {
             saveOnQuit(game);
         }
     }
+    const int status = endingSignalStatus(game);
     stopGameSound();
     SDL_Quit();
     releaseGame(game);
-    return 0;
+    return status;
 }

@@ -58,6 +58,8 @@ std::string commonFields(const Game& game, const char* screen) {
     appendNumber(out, "fog", s.hideFog);
     appendNumber(out, "invert", s.invertColours);
     out += " mouse=" + std::to_string(game.input.mouseX) + "," + std::to_string(game.input.mouseY);
+    char driver[32] = "";
+    out += std::string(" driver=") + (SDL_VideoDriverName(driver, sizeof driver) ? driver : "-");
     return out;
 }
 
@@ -118,10 +120,13 @@ void reportMenuFrame(const Game& game, const MenuList& list, int32_t current, in
     if (!probeOn()) return;
     std::string out = commonFields(game, "menu");
     std::string title = list.entries.empty() ? std::string("-") : list.entries[0];
-    for (char& c : title)
-        if (c == ' ' || c == '=' || (unsigned char)c < 33) c = '_';
+    std::string note = list.note.empty() ? std::string("-") : list.note;
+    for (std::string* text : {&title, &note})
+        for (char& c : *text)
+            if (c == ' ' || c == '=' || (unsigned char)c < 33) c = '_';
     out += " title=" + title;
     appendNumber(out, "current", current);
     appendNumber(out, "hovered", hovered);
+    out += " note=" + note;
     publish(out);
 }

@@ -6,8 +6,10 @@
 // game's window with one line of space-separated name=value fields:
 //   frame=<frames shown since start> screen=menu|game w=<width> h=<height> full=<fullScreen>
 //   swap=<swapControl> smooth=<smoothTerrain> fog=<hideFog> invert=<invertColours> mouse=<x>,<y>
-// (the settings' stored values and the pointer's last position)
+//   driver=<SDL's video driver, x11 for a real window>
+// (the settings' stored values, the pointer's last position and what drew the frame)
 // then for a menu: title=<title, spaces as _> current=<keyboard choice> hovered=<item under the pointer>
+//   note=<the trouble told under the title, spaces as _, or ->
 // and for the game: time=<game ms> dt=<last frame's ms> view=<view box min corner>
 //   distance=<eye to target> forward=<camera forward> hovered=<hovered cell> unit=<hovered unit>
 //   drag=<0 or 1> armed=<1 while a move or patrol order waits for its click, else 0> marker=<game ms since the last order's markers were set, -1 for none>

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/ending_guard.h"
 #include "app/fatal_errors.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
@@ -31,6 +32,7 @@ void initVideo(Game& game) {
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, s.swapControl); // before the mode, or it has no effect
     setWindowIcon("Icon.png");                                // before the mode too: a new window takes it
     setVideoMode((float)s.screenWidth, (float)s.screenHeight, s.fullScreen, s, game.windowLimits);
+    keepGameOnLostDisplay(game); // SDL may have set Xlib's handler with the new window
     SDL_WM_SetCaption("~NameHere~", "");
     setFixedGlState();
     setPerspective(s.screenWidth, s.screenHeight, nearPlane, farPlane);

@@ -33,10 +33,6 @@ constexpr float farthestZoom = 128;
 // compass direction nearest the camera's right always lies within it, the others never do.
 constexpr double compassReach = 0.3902806440322561;
 
-// The view box's lowest min.y: the box may reach 20 layers below the world, so its top row can sit on
-// layer 1; its own min.y is then raised to layer 1.
-constexpr float lowestOriginY = 1 - (viewBoxSpanY - 1);
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -184,21 +180,17 @@ static void dragUnderMouse(Game& game, const Vector3& mouse) {
 void keepViewBoxInWorld(Game& game) {
     ViewBox& viewBox = game.view.viewBox;
     Vector3& o = game.view.viewOrigin;
-    const int32_t spanX = viewBoxSpanX - 1, spanY = viewBoxSpanY - 1, spanZ = viewBoxSpanZ - 1;
-    if (o.x < 1) o.x = 1;
-    if (o.y < lowestOriginY) o.y = lowestOriginY;
-    if (o.z < 1) o.z = 1;
     const World& world = game.sim.world;
-    if (o.x > world.sizeX - spanX) o.x = (float)(world.sizeX - spanX);
-    if (o.y > world.height - spanY) o.y = (float)(world.height - spanY);
-    if (o.z > world.sizeZ - spanZ) o.z = (float)(world.sizeZ - spanZ);
+    const ViewOriginRange range = viewOriginRange(world.sizeX, world.height, world.sizeZ);
+    o = clampedViewOrigin(o, range);
 
-    Vector3 cell = floorOf(o);
+    const Vector3 min = viewBoxMinFor(o);
+    const int32_t spanY = viewBoxSpanY - 1;
     // max.y is compared because min.y may have been raised to layer 1.
-    bool moved = viewBox.min.x != cell.x || viewBox.max.y - spanY != cell.y || viewBox.min.z != cell.z;
+    bool moved = viewBox.min.x != min.x || viewBox.max.y - spanY != std::floor(o.y) || viewBox.min.z != min.z;
     if (!moved) return;
-    viewBox = viewBoxAt(cell);
-    if (cell.y < 1) viewBox.min.y = 1;
+    viewBox = viewBoxAt(floorOf(o));
+    viewBox.min = min;
     game.run.worldMeshDirty = -1;
 }
 

@@ -8,6 +8,7 @@
 #include "render/camera.h"
 #include "units/picking.h"
 #include "units/selection.h"
+#include "world/view_range.h"
 
 struct Game;
 
@@ -15,10 +16,7 @@ struct Game;
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-// Cells the view box spans along x, y and z, both corners included: max = min + span - 1.
-constexpr int32_t viewBoxSpanX = 64;
-constexpr int32_t viewBoxSpanY = 21;
-constexpr int32_t viewBoxSpanZ = 64;
+// The view box's span (viewBoxSpanX, Y, Z) and the range of its origin: world/view_range.h.
 
 struct ViewBox {
     Vector3 min; // world cells, whole numbers, both corners inclusive
@@ -71,6 +69,6 @@ void zoomCamera(Camera& camera, float distance);
 Vector3 cursorOverPlane(const Vector3& eye, const Vector3& through, float planeY, float extentX,
                         float extentZ);
 
-// Clamps viewOrigin into the world and moves the view box when it crossed a cell boundary, marking the
-// world mesh dirty.
+// Clamps viewOrigin into viewOriginRange of the world and moves the view box (to viewBoxMinFor the
+// origin) when it crossed a cell boundary, marking the world mesh dirty.
 void keepViewBoxInWorld(Game& game);

@@ -1,60 +1,132 @@
 // fuzz/make_save_seeds.cpp — writes the seed corpora of the save and settings fuzzers:
 //   make_save_seeds <save folder> <settings folder>
-// The saves are of a 6 x 5 x 4 world, small enough for the fuzzer to change every part of: one with a
-// walking and an idle unit, one without units. Each is written twice, the copy behind a leading odd
-// byte that asks the target to mend its checksums (see save_memory_fuzz.cpp), and the plain copy
-// behind an even one.
+// The saves are of the fuzz world (save_fuzz_world.h), small enough for the fuzzer to change every part
+// of, and are the kinds of input a hunt for save faults takes: whole saves the check accepts (with a
+// walking and an idle unit and the view box at its lowest, and without units); each cut short at the
+// places that matter; bit flips in every part, left as they are and with the checksums mended; forged
+// headers; and states the format holds but the game cannot reach (a zero or far-out camera, a view box
+// below its lowest, a unit in rock, two units on one cell, a path that jumps, a viewer count missing,
+// a world smaller than the view box). Each is written behind a leading byte: even for the bytes as
+// they are, odd to ask the target to mend the checksums (see save_memory_fuzz.cpp).
+#include <zlib.h>
+
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "fuzz/save_fuzz_world.h"
 #include "saves/save_file.h"
 #include "saves/settings_file.h"
 
 namespace {
-
-SavedGame tinyGame(bool withUnits) {
-    SavedGame g;
-    SavedState& s = g.state;
-    s.world = {6, 5, 4, 14, 17, 25, 0x12345678u};
-    s.savedAtSeconds = 1766590000;
-    s.gameTimeMs = 65000;
-    s.camera = {{1, 9, -4}, {3, 1, 3}, {0, -0.6f, 0.8f}, {1, 0, 0}, {0, 0.8f, 0.6f}};
-    s.viewMin = Vector3(1, 1, 1);
-    s.viewOrigin = Vector3(1.5f, 1, 1.25f);
-    s.graphics = {1, -1, 0, 0, -1};
-    if (withUnits) {
-        Unit walker{}, idle{};
-        walker.position = Cell(2, 2, 3);
-        walker.previousPosition = Cell(2, 2, 2);
-        walker.boxSize = idle.boxSize = Cell(1, 2, 1);
-        walker.pathLast = 2;
-        walker.waypointIndex = 1;
-        walker.waypoints[0] = Cell(2, 2, 2);
-        walker.waypoints[1] = Cell(2, 2, 3);
-        walker.waypoints[2] = Cell(3, 2, 3);
-        walker.stepStartMs = 64800;
-        walker.stepEndMs = 65400;
-        walker.health = 90;
-        walker.maxHealth = idle.maxHealth = 100;
-        idle.position = Cell(5, 3, 4);
-        idle.health = 80;
-        s.units = {walker, idle};
-        s.selected = {-1, 0};
-    }
-    size_t bytes = (size_t)saveGridBytes(s.world);
-    for (size_t i = 0; i < bytes; i++) {
-        g.knownCells.push_back((uint8_t)(i % 7 == 0 ? 8 : i % 3 == 0 ? 2 : 7));
-        g.visitCells.push_back((uint8_t)(i % 11 == 0 ? 1 : 0));
-    }
-    return g;
-}
 
 bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(name.c_str(), "wb");
     if (!file) return false;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+std::vector<uint8_t> encoded(const SavedGame& g) {
+    std::vector<uint8_t> bytes;
+    std::string message;
+    encodeSave(g.state, g.knownCells.data(), g.visitCells.data(), bytes, message);
+    return bytes;
+}
+
+void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) bytes[at + i] = (uint8_t)(v >> (8 * i));
+}
+
+// The header's own checksum written again, so that a forged header passes it.
+void resealHeader(std::vector<uint8_t>& bytes) {
+    putU32(bytes, saveHeaderBytes - 4, (uint32_t)crc32_z(0, bytes.data(), saveHeaderBytes - 4));
+}
+
+// Writes the save as seed `name`, behind the leading byte of each mode asked for.
+bool writeSeed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& save,
+               std::initializer_list<uint8_t> modes) {
+    bool ok = true;
+    for (uint8_t mode : modes) {
+        std::vector<uint8_t> seed(1, mode);
+        seed.insert(seed.end(), save.begin(), save.end());
+        ok = writeFile(folder + "/" + name + (mode & 1 ? "_mend" : "") + ".save", seed) && ok;
+    }
+    return ok;
+}
+
+bool writeSaveSeeds(const std::string& folder) {
+    World world;
+    makeFuzzWorld(world);
+    if (!world.visitGrid.cells) return false;
+    const SavedGame game = fuzzSeedGame(world, true);
+    const std::vector<uint8_t> whole = encoded(game);
+    bool ok = !whole.empty();
+    ok = writeSeed(folder, "units", whole, {0, 1}) && ok;
+    ok = writeSeed(folder, "no_units", encoded(fuzzSeedGame(world, false)), {0, 1}) && ok;
+
+    // Cut short: in the magic, in the header, at its end, in the state, in each grid, one byte short.
+    for (size_t cut : {(size_t)5, (size_t)60, saveHeaderBytes, saveHeaderBytes + 40, whole.size() / 2,
+                       whole.size() - 9, whole.size() - 1})
+        ok = writeSeed(folder, "cut_" + std::to_string(cut), std::vector<uint8_t>(whole.begin(), whole.begin() + cut),
+                       {0}) && ok;
+
+    // Bit flips in the header's fields, the state and both grids.
+    for (size_t at : {(size_t)12, (size_t)26, (size_t)60, saveHeaderBytes + 4, saveHeaderBytes + 90,
+                      saveHeaderBytes + 200, whole.size() - 30, whole.size() - 3}) {
+        std::vector<uint8_t> flipped = whole;
+        flipped[at] ^= 0x10;
+        ok = writeSeed(folder, "flip_" + std::to_string(at), flipped, {0, 1}) && ok;
+    }
+
+    // Forged headers, their checksum sealed again: sizes no grid fits, a newer format, a reserved word.
+    const struct {
+        const char* name;
+        size_t at;
+        uint32_t value;
+    } forgeries[] = {{"columns", 28, 65534}, {"height", 36, 0xFFFFFFFFu}, {"version", 8, 2},
+                     {"state_size", 64, 0x7FFFFFFFu}, {"grid_size", 88, 1u << 30}, {"reserved", 76, 1},
+                     {"wrapped_time", 24, 0x80000005u}};
+    for (const auto& f : forgeries) {
+        std::vector<uint8_t> forged = whole;
+        putU32(forged, f.at, f.value);
+        resealHeader(forged);
+        ok = writeSeed(folder, std::string("header_") + f.name, forged, {0}) && ok;
+    }
+
+    // States the format holds and the game cannot reach, and two it can that an old check refused.
+    const struct {
+        const char* name;
+        std::function<void(SavedGame&)> spoil;
+    } states[] = {
+        {"zero_camera", [](SavedGame& g) { g.state.camera.forward = g.state.camera.up = Vector3(); }},
+        {"far_eye", [](SavedGame& g) { g.state.camera.eye.y = 3e38f; }},
+        {"skewed_camera", [](SavedGame& g) { g.state.camera.up = g.state.camera.forward; }},
+        {"view_below_lowest", [](SavedGame& g) { g.state.viewOrigin.y = -20; }},
+        {"view_box_beyond", [](SavedGame& g) { g.state.viewMin.x = 4; }},
+        {"view_at_top", [](SavedGame& g) {
+             g.state.viewOrigin = Vector3(3, 4, 3);
+             g.state.viewMin = Vector3(3, 4, 3);
+         }},
+        {"unit_in_rock", [](SavedGame& g) { g.state.units[1].position = Cell(20, 4, 20); }},
+        {"unit_in_air", [](SavedGame& g) { g.state.units[1].position = Cell(30, 9, 30); }},
+        {"two_in_one_cell", [](SavedGame& g) { g.state.units.push_back(g.state.units[1]); }},
+        {"path_jumps", [](SavedGame& g) { g.state.units[0].waypoints[2] = Cell(60, 4, 60); }},
+        {"no_viewer", [](SavedGame& g) {
+             for (uint8_t& v : g.visitCells) v = 0;
+         }},
+        {"small_world", [](SavedGame& g) { g.state.world.sizeX = 60; }},
+        {"wrapped_time", [](SavedGame& g) { g.state.gameTimeMs = -2000000000; }},
+    };
+    for (const auto& c : states) {
+        SavedGame spoilt = game;
+        c.spoil(spoilt);
+        const std::vector<uint8_t> bytes = encoded(spoilt);
+        ok = !bytes.empty() && writeSeed(folder, std::string("state_") + c.name, bytes, {0, 1}) && ok;
+    }
+    freeWorld(world);
+    return ok;
 }
 
 } // namespace
@@ -65,21 +137,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string saveFolder = argv[1], settingsFolder = argv[2];
-    bool ok = true;
-    for (bool withUnits : {true, false}) {
-        SavedGame g = tinyGame(withUnits);
-        std::vector<uint8_t> bytes;
-        std::string message;
-        ok = encodeSave(g.state, g.knownCells.data(), g.visitCells.data(), bytes, message) && ok;
-        for (uint8_t mode : {0, 1}) {
-            std::vector<uint8_t> seed(1, mode);
-            seed.insert(seed.end(), bytes.begin(), bytes.end());
-            ok = writeFile(saveFolder + "/" + (withUnits ? "units" : "no_units") + (mode ? "_mend" : "") +
-                               ".save",
-                           seed) &&
-                 ok;
-        }
-    }
+    bool ok = writeSaveSeeds(saveFolder);
     StoredSettings changed = defaultSettings();
     changed.graphics.hideFog = -1;
     changed.windowWidth = 1280;

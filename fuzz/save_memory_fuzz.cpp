@@ -1,14 +1,21 @@
 // fuzz/save_memory_fuzz.cpp — libFuzzer target: save files in memory through decodeSave and
-// decodeSaveSummary.
+// decodeSaveSummary, and every accepted state through the game's own check of a save (checkSavedState)
+// against the fuzz world (save_fuzz_world.h).
 //
 // A fuzzer cannot forge a CRC-32, so inputs whose first byte is odd have their checksums mended before
 // they are decoded: the rest of the input is taken as a save whose header and sections then pass their
 // checksums, and the fuzzer reaches the size checks, the state reader and the decompressor behind them.
+//
+// A state the check accepts must also go out through the writer the game uses (the check on the
+// running world's own grids, then encodeWorldSave) and come back whole: what the loader accepts, the
+// writer writes, and what the writer writes, the loader accepts.
 #include <zlib.h>
 
 #include <cstring>
 #include <vector>
 
+#include "fuzz/save_fuzz_world.h"
+#include "saves/save_checks.h"
 #include "saves/save_file.h"
 
 namespace {
@@ -36,6 +43,45 @@ void mendChecksums(std::vector<uint8_t>& bytes) {
     putU32(bytes, saveHeaderBytes - 4, (uint32_t)crc32_z(0, bytes.data(), saveHeaderBytes - 4));
 }
 
+// The true world, and a second world of the same truth whose known and visit grids take each
+// accepted save's, as the running game's would.
+struct FuzzWorlds {
+    World truth, running;
+    WorldIdentity identity;
+};
+
+FuzzWorlds& fuzzWorlds() {
+    static FuzzWorlds* worlds = [] {
+        FuzzWorlds* w = new FuzzWorlds;
+        makeFuzzWorld(w->truth);
+        makeFuzzWorld(w->running);
+        w->identity = fuzzWorldIdentity(w->truth);
+        return w;
+    }();
+    return *worlds;
+}
+
+// The accepted save as the game would take it in and write it out again.
+void throughTheWriter(const SavedGame& game) {
+    FuzzWorlds& w = fuzzWorlds();
+    World& running = w.running;
+    writeKnownCodes(running, game.knownCells.data());
+    std::memcpy(running.visitGrid.cells, game.visitCells.data(), game.visitCells.size());
+    std::string message;
+    if (!checkSavedState(game.state, running, nullptr, running.visitGrid.cells, message)) __builtin_trap();
+    std::vector<uint8_t> bytes;
+    if (!encodeWorldSave(game.state, running, bytes, message)) __builtin_trap();
+    SavedGame back;
+    if (!decodeSave(bytes.data(), bytes.size(), &game.state.world, back, message)) __builtin_trap();
+    if (back.knownCells != game.knownCells || back.visitCells != game.visitCells) __builtin_trap();
+    if (!checkSavedState(back.state, w.truth, back.knownCells.data(), back.visitCells.data(), message))
+        __builtin_trap();
+    // The loader normalises the camera; the normalised one passes the check as well.
+    SavedState normalised = game.state;
+    normalised.camera = normalisedCamera(game.state.camera);
+    if (!checkSavedView(normalised, message)) __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,5 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SavedGame second;
     if (!decodeSave(again.data(), again.size(), &game.state.world, second, message)) __builtin_trap();
     if (second.knownCells != game.knownCells || second.visitCells != game.visitCells) __builtin_trap();
+    // Every accepted state meets the game's check, which accepts it or says why not.
+    const FuzzWorlds& w = fuzzWorlds();
+    message.clear();
+    if (checkSavedState(game.state, w.truth, game.knownCells.data(), game.visitCells.data(), message))
+        throughTheWriter(game);
+    else if (message.empty())
+        __builtin_trap();
     return 0;
 }

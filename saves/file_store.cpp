@@ -1,7 +1,9 @@
 // saves/file_store.cpp — folders, atomic writes and bounded reads, on POSIX calls.
 #include "saves/file_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,13 +97,103 @@ bool makeFolders(const std::string& folder, std::string& message) {
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string& message) {
-    std::string temporary = path + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+// The file a path names once every symbolic link on its last component is followed, so that a write
+// goes through a linked settings file (or save) to the file the link names instead of replacing the
+// link with a plain file. A link to a file that does not exist yet names that file; a path that is not
+// a link, or does not exist, is itself. False with a message for a loop of links.
+static bool followLinks(const std::string& path, std::string& target, std::string& message) {
+    target = path;
+    for (int depth = 0; depth < 40; depth++) { // the kernel's own limit on links in a path
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+        char link[4096];
+        ssize_t n = ::readlink(target.c_str(), link, sizeof link - 1);
+        if (n < 0) {
+            message = failure("cannot write", path, errno);
+            return false;
+        }
+        link[n] = 0;
+        target = link[0] == '/' ? std::string(link) : folderOf(target) + "/" + link;
+    }
+    message = failure("cannot write", path, ELOOP);
+    return false;
+}
+
+// Temporary files are named BASE.XXXXXX.tmp beside BASE; earlier versions of the game used BASE.tmp.
+// The BASE of such a name, or "" for any other name.
+static std::string temporaryBase(const char* name) {
+    size_t n = std::strlen(name);
+    if (n < 5 || std::strcmp(name + n - 4, ".tmp") != 0) return "";
+    std::string base(name, n - 4);
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && base.size() - dot == 7) {
+        const std::string without = base.substr(0, dot);
+        if (without.find('.') != std::string::npos) return without; // BASE.XXXXXX.tmp, BASE itself dotted
+    }
+    return base;
+}
+
+static bool endsWith(const std::string& text, const char* end) {
+    const size_t n = std::strlen(end);
+    return text.size() > n && text.compare(text.size() - n, n, end) == 0;
+}
+
+// Removes what killed writes left in the folder: in the game's own folders the temporary files of any
+// save or settings file, in a folder reached through a link (the player's own) only those of the file
+// being written, so nothing else there is lost. Called only while the folder's lock is held, so no
+// other game's write is in flight (each holds the lock from its temporary file to its rename).
+static void removeStaleTemporaries(int folder, const std::string& onlyOf) {
+    int copy = ::dup(folder); // fdopendir takes the descriptor over, and the lock must stay with ours
+    if (copy < 0) return;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return;
+    }
+    while (struct dirent* entry = ::readdir(dir)) {
+        const std::string base = temporaryBase(entry->d_name);
+        const bool ours = onlyOf.empty() ? endsWith(base, ".save") || endsWith(base, ".ini") : base == onlyOf;
+        if (!base.empty() && ours) ::unlinkat(folder, entry->d_name, 0); // a folder is left: unlinkat fails
+    }
+    ::closedir(dir);
+}
+
+// Locks the folder for one write: waits up to lockWaitMs for another game's write to end. A lock that
+// does not come (a game stopped in the middle of a write) does not stop this one; it only skips the
+// clean-up, which is safe only under the lock. Returns the folder's descriptor (-1 when it cannot be
+// opened) and whether the lock is held.
+static int lockFolder(const std::string& folder, bool& locked) {
+    constexpr int lockWaitMs = 5000, lockPollMs = 5;
+    locked = false;
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    for (int waited = 0; waited <= lockWaitMs; waited += lockPollMs) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            locked = true;
+            return fd;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) return fd; // a file system without locks
+        ::usleep(lockPollMs * 1000);
+    }
+    return fd;
+}
+
+// The file's bytes into a fresh temporary file beside it, flushed, renamed over it. Each write has a
+// temporary file of its own, so two games writing one file never share one: the last rename wins and
+// neither write fails or leaves an empty file.
+static bool writeThroughTemporary(const std::string& target, const uint8_t* data, size_t size,
+                                  std::string& message) {
+    std::string name = target + ".XXXXXX.tmp";
+    std::vector<char> temporary(name.begin(), name.end());
+    temporary.push_back(0);
+    int fd = ::mkostemps(temporary.data(), 4, O_CLOEXEC);
     if (fd < 0) {
-        message = failure("cannot write", temporary, errno);
+        message = failure("cannot write", name, errno);
         return false;
     }
+    // mkstemp makes the file private; a file that exists keeps its own permissions.
+    struct stat old;
+    ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     // A full disk may show at the write, at the flush or only at the close; each leaves the old file.
     bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
     int error = errno;
@@ -109,28 +201,39 @@ bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t si
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && ::rename(temporary.data(), target.c_str()) != 0) {
         ok = false;
         error = errno;
     }
     if (!ok) {
-        ::unlink(temporary.c_str());
-        message = failure("cannot write", path, error);
-        return false;
+        ::unlink(temporary.data());
+        message = failure("cannot write", target, error);
     }
-    // The rename is durable only once the folder's entry is flushed; a failure here leaves a whole file.
-    int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
+    return ok;
 }
 
-// Opens a regular file for reading and gives its size; -1 with a message otherwise.
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string& message) {
+    std::string target;
+    if (!followLinks(path, target, message)) return false;
+    bool locked = false;
+    int folder = lockFolder(folderOf(target), locked);
+    const bool linked = target != path;
+    if (locked) removeStaleTemporaries(folder, linked ? target.substr(target.rfind('/') + 1) : "");
+    bool ok = writeThroughTemporary(target, data, size, message);
+    // The rename is durable only once the folder's entry is flushed; a failure here leaves a whole file.
+    if (folder >= 0) {
+        if (ok) ::fsync(folder);
+        ::close(folder); // and with it the lock
+    }
+    return ok;
+}
+
+// Opens a regular file for reading and gives its size; -1 with a message otherwise. Without O_NONBLOCK
+// the open of a FIFO in the file's place waits for a writer that may never come; a regular file reads
+// the same either way, so the flag stays.
 static int openRegular(const std::string& path, uint64_t& fileBytes, bool& missing, std::string& message) {
     missing = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         missing = errno == ENOENT;
         message = failure("cannot read", path, errno);
@@ -138,8 +241,9 @@ static int openRegular(const std::string& path, uint64_t& fileBytes, bool& missi
     }
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool pipe = S_ISFIFO(info.st_mode), folder = S_ISDIR(info.st_mode);
         ::close(fd);
-        message = "cannot read " + path + ": not a file";
+        message = "cannot read " + path + ": not a file" + (pipe ? " (a named pipe)" : folder ? " (a folder)" : "");
         return -1;
     }
     fileBytes = (uint64_t)info.st_size;
@@ -189,4 +293,18 @@ bool readFilePrefix(const std::string& path, size_t count, std::vector<uint8_t>&
     ::close(fd);
     if (ok) bytes.swap(content);
     return ok;
+}
+
+bool claimFolder(const std::string& folder, int& held, std::string& message) {
+    held = -1;
+    if (!makeFolders(folder, message)) return true; // nothing to share: the writes will say why
+    held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held < 0 || ::flock(held, LOCK_EX | LOCK_NB) == 0) return true;
+    const bool shared = errno == EWOULDBLOCK;
+    ::close(held);
+    held = -1;
+    if (!shared) return true; // a file system without locks: nothing can be told
+    message = "another game is running with the same files (" + folder +
+              "): the save or setting written last is the one kept";
+    return false;
 }

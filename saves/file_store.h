@@ -28,11 +28,25 @@ bool settingsPathFromEnvironment(std::string& path, std::string& message);
 // Creates the folder and any missing parents (mode 0700). True when it exists as a folder afterwards.
 bool makeFolders(const std::string& folder, std::string& message);
 
-// Writes the bytes to path.tmp in the same folder, flushes them to the disk, renames the file over `path`
-// and flushes the folder, so `path` holds either its old or its new content, whole, whatever happens.
-// On failure path.tmp is removed, `path` is as it was, and `message` says why in one line.
+// Writes the bytes to a temporary file of this write's own (PATH.XXXXXX.tmp, made by mkstemp) in the
+// same folder, flushes them to the disk, renames the file over `path` and flushes the folder, so `path`
+// holds either its old or its new content, whole, whatever happens, and two games writing one file
+// both succeed (the later rename wins). A symbolic link at `path` is written through: the temporary
+// file goes beside the file it names, which the rename replaces, and the link stays. While it writes it
+// holds a lock (flock) on that folder, waiting up to 5 s for another game's write; under the lock it
+// removes the temporary files killed writes left there. On failure the temporary file is removed,
+// `path` is as it was, and `message` says why in one line.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string& message);
 
+// Marks the folder (made if missing) as in use by this game until the process ends: `held` keeps a lock
+// on it (-1 when none could be taken). False, with a one-line message for the player, when another
+// running game holds it already, that is, shares this game's files. Anything else is true: a folder
+// that cannot be made or locked is told by the writes, if at all.
+bool claimFolder(const std::string& folder, int& held, std::string& message);
+
+// Both reads open only a regular file, and never wait: a named pipe, a device or a folder in the file's
+// place is refused at once ("not a file").
+//
 // Reads at most maxBytes of a file; false with a message when it cannot be opened or read, or is larger.
 // `missing` tells a file that does not exist apart from other failures.
 bool readFileBounded(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes, bool& missing,

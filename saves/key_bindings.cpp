@@ -147,6 +147,7 @@ KeyAction keyActionNamed(const std::string& name) {
 }
 
 std::string keyBindingText(const KeyBinding& binding) {
+    if (binding.key == 0) return "none";
     std::string text;
     for (const ModifierName& m : modifierNames)
         if (binding.modifiers & m.bit) text += std::string(m.prefix) + "+";
@@ -172,6 +173,10 @@ bool parseKeyBinding(const std::string& text, KeyBinding& binding) {
             more = true;
         }
     }
+    if (rest == "none" && modifiers == 0) {
+        binding = {0, 0};
+        return true;
+    }
     int32_t key = 0;
     if (rest.size() == 1 && namesItself((unsigned char)rest[0])) key = (unsigned char)rest[0];
     for (const KeyName& k : keyNames)
@@ -190,14 +195,24 @@ bool parseKeyBinding(const std::string& text, KeyBinding& binding) {
     return true;
 }
 
+bool isModifierKey(int32_t key) { return key >= SDLK_NUMLOCK && key <= SDLK_COMPOSE; }
+
+bool bindingReachable(KeyAction action, const KeyBinding& binding) {
+    if (binding.key == 0) return action != OpenOptions;
+    return !isModifierKey(binding.key);
+}
+
 void bindKey(KeyBindings& bindings, KeyAction action, const KeyBinding& binding) {
     if (action < 0 || action >= keyActionCount) return;
     KeyAction holder = actionOfKey(bindings, binding);
+    if (holder != keyActionCount && !bindingReachable(holder, bindings.of[action])) return;
+    if (!bindingReachable(action, binding)) return;
     if (holder != keyActionCount) bindings.of[holder] = bindings.of[action];
     bindings.of[action] = binding;
 }
 
 KeyAction actionOfKey(const KeyBindings& bindings, const KeyBinding& binding) {
+    if (binding.key == 0) return keyActionCount; // "none" is no key: an unknown key's press binds nothing
     for (int i = 0; i < keyActionCount; i++)
         if (sameBinding(bindings.of[i], binding)) return (KeyAction)i;
     return keyActionCount;

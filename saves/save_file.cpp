@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "saves/save_checks.h"
 #include "sim/grid.h"
 #include "sim/terrain.h"
 
@@ -194,7 +195,8 @@ bool readHeader(const uint8_t* bytes, size_t size, Header& h, std::string& messa
     }
     uint64_t grid = saveGridBytes(id);
     const Section* s = h.sections;
-    bool sizesFit = !r.failed && h.summary.gameTimeMs >= 0 && grid != 0 &&
+    // Any game time is one: the clock wraps after 2^31 ms, as it does everywhere (geometry/game_time.h).
+    bool sizesFit = !r.failed && grid != 0 &&
                     s[0].decodedBytes <= maxSaveStateBytes && s[0].storedBytes == s[0].decodedBytes;
     for (int i = 1; i < sectionCount && sizesFit; i++)
         sizesFit = s[i].decodedBytes == grid && s[i].storedBytes <= ZSTD_compressBound((size_t)grid);
@@ -266,17 +268,12 @@ bool readState(const uint8_t* bytes, size_t size, SavedState& s, std::string& me
         *v = r.i32();
     uint32_t count = r.u32();
     const WorldIdentity& id = s.world;
-    bool cameraOk = finite(s.camera.eye) && finite(s.camera.target) && finite(s.camera.forward) &&
-                    finite(s.camera.right) && finite(s.camera.up);
-    bool viewOk = cellWithin(s.viewMin, id, 1, 0) && finite(s.viewOrigin) && s.viewOrigin.x >= 0 &&
-                  s.viewOrigin.y >= 0 && s.viewOrigin.z >= 0 && s.viewOrigin.x <= id.sizeX + 1 &&
-                  s.viewOrigin.y <= id.height + 1 && s.viewOrigin.z <= id.sizeZ + 1;
+    // The camera and the view box are checked as the writer checks them, so that every view the game
+    // allows loads (the box may reach below the world) and no other does.
+    if (!r.failed && !checkSavedView(s, message)) return false;
     bool swapOk = g.swapControl == 0 || g.swapControl == 1;
-    if (!r.failed && (!cameraOk || !viewOk || !swapOk || count > maxSavedUnits)) {
-        message = !cameraOk ? "the save's camera is damaged"
-                  : !viewOk ? "the save's view box lies outside the world"
-                  : !swapOk ? "the save's graphics settings are damaged"
-                            : "the save holds too many units";
+    if (!r.failed && (!swapOk || count > maxSavedUnits)) {
+        message = !swapOk ? "the save's graphics settings are damaged" : "the save holds too many units";
         return false;
     }
     // Each unit takes at least 80 bytes (an idle one), so a forged count cannot make a large roster of a

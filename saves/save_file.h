@@ -52,7 +52,7 @@ struct GraphicsSettings {
 struct SavedState {
     WorldIdentity world;
     int64_t savedAtSeconds; // wall-clock date of the save, seconds since 1970 (UTC)
-    int32_t gameTimeMs;     // the clock's nowMs; 0 or more
+    int32_t gameTimeMs;     // the clock's nowMs, negative once it has wrapped (after 2^31 ms)
     Camera camera;          // view-box coordinates, as the game keeps it
     Vector3 viewMin;        // the view box's min corner, world cells, whole numbers within 1..n
     Vector3 viewOrigin;     // the requested, fractional min corner that keys and drags move
@@ -101,7 +101,9 @@ bool encodeWorldSave(const SavedState& state, const World& world, std::vector<ui
 
 // Checks every byte before it hands back anything: magic, version, header checksum, sizes (bounded
 // before any allocation), each section's checksum, the decoded sizes, every field of the state (finite
-// numbers, cells inside the world, paths within their waypoints) and the known world's block codes.
+// numbers, cells inside the world, paths within their waypoints, the camera and view box as
+// checkSavedView has them) and the known world's block codes. What needs the true world (where units
+// stand, the viewer counts) is checkSavedState's, which the game runs on the decoded save.
 // With `expected` given, a save of another world is refused too. On failure `game` is left untouched and
 // `message` says in one line what is wrong.
 bool decodeSave(const uint8_t* bytes, size_t size, const WorldIdentity* expected, SavedGame& game,

@@ -97,11 +97,12 @@ std::string saveDateText(int64_t savedAtSeconds) {
 }
 
 std::string gameTimeText(int32_t gameTimeMs) {
-    int32_t seconds = gameTimeMs < 0 ? 0 : gameTimeMs / 1000;
+    // Counted on across the wrap, as the clock counts: a negative time is 2^31 ms or more of play.
+    const uint32_t seconds = (uint32_t)gameTimeMs / 1000;
     char text[24];
     if (seconds >= 3600)
-        std::snprintf(text, sizeof text, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        std::snprintf(text, sizeof text, "%u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
     else
-        std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+        std::snprintf(text, sizeof text, "%u:%02u", seconds / 60, seconds % 60);
     return text;
 }

@@ -53,5 +53,6 @@ std::vector<SaveListing> listSaves(const std::string& folder);
 // "2026-12-24 15:40" in local time, for the Load list.
 std::string saveDateText(int64_t savedAtSeconds);
 
-// "1:02:03" (hours:minutes:seconds) or "2:03" below an hour.
+// "1:02:03" (hours:minutes:seconds) or "2:03" below an hour; a wrapped (negative) time counts on from
+// 2^31 ms.
 std::string gameTimeText(int32_t gameTimeMs);

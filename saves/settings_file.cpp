@@ -112,6 +112,121 @@ std::string expected(ValueKind kind) {
     return "";
 }
 
+// The bytes of a file quoted in a message: control bytes (a NUL among them) as \xNN, so that none cuts
+// the line or moves the terminal's cursor, and at most 40 of them, so that one long line stays one line.
+std::string quoted(const std::string& text) {
+    const size_t shown = 40;
+    std::string out;
+    for (size_t i = 0; i < text.size() && i < shown; i++) {
+        const unsigned char c = (unsigned char)text[i];
+        if (c >= 32 && c != 127) {
+            out += (char)c;
+            continue;
+        }
+        const char* digits = "0123456789abcdef";
+        out += std::string("\\x") + digits[c >> 4] + digits[c & 15];
+    }
+    return text.size() > shown ? out + "..." : out;
+}
+
+// The messages of one reading: the first maxSettingsMessages as they come, the rest only counted, so that
+// a million bad lines neither flood the terminal nor fill the memory.
+struct MessageList {
+    std::vector<std::string>& out;
+    size_t counted; // messages added so far
+    void add(const std::string& message) {
+        if (counted++ < maxSettingsMessages) out.push_back(message);
+    }
+    void finish() {
+        if (counted > maxSettingsMessages)
+            out.push_back("... and " + std::to_string(counted - maxSettingsMessages) + " more");
+    }
+};
+
+// The binding of `loser` yields to the one of `winner` on the same key. Its default if that is free; for
+// any action but Options no key when it is not (taking it from its holder would undo a line that works);
+// Options takes Escape back regardless, and the holder yields in the next round.
+void yieldBinding(KeyBindings& keys, KeyAction loser, KeyAction winner, const int32_t lineOf[],
+                  const KeyBindings& defaults, MessageList& messages) {
+    const std::string where =
+        lineOf[loser] ? "settings.ini line " + std::to_string(lineOf[loser]) + ": " : "settings.ini: ";
+    const KeyBinding taken = keys.of[loser], fallback = defaults.of[loser];
+    keys.of[loser] = KeyBinding{0, 0};
+    const KeyAction holder = actionOfKey(keys, fallback);
+    std::string outcome;
+    if (holder == keyActionCount || loser == OpenOptions) {
+        keys.of[loser] = fallback;
+        outcome = "using " + keyBindingText(fallback);
+    } else {
+        outcome = std::string(keyActionName(loser)) + " has no key, since " + keyBindingText(fallback) +
+                  " is " + keyActionName(holder) + "'s";
+    }
+    messages.add(where + keyPrefix + keyActionName(loser) + " = " + keyBindingText(taken) + " is " +
+                 keyActionName(winner) + "'s key too; " + outcome);
+}
+
+// Two actions on one key cannot both work. lineOf holds the line that set each binding, 0 for a default
+// the file left alone. Each round settles one pair: the later binding yields. Every round takes one line
+// out of play (Options' own return to Escape makes a file's line yield next), so it ends.
+bool settleSharedKeys(KeyBindings& keys, int32_t lineOf[], const KeyBindings& defaults, MessageList& messages) {
+    bool settled = false;
+    for (int round = 0; round <= 2 * keyActionCount; round++) {
+        int a = 0, b = 0;
+        for (a = 0; a < keyActionCount; a++) {
+            for (b = a + 1; b < keyActionCount; b++)
+                if (keys.of[a].key && keys.of[a].key == keys.of[b].key &&
+                    keys.of[a].modifiers == keys.of[b].modifiers)
+                    break;
+            if (b < keyActionCount) break;
+        }
+        if (a == keyActionCount) break;
+        const bool aYields = lineOf[b] == 0 || (lineOf[a] != 0 && lineOf[a] > lineOf[b]);
+        const KeyAction loser = (KeyAction)(aYields ? a : b), winner = (KeyAction)(aYields ? b : a);
+        yieldBinding(keys, loser, winner, lineOf, defaults, messages);
+        lineOf[loser] = 0;
+        settled = true;
+    }
+    return settled;
+}
+
+// One `key.` line: the binding, or the default with a message when no press could give it; true when
+// the line's own binding was taken.
+bool readBindingLine(StoredSettings& s, const StoredSettings& defaults, KeyAction action,
+                     const std::string& value, const std::string& where, MessageList& messages) {
+    const KeyBinding fallback = defaults.keys.of[action];
+    KeyBinding binding = fallback;
+    const std::string key = keyPrefix + keyActionName(action);
+    s.keys.of[action] = fallback;
+    if (!parseKeyBinding(value, binding)) {
+        messages.add(where + key + " = " + quoted(value) + " is not a key; using " + keyBindingText(fallback));
+        return false;
+    }
+    if (!bindingReachable(action, binding)) {
+        messages.add(where + key + " = " + quoted(value) +
+                     (binding.key ? " is a modifier alone, which no press gives" : " leaves the menus shut") +
+                     "; using " + keyBindingText(fallback));
+        return false;
+    }
+    s.keys.of[action] = binding;
+    return true;
+}
+
+// One `name = value` line of a plain setting; false when the name is none of them.
+bool readFieldLine(StoredSettings& s, const StoredSettings& defaults, const std::string& key,
+                   const std::string& value, const std::string& where, MessageList& messages) {
+    for (const Field& f : fields) {
+        if (key != f.name) continue;
+        int32_t& slot = fieldOf(s, f);
+        if (!readValue(f.kind, value, slot)) {
+            slot = fieldOf(defaults, f);
+            messages.add(where + f.name + " = " + quoted(value) + " is not " + expected(f.kind) + "; using " +
+                         valueText(f.kind, slot));
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 StoredSettings defaultSettings() {
@@ -121,12 +236,15 @@ StoredSettings defaultSettings() {
     s.windowHeight = 600;
     s.keys = defaultKeyBindings();
     s.sound = defaultSoundSettings;
+    s.leaveFileAsIs = 0;
     return s;
 }
 
 StoredSettings parseSettings(const std::string& text, std::vector<std::string>& messages) {
     StoredSettings s = defaultSettings();
     const StoredSettings defaults = s;
+    MessageList said{messages, 0};
+    int32_t lineOf[keyActionCount] = {}; // the line that set each binding; 0 for its default
     size_t at = 0;
     for (int lineNumber = 1; at < text.size(); lineNumber++) {
         size_t end = text.find('\n', at);
@@ -135,6 +253,7 @@ StoredSettings parseSettings(const std::string& text, std::vector<std::string>& 
         at = end + 1;
         while (!raw.empty() && raw.back() == '\r')
             raw.pop_back(); // a kept line is written back with \n alone
+        while (raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3); // an editor's byte-order mark
         std::string line = trimmed(raw);
         std::string where = "settings.ini line " + std::to_string(lineNumber) + ": ";
         if (line.empty() || line == fileTitle) continue;
@@ -144,44 +263,23 @@ StoredSettings parseSettings(const std::string& text, std::vector<std::string>& 
         }
         size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            messages.push_back(where + "not a key = value line; left out");
+            said.add(where + "\"" + quoted(line) + "\" is not a key = value line; kept as it is");
+            s.keptLines.push_back(raw);
             continue;
         }
         std::string key = lowered(trimmed(line.substr(0, equals))), value = trimmed(line.substr(equals + 1));
-        bool known = false;
-        for (const Field& f : fields) {
-            if (key != f.name) continue;
-            known = true;
-            int32_t& slot = fieldOf(s, f);
-            if (!readValue(f.kind, value, slot)) {
-                slot = fieldOf(defaults, f);
-                messages.push_back(where + f.name + " = " + value + " is not " + expected(f.kind) +
-                                   "; using " + valueText(f.kind, slot));
-            }
+        if (readFieldLine(s, defaults, key, value, where, said)) continue;
+        const KeyAction action = key.compare(0, keyPrefix.size(), keyPrefix) == 0
+                                     ? keyActionNamed(key.substr(keyPrefix.size()))
+                                     : keyActionCount;
+        if (action == keyActionCount) {
+            s.keptLines.push_back(raw);
+            continue;
         }
-        if (!known && key.compare(0, keyPrefix.size(), keyPrefix) == 0) {
-            KeyAction action = keyActionNamed(key.substr(keyPrefix.size()));
-            if (action != keyActionCount) {
-                known = true;
-                if (!parseKeyBinding(value, s.keys.of[action])) {
-                    s.keys.of[action] = defaults.keys.of[action];
-                    messages.push_back(where + key + " = " + value + " is not a key; using " +
-                                       keyBindingText(s.keys.of[action]));
-                }
-            }
-        }
-        if (!known) s.keptLines.push_back(raw);
+        lineOf[action] = readBindingLine(s, defaults, action, value, where, said) ? lineNumber : 0;
     }
-    // Two actions on one key cannot both work: the defaults hold no such pair, so they are the fallback.
-    for (int a = 0; a < keyActionCount; a++)
-        for (int b = a + 1; b < keyActionCount; b++)
-            if (s.keys.of[a].key == s.keys.of[b].key && s.keys.of[a].modifiers == s.keys.of[b].modifiers) {
-                messages.push_back("settings.ini: " + std::string(keyActionName((KeyAction)a)) + " and " +
-                                   keyActionName((KeyAction)b) + " share " + keyBindingText(s.keys.of[a]) +
-                                   "; using the default keys");
-                s.keys = defaults.keys;
-                return s;
-            }
+    if (settleSharedKeys(s.keys, lineOf, defaults.keys, said)) s.leaveFileAsIs = -1;
+    said.finish();
     return s;
 }
 
@@ -200,17 +298,27 @@ StoredSettings loadSettingsFile(const std::string& path, std::vector<std::string
     bool missing = false;
     std::string why;
     if (!readFileBounded(path, maxSettingsBytes, bytes, missing, why)) {
-        if (!missing) messages.push_back(why + "; using the default settings");
-        return defaultSettings();
+        StoredSettings s = defaultSettings();
+        if (missing) return s;
+        s.leaveFileAsIs = -1;
+        messages.push_back(why + "; using the default settings, the game's own, and leaving the file as it " +
+                           "is: changes made in this run are not kept");
+        return s;
     }
-    return parseSettings(std::string(bytes.begin(), bytes.end()), messages);
+    StoredSettings s = parseSettings(std::string(bytes.begin(), bytes.end()), messages);
+    if (s.leaveFileAsIs)
+        messages.push_back(path + " is left as it is, so that none of its keys is lost: mend the keys named " +
+                           "above; changes made in this run are not kept");
+    return s;
 }
+
+const char* const settingsSaveTrouble = "cannot save the settings";
 
 bool saveSettingsFile(const std::string& path, const StoredSettings& settings, std::string& message) {
     std::string text = serialiseSettings(settings), why;
     size_t slash = path.rfind('/');
     bool ok = (slash == std::string::npos || slash == 0 || makeFolders(path.substr(0, slash), why)) &&
               writeFileAtomically(path, (const uint8_t*)text.data(), text.size(), why);
-    if (!ok) message = "cannot save the settings: " + why;
+    if (!ok) message = std::string(settingsSaveTrouble) + ": " + why;
     return ok;
 }

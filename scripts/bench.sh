@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 build=build-release
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNAMEHERE_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target benchmarks frame_benchmarks art namehere swap_probe >/dev/null
 
 pin=()

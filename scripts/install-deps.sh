@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs:
-#   install-deps.sh play   what building and playing need, nothing more
-#   install-deps.sh test   that and the test, fuzzing, benchmark and packaging tools (the default)
-#   install-deps.sh play|test --list   prints the list, one package a line, and installs nothing
+#   install-deps.sh play      what building and playing need, nothing more
+#   install-deps.sh package   that and what scripts/build-deb.sh needs to make a Debian package
+#   install-deps.sh test      all that and the test, fuzzing, benchmark, format and packaging tools (the default)
+#   install-deps.sh SET --list   prints the list, one package a line, and installs nothing
 # Idempotent: when everything is already present it installs nothing and needs no sudo.
 set -euo pipefail
 
 set_name=${1:-test}
 case "$set_name" in
-    play | test) ;;
+    play | package | test) ;;
     *)
-        echo "install-deps: unknown set '$set_name'; usage: install-deps.sh [play|test] [--list]" >&2
+        echo "install-deps: unknown set '$set_name'; usage: install-deps.sh [play|package|test] [--list]" >&2
         exit 2
         ;;
 esac
@@ -18,7 +19,7 @@ esac
 packages=(
     # build: the game links SDL 1.2 (the compat layer), GL, GLU, libpng and X11
     g++ cmake make pkg-config
-    libsdl1.2-compat-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev libx11-dev
+    libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev libpng-dev libx11-dev
     # saves: zstd for the grids, zlib for checksums
     libzstd-dev zlib1g-dev
     # run: Mesa's software renderer
@@ -31,14 +32,21 @@ tools=(
     Xvfb:xvfb xvfb-run:xvfb xauth:xauth xdotool:xdotool xwd:x11-apps openbox:openbox
 )
 
+if [ "$set_name" != play ]; then
+    # the Debian package of scripts/build-deb.sh: CPack's dependency lookup
+    packages+=(dpkg-dev file)
+fi
 if [ "$set_name" = test ]; then
     packages+=(
         # tests and benchmarks
         googletest libgtest-dev libbenchmark-dev
         # fuzzing: clang's libFuzzer and sanitizer runtimes
         clang libclang-rt-14-dev zlib1g-dev
-        # the Debian package: CPack's dependency lookup, the desktop entry's and the metainfo's validators
-        dpkg-dev file desktop-file-utils appstream
+        # the source's format (.clang-format)
+        clang-format
+        # the packaging checks: the desktop entry's and the metainfo's validators, the debhelper build of
+        # debian/ and its source package, and lintian on both
+        desktop-file-utils appstream debhelper lintian
     )
     for entry in "${tools[@]}"; do packages+=("${entry#*:}"); done
 fi

@@ -23,10 +23,11 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan"
 soakSeconds=${SOAK_SECONDS:-60}
 startSoaks() {
     soakStart=$SECONDS
-    SOAK_SECONDS=$soakSeconds ./build/tests/soak_test --gtest_brief=1 >"$logs/../soak-sanitized.log" 2>&1 &
+    SOAK_SECONDS=$soakSeconds ./build/tests/soak_test --gtest_brief=1 \
+        --gtest_output=xml:"$(gtestReport soak-sanitized)" >"$logs/../soak-sanitized.log" 2>&1 &
     soakPids=($!)
     E2E_GAME_EXECUTABLE= ASAN_OPTIONS= UBSAN_OPTIONS= SOAK_SECONDS=$soakSeconds ./build/tests/soak_test \
-        --gtest_brief=1 >"$logs/../soak-plain.log" 2>&1 &
+        --gtest_brief=1 --gtest_output=xml:"$(gtestReport soak-plain)" >"$logs/../soak-plain.log" 2>&1 &
     soakPids+=($!)
 }
 cores=$(nproc)
@@ -36,7 +37,7 @@ shardStart=$SECONDS
 pids=()
 for ((i = 0; i < shards; i++)); do
     GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i ./build/tests/e2e_tests --gtest_brief=1 \
-        >"$logs/../e2e-shard-$i.log" 2>&1 &
+        --gtest_output=xml:"$(gtestReport e2e-shard-$i)" >"$logs/../e2e-shard-$i.log" 2>&1 &
     pids+=($!)
 done
 status=0
@@ -46,7 +47,13 @@ for i in "${!pids[@]}"; do
         cat "$logs/../e2e-shard-$i.log"
     fi
 done
-record "end-to-end tests against the sanitized game ($shards shards)" $status $((SECONDS - shardStart))
+shardStage="end-to-end tests against the sanitized game ($shards shards)"
+if [ "$cores" -ge 8 ]; then
+    record "$shardStage" $status $((SECONDS - shardStart)) "beside the two soaks"
+else
+    record "$shardStage" $status $((SECONDS - shardStart))
+fi
+for ((i = 0; i < shards; i++)); do noteSkips "$shardStage" "$(gtestReport e2e-shard-$i)"; done
 [ "$cores" -lt 8 ] && startSoaks
 for log in soak-sanitized soak-plain; do
     pid=${soakPids[0]}
@@ -58,7 +65,12 @@ for log in soak-sanitized soak-plain; do
     else
         grep -h '^soak:' "$logs/../$log.log" | sed "s/^/$log: /"
     fi
-    record "$log" $status $((SECONDS - soakStart))
+    if [ "$cores" -ge 8 ]; then
+        record "$log" $status $((SECONDS - soakStart)) "beside the shards and the other soak"
+    else
+        record "$log" $status $((SECONDS - soakStart)) "beside the other soak"
+    fi
+    noteSkips "$log" "$(gtestReport "$log")"
 done
 status=0
 if [ -n "$(ls -A "$logs")" ]; then

@@ -22,7 +22,7 @@ build=${BUILD_DIR:-build-release}
 
 if [ -z "${STARTUP_SKIP_BUILD:-}" ]; then # bench.sh has built everything already
     bash scripts/install-deps.sh
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNAMEHERE_BENCHMARKS=ON >/dev/null
     cmake --build "$build" -j6 --target namehere art swap_probe >/dev/null
 fi
 

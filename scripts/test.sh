@@ -26,5 +26,7 @@ else
 fi
 
 stage "thread sanitizer" bash scripts/run-tsan.sh "$jobs" # the threaded world-mesh build
+# The install after play.sh, the reproducible package, debian/'s package and source package, lintian.
+bash scripts/check-packaging.sh "$jobs" || true # records its own stages
 stage "fuzzing" bash scripts/fuzz.sh 30 # the fuzz targets, all at once, for half a minute each
 finish

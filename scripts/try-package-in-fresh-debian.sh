@@ -5,14 +5,25 @@
 #
 #   sudo bash scripts/try-package-in-fresh-debian.sh [package.deb] [root folder]
 #
+# Either argument may come alone, in either order: one ending in .deb is the package, the other the root.
 # Run by hand (needs root, debootstrap and a few minutes); not part of the test command. The root is kept
 # for the next run (/var/tmp/namehere-fresh/root by default); remove it to start from nothing again. The
-# package defaults to the one cpack wrote in build-pkg/ (this script builds it when it is missing).
+# window's picture is written beside the root, as ROOT-menu.xwd (and .png with ImageMagick). The package
+# defaults to the one scripts/build-deb.sh writes (built here when it is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-deb=${1:-}
-root=${2:-/var/tmp/namehere-fresh/root}
+deb=""
+root=""
+for argument in "$@"; do
+    case "$argument" in
+        *.deb) deb=$argument ;;
+        *) root=$argument ;;
+    esac
+done
+root=${root:-/var/tmp/namehere-fresh/root}
+root=${root%/}
+picture="$root-menu"
 mirror=$(sed -n 's/^URIs: *\(http[^ ]*debian\)$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
 mirror=${mirror:-http://deb.debian.org/debian}
 
@@ -20,18 +31,18 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "try-package-in-fresh-debian: run as root (debootstrap and chroot need it)" >&2
     exit 1
 fi
+if [ -n "$deb" ] && [ ! -f "$deb" ]; then
+    echo "try-package-in-fresh-debian: no package $deb" >&2
+    exit 1
+fi
 if [ -z "$deb" ]; then
-    if ! ls build-pkg/namehere_*.deb >/dev/null 2>&1; then
-        cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-        cmake --build build-pkg -j"$(nproc)"
-        (cd build-pkg && cpack)
-    fi
-    deb=$(ls -t build-pkg/namehere_*.deb | head -1)
+    deb=$(bash scripts/build-deb.sh | tail -1)
 fi
 echo "== package: $deb"
 
 if [ ! -x "$root/bin/sh" ]; then
     echo "== debootstrap bookworm into $root from $mirror"
+    mkdir -p "$(dirname "$root")"
     debootstrap --variant=minbase bookworm "$root" "$mirror"
 fi
 
@@ -89,9 +100,8 @@ INNER
 chmod 755 "$root/tmp/play-to-menu.sh"
 in_root su player -s /bin/sh -c \
     "PATH=/usr/bin:/bin:/usr/games xvfb-run -a -s '-screen 0 1024x768x24 -noreset' /tmp/play-to-menu.sh"
-cp "$root/tmp/menu.xwd" /var/tmp/namehere-fresh/menu.xwd
+cp "$root/tmp/menu.xwd" "$picture.xwd"
 if command -v convert >/dev/null; then
-    convert xwd:/var/tmp/namehere-fresh/menu.xwd /var/tmp/namehere-fresh/menu.png && \
-        echo "== the window's picture: /var/tmp/namehere-fresh/menu.png"
+    convert "xwd:$picture.xwd" "$picture.png" && echo "== the window's picture: $picture.png"
 fi
 echo "== done"

@@ -24,7 +24,29 @@ int32_t centredX(int32_t width, int32_t len, int32_t s) {
     return roundEven((width - len * 10.0 * s) / 2 - 10 * s);
 }
 
+constexpr int32_t noteLineStep = 12; // the note's line pitch, in units of its scale: 2 between lines
+
 } // namespace
+
+std::vector<std::string> wrapText(const std::string& text, int32_t columns) {
+    std::vector<std::string> lines;
+    const size_t width = (size_t)std::max(columns, 1);
+    size_t at = 0;
+    for (;;) {
+        while (at < text.size() && text[at] == ' ') at++;
+        if (at == text.size()) return lines;
+        // The longest line that ends before a space or after a slash; text[at + width] exists then.
+        size_t cut = text.size();
+        if (cut - at > width) {
+            cut = at + width;
+            while (cut > at && text[cut] != ' ' && text[cut - 1] != '/') cut--;
+            if (cut == at) cut = at + width;
+        }
+        const size_t end = text.find_last_not_of(' ', cut - 1) + 1; // the spaces before a cut go too
+        lines.push_back(text.substr(at, end - at));
+        at = cut;
+    }
+}
 
 MenuLayout layOutMenu(const MenuList& list, int32_t width, int32_t height) {
     MenuLayout layout;
@@ -35,7 +57,15 @@ MenuLayout layOutMenu(const MenuList& list, int32_t width, int32_t height) {
     int32_t s = width / (10 * longest + 20);
     s = std::min(s, height / (30 * (n + 1)));
     if (s < 1) s = 1;
-    const int32_t T = 30 * s * (n + 1);
+    // The note's lines take height from the block: a smaller scale until everything fits, or 1.
+    int32_t noteScale = 1, noteHeight = 0;
+    for (;; --s) {
+        noteScale = std::max(1, s / 2);
+        layout.noteLines = wrapText(list.note, width / (10 * noteScale) - 2);
+        noteHeight = noteLineStep * noteScale * (int32_t)layout.noteLines.size();
+        if (s == 1 || 30 * s * (n + 1) + noteHeight <= height) break;
+    }
+    const int32_t T = 30 * s * (n + 1) + noteHeight;
     const double below = (height - T) / 2.0; // the margin under the block, also the one over it
 
     layout.width = width;
@@ -45,6 +75,11 @@ MenuLayout layOutMenu(const MenuList& list, int32_t width, int32_t height) {
     layout.blockHeight = T;
     layout.titleX = centredX(width, length(list.entries[0]), s);
     layout.titleY = roundEven(below + T);
+    layout.noteScale = noteScale;
+    for (size_t k = 0; k < layout.noteLines.size(); ++k) {
+        layout.noteX.push_back(roundEven((width - length(layout.noteLines[k]) * 10.0 * noteScale) / 2));
+        layout.noteY.push_back(roundEven(below + T - 30.0 * s - (double)k * noteLineStep * noteScale));
+    }
     layout.itemX.assign(n + 1, 0);
     layout.itemY.assign(n + 1, 0);
     layout.hoverTop.assign(n + 1, 0);
@@ -113,6 +148,11 @@ void drawMenu(const MenuList& list, const MenuLayout& layout, int32_t current, i
     const Vector3 advance(cell, 0, 0), line(0, cell, 0);
     glColor4ub(0, 255, 0, 255);
     drawText("\r " + list.entries[0], Vector3((float)layout.titleX, (float)layout.titleY, 0), advance, line);
+    const float noteCell = 10.0f * layout.noteScale;
+    glColor4ub(255, 255, 192, 255);
+    for (size_t k = 0; k < layout.noteLines.size(); ++k)
+        drawText(layout.noteLines[k], Vector3((float)layout.noteX[k], (float)layout.noteY[k], 0),
+                 Vector3(noteCell, 0, 0), Vector3(0, noteCell, 0));
     for (int32_t i = 1; i <= layout.itemCount; ++i) {
         if (i == hovered)
             glColor4ub(255, 255, 0, 255);
@@ -129,7 +169,7 @@ void drawMenu(const MenuList& list, const MenuLayout& layout, int32_t current, i
 // ---------------------------------------------------------------------------------------------------
 
 MenuState openMenu(const MenuList& list, int32_t current, int32_t width, int32_t height, uint32_t x, uint32_t y) {
-    MenuState menu{&list, layOutMenu(list, width, height), current, 0};
+    MenuState menu{&list, layOutMenu(list, width, height), current, 0, {}};
     menu.hovered = menuItemAt(menu.layout, list, x, y);
     return menu;
 }
@@ -164,9 +204,15 @@ static MenuOutcome applyMenuKey(MenuState& menu, const InputEvent& in) {
 }
 
 MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in) {
+    std::vector<int32_t>& held = menu.heldKeys;
+    const auto heldKey = std::find(held.begin(), held.end(), in.key);
     switch (in.kind) {
     case InputKind::KeyDown:
+        if (heldKey != held.end()) break;
         return applyMenuKey(menu, in);
+    case InputKind::KeyUp:
+        if (heldKey != held.end()) held.erase(heldKey);
+        break;
     case InputKind::Motion:
         menu.hovered = menuItemAt(menu.layout, *menu.list, in.x, in.y);
         break;
@@ -177,4 +223,11 @@ MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in) {
         break;
     }
     return {MenuAction::None, 0};
+}
+
+void keepKeysStillHeld(MenuState& menu, const std::vector<int32_t>& down) {
+    std::vector<int32_t>& held = menu.heldKeys;
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [&](int32_t key) { return std::find(down.begin(), down.end(), key) == down.end(); }),
+               held.end());
 }

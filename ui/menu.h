@@ -15,6 +15,7 @@
 
 struct MenuList {
     std::vector<std::string> entries; // 0 the title, 1..n the items (n >= 1); byte values are glyph codes
+    std::string note = "";            // a trouble to tell, wrapped under the title; "" for none
 };
 
 // Where one menu stands in a window of width x height; recomputed on every resize.
@@ -22,8 +23,12 @@ struct MenuLayout {
     int32_t width, height;      // window pixels the layout was made for
     int32_t itemCount;          // n
     int32_t scale;              // s: character cells 10s square, rows 30s high
-    int32_t blockHeight;        // T = 30s(n + 1), title and items
+    int32_t blockHeight;        // T = 30s(n + 1) + the note's lines, title, note and items
     int32_t titleX, titleY;     // title origin, GL pixels from the bottom-left
+    int32_t noteScale;          // the note's character cells are 10 noteScale square, its lines 12 apart
+    std::vector<std::string> noteLines; // the note cut at spaces and slashes to fit the window's width
+    std::vector<int32_t> noteX;         // line k's origin at [k], GL pixels: centred, never off the window
+    std::vector<int32_t> noteY;
     std::vector<int32_t> itemX; // item i's origin at [i], GL pixels; [0] unused
     std::vector<int32_t> itemY;
     std::vector<int32_t> hoverTop; // item i's row top at [i], window pixels from the top-left
@@ -35,6 +40,7 @@ struct MenuState {
     MenuLayout layout;
     int32_t current; // the keyboard choice, framed twice
     int32_t hovered; // the item under the pointer after the last motion, 0 for none
+    std::vector<int32_t> heldKeys; // SDL keys down when the menu opened: ignored until each is let go
 };
 
 // What an input asks of the one who shows the menu.
@@ -49,8 +55,15 @@ struct MenuOutcome {
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Scale and origins of every string. Halves round to even, as the hover test's row tops do.
+// Scale and origins of every string. Halves round to even, as the hover test's row tops do. A note
+// takes half the items' scale (at least 1) and as many lines under the title as it needs; the scale
+// shrinks until title, note and items fit the height, down to 1.
 MenuLayout layOutMenu(const MenuList& list, int32_t width, int32_t height);
+
+// The text cut into lines of at most `columns` characters: after the last space or slash that fits,
+// else (a word longer than a line) at the column itself. Spaces at a cut and at the ends are dropped;
+// nothing else is.
+std::vector<std::string> wrapText(const std::string& text, int32_t columns);
 
 // The item under the pointer (window pixels from the top-left), 0 for none; the last item wins where
 // boxes overlap. The comparisons are unsigned, so a box whose left edge lies off the window's left side
@@ -77,7 +90,12 @@ MenuState openMenu(const MenuList& list, int32_t current, int32_t width, int32_t
 // next motion.
 void relayOutMenu(MenuState& menu, int32_t width, int32_t height);
 
-// The input's effect on the menu: Return (without Alt) and Space choose the current item, Escape with no modifier moves to the last item, Up and Down move
-// the choice, a motion redoes the hover test, buttons 1 to 3 choose the hovered item (if any). Other
-// inputs change nothing.
+// The input's effect on the menu: Return (without Alt) and Space choose the current item, Escape with no
+// modifier moves to the last item, Up and Down move the choice, a motion redoes the hover test, buttons 1
+// to 3 choose the hovered item (if any). Other inputs change nothing. A press of a key in heldKeys does
+// nothing, its release takes it off the list: a key held as the menu opens chooses nothing by itself.
 MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in);
+
+// Keeps in heldKeys only the keys still down in `down` (after a focus change, whose releases went to
+// another window).
+void keepKeysStillHeld(MenuState& menu, const std::vector<int32_t>& down);

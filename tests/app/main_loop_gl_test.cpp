@@ -1,9 +1,10 @@
-// The running game's event dispatch, fed with real SDL events.
+// The running game's event dispatch, fed with real SDL events, and the order of a frame's steps.
 #include "app/main_loop.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "app/clock.h"
@@ -13,6 +14,9 @@
 #include "tests/app/game_fixture.h"
 #include "tests/sim/match_fixture.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/world/known_world_fixture.h"
+#include "world/world_draw.h"
+#include "world/world_mesh.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with names in the headers above.
 #include <SDL_syswm.h>
@@ -270,5 +274,67 @@ TEST_F(GameEvents, TheFrameLoopGivesEveryTickTheHashOfTheMatchRunInOneGo) {
         for (int32_t t = 1; t <= ticks; ++t)
             ASSERT_EQ(game.tickHashes[(size_t)t - 1], expected[(size_t)t - 1])
                 << frameMs << " ms frames, tick " << t;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The frame loop's order
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+// A pond in a known world exactly the view box's width, so that the box stays where it is, and a
+// second mesh of the same box to tell what the game's mesh holds after a frame.
+class FrameOrder : public GameTest {
+  protected:
+    WorldMesh reference;
+
+    void SetUp() override {
+        makeKnownWorld(game.sim.world, 64, 64, 21); // the game's own: releaseGame frees it
+        fillKnown(game.sim.world, 1, 1, 1, 64, 1, 64, Earth);
+        fillKnown(game.sim.world, 20, 2, 20, 30, 2, 30, Water);
+        viewOrigin = Vector3(1, 1, 1);
+        viewBox = viewBoxAt(viewOrigin);
+        initCamera(camera);
+        setCameraStartPose(camera);
+        frameClock.tickSource = readFakeTicks;
+        fakeTicks = 1000;
+        clockStart(frameClock);
+        rebuildViewMesh(game);
+        constructWorldMesh(reference);
+        reference.smoothTerrain = settings.smoothTerrain; // as rebuildViewMesh builds the game's
+        reference.hideFog = settings.hideFog;
+        rebuildWorldMesh(reference, game.sim.world, viewBox.min, viewBox.max);
+        SDL_Event leftOver;
+        while (SDL_PollEvent(&leftOver)) {
+        }
+    }
+    void TearDown() override { destroyWorldMesh(reference); }
+
+    // Whether the game's mesh holds the reference's vertices, byte for byte.
+    bool meshIsTheReference() const {
+        const Mesh &a = worldMesh.mesh, &b = reference.mesh;
+        return a.vertexHigh == b.vertexHigh && a.vertexHigh >= 0 &&
+               std::memcmp(a.vertices, b.vertices, sizeof(MeshVertex) * (size_t)(a.vertexHigh + 1)) == 0;
+    }
+};
+
+} // namespace
+
+// The water moves every frame, and a rebuild comes after it: the frame drawn right after a rebuild
+// shows the build's own water, not water shifted to that frame's time; the other frames show the water
+// of their time.
+TEST_F(FrameOrder, TheWaterIsAnimatedBeforeARebuildThatIsDue) {
+    for (int32_t frame = 0; frame < 4; ++frame) {
+        const bool rebuildDue = frame % 2 == 1;
+        const std::string what = "frame " + std::to_string(frame) + (rebuildDue ? ", a rebuild due" : "");
+        run.worldMeshDirty = rebuildDue ? -1 : 0;
+        fakeTicks += 40; // past the rebuild's 30 ms
+        runFrame(game);
+        EXPECT_EQ(run.worldMeshDirty, 0) << what;
+        rebuildWorldMesh(reference, game.sim.world, viewBox.min, viewBox.max);
+        EXPECT_EQ(meshIsTheReference(), rebuildDue) << what << ": the build's water";
+        animateWater(reference, frameClock.nowMs);
+        EXPECT_EQ(meshIsTheReference(), !rebuildDue) << what << ": the water at " << frameClock.nowMs << " ms";
     }
 }

@@ -20,6 +20,7 @@
 #include "audio/game_audio.h"
 #include "tests/app/game_fixture.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -368,9 +369,8 @@ TEST_F(MenuTest, KeyMappingBindsTheNextKeyAndSwapsAKeyAlreadyBound) {
 // "Load" with a damaged save: choosing it shows why in the list's title and leaves the file and the
 // game as they were; "Back" then returns to the main menu with nothing chosen.
 TEST_F(MenuTest, ARefusedSaveInTheLoadListIsNamedInItsTitle) {
-    char name[] = "/tmp/load_menu_test_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    const std::string folder = name, path = folder + "/autosave.save";
+    const std::string folder = freshTemporaryFolder("load_menu_test"), path = folder + "/autosave.save";
+    ASSERT_FALSE(folder.empty());
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("not a save at all", file);
@@ -389,7 +389,9 @@ TEST_F(MenuTest, ARefusedSaveInTheLoadListIsNamedInItsTitle) {
     EXPECT_EQ(game.files.startFromChosenSave, 0);
     EXPECT_EQ(game.files.menuMessage.rfind("cannot load autosave", 0), 0u) << game.files.menuMessage;
     EXPECT_EQ(said, "namehere: " + game.files.menuMessage + "\n");
-    EXPECT_EQ(loadMenuList(saves, game.files.menuMessage).entries[0], game.files.menuMessage);
+    const MenuList shown = loadMenuList(saves, game.files.menuMessage);
+    EXPECT_EQ(shown.entries[0], "Load");
+    EXPECT_EQ(shown.note, game.files.menuMessage);
     char text[64] = {};
     file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -398,4 +400,51 @@ TEST_F(MenuTest, ARefusedSaveInTheLoadListIsNamedInItsTitle) {
     EXPECT_STREQ(text, "not a save at all");
     std::remove(path.c_str());
     rmdir(folder.c_str());
+}
+
+// A long trouble in the options at 800 x 600, drawn: every line of it shows under the title in the
+// note's colour from its first glyph to its last, inside the window, and nothing of it anywhere else.
+TEST_F(MenuTest, ALongTroubleIsReadableInFullUnderTheTitle) {
+    game.files.menuMessage = "cannot read /home/somebody/.local/share/namehere/saves/quicksave.save: No such "
+                             "file or directory; the quick save was not loaded, and the game goes on as it was";
+    const MenuList list = withTrouble(game, optionsMenuList());
+    const MenuLayout layout = layOutMenu(list, 800, 600);
+    drawMenuScreen(game, list, layout, 1, 0);
+    const std::vector<uint8_t> picture = readPixels(800, 600);
+    saveTestImage("menu-long-trouble", picture, 800, 600);
+    EXPECT_GE(layout.noteLines.size(), 2u);
+    const int cell = 10 * layout.noteScale;
+    auto isNote = [&](int x, int y) {
+        const uint8_t* p = pixel(picture, x, y);
+        return p[0] > 250 && p[1] > 250 && p[2] > 180 && p[2] < 205;
+    };
+    // Whether any note pixel lies in the box x0..x1 by the rows under glTop (GL rows, exclusive).
+    auto anyNote = [&](int x0, int x1, int glTop, int rows) {
+        for (int y = glTop - rows; y < glTop; ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, 800); ++x)
+                if (isNote(x, y)) return true;
+        return false;
+    };
+    int outside = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            bool inLine = false;
+            for (size_t k = 0; k < layout.noteLines.size(); ++k)
+                inLine |= x >= layout.noteX[k] && x < layout.noteX[k] + (int)layout.noteLines[k].size() * cell &&
+                          y >= layout.noteY[k] - cell && y < layout.noteY[k];
+            outside += !inLine && isNote(x, y);
+        }
+    EXPECT_EQ(outside, 0) << "note pixels outside its lines";
+    std::string joined;
+    for (size_t k = 0; k < layout.noteLines.size(); ++k) {
+        const std::string& line = layout.noteLines[k];
+        const int left = layout.noteX[k], right = left + (int)line.size() * cell, top = layout.noteY[k];
+        EXPECT_GE(left, 0) << line;
+        EXPECT_LE(right, 800) << line;
+        EXPECT_TRUE(anyNote(left, left + cell, top, cell)) << "the first glyph is not drawn: " << line;
+        EXPECT_TRUE(anyNote(right - cell, right, top, cell)) << "the last glyph is not drawn: " << line;
+        EXPECT_LT(top, layout.titleY - 30 * layout.scale + 1) << "on the title's row: " << line;
+        joined += (joined.empty() || joined.back() == '/' ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, game.files.menuMessage);
 }

@@ -329,6 +329,40 @@ TEST_F(MouseOrders, UnitsOrderedToOneCellEndOnDistinctCellsBesideIt) {
     }
 }
 
+// A unit that stands in another's way is not in its way for long: what later orders pass over is where
+// each unit will end, never where it stands now. Unit 3 is first sent off to (12, 4, 4), and while it has
+// not yet left (10, 4, 12) the others are ordered, together or alone.
+TEST_F(MouseOrders, OrdersPassOverWhereOtherUnitsWillEndNotWhereTheyStand) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> selected; // of units 1 and 2
+        Vector3 target;
+        Vector3 ends[2]; // of units 1 and 2; (0, 0, 0) for no path
+        int32_t substituted;
+    } cases[] = {
+        {"together, unit 2 on the target", {-1, -1}, {6, ground, 5}, {{6, ground, 5}, {7, ground, 5}}, 0},
+        {"onto the cell unit 3 is leaving", {-1, 0}, {10, ground, 12}, {{10, ground, 12}, {}}, 0},
+        {"onto the cell unit 3 walks to", {0, -1}, {12, ground, 4}, {{}, {11, ground, 4}}, -1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        select({0, 0, -1});
+        rightClickAbove(blockUnder(Vector3(12, ground, 4)));
+        ASSERT_GT(unit(3).pathLast, 0) << c.name;
+        select({c.selected[0], c.selected[1], 0});
+        rightClickAbove(blockUnder(c.target));
+        for (int i = 1; i <= 2; ++i) {
+            const Unit& u = unit(i);
+            const Cell end = u.pathLast > 0 ? u.waypoints[u.pathLast] : Cell();
+            EXPECT_TRUE(cellVector(end) == c.ends[i - 1]) << c.name << ": unit " << i << " ends at " << toText(end);
+        }
+        ASSERT_FALSE(game.orders.markers.empty()) << c.name;
+        EXPECT_EQ(game.orders.markers[0].substituted, c.substituted) << c.name;
+        EXPECT_TRUE(unit(3).waypoints[unit(3).pathLast] == Cell(12, ground, 4)) << c.name;
+        resizeRoster(unitRoster, -1);
+    }
+}
+
 // The order marker: green on a reached target, amber on the nearest substitute, and a target on an
 // unexplored block is the top of the true world's column there.
 TEST_F(MouseOrders, OrdersIntoWaterOrTheUnknownGoToTheNearestCellAndSaySo) {
@@ -347,6 +381,38 @@ TEST_F(MouseOrders, OrdersIntoWaterOrTheUnknownGoToTheNearestCellAndSaySo) {
         for (int z = 0; z <= world.sizeZ + 1; ++z)
             for (int y = 0; y <= world.height + 1; ++y) setKnown(world, x, y, z, Border);
     EXPECT_TRUE(orderTargetAbove(game, Vector3(4, 8, 4)) == Cell(5, ground, 5));
+}
+
+// On explored land the block clicked is the one the player sees, so the unit goes to the cell on top of
+// it, with a green marker, even where the true column goes on above it: under a stone roof the order
+// is the cell under the roof, not the roof's top (which no unit could climb to). Everything is seen.
+TEST_F(MouseOrders, ARightClickOnSeenGroundSendsTheUnitOnTopOfThatBlock) {
+    World& world = game.sim.world;
+    fillWorld(world, 8, ground + 2, 8, 8, ground + 2, 8, Stone); // the roof, two cells over the ground
+    for (int x = 1; x <= world.sizeX; ++x)
+        for (int z = 1; z <= world.sizeZ; ++z)
+            for (int y = 1; y <= world.height; ++y) {
+                const uint8_t truth = blockAt(world.worldGrid, x, y, z);
+                setKnown(world, x, y, z, truth == Air ? (uint8_t)Fog : truth);
+            }
+    struct Case {
+        const char* name;
+        Vector3 block; // world cell of the block clicked
+        Vector3 target;
+    } cases[] = {
+        {"open ground", {10, ground - 1, 6}, {10, ground, 6}},
+        {"ground under a roof", {8, ground - 1, 8}, {8, ground, 8}},
+    };
+    for (const Case& c : cases) {
+        unit(1).pathLast = 0;
+        select({-1, 0, 0});
+        rightClickAbove(c.block - viewBox.min);
+        ASSERT_GT(unit(1).pathLast, 0) << c.name;
+        EXPECT_TRUE(cellVector(unit(1).waypoints[unit(1).pathLast]) == c.target) << c.name;
+        ASSERT_EQ(game.orders.markers.size(), 1u) << c.name;
+        EXPECT_TRUE(cellVector(game.orders.markers[0].cell) == c.target) << c.name;
+        EXPECT_EQ(game.orders.markers[0].substituted, 0) << c.name << ": green, the target was reached";
+    }
 }
 
 TEST_F(MouseOrders, StopHaltsAfterTheStepAndPatrolWalksBackAndForth) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +18,13 @@
 
 #include "app/settings_store.h"
 #include "saves/save_slots.h"
+#include "saves/settings_file.h"
 #include "sim/exploration.h"
+#include "sim/order_targets.h"
+#include "sim/path_finding.h"
 #include "sim/terrain.h"
 #include "tests/app/game_fixture.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -36,6 +41,20 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
 }
 
+// Three walkable cells in a row along +x from the first column at or after (x, z) whose tops allow it,
+// each a step of at most one level from the one before.
+bool walkableRow(const World& w, int x, int z, Cell* row) {
+    for (int tries = 0; tries < 40; tries++, x++) {
+        bool ok = true;
+        for (int i = 0; i < 3 && ok; i++) {
+            row[i] = columnTopCell(w, x + i, z);
+            ok = cellWalkable(w, row[i].x, row[i].y, row[i].z) && (i == 0 || std::abs(row[i].y - row[i - 1].y) <= 1);
+        }
+        if (ok) return true;
+    }
+    return false;
+}
+
 // An 80 x 72 x 30 world explored from its middle, two units (one halfway through a walk), a turned
 // camera, a fractional view origin and a running clock, with saves going to a private folder.
 class SavedGameTest : public GameTest {
@@ -43,9 +62,8 @@ class SavedGameTest : public GameTest {
     std::string folder;
 
     void SetUp() override {
-        char name[] = "/tmp/save_game_test_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        folder = freshTemporaryFolder("save_game_test");
+        ASSERT_FALSE(folder.empty());
         game.files.savesFolder = folder;
         World& w = game.sim.world;
         w.sizeX = 80;
@@ -56,14 +74,20 @@ class SavedGameTest : public GameTest {
         floodReveal(w, Cell(40, 24, 36), 900);
         floodToFog(w, Cell(40, 24, 36), 900);
         for (size_t i = 0; i < w.visitGrid.byteCount; i += 37) w.visitGrid.cells[i] = (uint8_t)(i % 5);
+        // Unit 1 on the last of three cells in a row it has walked, unit 2 idle elsewhere, both on the
+        // true ground and seeing from there, as the game keeps them.
+        Cell walk[3], elsewhere[3];
+        ASSERT_TRUE(walkableRow(w, 28, 31, walk));
+        ASSERT_TRUE(walkableRow(w, 45, 40, elsewhere));
+        const Cell rest = elsewhere[0];
         resizeRoster(unitRoster, 2);
         Unit& a = unitRoster.slots[1];
-        a.position = Cell(30, 18, 31);
-        a.previousPosition = Cell(29, 18, 31);
+        a.position = walk[2];
+        a.previousPosition = walk[1];
         a.boxSize = Cell(1, 2, 1);
-        a.waypoints[0] = Cell(28, 18, 31);
-        a.waypoints[1] = Cell(29, 18, 31);
-        a.waypoints[2] = Cell(30, 18, 31);
+        a.waypoints[0] = walk[0];
+        a.waypoints[1] = walk[1];
+        a.waypoints[2] = walk[2];
         a.waypointIndex = 2;
         a.pathLast = 2;
         a.stepStartMs = 1900;
@@ -72,10 +96,13 @@ class SavedGameTest : public GameTest {
         a.health = 90;
         a.maxHealth = 100;
         Unit& b = unitRoster.slots[2];
-        b.position = Cell(45, 20, 40);
+        b.position = rest;
         b.boxSize = Cell(1, 2, 1);
         b.health = 80;
         b.maxHealth = 100;
+        buildSightTree(game.sim.sightTree);
+        for (int i = 1; i <= 2; i++)
+            visionAdd(w, game.sim.sightTree, sightRoot, unitEyeCell(unitRoster.slots[i]), unitSightRadius);
         initCamera(camera);
         setCameraStartPose(camera);
         cameraTurn(camera, Vector3(0, 1, 0), 0.7f);
@@ -180,7 +207,10 @@ TEST_F(SavedGameTest, ARefusedSaveChangesNeitherTheGameNorTheFile) {
         const uint8_t trueCell = cell;
         if (c.otherWorld) cell = cell == Stone ? Earth : Stone;
         game.files.menuMessage.clear();
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(loadGameNamed(game, quicksaveName)) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "namehere: " + game.files.menuMessage + "\n")
+            << c.what;
         cell = trueCell;
         game.files.worldKnown = 0;
         EXPECT_EQ(game.files.menuMessage.rfind("cannot load quicksave", 0), 0u)
@@ -226,6 +256,12 @@ TEST_F(SavedGameTest, ASaveThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
     ASSERT_TRUE(saveGameAs(game, quicksaveName));
     collectSaveWrite(game, true);
     EXPECT_EQ(game.files.menuMessage, "");
+
+    // A settings write's trouble is the settings' own: only a settings write that works clears it.
+    game.files.menuMessage = std::string(settingsSaveTrouble) + ": No space left on device";
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    EXPECT_EQ(game.files.menuMessage.rfind(settingsSaveTrouble, 0), 0u) << game.files.menuMessage;
 }
 
 TEST_F(SavedGameTest, TheAutosaveComesEveryFiveMinutesOfGameTime) {
@@ -246,4 +282,179 @@ TEST_F(SavedGameTest, TheAutosaveComesEveryFiveMinutesOfGameTime) {
     std::string message;
     ASSERT_TRUE(readSaveFile(folder, autosaveName, &worldIdentityOf(game), loaded, message)) << message;
     EXPECT_EQ(loaded.state.gameTimeMs, frameClock.nowMs);
+}
+
+// The view box lowered as far as it goes (fifteen Page Down, or the wheel) and raised to the top, each
+// saved and loaded back: every view the game allows is a save it can load.
+TEST_F(SavedGameTest, EveryViewTheGameAllowsSavesAndLoadsBack) {
+    for (const Vector3& origin : {Vector3(7.25f, -40, 5.75f), Vector3(7.25f, -19, 5.75f), Vector3(1, -0.5f, 1),
+                                  Vector3(1000, 1000, 1000)}) {
+        viewOrigin = origin;
+        keepViewBoxInWorld(game);
+        const Vector3 clamped = viewOrigin;
+        const ViewBox box = viewBox;
+        ASSERT_TRUE(saveGameAs(game, quicksaveName)) << game.files.menuMessage;
+        collectSaveWrite(game, true);
+        ASSERT_EQ(game.files.menuMessage, "") << toText(origin);
+        viewOrigin = Vector3(12, 6, 9);
+        keepViewBoxInWorld(game);
+        ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << toText(origin) << ": " << game.files.menuMessage;
+        EXPECT_EQ(viewOrigin == clamped, -1) << toText(origin);
+        EXPECT_EQ(viewBox.min == box.min, -1) << toText(origin);
+        EXPECT_EQ(viewBox.max == box.max, -1) << toText(origin);
+    }
+}
+
+// A wheel notch and F5 in the same frame: the origin is not clamped yet when the save is taken, and
+// the save holds the view the next frame shows.
+TEST_F(SavedGameTest, AViewMovedInTheSameFrameAsTheSaveIsSavedAsTheFrameShowsIt) {
+    viewOrigin.y = -30; // a notch past the lowest view, before the frame's clamp
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
+    EXPECT_EQ(viewOrigin.y, -19);
+}
+
+// A state the loader would refuse is never written: the good file stays, and the reason is told.
+TEST_F(SavedGameTest, ABrokenStateIsNotWrittenOverAGoodSave) {
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    const std::string path = savePath(folder, quicksaveName);
+    const std::vector<uint8_t> good = fileBytes(path);
+    const Camera kept = camera;
+    const Cell stands = unitRoster.slots[2].position;
+    struct Case {
+        const char* what;
+        void (*spoil)(Game&);
+        const char* reason;
+    } cases[] = {
+        {"a camera of zero vectors", [](Game& g) { g.view.camera.forward = g.view.camera.up = Vector3(); },
+         "cannot save quicksave: the save's camera is damaged"},
+        {"a camera that turned into NaN", [](Game& g) { g.view.camera.right.y = std::nanf(""); },
+         "camera is damaged"},
+        {"a unit inside the ground", [](Game& g) { g.sim.roster.slots[2].position.y -= 2; },
+         "unit 2 in the save stands inside solid ground"},
+    };
+    for (const Case& c : cases) {
+        c.spoil(game);
+        game.files.menuMessage.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(saveGameAs(game, quicksaveName)) << c.what;
+        collectSaveWrite(game, true);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(game.files.menuMessage.find(c.reason), std::string::npos) << c.what << ": " << game.files.menuMessage;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << c.what << ": " << said;
+        EXPECT_TRUE(fileBytes(path) == good) << c.what << ": the good save must stay";
+        camera = kept;
+        unitRoster.slots[2].position = stands;
+        game.files.lastSaidMessage.clear();
+    }
+}
+
+// Files a damaged disk or an editor could make, each with its one-line reason; the game stays as it was.
+TEST_F(SavedGameTest, AnImpossibleSaveIsRefusedWithItsReason) {
+    std::vector<uint8_t> known(game.sim.world.knownGrid.byteCount);
+    readKnownColumns(game.sim.world, 0, game.sim.world.sizeX + 1, 0, game.sim.world.sizeZ + 1, known.data());
+    const std::vector<uint8_t> before = snapshot();
+    struct Case {
+        const char* what;
+        void (*spoil)(SavedState&);
+        const char* reason;
+    } cases[] = {
+        {"a unit in rock", [](SavedState& s) { s.units[1].position.y -= 3; },
+         "cannot load quicksave: unit 2 in the save stands inside solid ground"},
+        {"a camera of zero vectors", [](SavedState& s) { s.camera.forward = s.camera.right = Vector3(); },
+         "cannot load quicksave: the save's camera is damaged"},
+        {"an eye at 3e38", [](SavedState& s) { s.camera.eye.x = 3e38f; }, "camera lies far outside"},
+        {"two units in one cell", [](SavedState& s) { s.units.push_back(s.units[1]); },
+         "unit 3 in the save stands in the cell of unit 2"},
+        {"a path across the world", [](SavedState& s) { s.units[0].waypoints[0] = s.units[1].position; },
+         "path jumps"},
+    };
+    for (const Case& c : cases) {
+        SavedState state = savedStateOf(game, 1766590000);
+        c.spoil(state);
+        std::vector<uint8_t> bytes;
+        std::string message;
+        ASSERT_TRUE(encodeSave(state, known.data(), game.sim.world.visitGrid.cells, bytes, message)) << message;
+        writeBytes(savePath(folder, quicksaveName), bytes);
+        game.files.menuMessage.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(loadGameNamed(game, quicksaveName)) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(game.files.menuMessage.find(c.reason), std::string::npos) << c.what << ": " << game.files.menuMessage;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(snapshot(), before) << c.what;
+        game.files.lastSaidMessage.clear();
+    }
+}
+
+// A load goes back to the save's moment: an order given after it, armed or with its markers up, is
+// gone, and no marker comes back once the clock reaches its time again.
+TEST_F(SavedGameTest, ALoadTakesBackTheOrdersGivenAfterTheSave) {
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    fakeTicks += 3000;
+    clockTick(frameClock, 0);
+    game.orders.markers = {{Cell(31, 18, 31), 0}};
+    game.orders.markersSetMs = frameClock.nowMs;
+    game.orders.moveArmed = -1;
+    ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
+    EXPECT_TRUE(game.orders.markers.empty());
+    EXPECT_EQ(game.orders.moveArmed, 0);
+    EXPECT_EQ(game.orders.patrolArmed, 0);
+}
+
+// The clock wraps after 2^31 ms of play; a save made after that keeps the time the clock has, and the
+// autosave after it comes five minutes later, across the wrap.
+TEST_F(SavedGameTest, AGameTimePastTheWrapIsSavedAsTheClockHasIt) {
+    clockStartAt(frameClock, INT32_MAX - 100);
+    fakeTicks += 300;
+    clockTick(frameClock, 0);
+    ASSERT_LT(frameClock.nowMs, 0) << "the clock wrapped";
+    game.files.nextAutosaveMs = frameClock.nowMs;
+    autosaveWhenDue(game);
+    collectSaveWrite(game, true);
+    SavedGame loaded;
+    std::string message;
+    ASSERT_TRUE(readSaveFile(folder, autosaveName, &worldIdentityOf(game), loaded, message)) << message;
+    EXPECT_EQ(loaded.state.gameTimeMs, frameClock.nowMs);
+    const int32_t savedAt = frameClock.nowMs;
+    ASSERT_TRUE(loadGameNamed(game, autosaveName)) << game.files.menuMessage;
+    EXPECT_EQ(frameClock.nowMs, savedAt);
+    EXPECT_EQ(game.files.nextAutosaveMs, gameMsAfter(savedAt, autosaveIntervalMs));
+}
+
+// Two games with one data folder: the second says once, on stderr and in its next menu, that another
+// game shares its files, and both go on saving.
+TEST(SharedFiles, TheSecondGameWithTheSameFilesSaysSo) {
+    char name[] = "/tmp/shared_files_test_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string root = name;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string kept = old ? old : "";
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    Game first, second;
+    initGame(first);
+    initGame(second);
+    testing::internal::CaptureStderr();
+    findSavesFolder(first);
+    const std::string firstSaid = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    findSavesFolder(second);
+    const std::string secondSaid = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(firstSaid, "");
+    EXPECT_EQ(first.files.menuMessage, "");
+    EXPECT_EQ(std::count(secondSaid.begin(), secondSaid.end(), '\n'), 1) << secondSaid;
+    EXPECT_NE(secondSaid.find("another game is running with the same files"), std::string::npos) << secondSaid;
+    EXPECT_EQ(second.files.menuMessage.rfind("another game is running with the same files", 0), 0u);
+    EXPECT_EQ(second.files.savesFolder, root + "/namehere/saves") << "the second game saves all the same";
+    if (old)
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    close(first.files.claimedFolder); // a game's claim ends with its process; here with the test
+    releaseGame(first);
+    releaseGame(second);
+    std::system(("rm -rf " + root).c_str());
 }

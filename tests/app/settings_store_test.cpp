@@ -13,6 +13,7 @@
 
 #include "tests/app/game_fixture.h"
 #include "tests/support/file_text.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ class SettingsStoreTest : public GameTest {
     bool hadPrevious = false;
 
     void SetUp() override {
-        char name[] = "/tmp/settings_store_test_XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        folder = freshTemporaryFolder("settings_store_test");
+        ASSERT_FALSE(folder.empty());
         path = folder + "/namehere/settings.ini";
         const char* old = std::getenv("XDG_CONFIG_HOME");
         hadPrevious = old != nullptr;
@@ -86,4 +86,73 @@ TEST_F(SettingsStoreTest, TheFilesValuesReachTheGameAndABadOneGivesItsDefaultWit
     EXPECT_NE(text.find("swap_control = on"), std::string::npos) << text;
     EXPECT_NE(text.find("window_width = 1000"), std::string::npos) << text;
     EXPECT_NE(text.find("future_setting = 3"), std::string::npos) << text;
+}
+
+// A file the game could not read and one whose keys clash are both left byte for byte as they were,
+// however the settings change in the run; the menus say why, and the clash costs only its one binding.
+TEST_F(SettingsStoreTest, AFileItCouldNotReadWhollyIsNeverWrittenOver) {
+    std::string big = "# the player's own\nhide_fog = on\n";
+    while (big.size() <= maxSettingsBytes) big += "future_setting = " + std::string(60, 'x') + "\n";
+    struct Case {
+        std::string text, said;
+        int32_t hideFog; // as the game starts with it
+    } cases[] = {
+        {big, "larger than", 0},
+        {"hide_fog = on\nkey.pan_left = a\nkey.pan_down = s\nmute = on\n", "line 3: key.pan_down = s", -1},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.text);
+        game.files = GameFiles{};
+        settings = startSettings();
+        testing::internal::CaptureStderr();
+        readSettingsAtStart(game);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("as it is"), std::string::npos) << said;
+        EXPECT_NE(game.files.menuMessage.find("as it is"), std::string::npos) << game.files.menuMessage;
+        EXPECT_EQ(settings.hideFog, c.hideFog) << c.said;
+        settings.swapControl = 1;
+        settings.keys.of[MoveCommand].key = 'n';
+        keepSettings(game);
+        EXPECT_TRUE(readFile() == c.text) << c.said << ": the file was written over";
+    }
+    EXPECT_EQ(settings.keys.of[PanLeft].key, 'a') << "the clash reset the other keys";
+    EXPECT_EQ(settings.keys.of[PanDown].key, SDLK_DOWN);
+    EXPECT_EQ(settings.sound.muted, -1);
+}
+
+// A write that fails is told in the next menu as a save's trouble is; once one works, the menu is clear.
+TEST_F(SettingsStoreTest, AFailedWriteIsToldInTheMenus) {
+    writeFile("hide_fog = on\n");
+    readSettingsAtStart(game);
+    EXPECT_EQ(game.files.menuMessage, "");
+    // A folder in the file's place: no write can replace it, not even root's.
+    ASSERT_EQ(std::system(("rm " + path + " && mkdir -p " + path + "/inside").c_str()), 0);
+    settings.swapControl = 1;
+    testing::internal::CaptureStderr();
+    keepSettings(game);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game.files.menuMessage.rfind("cannot save the settings: ", 0), 0u) << game.files.menuMessage;
+    EXPECT_EQ(said, "namehere: " + game.files.menuMessage + "\n");
+    ASSERT_EQ(std::system(("rm -r " + path).c_str()), 0);
+    settings.hideFog = 0;
+    keepSettings(game);
+    EXPECT_EQ(game.files.menuMessage, "");
+    EXPECT_NE(readFile().find("hide_fog = off"), std::string::npos);
+}
+
+// Thousands of bad lines give twenty lines on stderr and one that counts the rest.
+TEST_F(SettingsStoreTest, SaysAtMostTwentyLinesOnStderr) {
+    std::string text;
+    for (int i = 0; i < 5000; i++) text += "volume of the sea\n";
+    writeFile(text);
+    testing::internal::CaptureStderr();
+    readSettingsAtStart(game);
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::istringstream lines(said);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) all.push_back(line);
+    ASSERT_EQ(all.size(), 21u) << said.substr(0, 2000);
+    EXPECT_EQ(all.back(), "namehere: ... and 4980 more");
+    EXPECT_NE(game.files.menuMessage.find("line 1: "), std::string::npos) << game.files.menuMessage;
 }

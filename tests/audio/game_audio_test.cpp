@@ -123,6 +123,7 @@ TEST(GameAudioDevice, TheDiskDriverRecordsAnOrder) {
     int32_t most = 0;
     for (int16_t s : frames) most = std::max(most, std::abs((int32_t)s));
     EXPECT_GT(most, 2000) << "the order is in the file";
+    std::remove(file.c_str());
     EXPECT_LE(most, (int32_t)(mixerCeiling * 32767) + 1);
     std::remove(file.c_str());
 }

@@ -70,12 +70,16 @@ class GameSession : public testing::Test {
     }
 
     // The first report for which done holds; window becomes the one that carried it. A report with
-    // frame 0, and a failed expectation naming what, when none comes within the deadline.
+    // frame 0, and a failed expectation naming what, when none comes within the deadline. A frame
+    // drawn by any driver but SDL's X one fails the test: it was not drawn into the window looked at.
     FrameReport await(const ReportTest& done, const std::string& what, int timeoutMs = gameWaitMs) {
         FrameReport report = waitForReport(server, done, timeoutMs);
         EXPECT_GT(report.frame, 0) << "the game never reported " << what
                                    << "; its last report: " << latestReport(server).line;
-        if (report.frame) window = report.window;
+        if (report.frame) {
+            window = report.window;
+            EXPECT_EQ(report.text("driver"), "x11") << report.line;
+        }
         return report;
     }
 

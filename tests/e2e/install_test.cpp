@@ -48,7 +48,7 @@ TEST_F(GameSession, TheInstalledLauncherStartsTheGameWithItsArtFromAnyFolder) {
                              "share/icons/hicolor/256x256/apps/namehere.png",
                              "share/metainfo/io.github.namehere.namehere.metainfo.xml",
                              "share/man/man6/namehere.6.gz", "share/doc/namehere/copyright",
-                             "share/doc/namehere/changelog.Debian.gz"})
+                             "share/doc/namehere/changelog.gz", "share/doc/namehere/changelog.Debian.gz"})
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix.path + "/" + file)) << file << " not installed";
 
     game = startCommand(server, {prefix.path + "/games/namehere"}, {}, elsewhere.path.c_str());

@@ -271,6 +271,23 @@ TEST_F(MenuSession, TheMenusAnswerWhileTheWorldIsMadeAndNewWaitsForIt) {
     EXPECT_EQ(closeAndWait(), 0);
 }
 
+// A Return already held when the window opens (from the shell that started the game, or left down by a
+// game that ended on it) chooses nothing: over ten menu frames the main menu stays, and answers the
+// arrows; once let go, Return chooses again.
+TEST_F(MenuSession, AReturnHeldWhileTheGameStartsChoosesNothingUntilReleased) {
+    xdotool(server, "keydown Return");
+    game = startGame(server);
+    ASSERT_GT(game, 0);
+    awaitMainMenu();
+    waitForFrames(server, 10); // SDL tells of a key held at its start a moment after the window opens
+    keys("Down");
+    EXPECT_GT(awaitMenu("~NameHere~", 2).frame, 0) << "the held Return chose New";
+    xdotool(server, "keyup Return");
+    keys("Up Return");
+    EXPECT_GT(await(inGame, "the game after Return was let go and pressed again").frame, 0);
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
 // Leaving before the world is made ends the program at once, the helper stopped with it.
 TEST_F(MenuSession, QuitBeforeTheWorldIsMadeEndsWithZero) {
     game = startGame(server, {"NAMEHERE_TEST_WORLD_DELAY_MS=60000"});

@@ -92,16 +92,26 @@ TEST(Messages, TheArgumentsAreAnsweredOrRefusedWithTheirStatus) {
 }
 
 // Without a display SDL would fall back to a driver with no window and the game would run unseen; with
-// SDL_VIDEODRIVER=x11 SDL itself fails to start. Each ends at once with status 1 and says why.
+// SDL_VIDEODRIVER=x11 SDL itself fails to start. Each ends at once with status 1 and says why. Without a
+// session folder either (su, ssh, CI) the display is looked at before SDL starts, whose probe of other
+// window systems would otherwise speak first: the game's line is then all of stderr.
 TEST(Messages, NoDisplayEndsTheGameWithStatusOneAndOneLineSayingWhy) {
     struct Case {
         const char* environment;
         const char* said;
+        bool alone; // nothing but the game's line on stderr
     } cases[] = {
-        {"env -u DISPLAY -u SDL_VIDEODRIVER", "namehere: no display to open a window on: DISPLAY is not set"},
+        {"env -u DISPLAY -u SDL_VIDEODRIVER", "namehere: no display to open a window on: DISPLAY is not set",
+         false},
         {"env -u SDL_VIDEODRIVER DISPLAY=:9876",
-         "namehere: cannot open the display \":9876\" named in DISPLAY"},
-        {"env -u DISPLAY SDL_VIDEODRIVER=x11", "namehere: cannot start SDL: "},
+         "namehere: cannot open the display \":9876\" named in DISPLAY", false},
+        {"env -u DISPLAY SDL_VIDEODRIVER=x11", "namehere: cannot start SDL: ", false},
+        {"env -u DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY",
+         "namehere: no display to open a window on: DISPLAY is not set", true},
+        {"env -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=:9876",
+         "namehere: cannot open the display \":9876\" named in DISPLAY", true},
+        {"env -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY DISPLAY=", 
+         "namehere: no display to open a window on: DISPLAY is not set", true},
     };
     for (const Case& c : cases) {
         ShellRun run = runShell(std::string(c.environment) + " SDL_AUDIODRIVER=dummy " + game);
@@ -109,6 +119,9 @@ TEST(Messages, NoDisplayEndsTheGameWithStatusOneAndOneLineSayingWhy) {
         const std::vector<std::string> lines = gameLines(run.err);
         ASSERT_EQ(lines.size(), 1u) << c.environment << ": " << run.err;
         EXPECT_EQ(lines[0].rfind(c.said, 0), 0u) << c.environment << ": " << lines[0];
+        if (c.alone) {
+            EXPECT_EQ(run.err, lines[0] + "\n") << c.environment;
+        }
     }
 }
 
@@ -123,6 +136,7 @@ TEST(Messages, AVideoModeThatCannotBeSetEndsTheGameWithStatusOneAndSaysWhy) {
         "DISPLAY=:$(cat \"$0\") SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 \"$1\"; s=$?; kill $x; exit $s' '" +
         displayFile + "' " + game;
     ShellRun run = runShell(script);
+    std::remove(displayFile.c_str());
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = gameLines(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "saves/save_slots.h"
+#include "saves/settings_file.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/start_world.h"
 #include "tests/support/file_text.h"
@@ -116,6 +117,50 @@ TEST_F(SavedGameSession, QuickLoadBringsBackWhatTheQuickSaveHeld) {
     EXPECT_LT(quit.state.gameTimeMs, quick.state.gameTimeMs + 20000);
 }
 
+// Fifteen Page Down (and the key held on to the bottom) lower the view box below the world's floor, a
+// view the game allows: F5 saves it, F9 brings it back after the view was raised again, and the quit's
+// autosave of it continues through "Load" after a restart.
+TEST_F(SavedGameSession, ALoweredViewBoxSavesLoadsAndContinues) {
+    launch();
+    const auto viewY = [](const FrameReport& r) {
+        const std::vector<double> v = r.numbers("view");
+        return v.size() == 3 ? v[1] : -1;
+    };
+    const int32_t startTime = (int32_t)drawn().number("time");
+    key("Next Next Next Next Next Next Next Next Next Next Next Next Next Next Next");
+    xdotool(server, "keydown Next");
+    const FrameReport floor = await([&](const FrameReport& r) { return viewY(r) == 1; }, "the view at the floor");
+    // 1.5 s more of the lift at 16 layers a second takes the origin from above 1 to its lowest, -19.
+    await([&](const FrameReport& r) { return r.number("time") > floor.number("time") + 1500; }, "1.5 s more");
+    xdotool(server, "keyup Next");
+    xdotool(server, "key F5");
+    SavedGame quick;
+    ASSERT_TRUE(awaitSave(quicksaveName, startTime, quick)) << "no quick save that loads";
+    EXPECT_EQ(quick.state.viewOrigin.y, -19) << "the view box was not at its lowest";
+    EXPECT_EQ(quick.state.viewMin.y, 1);
+
+    xdotool(server, "keydown Prior");
+    await([&](const FrameReport& r) { return viewY(r) >= 5; }, "the view raised again");
+    xdotool(server, "keyup Prior");
+    xdotool(server, "key F9");
+    await([&](const FrameReport& r) { return viewY(r) == 1; }, "the quick load of the lowered view");
+    mouseTo({400, 20});
+    ASSERT_EQ(closeAndWait(), 0);
+    SavedGame quit;
+    ASSERT_TRUE(awaitSave(autosaveName, quick.state.gameTimeMs, quit, 1000)) << "no autosave that loads";
+    EXPECT_EQ(quit.state.viewOrigin.y, -19);
+
+    launchToMenu();
+    key("Down Return"); // "Load": the autosave first
+    ASSERT_GT(await(inMenu("Load"), "the Load menu").frame, 0);
+    key("Return");
+    const FrameReport resumed = await(inGame, "the game from the autosave");
+    ASSERT_GT(resumed.frame, 0) << "the lowered autosave did not continue";
+    EXPECT_EQ(viewY(drawn()), 1);
+    mouseTo({400, 20});
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
 // The quick save, then a further walk and the quit's autosave; after a restart "Load" lists both, the
 // newer first, and the quick save chosen there is the game that goes on.
 TEST_F(SavedGameSession, LoadAfterARestartGoesOnFromTheChosenSave) {
@@ -211,6 +256,33 @@ TEST_F(SavedGameSession, ADamagedSettingsFileGivesDefaultsAndAMessage) {
     EXPECT_NE(said.find("namehere: settings.ini line 4: "), std::string::npos) << said;
 }
 
+// A named pipe in place of the settings file and of the quick save holds nothing up: the game starts
+// on its defaults (its window and menu come), F9 is refused at once, and each says why in one line.
+TEST_F(SavedGameSession, NamedPipesInPlaceOfTheFilesAreRefusedAtOnce) {
+    for (const std::string& folder : {server.filesFolder + "/config", server.filesFolder + "/config/namehere",
+                                      server.filesFolder + "/data", server.filesFolder + "/data/namehere",
+                                      savesFolder()})
+        mkdir(folder.c_str(), 0700);
+    ASSERT_EQ(mkfifo(settingsPath().c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(savePath(savesFolder(), quicksaveName).c_str(), 0600), 0);
+    const std::string log = server.filesFolder + "/stderr.txt";
+    game = startGameLogged(server, log);
+    ASSERT_GT(game, 0);
+    awaitMainMenu(); // a start-up waiting on the settings pipe never shows it
+    chooseNew();
+    key("F9");
+    drawn();
+    EXPECT_TRUE(isRunning(game));
+    mouseTo({400, 20});
+    EXPECT_EQ(closeAndWait(), 0);
+    const std::string said = fileText(log);
+    EXPECT_NE(said.find("settings.ini: not a file (a named pipe)"), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot load quicksave: cannot read " + savePath(savesFolder(), quicksaveName) +
+                        ": not a file (a named pipe)"),
+              std::string::npos)
+        << said;
+}
+
 // With neither HOME nor an XDG folder the game cannot keep anything: it says so once at start, plays on
 // through F5, F9 and the quit's autosave without saying it again, and ends as usual.
 TEST_F(SavedGameSession, WithoutHomeTheGameSaysOnceThatItCannotSaveAndPlaysOn) {
@@ -239,4 +311,29 @@ TEST_F(SavedGameSession, WithoutHomeTheGameSaysOnceThatItCannotSaveAndPlaysOn) {
     EXPECT_EQ(other, 0);
     struct stat unused;
     EXPECT_NE(stat((server.filesFolder + "/data").c_str(), &unused), 0) << "nothing written anywhere";
+}
+
+// A settings file too large to read and one whose keys clash: the main menu says the file is left as
+// it is, a setting changed in the options holds for the run, and the file is byte for byte the same
+// after the game has ended.
+TEST_F(SavedGameSession, ASettingsFileItCouldNotReadWhollyIsLeftAsItIs) {
+    std::string big = "# mine\nhide_fog = off\n";
+    while (big.size() <= maxSettingsBytes) big += "; " + std::string(78, '-') + "\n";
+    for (const std::string& text : {big, std::string("key.pan_left = a\nkey.pan_down = s\n")}) {
+        mkdir((server.filesFolder + "/config").c_str(), 0700);
+        mkdir((server.filesFolder + "/config/namehere").c_str(), 0700);
+        std::ofstream(settingsPath(), std::ios::binary | std::ios::trunc) << text;
+        launchToMenu();
+        EXPECT_NE(latestReport(server).text("note").find("as_it_is"), std::string::npos)
+            << latestReport(server).line;
+        key("Down Down Down Down Return"); // Options
+        ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
+        key("Return Down Down Return"); // Graphics, Hide Fog of War
+        ASSERT_GT(await([](const FrameReport& r) { return r.text("title") == "Graphics" && r.text("fog") == "-1"; },
+                        "the fog hidden")
+                      .frame,
+                  0);
+        ASSERT_EQ(closeAndWait(), 0);
+        EXPECT_TRUE(settingsText() == text) << "the file was written over: " << settingsText().substr(0, 300);
+    }
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/private_folders.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------------
@@ -192,10 +194,7 @@ class PngFiles : public testing::Test {
   protected:
     static std::filesystem::path folder;
 
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/png_image_test.XXXXXX";
-        folder = mkdtemp(pattern);
-    }
+    static void SetUpTestSuite() { folder = freshTemporaryFolder("png_image_test"); }
     static void TearDownTestSuite() { std::filesystem::remove_all(folder); }
 
     static std::string pathOf(const std::string& name) { return (folder / name).string(); }

@@ -16,6 +16,7 @@
 #include "tests/app/game_fixture.h"
 #include "render/png_image.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int wrongPixels(const std::vector<uint8_t>& frame, ScreenSquare square, int s0, 
     return wrong;
 }
 
-std::string temporaryFile(const char* name) { return std::string("/tmp/texture_gl_test_") + name; }
+std::string temporaryFile(const char* name) { return privateFoldersRoot() + "/tmp/texture_gl_test_" + name; }
 
 } // namespace
 
@@ -191,7 +192,11 @@ TEST(TextureFromFile, FailuresGiveZeroAndLeaveTheBindingAlone) {
     std::vector<uint8_t> texels = coordinateTexels(32);
     GLuint marker = textureFromPixels(texels.data(), 32, 32);
     for (const std::string& path : {temporaryFile("missing.png"), notPng}) {
+        testing::internal::CaptureStderr();
         EXPECT_EQ(textureFromFile(path.c_str()), 0u) << path;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("namehere: cannot load the image \"" + path + "\": ", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(bound, (GLint)marker) << path << ": no name was generated or bound";

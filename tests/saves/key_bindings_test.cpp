@@ -107,3 +107,33 @@ TEST(KeyBindings, BindingATakenKeySwapsTheTwo) {
 }
 
 } // namespace
+
+// Options must always open: neither a modifier alone nor no key is ever its binding, by a swap or
+// otherwise; an action without a key ("none") matches no press, not even an unknown key's symbol 0.
+TEST(KeyBindings, NothingLeavesTheOptionsUnreachable) {
+    KeyBindings keys = defaultKeyBindings();
+    keys.of[MoveCommand] = KeyBinding{0, 0};
+    EXPECT_EQ(keyBindingText(keys.of[MoveCommand]), "none");
+    EXPECT_EQ(actionOfKey(keys, KeyBinding{0, 0}), keyActionCount);
+    KeyBinding none{SDLK_x, 0};
+    ASSERT_TRUE(parseKeyBinding("none", none));
+    EXPECT_EQ(none.key, 0);
+
+    bindKey(keys, MoveCommand, KeyBinding{SDLK_ESCAPE, 0}); // Options would get Move's none
+    EXPECT_EQ(keys.of[OpenOptions].key, SDLK_ESCAPE);
+    EXPECT_EQ(keys.of[MoveCommand].key, 0);
+    bindKey(keys, OpenOptions, KeyBinding{SDLK_LSHIFT, 0});
+    EXPECT_EQ(keys.of[OpenOptions].key, SDLK_ESCAPE);
+    bindKey(keys, OpenOptions, KeyBinding{SDLK_m, 0}); // a swap that leaves both reachable goes ahead
+    EXPECT_EQ(keys.of[OpenOptions].key, SDLK_m);
+    EXPECT_EQ(keys.of[MoveCommand].key, 0);
+    struct Case {
+        KeyAction action;
+        KeyBinding binding;
+        bool reachable;
+    } cases[] = {{OpenOptions, {0, 0}, false},         {OpenOptions, {SDLK_RCTRL, 0}, false},
+                 {OpenOptions, {SDLK_NUMLOCK, 0}, false}, {MoveCommand, {0, 0}, true},
+                 {MoveCommand, {SDLK_LALT, AltModifier}, false}, {OpenOptions, {SDLK_o, CtrlModifier}, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(bindingReachable(c.action, c.binding), c.reachable) << keyBindingText(c.binding);
+}

@@ -56,6 +56,7 @@ void expectRefused(const std::vector<uint8_t>& bytes, const char* expectedText, 
 TEST(SaveFile, RoundTripsEveryFieldAndEveryByte) {
     for (int rosterKind = 0; rosterKind < 4; rosterKind++) {
         SavedGame game = smallSavedGame(3, rosterKind % 2 == 0);
+        if (rosterKind == 2) game.state.gameTimeMs = INT32_MIN + 5; // a clock that wrapped after 2^31 ms
         // Walking and idle units; idle units alone (the smallest records); no units at all.
         Unit walker = game.state.units[0], idle = game.state.units[1];
         if (rosterKind == 2) game.state.units = {idle, idle, idle};
@@ -172,7 +173,6 @@ TEST(SaveFile, RefusesForgedHeadersBeforeAllocating) {
         {36, 40000, "a world whose grids would pass the bound"},
         {28, 0, "a world without columns"},
         {36, 0xFFFFFFFFu, "a negative height"},
-        {24, 0x80000000u, "a negative game time"},
         {64, 0x7FFFFFFFu, "a state section of 2 GiB"},
         {88, 1 << 30, "a known grid larger than the world's"},
         {104, 1 << 30, "a visit grid stored in more than its bound"},
@@ -194,7 +194,7 @@ TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
         const char* text;
     } cases[] = {
         {"a unit under the world", [](SavedGame& g) { g.state.units[0].position.y = 0; }, "unit"},
-        {"a waypoint outside", [](SavedGame& g) { g.state.units[0].waypoints[2].z = 51; }, "unit"},
+        {"a waypoint outside", [](SavedGame& g) { g.state.units[0].waypoints[2].z = 66; }, "unit"},
         {"a waypoint index past the path", [](SavedGame& g) { g.state.units[0].waypointIndex = 4; }, "unit"},
         {"more health than full", [](SavedGame& g) { g.state.units[1].health = 101; }, "unit"},
         {"no full health", [](SavedGame& g) { g.state.units[1].maxHealth = 0; }, "unit"},
@@ -203,6 +203,17 @@ TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
         {"a camera not a number",
          [](SavedGame& g) { g.state.camera.up.y = std::numeric_limits<float>::quiet_NaN(); }, "camera"},
         {"a view box beyond the world", [](SavedGame& g) { g.state.viewMin.x = 61; }, "view box"},
+        {"a view box below the world", [](SavedGame& g) { g.state.viewMin.y = 0; }, "view box"},
+        {"a view box corner of no whole cell", [](SavedGame& g) { g.state.viewMin.z = 1.5f; }, "view box"},
+        {"a view origin below the lowest view", [](SavedGame& g) { g.state.viewOrigin.y = -19.5f; },
+         "view box"},
+        {"a view origin past the far side", [](SavedGame& g) { g.state.viewOrigin.x = 4; }, "view box"},
+        {"a zero camera", [](SavedGame& g) { g.state.camera.forward = g.state.camera.right = Vector3(); },
+         "camera is damaged"},
+        {"a camera far out", [](SavedGame& g) { g.state.camera.eye.y = 3e38f; }, "far outside"},
+        {"a skewed camera", [](SavedGame& g) { g.state.camera.up = g.state.camera.forward; }, "camera"},
+        {"a mirrored camera", [](SavedGame& g) { g.state.camera.right = g.state.camera.right * -1; },
+         "camera"},
         {"a view origin not a number",
          [](SavedGame& g) { g.state.viewOrigin.z = std::numeric_limits<float>::quiet_NaN(); }, "view box"},
         {"a swap setting of 2", [](SavedGame& g) { g.state.graphics.swapControl = 2; }, "graphics"},
@@ -248,7 +259,7 @@ TEST(SaveFile, EncoderRefusesWhatTheFormatCannotHold) {
     EXPECT_FALSE(encodeSave(game.state, game.knownCells.data(), game.visitCells.data(), bytes, message));
     EXPECT_NE(message.find("path"), std::string::npos) << message;
     game.state.units[0].pathLast = 0;
-    game.state.world.sizeX = 60000; // 60002 * 52 * 22 cells: 64 MiB is the most one grid may take
+    game.state.world.sizeX = 60000; // 60002 * 67 * 22 cells: 64 MiB is the most one grid may take
     game.state.world.height = 20;
     EXPECT_FALSE(encodeSave(game.state, game.knownCells.data(), game.visitCells.data(), bytes, message));
     EXPECT_NE(message.find("too large"), std::string::npos) << message;

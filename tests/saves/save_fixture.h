@@ -6,17 +6,21 @@
 
 #include "saves/save_file.h"
 
-// A 60 x 50 x 12 world: grids of 62 * 52 * 14 = 45,136 bytes. `seed` varies the grids' content, and
-// `noisy` makes the known grid nearly incompressible so the file spans several 4 KiB pages.
+// A 66 x 65 x 24 world, a little larger than the view box: grids of 68 * 67 * 26 = 118,456 bytes.
+// `seed` varies the grids' content, and `noisy` makes the known grid nearly incompressible so the file
+// spans several 4 KiB pages. The camera is the game's start pose turned a little, and the view box is
+// lowered below the world as far as a few Page Down take it.
 inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     SavedGame g;
     SavedState& s = g.state;
-    s.world = {60, 50, 12, 14, 17, 25, 0xC0FFEEu};
+    s.world = {66, 65, 24, 14, 17, 25, 0xC0FFEEu};
     s.savedAtSeconds = 1766590000;
     s.gameTimeMs = 123456;
-    s.camera = {{1.5f, 20, -3}, {12, 5, 12}, {0.6f, -0.5f, 0.62f}, {0.7f, 0, -0.7f}, {0.3f, 0.86f, 0.3f}};
-    s.viewMin = Vector3(3, 2, 4);
-    s.viewOrigin = Vector3(3.25f, 2.5f, 4.75f);
+    initCamera(s.camera);
+    setCameraStartPose(s.camera);
+    cameraTurn(s.camera, Vector3(0, 1, 0), 0.7f);
+    s.viewMin = Vector3(2, 1, 1);
+    s.viewOrigin = Vector3(2.25f, -3.5f, 1.75f);
     s.graphics = {1, -1, 0, 0, -1};
     Unit a{};
     a.position = Cell(5, 4, 6);

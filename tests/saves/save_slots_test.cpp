@@ -2,6 +2,7 @@
 // a damaged file is reported and left alone, and the Load list reads headers only.
 #include "saves/save_slots.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include "saves/file_store.h"
 #include "tests/saves/save_fixture.h"
+#include "tests/support/private_folders.h"
 
 namespace {
 
@@ -30,6 +32,18 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+// Files in the folder whose names end in ".tmp".
+int temporaryFiles(const std::string& folder) {
+    int count = 0;
+    DIR* dir = ::opendir(folder.c_str());
+    while (struct dirent* entry = dir ? ::readdir(dir) : nullptr) {
+        const std::string name = entry->d_name;
+        count += name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
+    }
+    if (dir) ::closedir(dir);
+    return count;
+}
+
 bool save(const std::string& folder, const std::string& name, const SavedGame& g, std::string& message) {
     return writeSaveFile(folder, name, g.state, g.knownCells.data(), g.visitCells.data(), message);
 }
@@ -40,9 +54,8 @@ struct SaveFolder : ::testing::Test {
     std::string mounted; // a tmpfs mounted by the test, unmounted at the end
 
     void SetUp() override {
-        char name[] = "/tmp/saves_test_XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        root = name;
+        root = freshTemporaryFolder("saves_test");
+        ASSERT_FALSE(root.empty());
     }
     void TearDown() override {
         if (!mounted.empty()) ::umount2(mounted.c_str(), MNT_DETACH);
@@ -67,7 +80,7 @@ TEST_F(SaveFolder, WritesIntoNewFoldersAndReadsBack) {
     std::string folder = root + "/data/namehere/saves", message;
     SavedGame game = smallSavedGame();
     ASSERT_TRUE(save(folder, quicksaveName, game, message)) << message;
-    EXPECT_FALSE(exists(savePath(folder, quicksaveName) + ".tmp"));
+    EXPECT_EQ(temporaryFiles(folder), 0);
     SavedGame back;
     ASSERT_TRUE(readSaveFile(folder, quicksaveName, &game.state.world, back, message)) << message;
     EXPECT_TRUE(back.knownCells == game.knownCells);
@@ -139,8 +152,8 @@ TEST_F(SaveFolder, DamagedFilesAreReportedAndLeftAsTheyAre) {
     EXPECT_NE(message.find("not a file"), std::string::npos) << message;
 }
 
-// A crash between the write and the rename leaves NAME.save.tmp behind; the old save is still whole and
-// the next save goes through.
+// A crash between the write and the rename leaves a temporary file behind (NAME.save.tmp of earlier
+// versions); the old save is still whole, and the next save goes through and removes it.
 TEST_F(SaveFolder, ACrashedSaveLeavesTheOldOneAndIsOvertaken) {
     SavedGame first = smallSavedGame(1), second = smallSavedGame(2);
     std::string message, path = savePath(root, autosaveName);
@@ -154,28 +167,29 @@ TEST_F(SaveFolder, ACrashedSaveLeavesTheOldOneAndIsOvertaken) {
     ASSERT_TRUE(readSaveFile(root, autosaveName, nullptr, back, message)) << message;
     EXPECT_TRUE(back.knownCells == second.knownCells);
 
-    // A temporary name that cannot be written at all: the save fails, the old one stays.
-    std::vector<uint8_t> before = fileBytes(path);
+    // Each write makes a temporary file of its own: a folder under the old fixed name is no obstacle,
+    // and is left as it is.
     ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
-    EXPECT_FALSE(save(root, autosaveName, first, message));
-    EXPECT_NE(message.find(".tmp"), std::string::npos) << message;
-    EXPECT_TRUE(fileBytes(path) == before);
+    EXPECT_TRUE(save(root, autosaveName, first, message)) << message;
+    ASSERT_TRUE(readSaveFile(root, autosaveName, nullptr, back, message)) << message;
+    EXPECT_TRUE(back.knownCells == first.knownCells);
+    EXPECT_TRUE(exists(path + ".tmp"));
 }
 
 TEST_F(SaveFolder, FullDiskKeepsThePreviousSave) {
     std::string why;
-    if (!mountTmpfs("small", "size=32k", why)) GTEST_SKIP() << why;
+    if (!mountTmpfs("small", "size=80k", why)) GTEST_SKIP() << why;
     SavedGame first = smallSavedGame(1), second = smallSavedGame(2);
     std::string message;
     ASSERT_TRUE(save(mounted, quicksaveName, first, message)) << message;
     std::vector<uint8_t> before = fileBytes(savePath(mounted, quicksaveName));
-    // The old save and the new one's temporary file cannot both fit in 32 KiB.
-    ASSERT_GT(2 * before.size(), 32u * 1024);
+    // The old save and the new one's temporary file cannot both fit in 80 KiB.
+    ASSERT_GT(2 * before.size(), 80u * 1024);
     EXPECT_FALSE(save(mounted, quicksaveName, second, message));
     EXPECT_EQ(message.rfind("cannot save quicksave: ", 0), 0u) << message;
     EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
     EXPECT_TRUE(fileBytes(savePath(mounted, quicksaveName)) == before);
-    EXPECT_FALSE(exists(savePath(mounted, quicksaveName) + ".tmp")) << "the temporary file frees its space";
+    EXPECT_EQ(temporaryFiles(mounted), 0) << "the temporary file frees its space";
     SavedGame back;
     EXPECT_TRUE(readSaveFile(mounted, quicksaveName, nullptr, back, message)) << message;
 }
@@ -264,8 +278,9 @@ TEST(SaveTexts, ShowDatesAndGameTimes) {
     struct Case {
         int32_t ms;
         const char* text;
-    } cases[] = {{0, "0:00"},          {59999, "0:59"}, {65000, "1:05"},
-                 {3600000, "1:00:00"}, {-5, "0:00"},    {2147483647, "596:31:23"}};
+    } cases[] = {{0, "0:00"},          {59999, "0:59"},       {65000, "1:05"},
+                 {3600000, "1:00:00"}, {-5, "1193:02:47"}, {2147483647, "596:31:23"},
+                 {INT32_MIN + 1000, "596:31:24"}}; // a wrapped clock counts on
     for (const Case& c : cases) EXPECT_EQ(gameTimeText(c.ms), c.text) << c.ms;
     EXPECT_EQ(saveDateText(0).size(), 16u);
 }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/private_folders.h"
+
 namespace {
 
 void expectSameSettings(const StoredSettings& a, const StoredSettings& b) {
@@ -90,7 +92,10 @@ TEST(SettingsFile, BadValuesFallBackWithAMessage) {
         {"mute = \xff", "mute", "mute = off"},
         {"key.move = nokey", "key.move", "key.move = m"},
         {"key.quick_save = ctrl+", "key.quick_save", "key.quick_save = f5"},
-        {"this line has no equals sign", "not a key = value line", "swap_control = off"},
+        {"this line has no equals sign", "not a key = value line", "this line has no equals sign"},
+        {"key.options = code 304", "key.options", "key.options = escape"}, // left Shift alone
+        {"key.options = none", "key.options", "key.options = escape"},
+        {"key.move = code 306", "key.move", "key.move = m"}, // left Ctrl alone
     };
     for (const Case& c : cases) {
         std::vector<std::string> messages;
@@ -101,34 +106,111 @@ TEST(SettingsFile, BadValuesFallBackWithAMessage) {
         EXPECT_EQ(messages[0].find('\n'), std::string::npos);
         EXPECT_EQ(s.graphics.swapControl, 1) << "a bad line leaves the others: " << c.line;
         std::string written = serialiseSettings(s);
+        EXPECT_NE(written.find(std::string(c.written) + "\n"), std::string::npos) << written;
         if (std::string(c.setting) != "not a key = value line") {
-            EXPECT_NE(written.find(std::string(c.written) + "\n"), std::string::npos) << written;
+            EXPECT_EQ(written.find(std::string(c.line) + "\n"), std::string::npos)
+                << "a bad known value is not kept: " << c.line;
         }
-        EXPECT_EQ(written.find(std::string(c.line) + "\n"), std::string::npos)
-            << "a bad known value is not kept: " << c.line;
+        EXPECT_FALSE(s.leaveFileAsIs) << c.line;
     }
 }
 
-TEST(SettingsFile, TwoActionsOnOneKeyGiveTheDefaultKeys) {
-    std::vector<std::string> messages;
-    StoredSettings s = parseSettings("key.quick_save = f6\nkey.move = f6\nhide_fog = on\n", messages);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("share f6"), std::string::npos) << messages[0];
-    EXPECT_EQ(s.keys.of[QuickSave].key, SDLK_F5);
-    EXPECT_EQ(s.keys.of[MoveCommand].key, SDLK_m);
-    EXPECT_EQ(s.graphics.hideFog, -1);
+// Of two actions on one key only the binding that came later yields: a line to a default the file left
+// alone, a later line to an earlier one. It takes its default when that is free, else no key; Options
+// always gets Escape back. Every other binding keeps the player's value, and the file is left as it is.
+TEST(SettingsFile, AKeyClashDropsOnlyTheBindingThatCameLater) {
+    struct Case {
+        const char* text;
+        const char* yielded;  // the message names this line
+        const char* expected; // the bindings that must hold afterwards, as the file would write them
+    } cases[] = {
+        {"key.pan_left = a\nkey.pan_down = s\nkey.quick_save = f6\n", "line 2: key.pan_down = s is stop's",
+         "key.pan_left = a\nkey.pan_right = right\nkey.pan_up = up\nkey.pan_down = down\n"},
+        {"key.quick_save = f6\nkey.move = f6\n", "line 2: key.move = f6 is quick_save's",
+         "key.move = m\nkey.stop = s\nkey.patrol = p\nkey.quick_save = f6\n"},
+        // Move's own M is Pan down's now: Move is left without a key rather than undo a line that works.
+        {"key.pan_down = m\nkey.move = s\n", "line 2: key.move = s is stop's key too; move has no key",
+         "key.move = none\nkey.stop = s\n"},
+        {"key.pan_down = f6\nkey.move = f7\nkey.patrol = f7\nkey.quick_save = m\n",
+         "line 3: key.patrol = f7 is move's", "key.patrol = p\nkey.quick_save = m\n"},
+        {"key.stop = f5\nkey.quick_save = f6\nkey.quick_load = f6\n", "line 3: key.quick_load = f6",
+         "key.stop = f5\nkey.patrol = p\nkey.quick_save = f6\nkey.quick_load = f9\n"},
+        {"key.quick_load = m\nkey.move = f9\nkey.stop = f9\n", "line 3: key.stop = f9 is move's",
+         "key.move = f9\nkey.stop = s\n"},
+        // Options takes Escape back from the line that holds it, which then yields in turn.
+        {"key.move = escape\nkey.options = move\n", "line 1: key.move = escape is options's",
+         "key.move = m\n"},
+        {"key.quick_save = f6\nkey.options = f6\nkey.move = escape\n", "line 2: key.options = f6 is quick_save's",
+         "key.move = m\nkey.stop = s\nkey.patrol = p\nkey.quick_save = f6\nkey.quick_load = f9\n"
+         "key.options = escape\n"},
+        {"key.options = f6\nkey.quick_save = escape\nkey.move = f6\n", "line 3: key.move = f6 is options's",
+         "key.quick_save = escape\nkey.quick_load = f9\nkey.options = f6\n"},
+        {"key.move = escape\nkey.options = code 304\n", "line 1: key.move = escape is options's",
+         "key.move = m\nkey.stop = s\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> messages;
+        StoredSettings s = parseSettings(std::string(c.text) + "hide_fog = on\n", messages);
+        std::string all;
+        for (const std::string& m : messages) all += m + "\n";
+        EXPECT_NE(all.find(c.yielded), std::string::npos) << c.text << "said:\n" << all;
+        const std::string written = serialiseSettings(s);
+        EXPECT_NE(written.find(c.expected), std::string::npos) << c.text << "gave:\n" << written;
+        EXPECT_EQ(s.graphics.hideFog, -1) << c.text;
+        EXPECT_TRUE(s.leaveFileAsIs) << c.text;
+        for (int a = 0; a < keyActionCount; a++) {
+            if (s.keys.of[a].key == 0) continue;
+            EXPECT_EQ(actionOfKey(s.keys, s.keys.of[a]), a) << c.text << keyActionName((KeyAction)a);
+        }
+        EXPECT_NE(s.keys.of[OpenOptions].key, 0) << c.text;
+    }
 
-    // Swapped through the file as the menu would swap them: no clash.
-    messages.clear();
-    s = parseSettings("key.quick_save = f9\nkey.quick_load = f5\n", messages);
+    // Swapped through the file as the menu would swap them: no clash, and a file to write.
+    std::vector<std::string> messages;
+    StoredSettings s = parseSettings("key.quick_save = f9\nkey.quick_load = f5\n", messages);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(s.keys.of[QuickSave].key, SDLK_F9);
+    EXPECT_FALSE(s.leaveFileAsIs);
+}
+
+// What the game cannot read is kept as it was typed, in its place among the other kept lines, and a
+// second round trip changes nothing; a byte-order mark is skipped, a NUL byte does not cut the message.
+TEST(SettingsFile, LinesItCannotReadAreKeptInTheirOrder) {
+    using namespace std::string_literals; // the text holds a NUL byte
+    const std::string text = "\xEF\xBB\xBFhide_fog = on\n# mine\nnot a setting\nfuture = 7\n"
+                             "mute = o\x00n\n\xEF\xBB\xBF\xEF\xBB\xBFsmooth_terrain = off\nalso \x01 odd\n"s;
+    std::vector<std::string> messages;
+    StoredSettings s = parseSettings(text, messages);
+    EXPECT_EQ(s.graphics.hideFog, -1) << "a byte-order mark hid the first line";
+    EXPECT_EQ(s.graphics.smoothTerrain, 0) << "a byte-order mark hid a later line";
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_NE(messages[0].find("line 3: \"not a setting\""), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("mute = o\\x00n is not on or off"), std::string::npos) << messages[1];
+    EXPECT_NE(messages[2].find("line 7: \"also \\x01 odd\""), std::string::npos) << messages[2];
+    const std::string written = serialiseSettings(s);
+    EXPECT_NE(written.find("# mine\nnot a setting\nfuture = 7\nalso \x01 odd\n"), std::string::npos)
+        << written;
+    EXPECT_EQ(written.find("\xEF\xBB\xBF"), std::string::npos);
+    std::vector<std::string> again;
+    EXPECT_EQ(serialiseSettings(parseSettings(written, again)), written);
+}
+
+// A million bad lines give twenty messages and a count of the rest, not a million lines on stderr.
+TEST(SettingsFile, SaysAtMostTwentyMessagesAndCountsTheRest) {
+    std::string text;
+    for (int i = 0; i < 100000; i++) text += "hide_fog = maybe\n";
+    std::vector<std::string> messages;
+    parseSettings(text, messages);
+    ASSERT_EQ(messages.size(), maxSettingsMessages + 1);
+    EXPECT_EQ(maxSettingsMessages, 20u);
+    EXPECT_EQ(messages.back(), "... and 99980 more");
+    EXPECT_NE(messages[19].find("line 20: "), std::string::npos) << messages[19];
 }
 
 TEST(SettingsFile, SurvivesItsFileOnDisk) {
-    char name[] = "/tmp/settings_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    std::string root = name, path = root + "/config/namehere/settings.ini", message;
+    std::string root = freshTemporaryFolder("settings_test"), path = root + "/config/namehere/settings.ini",
+                message;
+    ASSERT_FALSE(root.empty());
     StoredSettings s = changedSettings();
     s.keptLines.push_back("from_elsewhere = 1");
     ASSERT_TRUE(saveSettingsFile(path, s, message)) << message;
@@ -150,6 +232,8 @@ TEST(SettingsFile, SurvivesItsFileOnDisk) {
     expectSameSettings(loadSettingsFile(path, messages), defaultSettings());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("using the default settings"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("the file as it is"), std::string::npos) << messages[0];
+    EXPECT_TRUE(loadSettingsFile(path, messages).leaveFileAsIs) << "an unread file is never written over";
 
     EXPECT_FALSE(saveSettingsFile(path + "/inside_a_file/settings.ini", s, message));
     EXPECT_EQ(message.rfind("cannot save the settings: ", 0), 0u) << message;

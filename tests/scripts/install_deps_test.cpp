@@ -62,7 +62,7 @@ TEST(InstallStep, EveryToolComesFromThePackageNamedForIt) {
 // frameworks, fuzzers and X test tools are only for testing.
 TEST(InstallStep, PlayingInstallsOnlyWhatBuildingAndPlayingNeedAndTestingAddsToIt) {
     const std::set<std::string> play = packageList("play"), test = packageList("test");
-    for (const char* needed : {"g++", "cmake", "libsdl1.2-compat-dev", "libgl1-mesa-dev", "libglu1-mesa-dev",
+    for (const char* needed : {"g++", "cmake", "libsdl1.2-compat-dev", "libgl-dev", "libglu1-mesa-dev",
                                "libpng-dev", "libx11-dev", "libgl1-mesa-dri"})
         EXPECT_EQ(play.count(needed), 1u) << needed << " is needed to build or play";
     for (const char* testOnly : {"googletest", "libgtest-dev", "libbenchmark-dev", "clang", "libclang-rt-14-dev",
@@ -71,6 +71,18 @@ TEST(InstallStep, PlayingInstallsOnlyWhatBuildingAndPlayingNeedAndTestingAddsToI
         EXPECT_EQ(test.count(testOnly), 1u) << testOnly << " is missing from the test list";
     }
     EXPECT_TRUE(std::includes(test.begin(), test.end(), play.begin(), play.end()));
+}
+
+// Making the Debian package (scripts/build-deb.sh) adds CPack's dependency lookup to playing, and no test
+// tool.
+TEST(InstallStep, PackagingAddsCPacksLookupToPlayingAndTestingHoldsIt) {
+    const std::set<std::string> play = packageList("play"), package = packageList("package"),
+                                test = packageList("test");
+    EXPECT_TRUE(std::includes(package.begin(), package.end(), play.begin(), play.end()));
+    EXPECT_TRUE(std::includes(test.begin(), test.end(), package.begin(), package.end()));
+    for (const char* needed : {"dpkg-dev", "file"}) EXPECT_EQ(package.count(needed), 1u) << needed;
+    for (const char* testOnly : {"googletest", "xvfb", "lintian"})
+        EXPECT_EQ(package.count(testOnly), 0u) << testOnly;
 }
 
 TEST(InstallStep, AnUnknownListIsAUsageError) {

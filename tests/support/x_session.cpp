@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "render/png_image.h"
+#include "tests/support/private_folders.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Processes
@@ -99,8 +100,7 @@ bool startXServer(XServer& server) {
         stopXServer(server);
         return false;
     }
-    char folder[] = "/tmp/e2e_files_XXXXXX";
-    if (mkdtemp(folder)) server.filesFolder = folder;
+    server.filesFolder = freshTemporaryFolder("e2e_files");
     server.displayNumber = std::atoi(text);
     server.display = ":" + std::to_string(server.displayNumber);
     server.connection = XOpenDisplay(server.display.c_str());

@@ -42,6 +42,54 @@ TEST(MenuLayout, HalvesRoundToEven) {
     EXPECT_EQ(odd.hoverTop[1], 150);
 }
 
+// Cuts after the last space or slash that fits, a word longer than a line at the column; nothing but
+// the spaces at a cut is lost.
+TEST(MenuNote, WrapsAtSpacesAndSlashesAndLosesNothing) {
+    struct Case {
+        const char* text;
+        int columns;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"cannot save quicksave: No space left", 12, {"cannot save", "quicksave:", "No space", "left"}},
+        {"read /home/a/b/quick.save: gone", 12, {"read /home/", "a/b/", "quick.save:", "gone"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"  two  spaces  ", 6, {"two", "spaces"}}, // the spaces at a cut and at the ends go
+        {"", 10, {}},
+        {"x", 0, {"x"}}, // a window too narrow for one column still shows the text, a character a line
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrapText(c.text, c.columns), c.lines) << c.text;
+}
+
+// A long trouble under the options' title: every line inside the window, the title above them and item
+// 1 below, and the lines read back as the message; no note leaves the layout as it always was.
+TEST(MenuNote, ALongNoteGetsTheLinesItNeedsBetweenTitleAndItems) {
+    const std::string message = "cannot read /home/somebody/.local/share/namehere/saves/quicksave.save: "
+                                "No such file or directory; the quick save was not loaded";
+    MenuList options{{"Options", "Graphics", "Gameplay", "Key Mapping", "Sound", "Layout", "Back", "Quit"},
+                     message};
+    for (auto size : {std::pair<int, int>{800, 600}, {640, 480}, {1920, 1080}, {400, 300}}) {
+        const MenuLayout layout = layOutMenu(options, size.first, size.second);
+        const int ms = layout.noteScale;
+        ASSERT_GE(layout.noteLines.size(), 2u) << size.first;
+        std::string joined;
+        for (size_t k = 0; k < layout.noteLines.size(); ++k) {
+            const std::string& line = layout.noteLines[k];
+            EXPECT_GE(layout.noteX[k], 0) << line;
+            EXPECT_LE(layout.noteX[k] + (int)line.size() * 10 * ms, size.first) << line;
+            EXPECT_LE(layout.noteY[k], layout.titleY - 30 * layout.scale) << "over the title: " << line;
+            EXPECT_GE(layout.noteY[k] - 10 * ms, layout.itemY[1]) << "over item 1: " << line;
+            joined += (joined.empty() || joined.back() == '/' ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, message) << size.first;
+        EXPECT_LE(layout.blockHeight, size.second) << size.first;
+    }
+    MenuList plain = options;
+    plain.note = "";
+    const MenuLayout without = layOutMenu(plain, 800, 600);
+    EXPECT_TRUE(without.noteLines.empty());
+    EXPECT_EQ(without.blockHeight, 30 * without.scale * 8);
+}
+
 TEST(MenuHover, FindsTheItemInsideItsBoxAndNothingOutside) {
     MenuLayout layout = layOutMenu(mainMenu, 800, 600);
     // "New" spans x 350..450 (3 characters and the two frame cells) and y 150..210, both ends excluded.
@@ -86,6 +134,12 @@ InputEvent key(int symbol, int32_t modifiers = 0) {
     in.kind = InputKind::KeyDown;
     in.key = symbol;
     in.modifiers = modifiers;
+    return in;
+}
+
+InputEvent keyUp(int symbol) {
+    InputEvent in = key(symbol);
+    in.kind = InputKind::KeyUp;
     return in;
 }
 
@@ -141,6 +195,44 @@ TEST(MenuInput, KeysAndButtonsChooseWhatTheMenuShows) {
         EXPECT_EQ(outcome.action == MenuAction::Choose ? outcome.item : 0, c.chosen) << c.what;
         EXPECT_EQ(menu.current, c.current) << c.what;
     }
+}
+
+// The same from a showing opened with Return and Down held: their presses do nothing until each has
+// been let go; other keys answer meanwhile.
+TEST(MenuInput, KeysHeldAsTheMenuOpensDoNothingUntilLetGo) {
+    struct Case {
+        const char* what;
+        std::vector<InputEvent> inputs;
+        int32_t chosen, current;
+    } cases[] = {
+        {"the held Return", {key(SDLK_RETURN)}, 0, 2},
+        {"the held Down", {key(SDLK_DOWN), key(SDLK_DOWN)}, 0, 2},
+        {"Up while both are held", {key(SDLK_UP), key(SDLK_RETURN)}, 0, 1},
+        {"Space while Return is held", {key(SDLK_SPACE)}, 2, 2},
+        {"Return let go, then pressed", {keyUp(SDLK_RETURN), key(SDLK_RETURN)}, 2, 2},
+        {"Down let go, then pressed", {keyUp(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_RETURN)}, 0, 3},
+        {"another key let go frees neither", {keyUp(SDLK_SPACE), key(SDLK_RETURN), key(SDLK_DOWN)}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        MenuState menu = openMenu(mainMenu, 2, 800, 600, 0, 0);
+        menu.heldKeys = {SDLK_RETURN, SDLK_DOWN};
+        MenuOutcome outcome = {MenuAction::None, 0};
+        for (const InputEvent& in : c.inputs) {
+            outcome = menuApplyInput(menu, in);
+            if (outcome.action == MenuAction::Choose) break;
+        }
+        EXPECT_EQ(outcome.action == MenuAction::Choose ? outcome.item : 0, c.chosen) << c.what;
+        EXPECT_EQ(menu.current, c.current) << c.what;
+    }
+}
+
+// A focus change keeps only the held keys still down: the others were let go over another window.
+TEST(MenuInput, AFocusChangeForgetsHeldKeysNoLongerDown) {
+    MenuState menu = openMenu(mainMenu, 2, 800, 600, 0, 0);
+    menu.heldKeys = {SDLK_RETURN, SDLK_DOWN, SDLK_SPACE};
+    keepKeysStillHeld(menu, {SDLK_a, SDLK_DOWN});
+    EXPECT_EQ(menu.heldKeys, std::vector<int32_t>{SDLK_DOWN});
+    EXPECT_EQ(menuApplyInput(menu, key(SDLK_RETURN)).item, 2);
 }
 
 // The item under the pointer when the menu opens counts as hovered at once; a new layout keeps it.

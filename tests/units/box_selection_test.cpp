@@ -66,3 +66,36 @@ TEST(UnitBodyTouchesRect, TheStartViewsNaturalDragCoversBothUnits) {
             << c.name;
     }
 }
+
+// A body is two cells high: a rectangle over its head alone (the upper cell) touches it, the same
+// rectangle misses a body one cell high, and one well above the head misses both. The rectangles are
+// a few pixels round the projection of a point on the body's axis.
+TEST(UnitBodyTouchesRect, TheUpperHalfOfTheBodyCounts) {
+    Camera camera;
+    initCamera(camera);
+    setCameraStartPose(camera);
+    const Vector3 viewMin(480, 11, 480), cell(504, 18, 520);
+    const Unit tall = unitAt(Cell(504, 18, 520));
+    Unit squat = unitAt(Cell(504, 18, 520));
+    squat.boxSize.y = 1;
+    auto rectRound = [&](float height) {
+        const ScreenPoint p = projectToWindow(camera, 800, 600, cell - viewMin + Vector3(0.5f, height, 0.5f));
+        EXPECT_TRUE(p.inFront);
+        return rectBetween(p.x - 2, p.y - 2, p.x + 2, p.y + 2);
+    };
+    struct Case {
+        const char* name;
+        float height; // of the rectangle's point above the cell's floor
+        bool tall, squat;
+    } cases[] = {
+        {"the lower half", 0.5f, true, true},
+        {"the head", 1.6f, true, false},
+        {"just under the top of the head", 1.9f, true, false},
+        {"above the head", 3.5f, false, false},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect rect = rectRound(c.height);
+        EXPECT_EQ(unitBodyTouchesRect(tall, cell, viewMin, camera, 800, 600, rect), c.tall) << c.name;
+        EXPECT_EQ(unitBodyTouchesRect(squat, cell, viewMin, camera, 800, 600, rect), c.squat) << c.name;
+    }
+}

@@ -67,6 +67,35 @@ TEST(PartRunner, ACallFromInsideAPartRunsInline) {
     for (auto& runs : inner) EXPECT_EQ(runs.load(), 1);
 }
 
+// Whatever the machine: a call from inside a part runs inline, and so does a call of one part, so the
+// calls two and three deep below run inline inside an inline call on every core count; the top call
+// has more parts than the runner ever has threads, so on many cores every thread runs several. Each
+// part of every call runs once, and a nested call's parts on the thread of the part that made it.
+TEST(PartRunner, CallsNestedInsideInlineCallsRunEveryPartOnceOnAnyMachine) {
+    const int middle = 3, inner = 5; // more inner parts: a loop that a nested call upsets ends, not spins
+    for (const int outer : {1, 3 * maxParts}) {
+        std::vector<std::atomic<int>> runs((size_t)(outer * middle * inner));
+        std::atomic<int> strayThreads{0};
+        runParts(outer, [&](int a) {
+            const std::thread::id self = std::this_thread::get_id();
+            runParts(middle, [&](int b) {
+                runParts(inner, [&](int c) {
+                    if (std::this_thread::get_id() != self) strayThreads.fetch_add(1);
+                    runs[(size_t)((a * middle + b) * inner + c)].fetch_add(1);
+                });
+                if (std::this_thread::get_id() != self) strayThreads.fetch_add(1);
+            });
+        });
+        EXPECT_EQ(strayThreads.load(), 0) << outer;
+        size_t wrong = 0, first = 0;
+        for (size_t i = runs.size(); i-- > 0;)
+            if (runs[i].load() != 1) ++wrong, first = i;
+        EXPECT_EQ(wrong, 0u) << "of " << runs.size() << " parts below " << outer << " top parts; the first: top "
+                             << first / (middle * inner) << ", middle " << first / inner % middle << ", inner "
+                             << first % inner << " ran " << runs[first].load() << " times";
+    }
+}
+
 TEST(PartRunner, ConcurrentCallersEachGetAllTheirParts) {
     const int callers = 6, calls = 200, parts = 7;
     std::vector<std::atomic<int>> runs((size_t)(callers * parts));
