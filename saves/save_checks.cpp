@@ -50,7 +50,9 @@ bool viewBoxOk(const SavedState& s) {
 
 std::string unitName(size_t index) { return "unit " + std::to_string(index + 1) + " in the save"; }
 
-bool walkable(const World& world, const Cell& c) { return cellInGrid(world, c) && cellWalkable(world, c.x, c.y, c.z); }
+bool walkable(const World& world, const Cell& c) {
+    return cellInGrid(world, c) && cellWalkable(world, c.x, c.y, c.z);
+}
 
 // One move of a path: to one of the eight horizontal neighbours, at most one level up or down.
 bool neighbours(const Cell& a, const Cell& b) {

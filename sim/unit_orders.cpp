@@ -1,6 +1,8 @@
 // sim/unit_orders.cpp — move, patrol and stop orders on the roster, and the patrols' turns.
 #include "sim/unit_orders.h"
 
+#include <unordered_map>
+
 #include "sim/movement.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -59,8 +61,40 @@ bool sendUnitsOnPatrol(UnitRoster& roster, PathSearch& search, const World& worl
     return reached;
 }
 
+namespace {
+
+// A cell of the grid as one number: every coordinate lies within the grid and its ring, below 2^21.
+uint64_t cellKey(const Cell& c) {
+    return (uint64_t)(uint32_t)c.x << 42 | (uint64_t)(uint32_t)c.y << 21 | (uint64_t)(uint32_t)c.z;
+}
+
+// How many units rest on, or are going to rest on, each cell.
+std::unordered_map<uint64_t, int32_t> restingCounts(const UnitRoster& roster) {
+    std::unordered_map<uint64_t, int32_t> counts;
+    for (int32_t i = 1; i <= roster.last; ++i) counts[cellKey(restingCell(roster.slots[i]))]++;
+    return counts;
+}
+
+} // namespace
+
+// The path's end was free when the unit was ordered, and later orders pass over it, so walking on
+// always finds a cell of its own; stopping on the first one keeps two idle units off one cell, which
+// the save check refuses. Units stopped earlier in the same order count where they now halt.
 void stopUnits(UnitRoster& roster, const std::vector<int32_t>& ids) {
-    for (int32_t i : ids) haltAfterStep(roster.slots[i]);
+    std::unordered_map<uint64_t, int32_t> counts = restingCounts(roster);
+    for (int32_t i : ids) {
+        Unit& unit = roster.slots[i];
+        counts[cellKey(restingCell(unit))]--;
+        const int32_t oldLast = unit.pathLast;
+        haltAfterStep(unit);
+        if (oldLast > 0 && oldLast < unitWaypointSlots && unit.waypointIndex >= 0 &&
+            unit.waypointIndex <= oldLast) {
+            int32_t halt = unit.waypointIndex; // the cell the step in progress leads to; 0 before the first
+            while (halt < oldLast && counts[cellKey(unit.waypoints[halt])] > 0) ++halt;
+            unit.pathLast = halt;
+        }
+        counts[cellKey(restingCell(unit))]++;
+    }
 }
 
 // A patrol that reaches neither end (cut short by the waypoint slots, or by a world that changed under

@@ -36,7 +36,9 @@ bool sendUnitsOnPatrol(UnitRoster& roster, PathSearch& search, const World& worl
                        const std::vector<int32_t>& ids, const Cell& target, int32_t nowMs,
                        std::vector<Cell>& ends);
 
-// Every unit of `ids` finishes the step it is in and halts; patrols end.
+// Every unit of `ids` finishes the step it is in and halts; patrols end. A unit whose halt is a cell
+// another unit rests on or is going to rest on walks on along its path to the first cell no other unit
+// has (at the latest its path's end), so no two idle units ever share a cell.
 void stopUnits(UnitRoster& roster, const std::vector<int32_t>& ids);
 
 // After the units' steps: every patrolling unit that has come to a halt is sent to the other end of its

@@ -354,7 +354,8 @@ TEST_F(MouseOrders, OrdersPassOverWhereOtherUnitsWillEndNotWhereTheyStand) {
         for (int i = 1; i <= 2; ++i) {
             const Unit& u = unit(i);
             const Cell end = u.pathLast > 0 ? u.waypoints[u.pathLast] : Cell();
-            EXPECT_TRUE(cellVector(end) == c.ends[i - 1]) << c.name << ": unit " << i << " ends at " << toText(end);
+            EXPECT_TRUE(cellVector(end) == c.ends[i - 1])
+                << c.name << ": unit " << i << " ends at " << toText(end);
         }
         ASSERT_FALSE(game.orders.markers.empty()) << c.name;
         EXPECT_EQ(game.orders.markers[0].substituted, c.substituted) << c.name;

@@ -48,7 +48,8 @@ bool walkableRow(const World& w, int x, int z, Cell* row) {
         bool ok = true;
         for (int i = 0; i < 3 && ok; i++) {
             row[i] = columnTopCell(w, x + i, z);
-            ok = cellWalkable(w, row[i].x, row[i].y, row[i].z) && (i == 0 || std::abs(row[i].y - row[i - 1].y) <= 1);
+            ok = cellWalkable(w, row[i].x, row[i].y, row[i].z) &&
+                 (i == 0 || std::abs(row[i].y - row[i - 1].y) <= 1);
         }
         if (ok) return true;
     }
