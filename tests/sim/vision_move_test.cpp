@@ -3,6 +3,7 @@
 // the units' steps with and without their seen sets.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -171,4 +172,45 @@ TEST(VisionMove, AirFoggedUnderWrappedCountsIsSeenAgain) {
     EXPECT_EQ(knownAt(moved, 20, 20, 21), Air);
     freeWorld(full);
     freeWorld(moved);
+}
+
+// Units walking random paths of single steps (up, down and diagonal among them): the steps through the
+// roster's seen sets leave the world as the steps of a roster without them, which walk in full.
+TEST(VisionMove, UnitStepsMatchStepsWithoutSeenSets) {
+    SightTree& tree = ensureSightTree();
+    World worlds[2] = {};
+    UnitRoster rosters[2] = {};
+    std::mt19937 random(41);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int w = 0; w < 2; ++w) {
+        makeCaveWorld(worlds[w], 36, 32, 23);
+        resizeRoster(rosters[w], 4);
+    }
+    std::free(rosters[1].seen);
+    rosters[1].seen = nullptr;
+    rosters[1].seenCount = 0;
+    for (int i = 1; i <= 4; ++i) {
+        Cell at(pick(2, 34), pick(14, 30), pick(2, 34));
+        for (int w = 0; w < 2; ++w) {
+            Unit& u = rosters[w].slots[i];
+            u.boxSize = Cell(1, 2, 1);
+            u.position = at;
+            u.pathLast = 200;
+            visionAdd(worlds[w], tree, sightRoot, unitEyeCell(u), unitSightRadius);
+        }
+        for (int k = 0; k <= 200; ++k) {
+            for (int w = 0; w < 2; ++w) rosters[w].slots[i].waypoints[k] = at;
+            at = at + Cell(pick(-1, 1), pick(-1, 1), pick(-1, 1));
+            at = Cell(std::clamp(at.x, 1, 36), std::clamp(at.y, 1, 31), std::clamp(at.z, 1, 36));
+        }
+    }
+    int faults = 0;
+    for (int32_t now = 0; now < 30000 && faults < 3; now += 50) {
+        for (int w = 0; w < 2; ++w) stepUnits(rosters[w], worlds[w], tree, now);
+        if (!sameState(worlds[0], worlds[1])) ADD_FAILURE() << "at " << now << " ms (" << ++faults << ")";
+    }
+    for (int w = 0; w < 2; ++w) {
+        resizeRoster(rosters[w], -1);
+        freeWorld(worlds[w]);
+    }
 }
