@@ -1,15 +1,19 @@
 // World generation, the start flood and the vision walks, each beside a plain pass over the same memory.
-//   ./bench/benchmarks --benchmark_filter='BM_GenerateTerrain|BM_Flood|BM_VisionAddRemove|BM_BuildSightTree|BM_BuildMinimap'
+//   ./bench/benchmarks
+//   --benchmark_filter='BM_GenerateTerrain|BM_Flood|BM_VisionAddRemove|BM_VisionStep|BM_BuildSightTree|BM_BuildMinimap'
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <sys/prctl.h>
 
 #include "sim/exploration.h"
 #include "sim/grid.h"
+#include "sim/order_targets.h"
 #include "sim/terrain.h"
 #include "sim/vision.h"
 #include "world/minimap.h"
@@ -172,6 +176,28 @@ void BM_VisionAddRemove_Baseline(benchmark::State& state, BenchWorld kind, Cell 
 }
 BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, OpenAir, BenchWorld::OpenAir, Cell(32, 32, 32));
 BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, StartEye, BenchWorld::Explored, Cell(504, 19, 520));
+
+// One eye stepping one cell to and fro, each step a move of its vision through its seen set: what a
+// walking unit's step costs, beside the full add and remove above that a step once was. In open air the
+// eye steps one cell east; from unit 1's start cell it steps onto the ground one cell east, as a unit
+// would.
+void BM_VisionStep(benchmark::State& state, BenchWorld kind, Cell eye) {
+    prepare(kind);
+    Cell next(eye.x + 1, eye.y, eye.z);
+    if (kind == BenchWorld::Explored) next = columnTopCell(world, eye.x + 1, eye.z) + Cell(0, 1, 0);
+    std::unique_ptr<SeenSet> seen(new SeenSet{}), scratch(new SeenSet{});
+    Cell at = eye, other = next;
+    visionAdd(world, tree, sightRoot, at, 20);
+    for (auto _ : state) {
+        visionMove(world, tree, *seen, *scratch, at, other, 20);
+        std::swap(at, other);
+        benchmark::ClobberMemory();
+    }
+    visionRemove(world, tree, sightRoot, at, 20);
+    state.counters["rise"] = next.y - eye.y;
+}
+BENCHMARK_CAPTURE(BM_VisionStep, OpenAir, BenchWorld::OpenAir, Cell(32, 32, 32));
+BENCHMARK_CAPTURE(BM_VisionStep, StartEye, BenchWorld::Explored, Cell(504, 19, 520));
 
 // ---------------------------------------------------------------------------------------------------
 // Sight tree

@@ -21,6 +21,20 @@ bool assignPath(Unit& unit, const CellPath& path, int32_t nowMs) {
     return true;
 }
 
+// Moves unit i's vision from eye cell `from` to its eye cell now, through its seen set where the roster
+// has one; otherwise as a full remove and add.
+static void moveUnitVision(UnitRoster& roster, int32_t i, World& world, SightTree& sightTree,
+                           const Cell& from) {
+    const Cell to = unitEyeCell(roster.slots[i]);
+    if (roster.seen && i + 1 < roster.seenCount) {
+        visionMove(world, sightTree, roster.seen[i], roster.seen[roster.seenCount - 1], from, to,
+                   unitSightRadius);
+        return;
+    }
+    visionRemove(world, sightTree, sightRoot, from, unitSightRadius);
+    visionAdd(world, sightTree, sightRoot, to, unitSightRadius);
+}
+
 // assignPath keeps every pathLast within the waypoint slots; a larger one still ends at the last slot.
 int32_t stepUnits(UnitRoster& roster, World& world, SightTree& sightTree, int32_t nowMs,
                   std::vector<int32_t>* stepped) {
@@ -33,14 +47,14 @@ int32_t stepUnits(UnitRoster& roster, World& world, SightTree& sightTree, int32_
             unit.waypointIndex = 0;
             continue;
         }
-        visionRemove(world, sightTree, sightRoot, unitEyeCell(unit), unitSightRadius);
+        const Cell from = unitEyeCell(unit);
         unit.stepStartMs = unit.stepEndMs;
         unit.stepEndMs = gameMsAfter(unit.stepEndMs, stepMs);
         unit.previousPosition = unit.position;
         unit.position = unit.waypoints[unit.waypointIndex];
         const int32_t climb = unit.position.y - unit.previousPosition.y;
         if (climb > 0) unit.stepEndMs = gameMsAfter(unit.stepEndMs, climbStepMs * climb);
-        visionAdd(world, sightTree, sightRoot, unitEyeCell(unit), unitSightRadius);
+        moveUnitVision(roster, i, world, sightTree, from);
         if (stepped) stepped->push_back(i);
         moved = -1;
     }

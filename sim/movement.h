@@ -29,8 +29,9 @@ bool assignPath(Unit& unit, const CellPath& path, int32_t nowMs);
 // Moves every walking unit whose step has ended (nowMs >= stepEndMs) to its next waypoint, at most one
 // step per unit per call; a unit past its last waypoint becomes idle instead. The next step starts at
 // the old stepEndMs, not at nowMs, so a late frame does not stretch the schedule: the unit catches up
-// one step per call. Each step removes the unit's vision at its old eye cell and adds it at the new
-// one, in the world through the sight tree. Returns -1 when any unit moved to a new cell, else 0;
+// one step per call. Each step moves the unit's vision from its old eye cell to the new one: the
+// world ends as a remove at the old cell and an add at the new one leave it, but through the roster's
+// seen sets only the new sight lines are walked. Returns -1 when any unit moved to a new cell, else 0;
 // `stepped`, when given, gets the index of each unit that began a step, in index order.
 int32_t stepUnits(UnitRoster& roster, World& world, SightTree& sightTree, int32_t nowMs,
                   std::vector<int32_t>* stepped = nullptr);

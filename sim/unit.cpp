@@ -9,11 +9,18 @@
 
 void resizeRoster(UnitRoster& roster, int32_t last) {
     std::free(roster.slots);
+    std::free(roster.seen);
     roster.slots = nullptr;
     roster.last = -1;
+    roster.seen = nullptr;
+    roster.seenCount = 0;
     if (last < 0) return;
     roster.slots = (Unit*)std::calloc((size_t)last + 1, sizeof(Unit));
-    if (roster.slots) roster.last = last;
+    if (!roster.slots) return;
+    roster.last = last;
+    // About 30 KB a slot in fresh zero pages, which cost memory only once a unit walks.
+    roster.seen = (SeenSet*)std::calloc((size_t)last + 2, sizeof(SeenSet));
+    if (roster.seen) roster.seenCount = last + 2;
 }
 
 Cell unitEyeCell(const Unit& unit) {

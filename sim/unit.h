@@ -36,9 +36,15 @@ struct Unit {
     Cell patrolEnds[2];                // world cells: where the patrol began, where it was sent
 };
 
+// `seen` is scratch that spares each step a full vision walk: it is made with the slots, rebuilt by
+// the first step of each unit, and never saved or hashed. Without it (memory that could not be had, a
+// roster filled by hand) steps walk in full.
 struct UnitRoster {
     Unit* slots;  // owned; slots[0] is never a unit
     int32_t last; // last slot index, the bound of every loop over units; -1 with no slots
+    SeenSet* seen =
+        nullptr;           // owned; what each slot's vision saw at its last step, and the moves' scratch last
+    int32_t seenCount = 0; // sets in seen: last + 2, or 0 without them
 };
 
 constexpr int32_t unitMeshCount = 1; // meshIndex values 0..unitMeshCount - 1; mesh 0: the unit body
@@ -47,7 +53,8 @@ constexpr int32_t unitMeshCount = 1; // meshIndex values 0..unitMeshCount - 1; m
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Discards every slot and makes slots 0..last anew, every field zero; last -1 leaves none.
+// Discards every slot and makes slots 0..last anew, every field zero, with their seen sets (none valid);
+// last -1 leaves none.
 void resizeRoster(UnitRoster& roster, int32_t last);
 
 // The cell the unit sees from: the top cell of its box.

@@ -56,9 +56,26 @@ struct SightTree {
     ptrdiff_t cachedStrideX;              // the grid strides that the gridOffset fields are for; 0: none yet
     ptrdiff_t cachedStrideZ;
     bool gridOffsetsFit; // whether every offset fits gridOffset's 32 bits for these strides
+    // Cached: the root's walk order cut to one reach, each node beyond it a leaf; about 40,000 nodes
+    // for radius 20 in place of 61³. Its walks compare no distances and miss far fewer branches.
+    std::vector<SightWalkNode> cutOrder; // empty: none yet
+    int64_t cutReachSquared;             // the reach cutOrder is for
 };
 
 constexpr int32_t sightRoot = 0; // the centre's node, the first in walk order: every walk starts here
+
+// What one eye's walk saw, so that moving that eye retraces only the difference. The cells are kept by
+// offset from the eye: one 64-bit word per column (dx, dz), bit dy + 30 set for a seen cell, for the
+// offsets -30..30 that the tree reaches. About 30 KB.
+constexpr int32_t seenColumnCount = (2 * sightLinkedReach + 1) * (2 * sightLinkedReach + 1);
+
+struct SeenSet {
+    uint64_t columns[seenColumnCount]; // by (dx + 30) * 61 + dz + 30; only the words within `span` used
+    Cell eye;                          // the eye cell the set was seen from
+    int64_t reachSquared;              // of the radius it was seen with
+    int32_t span;                      // largest offset component a seen cell can have, 0..30
+    int32_t valid;                     // truth value: the set is what the last add from `eye` saw
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -91,3 +108,13 @@ void visionAdd(World& world, SightTree& tree, int32_t node, const Cell& position
 // It also ends its lines on the true world's ring (whose known cells are Air until seen), so a remove
 // without its add stays inside the grids; the counts it leaves are then simply wrong.
 void visionRemove(World& world, SightTree& tree, int32_t node, const Cell& position, float radius);
+
+// Moves an eye from `from` to `to` with the same radius: leaves exactly the viewer counts, known world
+// and sums of visionRemove at `from` followed by visionAdd at `to`, but walks only the new eye's sight
+// lines and then counts only the cells that one set holds and the other does not. `seen` must hold what
+// the eye saw at `from`, or be marked not valid (then the move is a full remove and add); it holds
+// what the eye sees at `to` after. `scratch` is overwritten. Relies on what every walk keeps: a cell
+// an add saw reads in the known world as open or solid as it did then, so that a remove would retrace
+// the add's set.
+void visionMove(World& world, SightTree& tree, SeenSet& seen, SeenSet& scratch, const Cell& from,
+                const Cell& to, float radius);
