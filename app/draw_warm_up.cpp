@@ -8,10 +8,11 @@
 #include "app/game_state.h"
 #include "render/camera.h"
 #include "render/mesh.h"
-#include "world/exploration.h"
-#include "world/grid.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
+#include "units/unit_meshes.h"
 #include "world/minimap.h"
-#include "world/terrain.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -27,7 +28,7 @@ void makeWarmUpWorld(World& world) {
     world.sizeZ = 64;
     world.height = 40;
     generateTerrainInSlabs(world, 14, 17, 25, 1);
-    const Vector3 centre(16, 24, 16);
+    const Cell centre(16, 24, 16);
     floodReveal(world, centre, 4096);
     floodToFog(world, centre, 4096);
 }
@@ -38,12 +39,11 @@ void placeWarmUpUnit(UnitRoster& roster) {
     resizeRoster(roster, 1);
     if (roster.last < 1) return;
     Unit& unit = roster.slots[1];
-    unit.position = Vector3(16, 20, 16);
+    unit.position = Cell(16, 20, 16);
     unit.previousPosition = unit.position;
-    unit.boxSize = Vector3(1, 2, 1);
+    unit.boxSize = Cell(1, 2, 1);
     unit.maxHealth = 100;
     unit.health = 50;
-    unit.selected = -1;
 }
 
 // The switches a menu picture leaves as drawMenu documents them: depth test off, blending on, texturing
@@ -64,11 +64,12 @@ void warmUpGameDrawing(const Game& game) {
     g.textures = game.textures; // borrowed names, but for the minimap's, made and deleted here
     g.textures.minimapTexture = 0;
 
-    makeWarmUpWorld(g.world);
-    buildMinimap(g.minimap.image, g.minimap.lowDetailTerrain, g.world, 0.25f);
+    makeWarmUpWorld(g.sim.world);
+    buildMinimap(g.minimap.image, g.minimap.lowDetailTerrain, g.sim.world, 0.25f);
     remakeMinimapTexture(g.textures, g.minimap.image);
-    setUpUnitMeshes(g.unitMeshes, g.roster);
-    placeWarmUpUnit(g.roster);
+    setUpUnitMeshes(g.unitMeshes, g.sim.roster);
+    placeWarmUpUnit(g.sim.roster);
+    setSelected(g.view.selection, 1, -1);
     setCameraStartPose(g.view.camera);
     g.view.viewOrigin = Vector3(0, 11, 0);
     g.view.viewBox = viewBoxAt(g.view.viewOrigin);

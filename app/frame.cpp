@@ -9,11 +9,12 @@
 #include "render/camera.h"
 #include "render/inversion.h"
 #include "render/projection.h"
+#include "sim/unit.h"
 #include "ui/command_card.h"
 #include "ui/heads_up.h"
 #include "ui/hud_overlay.h"
-#include "units/unit.h"
 #include "units/unit_drawing.h"
+#include "units/unit_meshes.h"
 #include "world/minimap.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
@@ -91,9 +92,9 @@ static void drawDragPreview(const Game& game) {
     const View& view = game.view;
     if (view.dragStart.x <= -1) return;
     glColor4ub(255, 255, 255, 255);
-    for (int32_t i = 1; i <= game.roster.last; ++i) {
-        const Unit& unit = game.roster.slots[i];
-        if (boxDragSelects(game, i)) drawUnitWireBox(unit, unit.position - view.viewBox.min);
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) {
+        const Unit& unit = game.sim.roster.slots[i];
+        if (boxDragSelects(game, i)) drawUnitWireBox(unit, cellVector(unit.position) - view.viewBox.min);
     }
 }
 
@@ -101,9 +102,9 @@ static void drawDragPreview(const Game& game) {
 static void drawHoveredUnitBox(const UnitRoster& roster, const View& view) {
     if (view.hoveredUnit <= -1 || view.hoveredUnit > roster.last) return;
     const Unit& unit = roster.slots[view.hoveredUnit];
-    Vector3 p = unit.position - view.viewBox.min;
+    Vector3 p = cellVector(unit.position) - view.viewBox.min;
     glPushMatrix();
-    stretchUnitCube(p, unit.boxSize);
+    stretchUnitCube(p, cellVector(unit.boxSize));
     drawMarkerEdges(p);
     glPopMatrix();
 }
@@ -140,7 +141,8 @@ void drawFrame(const Game& game) {
     applyCamera(camera);
     setLights();
     drawCornerMarker();
-    drawUnits(game.roster, game.unitMeshes, camera, view.viewBox.min, view.viewBox.max, game.clock.nowMs);
+    drawUnits(game.sim.roster, game.view.selection, game.unitMeshes, camera, view.viewBox.min,
+              view.viewBox.max, game.clock.nowMs);
 
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -156,7 +158,7 @@ void drawFrame(const Game& game) {
     drawDragPreview(game);
     drawCursorBox(view);
     drawOrderMarkers(game);
-    drawHoveredUnitBox(game.roster, view);
+    drawHoveredUnitBox(game.sim.roster, view);
 
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
@@ -168,8 +170,9 @@ void drawFrame(const Game& game) {
     glDisable(GL_TEXTURE_2D);
 
     std::vector<MinimapDot> dots;
-    for (int32_t i = 1; i <= game.roster.last; ++i)
-        dots.push_back(MinimapDot{game.roster.slots[i].position, game.roster.slots[i].selected});
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i)
+        dots.push_back(
+            MinimapDot{cellVector(game.sim.roster.slots[i].position), selectedFlag(game.view.selection, i)});
     drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture, game.minimap.lowDetailTerrain, dots);
 
     // The 2-D part of the frame.
@@ -178,9 +181,9 @@ void drawFrame(const Game& game) {
     drawHeadsUpText(text, width, height, game.textures.fontTexture); // leaves texturing on
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);
-    drawHudOverlay(game.roster, width, height);
+    drawHudOverlay(game.sim.roster, game.view.selection, width, height);
     bool anySelected = false; // the card is drawn with a selection only
-    for (int32_t i = 1; i <= game.roster.last; ++i) anySelected |= game.roster.slots[i].selected != 0;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) anySelected |= isSelected(game.view.selection, i);
     const Command armed =
         game.orders.patrolArmed ? Command::Patrol : game.orders.moveArmed ? Command::Move : Command::None;
     if (anySelected)

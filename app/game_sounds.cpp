@@ -7,21 +7,8 @@
 #include "app/menu_loop.h"
 #include "audio/game_audio.h"
 #include "audio/placement.h"
-#include "units/movement.h"
-#include "world/grid.h"
+#include "sim/grid.h"
 #include "world/world_mesh.h"
-
-// ---------------------------------------------------------------------------------------------------
-// Globals
-// ---------------------------------------------------------------------------------------------------
-
-namespace {
-
-// Each unit's stepStartMs before this frame's steps, by roster index: a unit whose value changed has
-// stepped. Grows with the roster and is kept, so a frame allocates nothing.
-std::vector<int32_t> stepStartsBefore;
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -33,25 +20,15 @@ void startGameSound(const Game& game) { audioStart(game.settings.sound); }
 
 void stopGameSound() { audioShutdown(); }
 
-// stepUnits moves stepStartMs on to the old stepEndMs with every step, and a step always lasts at least
-// stepMs, so the value differs from the one before the call exactly when the unit stepped.
-int32_t stepUnitsHeard(Game& game) {
-    UnitRoster& roster = game.roster;
-    const int32_t count = roster.last + 1 > 0 ? roster.last + 1 : 0;
-    if ((int32_t)stepStartsBefore.size() < count) stepStartsBefore.resize((size_t)count);
-    for (int32_t i = 1; i < count; ++i) stepStartsBefore[(size_t)i] = roster.slots[i].stepStartMs;
-    const int32_t moved = stepUnits(roster, game.world, game.sightTree, game.clock.nowMs);
-    if (!moved) return moved;
+void hearUnitSteps(const Game& game, const std::vector<SimEvent>& events) {
     const Settings& s = game.settings;
-    for (int32_t i = 1; i < count; ++i) {
-        const Unit& unit = roster.slots[i];
-        if (unit.stepStartMs == stepStartsBefore[(size_t)i]) continue;
+    for (const SimEvent& e : events) {
+        if (e.kind != SimEventKind::UnitStepped) continue;
         // Halfway up the body's first cell, where it stands once the step is done.
-        const Vector3 body = unit.position - game.view.viewBox.min + Vector3(0.5f, 1, 0.5f);
+        const Vector3 body = cellVector(e.cell) - game.view.viewBox.min + Vector3(0.5f, 1, 0.5f);
         const WindowPoint at = windowPointOf(game.view.camera, body, s.screenWidth, s.screenHeight);
         audioUnitStepped(at.x, at.y, s.screenWidth, s.screenHeight);
     }
-    return moved;
 }
 
 // Water records come as one run in the mesh's drawing order, but nothing here relies on it. The mean
@@ -80,16 +57,6 @@ void updateAmbience(const Game& game) {
     const LakeView lake =
         lakeInView(game.worldMesh, camera, game.settings.screenWidth, game.settings.screenHeight);
     audioUpdateAmbience(lake.inView, lake.pan, camera.eye.y - camera.target.y);
-}
-
-MenuOutcome menuApplyInputHeard(MenuState& menu, const InputEvent& in) {
-    const int32_t framed = menu.current, pointed = menu.hovered;
-    const MenuOutcome outcome = menuApplyInput(menu, in);
-    if (outcome.action == MenuAction::Choose)
-        audioMenuChoice();
-    else if (menu.current != framed || (menu.hovered != pointed && menu.hovered != 0))
-        audioMenuMove();
-    return outcome;
 }
 
 // The list is made anew for each showing, so every label tells the setting as it is now.

@@ -1,13 +1,15 @@
 // app/game_sounds.h — what the running game tells its sound: start and stop with SDL, the player's
 // settings, each unit's step from where it is in the window, the view's ambience every frame, and the
-// menus' moves and choices.
+// Sound menu.
 //
 // Everything here is safe without an audio device: the calls then cost next to nothing.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "render/window_point.h"
+#include "sim/commands.h"
 #include "ui/menu.h"
 
 struct Game;
@@ -37,9 +39,9 @@ void stopGameSound();
 // game.settings.sound to the mixer, as the Sound menu or a settings file read leaves it.
 void applySoundSettings(const Game& game);
 
-// stepUnits with a footstep for every unit that stepped, heard from its body's place in the window
-// under this frame's camera. Returns what stepUnits returns.
-int32_t stepUnitsHeard(Game& game);
+// A footstep for every unit that a tick's events say stepped, heard from its body's place in the window
+// under this frame's camera.
+void hearUnitSteps(const Game& game, const std::vector<SimEvent>& events);
 
 // The water of the view box's mesh as the camera sees it in a width x height window.
 LakeView lakeInView(const WorldMesh& mesh, const Camera& camera, int32_t width, int32_t height);
@@ -47,10 +49,6 @@ LakeView lakeInView(const WorldMesh& mesh, const Camera& camera, int32_t width, 
 // Once a frame, after the camera has moved: the water in view and the eye's height above its target
 // set the ambience.
 void updateAmbience(const Game& game);
-
-// menuApplyInput with the menu's sounds: a tick when the double frame or the pointed item moves to
-// another item, a choice sound when an item is chosen.
-MenuOutcome menuApplyInputHeard(MenuState& menu, const InputEvent& in);
 
 // The "Sound" sub-menu: its entries name the volumes and mute as they stand, each choice changes
 // game.settings.sound and is heard at once; until "Back" or until quitRequested is set.

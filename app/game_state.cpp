@@ -2,6 +2,7 @@
 #include "app/game_state.h"
 
 #include "app/save_game.h"
+#include "units/unit_meshes.h"
 
 void initGame(Game& game) {
     game.run = RunFlags{0, 0, 0, 0};
@@ -10,10 +11,10 @@ void initGame(Game& game) {
     initView(game.view);
     initOrders(game.orders);
     game.clock = FrameClock{};
-    game.world = World{};
-    game.sightTree = SightTree{};
-    game.pathSearch = PathSearch{};
-    game.roster = UnitRoster{nullptr, -1};
+    game.sim = Simulation{};
+    game.sim.roster = UnitRoster{nullptr, -1};
+    game.commands.clear();
+    game.tickHashes.clear();
     constructUnitMeshes(game.unitMeshes);
     constructWorldMesh(game.worldMesh);
     constructMinimap(game.minimap);
@@ -30,12 +31,12 @@ void initGame(Game& game) {
 
 void releaseGame(Game& game) {
     abandonWorldMaking(game.making); // the helper may still be writing the world
-    resizeRoster(game.roster, -1);
+    resizeRoster(game.sim.roster, -1);
     destroyUnitMeshes(game.unitMeshes);
     destroyWorldMesh(game.worldMesh);
     freeMinimap(game.minimap);
-    releasePathTables(game.pathSearch);
-    freeWorld(game.world);
+    releasePathTables(game.sim.pathSearch);
+    freeWorld(game.sim.world);
     if (game.files.pendingWrite.valid()) game.files.pendingWrite.wait(); // a save is never cut off
     const Settings kept = game.settings;
     initGame(game);
@@ -47,5 +48,5 @@ void rebuildViewMesh(Game& game) {
     WorldMesh& mesh = game.worldMesh;
     mesh.smoothTerrain = game.settings.smoothTerrain;
     mesh.hideFog = game.settings.hideFog;
-    rebuildWorldMesh(mesh, game.world, game.view.viewBox.min, game.view.viewBox.max);
+    rebuildWorldMesh(mesh, game.sim.world, game.view.viewBox.min, game.view.viewBox.max);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/clock.h"
 #include "app/game_files.h"
@@ -18,11 +19,12 @@
 #include "app/view.h"
 #include "app/window_guard.h"
 #include "app/world_making.h"
-#include "units/path_finding.h"
-#include "units/unit.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/simulation.h"
+#include "sim/unit.h"
+#include "sim/vision.h"
+#include "units/unit_meshes.h"
 #include "world/minimap.h"
-#include "world/vision.h"
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -43,11 +45,11 @@ struct Game {
     View view;
     OrderState orders;      // the armed move, the last order's markers, the drag's press
     FrameClock clock;
-    World world;            // the true and known worlds and the visit counts; owned
-    SightTree sightTree;    // built once at start-up; owned
-    WorldMaking making;     // the helper that makes world and sightTree during the main menu
-    PathSearch pathSearch;  // the move orders' search tables; owned
-    UnitRoster roster;      // owned: released by releaseGame
+    Simulation sim;         // the match: world, sight tree, units, ticks; owned: released by releaseGame
+    std::vector<SimCommand> commands; // commands queued for their ticks, in the order given
+    std::vector<uint64_t> tickHashes; // the state hash after each tick of the match, tick k at k - 1 (8 bytes
+                                      // a tick: 0.6 MB an hour)
+    WorldMaking making;     // the helper that makes sim.world and sim.sightTree during the main menu
     UnitMeshes unitMeshes;  // the bodies the roster's units are drawn and picked with; owned
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame
     Minimap minimap;        // the explored start region's picture and relief, built by setUpGame; owned

@@ -7,8 +7,8 @@
 #include "app/bound_keys.h"
 #include "app/game_state.h"
 #include "app/orders.h"
+#include "sim/order_targets.h"
 #include "ui/command_card.h"
-#include "units/order_targets.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Where things are
@@ -16,16 +16,16 @@
 
 namespace {
 
-int32_t selectedCount(const UnitRoster& roster) {
+int32_t selectedCount(const UnitRoster& roster, const Selection& selection) {
     int32_t n = 0;
-    for (int32_t i = 1; i <= roster.last; ++i) n += roster.slots[i].selected != 0;
+    for (int32_t i = 1; i <= roster.last; ++i) n += isSelected(selection, i);
     return n;
 }
 
 // The roster index of the unit whose portrait is column `column` (0 the rightmost); 0 for none.
-int32_t unitOfPortrait(const UnitRoster& roster, int32_t column) {
+int32_t unitOfPortrait(const UnitRoster& roster, const Selection& selection, int32_t column) {
     for (int32_t i = 1; i <= roster.last; ++i)
-        if (roster.slots[i].selected && column-- == 0) return i;
+        if (isSelected(selection, i) && column-- == 0) return i;
     return 0;
 }
 
@@ -51,7 +51,7 @@ void centreViewOn(Game& game, float x, float z) {
 bool orderArmed(const Game& game) { return game.orders.moveArmed || game.orders.patrolArmed; }
 
 // The order armed by a button, to world cell target; disarms it.
-void giveArmedOrder(Game& game, const Vector3& target) {
+void giveArmedOrder(Game& game, const Cell& target) {
     const bool patrol = game.orders.patrolArmed != 0;
     disarmMoveOrder(game);
     if (patrol)
@@ -65,15 +65,16 @@ void giveArmedOrder(Game& game, const Vector3& target) {
 // ---------------------------------------------------------------------------------------------------
 
 void pressPortrait(Game& game, int32_t column) {
-    const int32_t unit = unitOfPortrait(game.roster, column);
+    const int32_t unit = unitOfPortrait(game.sim.roster, game.view.selection, column);
     if (!unit) return;
     HudState& hud = game.hud;
     const uint32_t now = realNow(hud);
     const bool second = hud.lastPortraitUnit == unit && now - hud.lastPortraitTicks <= doubleClickMs;
-    for (int32_t i = 1; i <= game.roster.last; ++i) game.roster.slots[i].selected = i == unit ? -1 : 0;
+    clearSelection(game.view.selection);
+    setSelected(game.view.selection, unit, -1);
     if (second) {
-        const Unit& u = game.roster.slots[unit];
-        centreViewOn(game, u.position.x, u.position.z);
+        const Unit& u = game.sim.roster.slots[unit];
+        centreViewOn(game, (float)u.position.x, (float)u.position.z);
         hud.lastPortraitUnit = 0; // a third press starts a new pair
     } else {
         hud.lastPortraitUnit = unit;
@@ -85,8 +86,8 @@ void pressMinimap(Game& game, int32_t button, int32_t x, int32_t y) {
     int32_t column, row;
     if (!minimapColumnAt(game, x, y, column, row)) return;
     // The model's edge columns 0 and 1024 lie on the world's border: the nearest interior ones stand in.
-    const Vector3 top = columnTopCell(game.world, std::max(1, std::min(column, game.world.sizeX)),
-                                      std::max(1, std::min(row, game.world.sizeZ)));
+    const Cell top = columnTopCell(game.sim.world, std::max(1, std::min(column, game.sim.world.sizeX)),
+                                   std::max(1, std::min(row, game.sim.world.sizeZ)));
     if (top.x < 0) return; // no world
     if (button == SDL_BUTTON_RIGHT) {
         disarmMoveOrder(game);
@@ -139,8 +140,8 @@ ScreenQuad minimapQuad(const Game& game) {
 }
 
 HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y) {
-    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight, selectedCount(game.roster),
-                       minimapQuad(game));
+    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight,
+                       selectedCount(game.sim.roster, game.view.selection), minimapQuad(game));
 }
 
 void endHudPresses(HudState& hud) {
@@ -150,7 +151,7 @@ void endHudPresses(HudState& hud) {
 
 void pressCommand(Game& game, int32_t slot) {
     const CommandButton& button = commandButton(slot);
-    if (!button.available || selectedCount(game.roster) == 0) return;
+    if (!button.available || selectedCount(game.sim.roster, game.view.selection) == 0) return;
     switch (button.command) {
     case Command::Move:
         armMoveOrder(game);
@@ -160,7 +161,7 @@ void pressCommand(Game& game, int32_t slot) {
         break;
     case Command::Stop:
         disarmMoveOrder(game);
-        orderStop(game.roster);
+        orderStop(game);
         break;
     default:
         break;

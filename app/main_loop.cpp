@@ -18,7 +18,8 @@
 #include "app/window_guard.h"
 #include "audio/game_audio.h"
 #include "saves/save_slots.h"
-#include "units/movement.h"
+#include "sim/simulation.h"
+#include "sim/state_hash.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -96,6 +97,26 @@ bool meshRebuildDue(const Game& game) {
                                           (uint32_t)meshRebuildIntervalMs;
 }
 
+// Commands stamped for a later tick wait for it; the rest go into this one, where a late one is refused.
+void runNextTick(Game& game) {
+    std::vector<SimCommand> now, later;
+    for (SimCommand& c : game.commands) (c.tick > game.sim.tick + 1 ? later : now).push_back(std::move(c));
+    game.commands.swap(later);
+    const std::vector<SimEvent> events = simTick(game.sim, now);
+    game.tickHashes.push_back(stateHash(game.sim));
+    showOrderEvents(game, events);
+    hearUnitSteps(game, events);
+    for (const SimEvent& e : events)
+        if (e.kind == SimEventKind::UnitStepped)
+            game.run.worldMeshDirty = -1; // moved vision changes the known world
+}
+
+// One accumulator: the match's last tick time, which the ticks move on by tickMs each until the next
+// would lie in the clock's future. A slow frame runs several ticks, a fast one often none.
+void runDueTicks(Game& game) {
+    while (simTickDue(game.sim, game.clock.nowMs)) runNextTick(game);
+}
+
 // Every pending event is handled before the camera update, so each frame sees all input since the last.
 // A rebuild comes after the water animation, so the frame drawn right after one shows its water unshifted.
 void runFrame(Game& game) {
@@ -111,8 +132,7 @@ void runFrame(Game& game) {
     while (SDL_PollEvent(&event)) handleGameEvent(game, event);
 
     updateCameraAndView(game);
-    game.run.worldMeshDirty |= stepUnitsHeard(game); // moved vision changes the known world
-    continuePatrols(game);
+    runDueTicks(game);
 
     if (meshRebuildDue(game)) {
         rebuildViewMesh(game);

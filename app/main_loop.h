@@ -29,7 +29,16 @@ void handleGameEvent(Game& game, const SDL_Event& event);
 // in between merge into the one flag.
 bool meshRebuildDue(const Game& game);
 
-// One iteration of the frame loop: draw, swap, tick, events, camera and view, unit steps, throttled rebuild.
+// One tick of the match (simTick) with the commands queued for it or before, which leave the queue; its
+// state hash goes to tickHashes, its events set the order markers, sound the order and the footsteps,
+// and mark the mesh dirty when a unit stepped.
+void runNextTick(Game& game);
+
+// runNextTick as often as the clock's game time has passed since the last tick: none, one or several.
+void runDueTicks(Game& game);
+
+// One iteration of the frame loop: draw, swap, clock, events, camera and view, the ticks due, throttled
+// rebuild.
 void runFrame(Game& game);
 
 // Runs frames until quitRequested is set; the iteration that sees the request still finishes.

@@ -5,7 +5,6 @@
 
 #include "app/draw_warm_up.h"
 #include "app/ending_guard.h"
-#include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/held_keys.h"
 #include "app/shell_input.h"
@@ -17,6 +16,16 @@
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
+
+MenuOutcome menuApplyInputHeard(MenuState& menu, const InputEvent& in) {
+    const int32_t framed = menu.current, pointed = menu.hovered;
+    const MenuOutcome outcome = menuApplyInput(menu, in);
+    if (outcome.action == MenuAction::Choose)
+        audioMenuChoice();
+    else if (menu.current != framed || (menu.hovered != pointed && menu.hovered != 0))
+        audioMenuMove();
+    return outcome;
+}
 
 // Reading the queue costs next to nothing while nothing is drawn, so it is read often: a key waits for
 // 5 ms on average.

@@ -11,6 +11,10 @@ struct Game;
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
+// menuApplyInput with the menu's sounds: a tick when the double frame or the pointed item moves to
+// another item, a choice sound when an item is chosen.
+MenuOutcome menuApplyInputHeard(MenuState& menu, const InputEvent& in);
+
 // One menu screen as shown: the widget, then the colour inversion when the settings ask for it.
 void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& layout, int32_t current,
                     int32_t hovered);

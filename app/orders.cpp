@@ -10,11 +10,12 @@
 
 #include "app/game_state.h"
 #include "audio/game_audio.h"
+#include "sim/movement.h"
+#include "sim/order_targets.h"
+#include "sim/path_finding.h"
+#include "sim/simulation.h"
+#include "sim/unit.h"
 #include "units/box_selection.h"
-#include "units/movement.h"
-#include "units/order_targets.h"
-#include "units/path_finding.h"
-#include "units/unit.h"
 #include "units/unit_drawing.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -35,20 +36,20 @@ void initOrders(OrderState& orders) {
 // roster names no unit either.
 static Unit* hoveredUnitRecord(Game& game) {
     const int32_t hovered = game.view.hoveredUnit;
-    if (hovered < 1 || hovered > game.roster.last) return nullptr;
-    return &game.roster.slots[hovered];
+    if (hovered < 1 || hovered > game.sim.roster.last) return nullptr;
+    return &game.sim.roster.slots[hovered];
 }
 
 static void clickSelect(Game& game) {
-    UnitRoster& roster = game.roster;
-    Unit* hovered = hoveredUnitRecord(game);
+    Selection& selection = game.view.selection;
+    const int32_t hovered = hoveredUnitRecord(game) ? game.view.hoveredUnit : 0;
     if (keyHeld(game.input, SDLK_RCTRL) || keyHeld(game.input, SDLK_LCTRL)) {
-        if (hovered) hovered->selected = ~hovered->selected;
+        if (hovered) setSelected(selection, hovered, ~selectedFlag(selection, hovered));
     } else {
-        for (int32_t i = 1; i <= roster.last; ++i) roster.slots[i].selected = 0;
-        if (hovered) hovered->selected = -1;
+        clearSelection(selection);
+        if (hovered) setSelected(selection, hovered, -1);
     }
-    if (hovered && hovered->selected) audioUnitSelected();
+    if (hovered && isSelected(selection, hovered)) audioUnitSelected();
     game.view.dragStart = game.view.hoveredCell;
     game.orders.pressX = game.input.mouseX;
     game.orders.pressY = game.input.mouseY;
@@ -58,9 +59,9 @@ static uint32_t pixelsApart(uint32_t a, uint32_t b) { return a > b ? a - b : b -
 
 bool boxDragSelects(const Game& game, int32_t i) {
     const View& view = game.view;
-    if (view.dragStart.x <= -1 || i < 1 || i > game.roster.last) return false;
-    const Unit& unit = game.roster.slots[i];
-    const Vector3 p = unit.position - view.viewBox.min;
+    if (view.dragStart.x <= -1 || i < 1 || i > game.sim.roster.last) return false;
+    const Unit& unit = game.sim.roster.slots[i];
+    const Vector3 p = cellVector(unit.position) - view.viewBox.min;
     const Vector3 cursor = floorOf(view.hoveredCell);
     if (withinCorners(p, view.dragStart, cursor) || withinCorners(p - Vector3(0, 1, 0), view.dragStart, cursor))
         return true;
@@ -82,12 +83,12 @@ static void boxSelect(Game& game) {
     Vector3& dragStart = game.view.dragStart;
     Vector3& hoveredCell = game.view.hoveredCell;
     std::vector<int32_t> boxed;
-    for (int32_t i = 1; i <= game.roster.last; ++i)
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i)
         if (boxDragSelects(game, i)) boxed.push_back(i);
     bool newlySelected = false;
     for (int32_t i : boxed) {
-        newlySelected = newlySelected || !game.roster.slots[i].selected;
-        game.roster.slots[i].selected = -1;
+        newlySelected = newlySelected || !isSelected(game.view.selection, i);
+        setSelected(game.view.selection, i, -1);
     }
     if (newlySelected) audioUnitSelected();
     hoveredCell.y = std::floor(hoveredCell.y);
@@ -123,78 +124,58 @@ static void wheelLayer(Game& game, float step) {
 // Orders
 // ---------------------------------------------------------------------------------------------------
 
-Vector3 orderTargetAbove(const Game& game, const Vector3& cell) {
-    const Vector3 block = game.view.viewBox.min + cell;
-    const World& world = game.world;
-    int x, y, z;
-    if (cellInGrid(world, block, x, y, z) && gridFitsWorld(world, world.knownGrid) &&
-        knownAt(world, x, y, z) == Border)
-        return columnTopCell(world, x, z);
-    return block + Vector3(0, 1, 0);
+// The view's cells are whole numbers but for a drag's layer; the nearest cell stands for a point. A point
+// too far out for an int names no cell.
+static bool nearestCell(const Vector3& p, Cell& cell) {
+    const float limit = 1 << 30;
+    if (!(std::fabs(p.x) < limit && std::fabs(p.y) < limit && std::fabs(p.z) < limit)) return false;
+    cell = Cell((int32_t)std::floor(p.x + 0.5f), (int32_t)std::floor(p.y + 0.5f),
+                (int32_t)std::floor(p.z + 0.5f));
+    return true;
 }
 
-// Where a unit that is not part of an order will be: the end of its walk, or where it stands.
-static Vector3 restingCell(const Unit& unit) {
-    return unit.pathLast > 0 && unit.pathLast < unitWaypointSlots ? unit.waypoints[unit.pathLast] : unit.position;
+Cell orderTargetAbove(const Game& game, const Vector3& cell) {
+    Cell block;
+    if (!nearestCell(game.view.viewBox.min + cell, block)) return Cell(-1, -1, -1);
+    return orderTargetOnBlock(game.sim.world, block);
 }
 
-// The unit ends its walk at the cell its current step leads to (position); the step itself runs on.
-static void haltAfterStep(Unit& unit) {
-    if (unit.pathLast > 0) unit.pathLast = unit.waypointIndex > 0 ? unit.waypointIndex : 0;
-    unit.patrolling = 0;
-}
-
-// Units later in the order pass over the cells earlier ones took, and all over where the other units
-// stand or are walking to, so that each ends on a cell of its own: the target for the first that can
-// reach it, the nearest free ones for the rest.
-bool orderMove(Game& game, const Vector3& target) {
-    UnitRoster& roster = game.roster;
-    std::vector<int32_t> ordered;
-    std::vector<Vector3> taken;
-    for (int32_t i = 1; i <= roster.last; ++i) {
-        if (roster.slots[i].selected)
-            ordered.push_back(i);
-        else
-            taken.push_back(restingCell(roster.slots[i]));
-    }
-    if (ordered.empty()) return false;
-    CellPath path{nullptr, -1};
-    bool reached = false;
-    game.orders.markers.clear();
-    for (int32_t i : ordered) {
-        Unit& unit = roster.slots[i];
-        const Vector3 end = findPathOrNearest(path, game.pathSearch, game.world, unit, target, taken);
-        unit.patrolling = 0;
-        if (!assignPath(unit, path, game.clock.nowMs)) haltAfterStep(unit);
-        taken.push_back(end);
-        reached = reached || end == target;
-        game.orders.markers.push_back({end, 0});
-    }
-    freePath(path);
-    for (OrderMarker& m : game.orders.markers) m.substituted = reached ? 0 : -1;
-    game.orders.markersSetMs = game.clock.nowMs;
-    audioOrderGiven(reached ? 0 : -1);
-    return !reached;
-}
-
-bool orderPatrol(Game& game, const Vector3& target) {
-    UnitRoster& roster = game.roster;
-    std::vector<Vector3> starts((size_t)std::max(roster.last + 1, 0));
-    for (int32_t i = 1; i <= roster.last; ++i) starts[i] = roster.slots[i].position;
-    const bool substituted = orderMove(game, target);
-    for (int32_t i = 1; i <= roster.last; ++i) {
-        Unit& unit = roster.slots[i];
-        if (!unit.selected || unit.pathLast <= 0) continue;
-        unit.patrolling = -1;
-        unit.patrolEnds[0] = starts[i];
-        unit.patrolEnds[1] = unit.waypoints[unit.pathLast];
-    }
-    return substituted;
-}
-
-void orderStop(UnitRoster& roster) {
+// The selected units in id order: the ones an order from the player names.
+static std::vector<int32_t> selectedUnits(const UnitRoster& roster, const Selection& selection) {
+    std::vector<int32_t> ids;
     for (int32_t i = 1; i <= roster.last; ++i)
-        if (roster.slots[i].selected) haltAfterStep(roster.slots[i]);
+        if (isSelected(selection, i)) ids.push_back(i);
+    return ids;
+}
+
+// The player's command naming the selected units, queued for the next tick; false when none is selected.
+static bool queueOrder(Game& game, CommandKind kind, const Cell& target) {
+    std::vector<int32_t> ids = selectedUnits(game.sim.roster, game.view.selection);
+    if (ids.empty()) return false;
+    game.commands.push_back({game.sim.tick + 1, playerSide, kind, std::move(ids), target});
+    return true;
+}
+
+bool orderMove(Game& game, const Cell& target) { return queueOrder(game, CommandKind::Move, target); }
+
+bool orderPatrol(Game& game, const Cell& target) { return queueOrder(game, CommandKind::Patrol, target); }
+
+void orderStop(Game& game) { queueOrder(game, CommandKind::Stop, Cell{}); }
+
+// The events of one order come together and in its units' order, so a change of command index is a new
+// order, whose markers replace the last one's.
+void showOrderEvents(Game& game, const std::vector<SimEvent>& events) {
+    int32_t command = -1;
+    for (const SimEvent& e : events) {
+        if (e.kind != SimEventKind::OrderTaken || e.side != playerSide) continue;
+        if (e.command != command) {
+            command = e.command;
+            game.orders.markers.clear();
+            game.orders.markersSetMs = game.clock.nowMs;
+            audioOrderGiven(e.substituted);
+        }
+        game.orders.markers.push_back({e.cell, e.substituted});
+    }
 }
 
 void armMoveOrder(Game& game) {
@@ -214,27 +195,14 @@ bool disarmMoveOrder(Game& game) {
     return armed;
 }
 
-// A patrol that reaches neither end (cut short by the waypoint slots, or by a world that changed under
-// it) heads for the far end again from wherever it stopped.
-void continuePatrols(Game& game) {
-    CellPath path{nullptr, -1};
-    for (int32_t i = 1; i <= game.roster.last; ++i) {
-        Unit& unit = game.roster.slots[i];
-        if (!unit.patrolling || unit.pathLast > 0) continue;
-        const Vector3 next = unit.position == unit.patrolEnds[1] ? unit.patrolEnds[0] : unit.patrolEnds[1];
-        findPathOrNearest(path, game.pathSearch, game.world, unit, next);
-        if (!assignPath(unit, path, game.clock.nowMs)) unit.patrolling = 0;
-    }
-    freePath(path);
-}
-
 // A right click (or an armed move's or patrol's left click): the cell on top of the hovered block, else
 // the hovered unit's cell, else nothing.
 static void orderAtPointer(Game& game, bool patrol = false) {
     const View& view = game.view;
-    bool (*const order)(Game&, const Vector3&) = patrol ? orderPatrol : orderMove;
+    bool (*const order)(Game&, const Cell&) = patrol ? orderPatrol : orderMove;
     if (view.hoveredCell.x > -1) {
-        order(game, orderTargetAbove(game, view.hoveredCell));
+        const Cell target = orderTargetAbove(game, view.hoveredCell);
+        if (target.x >= 0) order(game, target);
     } else if (const Unit* unit = hoveredUnitRecord(game)) {
         order(game, unit->position);
     }
@@ -277,7 +245,7 @@ void drawOrderMarkers(const Game& game) {
             glColor4ub(255, 176, 0, (GLubyte)(200 * fade));
         else
             glColor4ub(0, 230, 0, (GLubyte)(200 * fade));
-        drawMarkerSquare(m.cell - game.view.viewBox.min);
+        drawMarkerSquare(cellVector(m.cell) - game.view.viewBox.min);
     }
     glLineWidth(1);
     glDisable(GL_BLEND);

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "geometry/vector3.h"
+#include "sim/cell.h"
+#include "sim/commands.h"
 
 struct Game;
-struct UnitRoster;
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -22,7 +23,7 @@ constexpr int32_t orderMarkerMs = 1000; // game time an order's marker stays up
 constexpr uint32_t dragSlopPixels = 4;   // a left press and release this close on both axes are a click
 
 struct OrderMarker {
-    Vector3 cell;         // world cell a unit of the order was sent to
+    Cell cell;            // world cell a unit of the order was sent to
     int32_t substituted;  // truth value: the order's target could not be reached, this is the nearest cell
 };
 
@@ -61,20 +62,22 @@ void onMouseButtonUp(Game& game, int button);
 // pointer. The drag's preview draws exactly these.
 bool boxDragSelects(const Game& game, int32_t i);
 
-// Sends every selected unit, in index order, towards the world cell `target` (where a unit would stand:
-// a right click gives the cell on top of the clicked block): each to the target or, when it cannot reach
-// it or another unit has it, to the nearest cell it can reach that no other unit stands in or walks to
-// (findPathOrNearest), so units ordered together end side by side. A unit sent to where it stands halts
-// after its step. Ends any patrol of the selected units, sets the markers (amber when no unit ends on
-// the target itself) and sounds the order. Returns whether the target was substituted so.
-bool orderMove(Game& game, const Vector3& target);
+// Queues the player's move command for the next tick: every selected unit, in index order, towards the
+// world cell `target` (where a unit would stand: a right click gives the cell on top of the clicked
+// block), as sendUnits carries it out. The tick's events then set the markers and sound the order
+// (showOrderEvents). Returns whether a command was queued (some unit is selected).
+bool orderMove(Game& game, const Cell& target);
 
-// orderMove, and then every unit it moved walks back to where it started and out again, repeating,
-// until it is given another order.
-bool orderPatrol(Game& game, const Vector3& target);
+// orderMove as a patrol command: every unit it moves walks back to where it started and out again,
+// repeating, until it is given another order.
+bool orderPatrol(Game& game, const Cell& target);
 
-// Every selected unit finishes the step it is in and halts; patrols end.
-void orderStop(UnitRoster& roster);
+// Queues a stop command for the selected units: each finishes the step it is in and halts; patrols end.
+void orderStop(Game& game);
+
+// The markers and the order sound from a tick's events: the player's last move or patrol that was taken
+// replaces the markers (one per unit, green, or amber when no unit of it ends on its target).
+void showOrderEvents(Game& game, const std::vector<SimEvent>& events);
 
 // The move button: the next left click on the ground orders the move; a right click or Escape disarms.
 void armMoveOrder(Game& game);
@@ -85,14 +88,11 @@ void armPatrolOrder(Game& game);
 // Disarms an armed move or patrol; returns whether one was armed (Escape then does nothing else).
 bool disarmMoveOrder(Game& game);
 
-// Once per frame after the units' steps: every patrolling unit that has come to a halt is sent to the
-// other end of its patrol; one that cannot walk anywhere ends its patrol.
-void continuePatrols(Game& game);
-
 // The world cell on which an order at view-box cell `cell` of the hovered block goes: the cell on top
 // of it, or, for a block not yet explored (whose known code says nothing of the true world), the cell on
 // top of the true world's column there.
-Vector3 orderTargetAbove(const Game& game, const Vector3& cell);
+// (-1, -1, -1) for a cell that names no cell of the grid (a hovered cell that is not a number).
+Cell orderTargetAbove(const Game& game, const Vector3& cell);
 
 // The last order's markers in the 3-D pass, one flat square per destination (green for the target,
 // amber for a substitute) fading out over orderMarkerMs; nothing after that. Expects the camera loaded.

@@ -14,6 +14,7 @@
 #include "saves/file_store.h"
 #include "saves/save_checks.h"
 #include "saves/save_slots.h"
+#include "sim/simulation.h"
 #include "saves/settings_file.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -38,7 +39,7 @@ void findSavesFolder(Game& game) {
 const WorldIdentity& worldIdentityOf(Game& game) {
     GameFiles& files = game.files;
     if (!files.worldKnown) {
-        const World& w = game.world;
+        const World& w = game.sim.world;
         files.world = WorldIdentity{w.sizeX,
                                     w.sizeZ,
                                     w.height,
@@ -65,7 +66,10 @@ SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
     s.viewMin = game.view.viewBox.min;
     s.viewOrigin = game.view.viewOrigin;
     s.graphics = GraphicsSettings{g.swapControl, g.smoothTerrain, g.hideFog, g.fullScreen, g.invertColours};
-    for (int32_t i = 1; i <= game.roster.last; i++) s.units.push_back(game.roster.slots[i]);
+    for (int32_t i = 1; i <= game.sim.roster.last; i++) {
+        s.units.push_back(game.sim.roster.slots[i]);
+        s.selected.push_back(selectedFlag(game.view.selection, i));
+    }
     return s;
 }
 
@@ -87,7 +91,7 @@ void tellSaveTrouble(Game& game, const std::string& message) {
 // The view box follows from the origin exactly as the frame's own clamp makes it; the mesh is rebuilt
 // at once, so the first frame after the load shows the loaded view.
 bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
-    World& world = game.world;
+    World& world = game.sim.world;
     const SavedState& s = saved.state;
     if (!gridFitsWorld(world, world.knownGrid) || !world.visitGrid.cells ||
         saved.knownCells.size() != world.knownGrid.byteCount ||
@@ -98,9 +102,14 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     }
     writeKnownCodes(world, saved.knownCells.data());
     std::memcpy(world.visitGrid.cells, saved.visitCells.data(), saved.visitCells.size());
+    recountWorldSums(world);
 
-    resizeRoster(game.roster, (int32_t)s.units.size());
-    for (size_t i = 0; i < s.units.size() && game.roster.slots; i++) game.roster.slots[i + 1] = s.units[i];
+    resizeRoster(game.sim.roster, (int32_t)s.units.size());
+    for (size_t i = 0; i < s.units.size() && game.sim.roster.slots; i++)
+        game.sim.roster.slots[i + 1] = s.units[i];
+    clearSelection(game.view.selection);
+    for (size_t i = 0; i < s.selected.size() && game.sim.roster.slots; i++)
+        setSelected(game.view.selection, (int32_t)i + 1, s.selected[i]);
 
     View& view = game.view;
     view.camera = normalisedCamera(s.camera);
@@ -114,6 +123,11 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     initOrders(game.orders); // an armed order and the markers of orders given after the save go
 
     clockStartAt(game.clock, s.gameTimeMs);
+    // The ticks go on from the last one at or before the saved time: the start of every step of this
+    // game's units lies on that grid of whole ticks from time 0. Commands not yet carried out are dropped.
+    startSimulationAt(game.sim, s.gameTimeMs - s.gameTimeMs % tickMs);
+    game.commands.clear();
+    game.tickHashes.clear();
     game.files.nextAutosaveMs = gameMsAfter(s.gameTimeMs, autosaveIntervalMs);
     rebuildViewMesh(game);
     game.run.lastMeshBuildMs = game.clock.nowMs;
@@ -124,7 +138,7 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
 bool readCheckedSave(Game& game, const char* name, SavedGame& saved, std::string& message) {
     std::string why;
     if (!readSaveFile(game.files.savesFolder, name, &worldIdentityOf(game), saved, message)) return false;
-    if (checkSavedState(saved.state, game.world, saved.knownCells.data(), saved.visitCells.data(), why))
+    if (checkSavedState(saved.state, game.sim.world, saved.knownCells.data(), saved.visitCells.data(), why))
         return true;
     message = std::string("cannot load ") + name + ": " + why;
     saved = SavedGame{};
@@ -181,8 +195,8 @@ bool saveGameAs(Game& game, const char* name) {
     std::vector<uint8_t> bytes;
     std::string message;
     // A state its own loader would refuse is never written: the file on disk stays the last good one.
-    if (!checkSavedState(state, game.world, nullptr, game.world.visitGrid.cells, message) ||
-        !encodeWorldSave(state, game.world, bytes, message)) {
+    if (!checkSavedState(state, game.sim.world, nullptr, game.sim.world.visitGrid.cells, message) ||
+        !encodeWorldSave(state, game.sim.world, bytes, message)) {
         tellSaveTrouble(game, std::string("cannot save ") + name + ": " + message);
         return false;
     }

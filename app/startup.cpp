@@ -15,12 +15,14 @@
 #include "app/settings_store.h"
 #include "app/video.h"
 #include "render/camera.h"
-#include "units/unit.h"
-#include "world/exploration.h"
-#include "world/grid.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/simulation.h"
+#include "sim/terrain.h"
+#include "sim/unit.h"
+#include "sim/vision.h"
+#include "units/unit_meshes.h"
 #include "world/minimap.h"
-#include "world/terrain.h"
-#include "world/vision.h"
 
 // Where a new game's view box starts: its min corner, over the explored region around the world's centre.
 static const Vector3 startViewOrigin(480, 11, 480);
@@ -34,7 +36,7 @@ void generateStartWorld(World& world) {
 
 // The minimap is made between the two passes, from the revealed world before it turns to fog.
 void exploreStartRegion(World& world, Minimap& minimap, VideoTextures& textures) {
-    const Vector3 exploreFrom(512, 24, 512);
+    const Cell exploreFrom(512, 24, 512);
     floodReveal(world, exploreFrom, 4096);
     buildMinimap(minimap.image, minimap.lowDetailTerrain, world, 0.25f); // before the fog pass: true surfaces
     remakeMinimapTexture(textures, minimap.image);
@@ -44,7 +46,7 @@ void exploreStartRegion(World& world, Minimap& minimap, VideoTextures& textures)
 // The world is made beside the window's making and the main menu; the game takes it in setUpGame. The
 // settings file is read before the first window, so its size and full screen apply to it.
 void startUp(Game& game) {
-    startWorldMaking(game.making, game.world, game.sightTree);
+    startWorldMaking(game.making, game.sim.world, game.sim.sightTree);
     readSettingsAtStart(game);
     findSavesFolder(game);
     startSdlOrExit(sdlInitFlags);
@@ -58,14 +60,15 @@ void setUpGame(Game& game) {
     worldIdentityOf(game); // taken once (by the world's maker), so that no save's frame pays for it
     game.drawWarmUpDue = 0; // the game's own frames are drawn from now on
     setCameraStartPose(game.view.camera);
-    exploreStartRegion(game.world, game.minimap, game.textures);
+    exploreStartRegion(game.sim.world, game.minimap, game.textures);
     // The units' vision goes in before the first mesh is built, so the start view shows what they see.
-    setUpUnitMeshes(game.unitMeshes, game.roster);
-    setUpStartingUnits(game.roster, game.world, game.sightTree);
+    setUpUnitMeshes(game.unitMeshes, game.sim.roster);
+    setUpStartingUnits(game.sim.roster, game.sim.world, game.sim.sightTree);
     game.view.viewOrigin = startViewOrigin;
     game.view.viewBox = viewBoxAt(game.view.viewOrigin);
     rebuildViewMesh(game);
     clockStart(game.clock);
+    startSimulationAt(game.sim, 0);
     game.run.gameStarted = -1;
 }
 

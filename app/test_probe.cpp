@@ -86,7 +86,7 @@ void publish(const std::string& report) {
 void reportGameFrame(const Game& game) {
     if (!probeOn()) return;
     const View& view = game.view;
-    const UnitRoster& roster = game.roster;
+    const UnitRoster& roster = game.sim.roster;
     std::string out = commonFields(game, "game");
     appendNumber(out, "time", game.clock.nowMs);
     appendNumber(out, "dt", game.clock.frameDeltaMs);
@@ -103,10 +103,10 @@ void reportGameFrame(const Game& game) {
     std::string selected, moving, units;
     for (int32_t i = 1; i <= roster.last; ++i) {
         const Unit& unit = roster.slots[i];
-        if (unit.selected) selected += (selected.empty() ? "" : ",") + std::to_string(i);
+        if (isSelected(game.view.selection, i)) selected += (selected.empty() ? "" : ",") + std::to_string(i);
         if (unit.pathLast > 0) moving += (moving.empty() ? "" : ",") + std::to_string(i);
         char cell[96];
-        std::snprintf(cell, sizeof cell, "%s%g,%g,%g", i > 1 ? ";" : "", unit.position.x, unit.position.y,
+        std::snprintf(cell, sizeof cell, "%s%d,%d,%d", i > 1 ? ";" : "", unit.position.x, unit.position.y,
                       unit.position.z);
         units += cell;
     }

@@ -7,7 +7,8 @@
 #include "app/bound_keys.h"
 #include "app/game_state.h"
 #include "render/projection.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "units/unit_meshes.h"
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -46,6 +47,7 @@ void initView(View& view) {
     view.hoveredUnit = 0;
     view.dragStart = Vector3(-1, -1, -1);
     view.panDragActive = 0;
+    clearSelection(view.selection);
     view.pickScratch.projected.clear();
 }
 
@@ -146,8 +148,8 @@ static void pickUnderMouse(Game& game, const Vector3& mouse) {
     BlockPick block = pickBlock(game.worldMesh, view.camera, mouse, height);
     view.hoveredCell = block.cell;
     float blockDistance = length(block.point - view.camera.eye);
-    UnitPick unit = pickUnit(game.roster, game.unitMeshes, view.camera, view.viewBox.min, view.viewBox.max, mouse,
-                             height, view.pickScratch);
+    UnitPick unit = pickUnit(game.sim.roster, game.unitMeshes, view.camera, view.viewBox.min,
+                             view.viewBox.max, mouse, height, view.pickScratch);
     view.hoveredUnit = unit.unit;
     float unitDistance = length(unit.point - view.camera.eye);
     if (view.hoveredCell.x != -1 && view.hoveredUnit != -1) {
@@ -178,7 +180,7 @@ static void dragUnderMouse(Game& game, const Vector3& mouse) {
 void keepViewBoxInWorld(Game& game) {
     ViewBox& viewBox = game.view.viewBox;
     Vector3& o = game.view.viewOrigin;
-    const World& world = game.world;
+    const World& world = game.sim.world;
     const ViewOriginRange range = viewOriginRange(world.sizeX, world.height, world.sizeZ);
     o = clampedViewOrigin(o, range);
 

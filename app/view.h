@@ -7,6 +7,7 @@
 #include "geometry/vector3.h"
 #include "render/camera.h"
 #include "units/picking.h"
+#include "units/selection.h"
 #include "world/view_range.h"
 
 struct Game;
@@ -31,6 +32,7 @@ struct View {
     int32_t hoveredUnit;   // roster index of the unit under the mouse; -1 for none
     Vector3 dragStart;     // view-box cell where the current drag began; x = -1 for no drag
     int32_t panDragActive; // -1 while the middle button is held
+    Selection selection;   // the selected units, by id: what the player's orders name
     PickScratch pickScratch; // the unit picks' working storage, kept from frame to frame
 };
 

@@ -7,8 +7,8 @@
 
 #include "app/startup.h"
 #include "saves/save_file.h"
-#include "world/grid.h"
-#include "world/vision.h"
+#include "sim/grid.h"
+#include "sim/vision.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions

@@ -10,20 +10,20 @@
 #include <cstring>
 #include <vector>
 
+#include "app/frame.h"
 #include "app/game_sounds.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "app/window_guard.h"
-#include "app/frame.h"
+#include "bench/bench_game.h"
 #include "render/camera.h"
 #include "render/projection.h"
-#include "units/unit.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
-#include "bench/bench_game.h"
 
 Game& benchGame() {
     static Game game;
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     startUp(game); // swap control stays 0: frames are not throttled
     setUpGame(game);
     // Both units selected, so the frame draws their boxes and the overlay's portraits, bars and buttons.
-    for (int32_t i = 1; i <= game.roster.last; ++i) game.roster.slots[i].selected = -1;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) setSelected(game.view.selection, i, -1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     stopGameSound();

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "units/path_finding.h"
-#include "world/grid.h"
-#include "world/terrain.h"
+#include "sim/grid.h"
+#include "sim/path_finding.h"
+#include "sim/terrain.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void prepare(PathWorld wanted) {
 // Indexed by the number each BENCHMARK_CAPTURE below passes.
 struct PathCase {
     PathWorld world;
-    Vector3 start, target;
+    Cell start, target;
 };
 
 const PathCase pathCases[] = {

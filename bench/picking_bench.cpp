@@ -8,11 +8,12 @@
 
 #include "app/video.h"
 #include "app/view.h"
-#include "render/camera.h"
-#include "units/picking.h"
-#include "units/unit.h"
-#include "world/world_mesh.h"
 #include "bench/bench_game.h"
+#include "render/camera.h"
+#include "sim/unit.h"
+#include "units/picking.h"
+#include "units/unit_meshes.h"
+#include "world/world_mesh.h"
 
 // The mouse over the middle of the start view, where a block lies under it.
 static const Vector3 benchMouse(400, 300, 0);
@@ -57,7 +58,7 @@ static void BM_PickUnit(benchmark::State& state) {
     Game& game = useStartView();
     View& view = game.view;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pickUnit(game.roster, game.unitMeshes, view.camera, view.viewBox.min,
+        benchmark::DoNotOptimize(pickUnit(game.sim.roster, game.unitMeshes, view.camera, view.viewBox.min,
                                           view.viewBox.max, benchMouse, game.settings.screenHeight,
                                           view.pickScratch));
 }
@@ -68,7 +69,7 @@ static void BM_PickUnit_Baseline(benchmark::State& state) {
     std::vector<Vector3> projected;
     const Game& game = useStartView();
     for (auto _ : state)
-        for (int32_t i = 1; i <= game.roster.last; ++i) {
+        for (int32_t i = 1; i <= game.sim.roster.last; ++i) {
             projectMeshVertices(game.unitMeshes.meshes[0], projected, game.settings.screenHeight);
             benchmark::DoNotOptimize(projected.data());
         }

@@ -14,11 +14,12 @@
 #include "render/camera.h"
 #include "saves/file_store.h"
 #include "saves/save_slots.h"
-#include "units/unit.h"
-#include "world/exploration.h"
-#include "world/grid.h"
-#include "world/terrain.h"
-#include "world/vision.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
+#include "sim/unit.h"
+#include "sim/vision.h"
+#include "units/unit_meshes.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ StartGame& startGame() {
     world.height = 40;
     generateTerrain(world, 14, 17, 25);
     buildSightTree(game.tree);
-    floodReveal(world, Vector3(512, 24, 512), 4096);
-    floodToFog(world, Vector3(512, 24, 512), 4096);
+    floodReveal(world, Cell(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
     constructUnitMeshes(game.unitMeshes);
     setUpUnitMeshes(game.unitMeshes, game.roster);
     setUpStartingUnits(game.roster, world, game.tree);
@@ -150,15 +151,15 @@ Game& quickSaveGame() {
     if (made) return game;
     made = true;
     initGame(game);
-    World& world = game.world;
+    World& world = game.sim.world;
     world.sizeX = world.sizeZ = 1024;
     world.height = 40;
     generateTerrain(world, 14, 17, 25);
-    buildSightTree(game.sightTree);
-    floodReveal(world, Vector3(512, 24, 512), 4096);
-    floodToFog(world, Vector3(512, 24, 512), 4096);
-    setUpUnitMeshes(game.unitMeshes, game.roster);
-    setUpStartingUnits(game.roster, world, game.sightTree);
+    buildSightTree(game.sim.sightTree);
+    floodReveal(world, Cell(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
+    setUpUnitMeshes(game.unitMeshes, game.sim.roster);
+    setUpStartingUnits(game.sim.roster, world, game.sim.sightTree);
     setCameraStartPose(game.view.camera);
     game.view.viewOrigin = Vector3(480, 11, 480);
     game.view.viewBox = viewBoxAt(game.view.viewOrigin);
@@ -180,7 +181,7 @@ void BM_QuickSave(benchmark::State& state) {
 BENCHMARK(BM_QuickSave)->Unit(benchmark::kMillisecond);
 
 void BM_QuickSave_Baseline(benchmark::State& state) {
-    const World& world = quickSaveGame().world;
+    const World& world = quickSaveGame().sim.world;
     for (auto _ : state) {
         std::vector<uint8_t> known(world.knownGrid.cells, world.knownGrid.cells + world.knownGrid.byteCount);
         std::vector<uint8_t> visit(world.visitGrid.cells, world.visitGrid.cells + world.visitGrid.byteCount);

@@ -1,18 +1,22 @@
 // World generation, the start flood and the vision walks, each beside a plain pass over the same memory.
-//   ./bench/benchmarks --benchmark_filter='BM_GenerateTerrain|BM_Flood|BM_VisionAddRemove|BM_BuildSightTree|BM_BuildMinimap'
+//   ./bench/benchmarks
+//   --benchmark_filter='BM_GenerateTerrain|BM_Flood|BM_VisionAddRemove|BM_VisionStep|BM_BuildSightTree|BM_BuildMinimap'
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <sys/prctl.h>
 
-#include "world/exploration.h"
-#include "world/grid.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/order_targets.h"
+#include "sim/terrain.h"
+#include "sim/vision.h"
 #include "world/minimap.h"
-#include "world/terrain.h"
-#include "world/vision.h"
 
 namespace {
 
@@ -37,8 +41,8 @@ void prepare(BenchWorld wanted) {
     if (wanted == BenchWorld::Explored) {
         setWorldSize(1024, 1024, 40);
         generateTerrain(world, 14, 17, 25);
-        floodReveal(world, Vector3(512, 24, 512), 4096);
-        floodToFog(world, Vector3(512, 24, 512), 4096);
+        floodReveal(world, Cell(512, 24, 512), 4096);
+        floodToFog(world, Cell(512, 24, 512), 4096);
     } else {
         setWorldSize(64, 64, 64);
         generateTerrain(world, 14, 17, 25);
@@ -119,12 +123,12 @@ BENCHMARK(BM_GenerateTerrain_Baseline)->Unit(benchmark::kMillisecond)->UseRealTi
 
 void BM_Flood(benchmark::State& state) {
     prepare(BenchWorld::Explored);
-    floodReveal(world, Vector3(512, 24, 512), 4096);
+    floodReveal(world, Cell(512, 24, 512), 4096);
     size_t cells = markedCells().size();
-    floodToFog(world, Vector3(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
     for (auto _ : state) {
-        floodReveal(world, Vector3(512, 24, 512), 4096);
-        floodToFog(world, Vector3(512, 24, 512), 4096);
+        floodReveal(world, Cell(512, 24, 512), 4096);
+        floodToFog(world, Cell(512, 24, 512), 4096);
     }
     reportCells(state, 2 * cells);
 }
@@ -132,9 +136,9 @@ BENCHMARK(BM_Flood)->Unit(benchmark::kMillisecond);
 
 void BM_Flood_Baseline(benchmark::State& state) {
     prepare(BenchWorld::Explored);
-    floodReveal(world, Vector3(512, 24, 512), 4096);
+    floodReveal(world, Cell(512, 24, 512), 4096);
     std::vector<ptrdiff_t> cells = markedCells();
-    floodToFog(world, Vector3(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
     for (auto _ : state) plainPasses(cells);
     reportCells(state, 2 * cells.size());
 }
@@ -145,7 +149,7 @@ BENCHMARK(BM_Flood_Baseline)->Unit(benchmark::kMillisecond);
 // node is one cell visit; an add and its remove visit every reached cell once each.
 // ---------------------------------------------------------------------------------------------------
 
-void BM_VisionAddRemove(benchmark::State& state, BenchWorld kind, Vector3 eye) {
+void BM_VisionAddRemove(benchmark::State& state, BenchWorld kind, Cell eye) {
     prepare(kind);
     visionAdd(world, tree, sightRoot, eye, 20);
     size_t nodes = markedCells().size();
@@ -158,10 +162,10 @@ void BM_VisionAddRemove(benchmark::State& state, BenchWorld kind, Vector3 eye) {
     reportCells(state, 2 * nodes);
     state.counters["nodes"] = (double)nodes;
 }
-BENCHMARK_CAPTURE(BM_VisionAddRemove, OpenAir, BenchWorld::OpenAir, Vector3(32, 32, 32));
-BENCHMARK_CAPTURE(BM_VisionAddRemove, StartEye, BenchWorld::Explored, Vector3(504, 19, 520));
+BENCHMARK_CAPTURE(BM_VisionAddRemove, OpenAir, BenchWorld::OpenAir, Cell(32, 32, 32));
+BENCHMARK_CAPTURE(BM_VisionAddRemove, StartEye, BenchWorld::Explored, Cell(504, 19, 520));
 
-void BM_VisionAddRemove_Baseline(benchmark::State& state, BenchWorld kind, Vector3 eye) {
+void BM_VisionAddRemove_Baseline(benchmark::State& state, BenchWorld kind, Cell eye) {
     prepare(kind);
     visionAdd(world, tree, sightRoot, eye, 20);
     std::vector<ptrdiff_t> cells = markedCells();
@@ -170,8 +174,30 @@ void BM_VisionAddRemove_Baseline(benchmark::State& state, BenchWorld kind, Vecto
     reportCells(state, 2 * cells.size());
     state.counters["nodes"] = (double)cells.size();
 }
-BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, OpenAir, BenchWorld::OpenAir, Vector3(32, 32, 32));
-BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, StartEye, BenchWorld::Explored, Vector3(504, 19, 520));
+BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, OpenAir, BenchWorld::OpenAir, Cell(32, 32, 32));
+BENCHMARK_CAPTURE(BM_VisionAddRemove_Baseline, StartEye, BenchWorld::Explored, Cell(504, 19, 520));
+
+// One eye stepping one cell to and fro, each step a move of its vision through its seen set: what a
+// walking unit's step costs, beside the full add and remove above that a step once was. In open air the
+// eye steps one cell east; from unit 1's start cell it steps onto the ground one cell east, as a unit
+// would.
+void BM_VisionStep(benchmark::State& state, BenchWorld kind, Cell eye) {
+    prepare(kind);
+    Cell next(eye.x + 1, eye.y, eye.z);
+    if (kind == BenchWorld::Explored) next = columnTopCell(world, eye.x + 1, eye.z) + Cell(0, 1, 0);
+    std::unique_ptr<SeenSet> seen(new SeenSet{}), scratch(new SeenSet{});
+    Cell at = eye, other = next;
+    visionAdd(world, tree, sightRoot, at, 20);
+    for (auto _ : state) {
+        visionMove(world, tree, *seen, *scratch, at, other, 20);
+        std::swap(at, other);
+        benchmark::ClobberMemory();
+    }
+    visionRemove(world, tree, sightRoot, at, 20);
+    state.counters["rise"] = next.y - eye.y;
+}
+BENCHMARK_CAPTURE(BM_VisionStep, OpenAir, BenchWorld::OpenAir, Cell(32, 32, 32));
+BENCHMARK_CAPTURE(BM_VisionStep, StartEye, BenchWorld::Explored, Cell(504, 19, 520));
 
 // ---------------------------------------------------------------------------------------------------
 // Sight tree

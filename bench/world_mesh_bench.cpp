@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "world/exploration.h"
-#include "world/grid.h"
-#include "world/terrain.h"
-#include "world/vision.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
+#include "sim/vision.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -26,11 +26,11 @@ const World& useStartWorld() {
     static SightTree tree = {};
     generateTerrain(world, 14, 17, 25);
     buildSightTree(tree);
-    const Vector3 exploreFrom(512, 24, 512);
+    const Cell exploreFrom(512, 24, 512);
     floodReveal(world, exploreFrom, 4096);
     floodToFog(world, exploreFrom, 4096);
-    visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
-    visionAdd(world, tree, sightRoot, Vector3(520, 25, 504), 20);
+    visionAdd(world, tree, sightRoot, Cell(504, 19, 520), 20);
+    visionAdd(world, tree, sightRoot, Cell(520, 25, 504), 20);
     ready = true;
     return world;
 }

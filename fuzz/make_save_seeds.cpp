@@ -109,10 +109,10 @@ bool writeSaveSeeds(const std::string& folder) {
              g.state.viewOrigin = Vector3(3, 4, 3);
              g.state.viewMin = Vector3(3, 4, 3);
          }},
-        {"unit_in_rock", [](SavedGame& g) { g.state.units[1].position = Vector3(20, 4, 20); }},
-        {"unit_in_air", [](SavedGame& g) { g.state.units[1].position = Vector3(30, 9, 30); }},
+        {"unit_in_rock", [](SavedGame& g) { g.state.units[1].position = Cell(20, 4, 20); }},
+        {"unit_in_air", [](SavedGame& g) { g.state.units[1].position = Cell(30, 9, 30); }},
         {"two_in_one_cell", [](SavedGame& g) { g.state.units.push_back(g.state.units[1]); }},
-        {"path_jumps", [](SavedGame& g) { g.state.units[0].waypoints[2] = Vector3(60, 4, 60); }},
+        {"path_jumps", [](SavedGame& g) { g.state.units[0].waypoints[2] = Cell(60, 4, 60); }},
         {"no_viewer", [](SavedGame& g) {
              for (uint8_t& v : g.visitCells) v = 0;
          }},

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "saves/save_file.h"
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -52,22 +52,22 @@ inline SavedGame fuzzSeedGame(const World& world, bool withUnits) {
     s.graphics = {1, -1, 0, 0, -1};
     if (withUnits) {
         Unit walker{}, idle{};
-        walker.boxSize = idle.boxSize = Vector3(1, 2, 1);
-        walker.waypoints[0] = Vector3(10, 4, 10);
-        walker.waypoints[1] = Vector3(11, 4, 10);
-        walker.waypoints[2] = Vector3(12, 5, 10);
+        walker.boxSize = idle.boxSize = Cell(1, 2, 1);
+        walker.waypoints[0] = Cell(10, 4, 10);
+        walker.waypoints[1] = Cell(11, 4, 10);
+        walker.waypoints[2] = Cell(12, 5, 10);
         walker.pathLast = 2;
         walker.waypointIndex = 1;
         walker.position = walker.waypoints[1];
         walker.previousPosition = walker.waypoints[0];
         walker.stepStartMs = 64800;
         walker.stepEndMs = 65400;
-        walker.selected = -1;
         walker.health = 90;
         walker.maxHealth = idle.maxHealth = 100;
-        idle.position = Vector3(30, 4, 30);
+        idle.position = Cell(30, 4, 30);
         idle.health = 80;
         s.units = {walker, idle};
+        s.selected = {-1, 0};
     }
     const size_t bytes = (size_t)saveGridBytes(s.world);
     g.knownCells.resize(bytes);
@@ -77,9 +77,8 @@ inline SavedGame fuzzSeedGame(const World& world, bool withUnits) {
             for (int y = 0; y <= world.height + 1; y++)
                 g.knownCells[cellOffset(world.worldGrid, x, y, z)] = unseenCode(world, x, y, z);
     for (const Unit& u : s.units)
-        for (int dy = 0; dy < (int)u.boxSize.y; dy++) {
-            const ptrdiff_t at = cellOffset(world.worldGrid, (int)u.position.x, (int)u.position.y + dy,
-                                            (int)u.position.z);
+        for (int dy = 0; dy < u.boxSize.y; dy++) {
+            const ptrdiff_t at = cellOffset(world.worldGrid, u.position.x, u.position.y + dy, u.position.z);
             g.knownCells[at] = world.worldGrid.cells[at];
             g.visitCells[at]++;
         }

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
-#include "units/path_finding.h"
-#include "units/unit.h"
+#include "sim/path_finding.h"
+#include "sim/unit.h"
 #include "world/view_range.h"
 
 namespace {
@@ -49,39 +50,32 @@ bool viewBoxOk(const SavedState& s) {
 
 std::string unitName(size_t index) { return "unit " + std::to_string(index + 1) + " in the save"; }
 
-bool cellOf(const World& world, const Vector3& v, int& x, int& y, int& z) {
-    return cellInGrid(world, v, x, y, z) && (float)x == v.x && (float)y == v.y && (float)z == v.z;
-}
-
-bool walkable(const World& world, const Vector3& v) {
-    int x, y, z;
-    return cellOf(world, v, x, y, z) && cellWalkable(world, x, y, z);
+bool walkable(const World& world, const Cell& c) {
+    return cellInGrid(world, c) && cellWalkable(world, c.x, c.y, c.z);
 }
 
 // One move of a path: to one of the eight horizontal neighbours, at most one level up or down.
-bool neighbours(const Vector3& a, const Vector3& b) {
-    const Vector3 d = b - a;
-    return std::fabs(d.x) <= 1 && std::fabs(d.y) <= 1 && std::fabs(d.z) <= 1 && (d.x != 0 || d.z != 0);
+bool neighbours(const Cell& a, const Cell& b) {
+    const Cell d = b - a;
+    return std::abs(d.x) <= 1 && std::abs(d.y) <= 1 && std::abs(d.z) <= 1 && (d.x != 0 || d.z != 0);
 }
 
 // Why the unit's cell cannot be stood in, for the message.
-std::string whyNotStanding(const World& world, const Vector3& p) {
-    int x, y, z;
-    if (cellOf(world, p, x, y, z) && isSolid(blockAt(world.worldGrid, x, y, z)))
-        return " stands inside solid ground";
+std::string whyNotStanding(const World& world, const Cell& p) {
+    if (cellInGrid(world, p) && isSolid(blockAt(world.worldGrid, p))) return " stands inside solid ground";
     return " stands where nothing can stand";
 }
 
 // Where it stands, its last step and the path it walks; "" when all is as the game makes it.
 std::string unitFault(const World& world, const Unit& u) {
     if (!walkable(world, u.position)) return whyNotStanding(world, u.position);
-    const Vector3& box = u.boxSize;
-    if (!finite(box) || !(box == floorOf(box)) || box.x < 1 || box.y < 1 || box.z < 1 || box.x > 16 ||
+    const Cell& box = u.boxSize;
+    if (box.x < 1 || box.y < 1 || box.z < 1 || box.x > 16 ||
         box.y > 16 || box.z > 16)
         return "'s body is damaged";
     if (u.pathLast < 0 || u.pathLast >= unitWaypointSlots || u.waypointIndex < 0 || u.waypointIndex > u.pathLast)
         return "'s path is damaged";
-    const bool neverStepped = (u.previousPosition == Vector3(0, 0, 0)) != 0;
+    const bool neverStepped = (u.previousPosition == Cell(0, 0, 0)) != 0;
     if (!neverStepped && !(u.previousPosition == u.position) && !neighbours(u.previousPosition, u.position))
         return "'s last step jumps across the world";
     if (u.pathLast == 0) return "";
@@ -101,7 +95,7 @@ bool twoIdleUnitsShareACell(const std::vector<Unit>& units, size_t& first, size_
     for (size_t i = 0; i < units.size(); i++)
         if (units[i].pathLast == 0) idle.push_back(i);
     auto before = [&](size_t a, size_t b) {
-        const Vector3 &p = units[a].position, &q = units[b].position;
+        const Cell &p = units[a].position, &q = units[b].position;
         return p.x != q.x ? p.x < q.x : p.y != q.y ? p.y < q.y : p.z != q.z ? p.z < q.z : a < b;
     };
     std::sort(idle.begin(), idle.end(), before);
@@ -118,13 +112,13 @@ bool twoIdleUnitsShareACell(const std::vector<Unit>& units, size_t& first, size_
 // straight below it down to its feet: each is known as the true world has it and counts at least this
 // viewer. The body was checked, so the loop is at most 16 cells.
 bool sightCounted(const World& world, const Unit& u, const uint8_t* knownCodes, const uint8_t* visitCounts) {
-    const Vector3 eye(u.position.x, u.position.y + u.boxSize.y - 1, u.position.z); // as unitEyeCell
-    for (float y = eye.y; y >= u.position.y; y--) {
-        int x, cy, z;
-        if (!cellOf(world, Vector3(eye.x, y, eye.z), x, cy, z)) continue; // a head above the grid sees nothing
-        const ptrdiff_t at = cellOffset(world.worldGrid, x, cy, z);
+    const Cell eye(u.position.x, u.position.y + u.boxSize.y - 1, u.position.z); // as unitEyeCell
+    for (int32_t y = eye.y; y >= u.position.y; y--) {
+        const Cell c(eye.x, y, eye.z);
+        if (!cellInGrid(world, c)) continue; // a head above the grid sees nothing
+        const ptrdiff_t at = cellOffset(world.worldGrid, c.x, c.y, c.z);
         const uint8_t truth = world.worldGrid.cells[at];
-        const uint8_t known = knownCodes ? knownCodes[at] : knownAt(world, x, cy, z);
+        const uint8_t known = knownCodes ? knownCodes[at] : knownAt(world, c.x, c.y, c.z);
         if (visitCounts[at] == 0 || known != truth) return false;
         if (isSolid(truth)) return true; // the line ends here
     }

@@ -13,7 +13,7 @@
 
 #include "render/camera.h"
 #include "saves/save_file.h"
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Constants

@@ -12,8 +12,8 @@
 #include <new>
 
 #include "saves/save_checks.h"
-#include "world/grid.h"
-#include "world/terrain.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
 
 namespace {
 
@@ -134,14 +134,16 @@ void writeState(ByteWriter& w, const SavedState& s) {
     const GraphicsSettings& g = s.graphics;
     for (int32_t v : {g.swapControl, g.smoothTerrain, g.hideFog, g.fullScreen, g.invertColours}) w.i32(v);
     w.u32((uint32_t)s.units.size());
-    for (const Unit& u : s.units) {
-        w.vec(u.position);
-        w.vec(u.previousPosition);
-        w.vec(u.boxSize);
-        for (int32_t v : {u.waypointIndex, u.pathLast, u.stepStartMs, u.stepEndMs, u.meshIndex, u.selected,
+    for (size_t k = 0; k < s.units.size(); k++) {
+        const Unit& u = s.units[k];
+        const int32_t selected = k < s.selected.size() ? s.selected[k] : 0;
+        w.vec(cellVector(u.position));
+        w.vec(cellVector(u.previousPosition));
+        w.vec(cellVector(u.boxSize));
+        for (int32_t v : {u.waypointIndex, u.pathLast, u.stepStartMs, u.stepEndMs, u.meshIndex, selected,
                           u.health, u.maxHealth})
             w.i32(v);
-        for (int32_t i = 0; i <= u.pathLast; i++) w.vec(u.waypoints[i]);
+        for (int32_t i = 0; i <= u.pathLast; i++) w.vec(cellVector(u.waypoints[i]));
     }
 }
 
@@ -215,31 +217,42 @@ bool cellWithin(const Vector3& v, const WorldIdentity& id, float lo, float hi) {
            v.z <= id.sizeZ + hi;
 }
 
-bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, std::string& message) {
+// The cell a checked whole-numbered vector names; anything else (an idle unit's unread waypoint 0 may hold
+// any finite value) stands for cell (0, 0, 0).
+Cell cellOf(const Vector3& v) {
+    const float limit = 1 << 30;
+    if (!whole(v) || !(std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit))
+        return Cell{};
+    return Cell((int32_t)v.x, (int32_t)v.y, (int32_t)v.z);
+}
+
+bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, int32_t& selected, std::string& message) {
     u = Unit{};
-    u.position = r.vec();
-    u.previousPosition = r.vec();
-    u.boxSize = r.vec();
+    const Vector3 position = r.vec(), previousPosition = r.vec(), boxSize = r.vec();
     u.waypointIndex = r.i32();
     u.pathLast = r.i32();
     u.stepStartMs = r.i32();
     u.stepEndMs = r.i32();
     u.meshIndex = r.i32();
-    u.selected = r.i32();
+    selected = r.i32();
     u.health = r.i32();
     u.maxHealth = r.i32();
     if (r.failed) return false;
     // A unit that never stepped has previousPosition (0, 0, 0), so that one may lie on the border ring.
-    bool ok = cellWithin(u.position, id, 1, 0) && cellWithin(u.previousPosition, id, 0, 1) &&
-              whole(u.boxSize) && u.boxSize.x >= 1 && u.boxSize.y >= 1 && u.boxSize.z >= 1 &&
-              u.boxSize.x <= 16 && u.boxSize.y <= 16 && u.boxSize.z <= 16 && u.pathLast >= 0 &&
+    bool ok = cellWithin(position, id, 1, 0) && cellWithin(previousPosition, id, 0, 1) &&
+              whole(boxSize) && boxSize.x >= 1 && boxSize.y >= 1 && boxSize.z >= 1 &&
+              boxSize.x <= 16 && boxSize.y <= 16 && boxSize.z <= 16 && u.pathLast >= 0 &&
               u.pathLast < unitWaypointSlots && u.waypointIndex >= 0 && u.waypointIndex <= u.pathLast &&
               u.meshIndex >= 0 && u.meshIndex < unitMeshCount && u.maxHealth >= 1 && u.health >= 0 &&
               u.health <= u.maxHealth;
     // An idle unit's waypoint 0 may be anything it was made with (zero for the starting units).
+    u.position = cellOf(position);
+    u.previousPosition = cellOf(previousPosition);
+    u.boxSize = cellOf(boxSize);
     for (int32_t i = 0; ok && i <= u.pathLast; i++) {
-        u.waypoints[i] = r.vec();
-        ok = !r.failed && (u.pathLast == 0 ? finite(u.waypoints[0]) : cellWithin(u.waypoints[i], id, 1, 0));
+        const Vector3 waypoint = r.vec();
+        ok = !r.failed && (u.pathLast == 0 ? finite(waypoint) : cellWithin(waypoint, id, 1, 0));
+        u.waypoints[i] = cellOf(waypoint);
     }
     if (!ok && !r.failed) message = "a unit in the save is damaged";
     return ok;
@@ -267,14 +280,16 @@ bool readState(const uint8_t* bytes, size_t size, SavedState& s, std::string& me
     // small section.
     if (!r.failed && count > r.left / 80) r.failed = true;
     std::vector<Unit> units;
-    if (!r.failed) units.resize(count);
+    std::vector<int32_t> selected;
+    if (!r.failed) units.resize(count), selected.resize(count);
     for (uint32_t i = 0; !r.failed && i < count; i++)
-        if (!readUnit(r, id, units[i], message) && !r.failed) return false;
+        if (!readUnit(r, id, units[i], selected[i], message) && !r.failed) return false;
     if (r.failed || r.left != 0) {
         message = "the save's state section has the wrong length";
         return false;
     }
     s.units.swap(units);
+    s.selected.swap(selected);
     return true;
 }
 

@@ -21,8 +21,8 @@
 
 #include "geometry/vector3.h"
 #include "render/camera.h"
-#include "units/unit.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -58,6 +58,8 @@ struct SavedState {
     Vector3 viewOrigin;     // the requested, fractional min corner that keys and drags move
     GraphicsSettings graphics;
     std::vector<Unit> units; // roster slots 1..last in order, at most 1024; slot 0 is not stored
+    std::vector<int32_t> selected; // per unit of `units`, the player's selection flag, written with the unit;
+                                   // missing entries are written as 0
 };
 
 // A loaded save: the state and both grids, laid out as a BlockGrid of the world's sizes.

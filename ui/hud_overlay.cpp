@@ -9,11 +9,11 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-void drawHudOverlay(const UnitRoster& roster, int32_t width, int32_t height) {
+void drawHudOverlay(const UnitRoster& roster, const Selection& selection, int32_t width, int32_t height) {
     const float w = (float)width, h = (float)height;
     float o = 0;
     for (int32_t i = 1; i <= roster.last; ++i) {
-        if (!roster.slots[i].selected) continue;
+        if (!isSelected(selection, i)) continue;
         drawTextureTile(0, 48, 48, Vector3(w - 48 - o, h - 48, 0), 1.0f);
         o += 48;
     }
@@ -31,7 +31,7 @@ void drawHudOverlay(const UnitRoster& roster, int32_t width, int32_t height) {
     o = 0;
     for (int32_t i = 1; i <= roster.last; ++i) {
         const Unit& unit = roster.slots[i];
-        if (!unit.selected) continue;
+        if (!isSelected(selection, i)) continue;
         // The bar shortens from the right; a full one runs from w - o - 48 to w - o - 4.
         float right = w - o - 4 - (1 - healthFraction(unit)) * 44;
         glVertex3f(right, h - 44, 0);
@@ -47,7 +47,7 @@ void drawHudOverlay(const UnitRoster& roster, int32_t width, int32_t height) {
     int32_t io = 0;
     const int32_t iw = width, ih = height;
     for (int32_t i = 1; i <= roster.last; ++i) {
-        if (!roster.slots[i].selected) continue;
+        if (!isSelected(selection, i)) continue;
         glVertex3i(iw - io - 4, ih - 44, 0);
         glVertex3i(iw - io - 48, ih - 44, 0);
         glVertex3i(iw - io - 48, ih - 44, 0);

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "units/unit.h"
+#include "sim/unit.h"
+#include "units/selection.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -13,4 +14,4 @@
 // window leftwards: a 48 x 48 portrait from the bound texture with a 44 x 8 health bar under it, and,
 // when any unit is selected, the five command buttons at the bottom-right. Expects the pixel
 // projection, the face texture bound and texturing on; leaves texturing off.
-void drawHudOverlay(const UnitRoster& roster, int32_t width, int32_t height);
+void drawHudOverlay(const UnitRoster& roster, const Selection& selection, int32_t width, int32_t height);

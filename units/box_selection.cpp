@@ -101,7 +101,8 @@ bool outlineTouchesRect(const ScreenPoint* points, int n, const ScreenRect& rect
 bool unitBodyTouchesRect(const Unit& unit, const Vector3& drawn, const Vector3& viewMin, const Camera& camera,
                          int32_t width, int32_t height, const ScreenRect& rect) {
     const Vector3 base = drawn - viewMin;
-    const float low[3] = {0.1f, 0, 0.1f}, high[3] = {0.9f, unit.boxSize.y > 0 ? unit.boxSize.y : 1, 0.9f};
+    const float low[3] = {0.1f, 0, 0.1f},
+                high[3] = {0.9f, unit.boxSize.y > 0 ? (float)unit.boxSize.y : 1, 0.9f};
     ScreenPoint corners[8];
     for (int i = 0; i < 8; ++i) {
         const Vector3 corner(base.x + (i & 1 ? high[0] : low[0]), base.y + (i & 2 ? high[1] : low[1]),

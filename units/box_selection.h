@@ -9,7 +9,7 @@
 
 #include "geometry/vector3.h"
 #include "render/camera.h"
-#include "units/unit.h"
+#include "sim/unit.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types

@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "render/camera.h"
-#include "units/unit.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
+#include "units/unit_meshes.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -129,7 +130,7 @@ UnitPick pickUnit(const UnitRoster& roster, const UnitMeshes& unitMeshes, const 
     for (int32_t i = 1; i <= roster.last; ++i) {
         const Unit& unit = roster.slots[i];
         if (!unitInView(unit, viewMin, viewMax)) continue;
-        Vector3 rel = unit.position - viewMin;
+        Vector3 rel = cellVector(unit.position) - viewMin;
         glPushMatrix();
         glTranslated(rel.x, rel.y, rel.z);
         TrianglePick hit = pickMeshTriangle(unitMeshes.meshes[unit.meshIndex], mouse, windowHeight, scratch);

@@ -12,7 +12,8 @@
 #include "geometry/vector3.h"
 #include "render/camera.h"
 #include "render/mesh.h"
-#include "units/unit.h"
+#include "sim/unit.h"
+#include "units/unit_meshes.h"
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "render/boxes.h"
 #include "render/camera.h"
 #include "render/mesh.h"
+#include "units/unit_meshes.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Units in the view
@@ -14,20 +15,20 @@
 
 Vector3 drawnUnitPosition(const Unit& unit, int32_t nowMs) {
     const int32_t span = gameMsBetween(unit.stepStartMs, unit.stepEndMs);
-    if (gameMsBetween(unit.stepEndMs, nowMs) >= 0 || span == 0) return unit.position;
+    if (gameMsBetween(unit.stepEndMs, nowMs) >= 0 || span == 0) return cellVector(unit.position);
     float f = (float)gameMsBetween(unit.stepStartMs, nowMs) / (float)span;
-    return unit.previousPosition * (1 - f) + unit.position * f;
+    return cellVector(unit.previousPosition) * (1 - f) + cellVector(unit.position) * f;
 }
 
 void drawUnitWireBox(const Unit& unit, const Vector3& p) {
     glPushMatrix();
-    stretchUnitCube(p, unit.boxSize);
+    stretchUnitCube(p, cellVector(unit.boxSize));
     drawWireBox(p);
     glPopMatrix();
 }
 
-void drawUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Camera& camera,
-               const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs) {
+void drawUnits(const UnitRoster& roster, const Selection& selection, const UnitMeshes& unitMeshes,
+               const Camera& camera, const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs) {
     applyCamera(camera);
     for (int32_t i = 1; i <= roster.last; ++i) {
         const Unit& unit = roster.slots[i];
@@ -39,7 +40,7 @@ void drawUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Cam
         glColor4ub(32, 64, 255, 255);
         drawMesh(unitMeshes.meshes[unit.meshIndex]);
         glPopMatrix();
-        if (unit.selected) {
+        if (isSelected(selection, i)) {
             glColor4ub(0, 255, 255, 255);
             drawUnitWireBox(unit, p);
         }

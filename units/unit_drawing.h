@@ -5,7 +5,9 @@
 
 #include "geometry/vector3.h"
 #include "render/camera.h"
-#include "units/unit.h"
+#include "sim/unit.h"
+#include "units/selection.h"
+#include "units/unit_meshes.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -16,8 +18,8 @@
 // middle of a step at game time nowMs is drawn between its previous and its current cell; a selected
 // one gets a cyan box 0.05 larger than its cells that moves with the body. Expects lighting and colour
 // material on and texturing off.
-void drawUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Camera& camera,
-               const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs);
+void drawUnits(const UnitRoster& roster, const Selection& selection, const UnitMeshes& unitMeshes,
+               const Camera& camera, const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs);
 
 // The unit's wire box, 0.05 larger than its cells on every side, at view-box position p, in the
 // current colour.

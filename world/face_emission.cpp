@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Face table

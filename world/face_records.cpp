@@ -12,7 +12,7 @@
 #endif
 
 #include "render/mesh.h"
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Masks

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "world/grid.h"
+#include "sim/grid.h"
 #include "world/world_mesh.h"
 
 // ---------------------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "world/grid.h"
+#include "sim/grid.h"
 #include "world/part_runner.h"
 
 // ---------------------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <new>
 
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Building

@@ -10,7 +10,7 @@
 
 #include "render/camera.h"
 #include "render/mesh.h"
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types

@@ -27,7 +27,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "world/core_count.h"
+#include "sim/core_count.h"
 
 namespace {
 

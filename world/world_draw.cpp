@@ -4,7 +4,7 @@
 #include <GL/gl.h>
 #include <cmath>
 
-#include "world/grid.h"
+#include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Globals

@@ -3,15 +3,16 @@
 #include "world/world_mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "sim/core_count.h"
+#include "sim/grid.h"
 #include "world/face_emission.h"
 #include "world/face_records.h"
 #include "world/fog_quads.h"
-#include "world/grid.h"
-#include "world/core_count.h"
 #include "world/part_runner.h"
 #include "world/world_mesh_scratch.h"
 
@@ -99,12 +100,12 @@ struct ScanResult {
 // Plan
 // ---------------------------------------------------------------------------------------------------
 
-// Rounds a corner to a cell and clamps it to 1..n, the range in which all six neighbours of every
-// cell are inside the grid. NaN clamps to 1.
+// Rounds a corner to a cell (to nearest, halves to even) and clamps it to 1..n, the range in which all
+// six neighbours of every cell are inside the grid. NaN clamps to 1.
 static int boxCorner(float v, int n) {
     if (!(v >= 1.0f)) return 1;
     if (v > (float)n) return n;
-    return roundToCell(v);
+    return (int)std::nearbyint(v);
 }
 
 // Parts a build of `cells` cells is cut into: `asked` when above 0, else one for a small box and up to

@@ -38,7 +38,7 @@ struct FaceRecord {
 };
 
 struct WorldMeshScratch; // a build's working memory (world/world_mesh_scratch.h)
-struct World;            // world/grid.h
+struct World;            // sim/grid.h
 
 // How a build is run. The mesh comes out the same bits whatever they are; the game leaves them all 0.
 struct WorldMeshBuildOptions {

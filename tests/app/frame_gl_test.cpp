@@ -4,13 +4,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "render/camera.h"
 #include "app/video.h"
-#include "tests/app/game_fixture.h"
 #include "app/view.h"
+#include "render/camera.h"
+#include "sim/unit.h"
+#include "tests/app/game_fixture.h"
 #include "tests/support/gl_fixture.h"
-#include "units/unit.h"
 #include "tests/world/known_world_fixture.h"
+#include "units/unit_meshes.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -120,8 +121,8 @@ class FrameWithAUnit : public GameTest {
         setCameraStartPose(camera);
         setUpUnitMeshes(unitMeshes, unitRoster);
         resizeRoster(unitRoster, 1);
-        unitRoster.slots[1].position = Vector3(24, 5, 24);
-        unitRoster.slots[1].boxSize = Vector3(1, 2, 1);
+        unitRoster.slots[1].position = Cell(24, 5, 24);
+        unitRoster.slots[1].boxSize = Cell(1, 2, 1);
         dragStart = Vector3(-1, -1, -1);
         hoveredCell = Vector3(-1, -1, -1);
         hoveredUnit = -1;
@@ -141,7 +142,7 @@ TEST_F(FrameWithAUnit, ADragPreviewsTheUnitsItWouldSelect) {
     dragStart = Vector3(28, 7, 28); // the reverse of the cursor's corner: the preview orders them
     hoveredCell = Vector3(20, 3.5f, 20);
     int inside = whiteInFrame("frame-drag-preview");
-    unitRoster.slots[1].position = Vector3(24, 5, 40);
+    unitRoster.slots[1].position = Cell(24, 5, 40);
     int outside = whiteInFrame("frame-drag-no-preview");
     EXPECT_GT(inside, outside + 30);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
+#include "units/unit_meshes.h"
 
 // Each test gets a fresh record as initGame leaves it; what it owns and any textures it made
 // (in the test window's context) are freed when the test ends. The names stand for the fields the
@@ -14,6 +15,12 @@ class GameTest : public testing::Test {
     ~GameTest() override {
         deleteVideoTextures(game.textures); // no GL call while every name is 0, as without a window
         releaseGame(game);
+    }
+
+    // Unit id's selection flag in the view, as a field a test can set and read.
+    int32_t& selectedOf(int32_t id) {
+        setSelected(game.view.selection, id, selectedFlag(game.view.selection, id));
+        return game.view.selection.flags[(size_t)id];
     }
 
     Game game;
@@ -30,7 +37,7 @@ class GameTest : public testing::Test {
     Vector3& dragStart = game.view.dragStart;
     int32_t& panDragActive = game.view.panDragActive;
     FrameClock& frameClock = game.clock;
-    UnitRoster& unitRoster = game.roster;
+    UnitRoster& unitRoster = game.sim.roster;
     UnitMeshes& unitMeshes = game.unitMeshes;
     WorldMesh& worldMesh = game.worldMesh;
     VideoTextures& textures = game.textures;

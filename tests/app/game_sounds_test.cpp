@@ -2,6 +2,7 @@
 // window; the water in view and its side; the menus' ticks and choices. The requests are read
 // from the mixer's queue as the game made them, with the device held paused.
 #include "app/game_sounds.h"
+#include "app/menu_loop.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,10 +11,10 @@
 #include <vector>
 
 #include "audio/game_audio.h"
+#include "sim/movement.h"
+#include "sim/path_finding.h"
 #include "tests/app/game_fixture.h"
-#include "tests/units/unit_world_fixture.h"
-#include "units/movement.h"
-#include "units/path_finding.h"
+#include "tests/sim/unit_world_fixture.h"
 #include "world/world_mesh.h"
 
 namespace {
@@ -67,17 +68,29 @@ class GameSoundsTest : public GameTest {
 
     // A 16 x 16 x 10 flat world owned by the game, with `count` idle units standing on it.
     void useWalkWorld(int count) {
-        makeFlatWorld(game.world, 16, 16, 10, ground - 1);
-        game.sightTree = ensureSightTree();
+        makeFlatWorld(game.sim.world, 16, 16, 10, ground - 1);
+        game.sim.sightTree = ensureSightTree();
         useUnits(unitRoster, count);
     }
-    void walk(int32_t unit, const Vector3& from, const Vector3& to) {
+    void walk(int32_t unit, const Cell& from, const Cell& to) {
         Unit& u = unitRoster.slots[unit];
         u.position = from;
         CellPath path{nullptr, -1};
-        findPath(path, game.pathSearch, game.world, u, to);
+        findPath(path, game.sim.pathSearch, game.sim.world, u, to);
         ASSERT_TRUE(assignPath(u, path, frameClock.nowMs));
         freePath(path);
+    }
+    // The steps due at the clock's time, heard as a tick's events would have them heard.
+    int32_t stepUnitsHeard() {
+        std::vector<int32_t> stepped;
+        const int32_t moved =
+            stepUnits(unitRoster, game.sim.world, game.sim.sightTree, frameClock.nowMs, &stepped);
+        std::vector<SimEvent> events;
+        for (int32_t id : stepped)
+            events.push_back(
+                {SimEventKind::UnitStepped, id, unitRoster.slots[id].position, 0, 0, 0, Refusal::None});
+        hearUnitSteps(game, events);
+        return moved;
     }
 
     uint32_t seen = 0;
@@ -93,22 +106,22 @@ bool isFootstep(const PlayRequest& r) {
 // heard, and one behind the eye is heard from nowhere.
 TEST_F(GameSoundsTest, EachStepIsHeardFromItsUnitsSide) {
     useWalkWorld(3);
-    unitRoster.slots[3].position = Vector3(8, ground, 8); // idle throughout
+    unitRoster.slots[3].position = Cell(8, ground, 8); // idle throughout
     frameClock.nowMs = 1000;
-    walk(1, Vector3(2, ground, 4), Vector3(2, ground, 12));
-    EXPECT_EQ(stepUnitsHeard(game), -1);
+    walk(1, Cell(2, ground, 4), Cell(2, ground, 12));
+    EXPECT_EQ(stepUnitsHeard(), -1);
     std::vector<PlayRequest> heard = requests();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_TRUE(isFootstep(heard[0]));
     EXPECT_GT(heard[0].pan, 0.2f) << "low x is on the right";
     EXPECT_GT(heard[0].level, 0.0f);
 
-    EXPECT_EQ(stepUnitsHeard(game), 0) << "the step has not ended";
+    EXPECT_EQ(stepUnitsHeard(), 0) << "the step has not ended";
     EXPECT_TRUE(requests().empty());
 
-    walk(2, Vector3(14, ground, 4), Vector3(14, ground, 12));
+    walk(2, Cell(14, ground, 4), Cell(14, ground, 12));
     frameClock.nowMs += stepMs;
-    EXPECT_EQ(stepUnitsHeard(game), -1);
+    EXPECT_EQ(stepUnitsHeard(), -1);
     heard = requests();
     ASSERT_EQ(heard.size(), 2u) << "both walkers, not the idle one";
     EXPECT_GT(heard[0].pan, 0.2f);
@@ -116,7 +129,7 @@ TEST_F(GameSoundsTest, EachStepIsHeardFromItsUnitsSide) {
 
     camera.eye = Vector3(8, 5, 30); // past both, still looking along +z
     frameClock.nowMs += stepMs;
-    EXPECT_EQ(stepUnitsHeard(game), -1);
+    EXPECT_EQ(stepUnitsHeard(), -1);
     EXPECT_TRUE(requests().empty()) << "units behind the eye";
 }
 

@@ -11,10 +11,10 @@
 
 #include "app/main_loop.h"
 #include "app/orders.h"
-#include "ui/command_card.h"
+#include "sim/movement.h"
 #include "tests/app/game_fixture.h"
-#include "tests/units/unit_world_fixture.h"
-#include "units/movement.h"
+#include "tests/sim/unit_world_fixture.h"
+#include "ui/command_card.h"
 #include "world/minimap.h"
 
 namespace {
@@ -29,11 +29,11 @@ class HudInput : public GameTest {
   protected:
     static constexpr int ground = 4;
     void SetUp() override {
-        makeFlatWorld(game.world, 128, 128, 10, ground - 1);
+        makeFlatWorld(game.sim.world, 128, 128, 10, ground - 1);
         useUnits(unitRoster, 2);
-        unit(1).position = Vector3(10, ground, 10);
-        unit(2).position = Vector3(20, ground, 12);
-        unit(1).selected = unit(2).selected = -1;
+        unit(1).position = Cell(10, ground, 10);
+        unit(2).position = Cell(20, ground, 12);
+        selectedOf(1) = selectedOf(2) = -1;
         std::memset(keyTable, 0, sizeof keyTable);
         setCameraStartPose(camera);
         viewBox = viewBoxAt(Vector3(1, 1, 1));
@@ -68,12 +68,10 @@ class HudInput : public GameTest {
         in.key = symbol;
         applyGameInput(game, in);
     }
-    // Steps the units until none walks, as the frames would.
+    // Runs ticks, the queued commands first, until no unit walks.
     void walkAll() {
-        for (int frame = 0; frame < 2000; ++frame) {
-            frameClock.nowMs += 50;
-            stepUnits(unitRoster, game.world, game.sightTree, frameClock.nowMs);
-            continuePatrols(game);
+        for (int tick = 0; tick < 2000; ++tick) {
+            runNextTick(game);
             if (unit(1).pathLast == 0 && unit(2).pathLast == 0) return;
         }
     }
@@ -100,15 +98,15 @@ TEST_F(HudInput, APortraitSelectsItsUnitAloneAndASecondPressSoonCentresTheView) 
     hoveredUnit = 1; // what the world would select behind the portrait
     hoveredCell = Vector3(5, 3, 5);
     click(SDL_BUTTON_LEFT, 751 - 20, 20); // column 1: the second selected unit
-    EXPECT_EQ(unit(1).selected, 0);
-    EXPECT_EQ(unit(2).selected, -1);
+    EXPECT_EQ(selectedOf(1), 0);
+    EXPECT_EQ(selectedOf(2), -1);
     EXPECT_EQ(dragStart.x, -1) << "the press reached the world";
     EXPECT_EQ(viewOrigin.x, 1);
 
     fakeTicks += doubleClickMs;
-    unit(2).position = Vector3(80, ground, 70);
+    unit(2).position = Cell(80, ground, 70);
     click(SDL_BUTTON_LEFT, 780, 20); // now unit 2 is the only portrait, in column 0
-    EXPECT_EQ(unit(2).selected, -1);
+    EXPECT_EQ(selectedOf(2), -1);
     EXPECT_EQ(viewOrigin.x, 80 - 32);
     EXPECT_EQ(viewOrigin.z, 70 - 32);
 
@@ -121,25 +119,25 @@ TEST_F(HudInput, APortraitSelectsItsUnitAloneAndASecondPressSoonCentresTheView) 
 }
 
 TEST_F(HudInput, StopHaltsAfterTheStepUnderWayAndKeepsTheSelection) {
-    orderMove(game, Vector3(60, ground, 10));
-    frameClock.nowMs += 1;
-    stepUnits(unitRoster, game.world, game.sightTree, frameClock.nowMs);
+    orderMove(game, Cell(60, ground, 10));
+    runNextTick(game); // takes the order and the first step
     ASSERT_GT(unit(1).pathLast, 0);
-    const Vector3 stepEnd = unit(1).position;
+    const Cell stepEnd = unit(1).position;
     const int32_t stepEndMs = unit(1).stepEndMs;
     hoveredUnit = -1;
     hoveredCell = Vector3(30, 3, 30);
     click(SDL_BUTTON_LEFT, 800 - 32 * 4 + 5, 590); // slot 4: Stop
-    EXPECT_EQ(unit(1).selected, -1);
-    EXPECT_EQ(unit(2).selected, -1);
+    EXPECT_EQ(selectedOf(1), -1);
+    EXPECT_EQ(selectedOf(2), -1);
     EXPECT_EQ(dragStart.x, -1);
     walkAll();
     EXPECT_EQ(unit(1).position == stepEnd, -1);
     EXPECT_EQ(unit(1).stepEndMs, stepEndMs) << "the step under way is not cut short";
 
     // Its hotkey does the same.
-    orderMove(game, Vector3(60, ground, 10));
+    orderMove(game, Cell(60, ground, 10));
     key(SDLK_s);
+    runNextTick(game); // the move, then the stop
     EXPECT_EQ(unit(1).pathLast, 0);
     EXPECT_EQ(unit(2).pathLast, 0);
 }
@@ -151,10 +149,10 @@ TEST_F(HudInput, MoveArmsTheNextLeftClickOnTheGroundAndRightDisarms) {
     hoveredUnit = -1;
     click(SDL_BUTTON_LEFT, 400, 300);
     EXPECT_EQ(armed(), Command::None);
-    EXPECT_EQ(unit(1).selected, -1) << "the click selected instead of ordering";
+    EXPECT_EQ(selectedOf(1), -1) << "the click selected instead of ordering";
     EXPECT_EQ(dragStart.x, -1);
     walkAll();
-    EXPECT_EQ(unit(1).position == Vector3(31, ground, 21), -1);
+    EXPECT_EQ(unit(1).position == Cell(31, ground, 21), -1);
 
     key(SDLK_m);
     EXPECT_EQ(armed(), Command::Move);
@@ -169,28 +167,28 @@ TEST_F(HudInput, MoveArmsTheNextLeftClickOnTheGroundAndRightDisarms) {
 }
 
 TEST_F(HudInput, PatrolWalksToTheCellAndBackUntilAnotherOrder) {
-    unit(2).selected = 0;
+    selectedOf(2) = 0;
     key(SDLK_p);
     ASSERT_EQ(armed(), Command::Patrol);
     hoveredCell = Vector3(15, ground - 2, 9); // under world cell (16, 4, 10)
     click(SDL_BUTTON_LEFT, 400, 300);
-    const Vector3 there(16, ground, 10), home(10, ground, 10);
+    const Cell there(16, ground, 10), home(10, ground, 10);
     for (int leg = 0; leg < 4; ++leg) {
-        for (int frame = 0; frame < 200 && unit(1).pathLast == 0; ++frame) continuePatrols(game);
+        for (int tick = 0; tick < 200 && unit(1).pathLast == 0; ++tick) runNextTick(game);
         ASSERT_GT(unit(1).pathLast, 0) << "leg " << leg;
-        const Vector3 goal = unit(1).waypoints[unit(1).pathLast];
+        const Cell goal = unit(1).waypoints[unit(1).pathLast];
         EXPECT_EQ(goal == (leg % 2 ? home : there), -1) << "leg " << leg << " goes to " << toText(goal);
-        for (int frame = 0; frame < 200 && unit(1).pathLast > 0; ++frame) {
-            frameClock.nowMs += 100;
-            stepUnits(unitRoster, game.world, game.sightTree, frameClock.nowMs);
-        }
+        // It turns round in the tick it arrives: the walk's end changes.
+        for (int tick = 0; tick < 400 && unit(1).pathLast > 0 && unit(1).waypoints[unit(1).pathLast] == goal;
+             ++tick)
+            runNextTick(game);
     }
     // A right-click order ends the patrol.
     hoveredCell = Vector3(40, ground - 2, 40);
     click(SDL_BUTTON_RIGHT, 400, 300);
     walkAll();
-    EXPECT_EQ(unit(1).position == Vector3(41, ground, 41), -1);
-    continuePatrols(game);
+    EXPECT_EQ(unit(1).position == Cell(41, ground, 41), -1);
+    runNextTick(game);
     EXPECT_EQ(unit(1).pathLast, 0);
 }
 
@@ -199,7 +197,7 @@ TEST_F(HudInput, TheMinimapSteersTheViewAndSendsTheUnitsToAColumn) {
     ScreenPoint p = onMinimap(1.0f / 16 + 0.002f, 1.0f / 16 + 0.002f);
     hoveredUnit = 1;
     click(SDL_BUTTON_LEFT, (int)p.x, (int)p.y);
-    EXPECT_EQ(unit(2).selected, -1) << "the press reached the world";
+    EXPECT_EQ(selectedOf(2), -1) << "the press reached the world";
     EXPECT_NEAR(viewOrigin.x, 64 - 32, 3);
     EXPECT_NEAR(viewOrigin.z, 64 - 32, 3);
 
@@ -230,7 +228,7 @@ TEST_F(HudInput, TheMinimapSteersTheViewAndSendsTheUnitsToAColumn) {
     walkAll();
     EXPECT_NEAR(unit(1).position.x, 40, 3);
     EXPECT_NEAR(unit(1).position.z, 30, 3);
-    EXPECT_LT(length(unit(2).position - unit(1).position), 8);
+    EXPECT_LT(length(cellVector(unit(2).position - unit(1).position)), 8);
     EXPECT_EQ(unit(2).position == unit(1).position, 0);
     for (int i : {1, 2}) EXPECT_EQ(unit(i).position.y, ground) << i;
 }
@@ -243,9 +241,9 @@ TEST_F(HudInput, AWorldDragEndsOverTheDisplayButAStrayReleaseThereIsTaken) {
     button(InputKind::ButtonUp, SDL_BUTTON_LEFT, 780, 20);
     EXPECT_EQ(dragStart.x, -1) << "the box drag outlived its release";
     // No drag: a release over the card reaches nothing.
-    unit(1).selected = -1;
+    selectedOf(1) = -1;
     button(InputKind::ButtonUp, SDL_BUTTON_LEFT, 700, 590);
-    EXPECT_EQ(unit(1).selected, -1);
+    EXPECT_EQ(selectedOf(1), -1);
     // Every button over the display is taken: the wheel does not move the view box there.
     const Vector3 before = viewOrigin;
     click(SDL_BUTTON_WHEELUP, 700, 590);

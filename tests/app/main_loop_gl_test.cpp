@@ -10,8 +10,9 @@
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/video.h"
-#include "tests/app/game_fixture.h"
 #include "app/view.h"
+#include "tests/app/game_fixture.h"
+#include "tests/sim/match_fixture.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/world/known_world_fixture.h"
 #include "world/world_draw.h"
@@ -243,6 +244,39 @@ TEST_F(GameEvents, TheOptionsMenuAndTheWindowsItMakesAreNoGameTime) {
     }
 }
 
+// One seeded command log of both sides, run without a window in one go and through the real frame
+// loop (drawing, events, camera, ticks, rebuilds) with 16, 100 and 250 ms frames: the same state hash
+// after every tick, however many ticks a frame runs.
+TEST_F(GameEvents, TheFrameLoopGivesEveryTickTheHashOfTheMatchRunInOneGo) {
+    constexpr int32_t ticks = 200; // 10 s of game time
+    const std::vector<SimCommand> log = randomCommandLog(16, ticks, 4);
+    Simulation alone = {};
+    setUpTestMatch(alone);
+    const std::vector<uint64_t> expected = runLogWithoutWindow(alone, log, ticks);
+    releaseTestMatch(alone);
+    for (int32_t frameMs : {16, 100, 250}) {
+        releaseGame(game);
+        setUpUnitMeshes(game.unitMeshes, game.sim.roster); // empties the roster: the match comes after
+        setUpTestMatch(game.sim);
+        setCameraStartPose(camera);
+        viewOrigin = Vector3(0, 11, 0);
+        viewBox = viewBoxAt(viewOrigin);
+        rebuildViewMesh(game);
+        game.commands = log;
+        frameClock.tickSource = readFakeTicks;
+        fakeTicks = 5000;
+        clockStart(frameClock);
+        for (int frame = 0; frame < 100000 && game.sim.tick < ticks; ++frame) {
+            fakeTicks += (uint32_t)frameMs;
+            runFrame(game);
+        }
+        ASSERT_GE((int32_t)game.tickHashes.size(), ticks) << frameMs << " ms frames";
+        for (int32_t t = 1; t <= ticks; ++t)
+            ASSERT_EQ(game.tickHashes[(size_t)t - 1], expected[(size_t)t - 1])
+                << frameMs << " ms frames, tick " << t;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The frame loop's order
 // ---------------------------------------------------------------------------------------------------
@@ -256,9 +290,9 @@ class FrameOrder : public GameTest {
     WorldMesh reference;
 
     void SetUp() override {
-        makeKnownWorld(game.world, 64, 64, 21); // the game's own: releaseGame frees it
-        fillKnown(game.world, 1, 1, 1, 64, 1, 64, Earth);
-        fillKnown(game.world, 20, 2, 20, 30, 2, 30, Water);
+        makeKnownWorld(game.sim.world, 64, 64, 21); // the game's own: releaseGame frees it
+        fillKnown(game.sim.world, 1, 1, 1, 64, 1, 64, Earth);
+        fillKnown(game.sim.world, 20, 2, 20, 30, 2, 30, Water);
         viewOrigin = Vector3(1, 1, 1);
         viewBox = viewBoxAt(viewOrigin);
         initCamera(camera);
@@ -270,7 +304,7 @@ class FrameOrder : public GameTest {
         constructWorldMesh(reference);
         reference.smoothTerrain = settings.smoothTerrain; // as rebuildViewMesh builds the game's
         reference.hideFog = settings.hideFog;
-        rebuildWorldMesh(reference, game.world, viewBox.min, viewBox.max);
+        rebuildWorldMesh(reference, game.sim.world, viewBox.min, viewBox.max);
         SDL_Event leftOver;
         while (SDL_PollEvent(&leftOver)) {
         }
@@ -298,7 +332,7 @@ TEST_F(FrameOrder, TheWaterIsAnimatedBeforeARebuildThatIsDue) {
         fakeTicks += 40; // past the rebuild's 30 ms
         runFrame(game);
         EXPECT_EQ(run.worldMeshDirty, 0) << what;
-        rebuildWorldMesh(reference, game.world, viewBox.min, viewBox.max);
+        rebuildWorldMesh(reference, game.sim.world, viewBox.min, viewBox.max);
         EXPECT_EQ(meshIsTheReference(), rebuildDue) << what << ": the build's water";
         animateWater(reference, frameClock.nowMs);
         EXPECT_EQ(meshIsTheReference(), !rebuildDue) << what << ": the water at " << frameClock.nowMs << " ms";

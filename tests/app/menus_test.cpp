@@ -32,8 +32,8 @@ TEST(MenuLists, GraphicsLabelsNameEverySettingsState) {
 class GraphicsChoices : public GameTest {
   protected:
     void SetUp() override {
-        makeKnownWorld(game.world, 8, 8, 8); // the game frees it
-        fillKnown(game.world, 4, 4, 4, 4, 4, 4, Stone);
+        makeKnownWorld(game.sim.world, 8, 8, 8); // the game frees it
+        fillKnown(game.sim.world, 4, 4, 4, 4, 4, 4, Stone);
         game.view.viewBox.min = Vector3(1, 1, 1);
         game.view.viewBox.max = Vector3(8, 8, 8);
     }

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "app/main_loop.h"
+#include "sim/movement.h"
 #include "tests/app/game_fixture.h"
-#include "tests/units/unit_world_fixture.h"
-#include "units/movement.h"
+#include "tests/sim/unit_world_fixture.h"
 
 namespace {
 
@@ -22,11 +23,11 @@ class MouseOrders : public GameTest {
     static constexpr int ground = 4;
 
     void SetUp() override {
-        makeFlatWorld(game.world, 16, 16, 10, ground - 1); // the world the orders search
+        makeFlatWorld(game.sim.world, 16, 16, 10, ground - 1); // the world the orders search
         useUnits(unitRoster, 3);
-        unit(1).position = Vector3(3, ground, 3);
-        unit(2).position = Vector3(6, ground, 5);
-        unit(3).position = Vector3(10, ground, 12);
+        unit(1).position = Cell(3, ground, 3);
+        unit(2).position = Cell(6, ground, 5);
+        unit(3).position = Cell(10, ground, 12);
         std::memset(keyTable, 0, sizeof keyTable);
         viewBox = {Vector3(1, 1, 1), Vector3(64, 21, 64)};
         viewOrigin = viewBox.min;
@@ -47,20 +48,22 @@ class MouseOrders : public GameTest {
 
     std::vector<int32_t> selection() {
         std::vector<int32_t> s;
-        for (int i = 1; i <= unitRoster.last; ++i) s.push_back(unit(i).selected);
+        for (int i = 1; i <= unitRoster.last; ++i) s.push_back(selectedOf(i));
         return s;
     }
     void select(const std::vector<int32_t>& s) {
-        for (int i = 1; i <= unitRoster.last; ++i) unit(i).selected = s[i - 1];
+        for (int i = 1; i <= unitRoster.last; ++i) selectedOf(i) = s[i - 1];
     }
 
     // The view-box cell of the block a unit stands on, or under a world cell.
     Vector3 blockUnder(const Vector3& cell) { return cell - viewBox.min - Vector3(0, 1, 0); }
 
+    // The click, and the tick that carries out the order it gave.
     void rightClickAbove(const Vector3& block) {
         hoveredCell = block;
         onMouseButtonDown(game, SDL_BUTTON_RIGHT);
         onMouseButtonUp(game, SDL_BUTTON_RIGHT);
+        runNextTick(game);
     }
 };
 
@@ -95,7 +98,7 @@ TEST_F(MouseOrders, ClickSelectsTheHoveredUnitAndCtrlClickTogglesIt) {
         dragStart = noCell; // the release of a click without a drag is the box test's business
         keyTable[c.ctrlKey] = 0;
     }
-    EXPECT_EQ(unitRoster.slots[0].selected, 0) << "slot 0 is never a unit";
+    EXPECT_EQ(selectedOf(0), 0) << "slot 0 is never a unit";
 }
 
 // Units 1 and 2 stand at view-box cells (2, 3, 2) and (5, 3, 4); the box from (2, 3, 2) to (5, 3, 4)
@@ -174,37 +177,64 @@ TEST_F(MouseOrders, RightClickSendsEverySelectedUnitToTheCellAboveTheBlock) {
     unit(1).stepEndMs = 100;
     unit(2).stepEndMs = 900; // in the middle of a step: it finishes that first
     frameClock.nowMs = 500;
+    game.sim.timeMs = 450; // the order's tick is the one at 500
     const Vector3 target(8, ground, 8);
     rightClickAbove(blockUnder(target));
     // Unit 2 takes the free cell next to the target that is the fewest moves away.
     const Vector3 ends[3] = {{}, target, {8, ground, 7}};
     for (int i : {1, 2}) {
         ASSERT_GT(unit(i).pathLast, 0) << i;
-        EXPECT_TRUE(unit(i).waypoints[unit(i).pathLast] == ends[i]) << i;
-        EXPECT_TRUE(unit(i).waypoints[0] == unit(i).position) << i;
-        EXPECT_EQ(unit(i).waypointIndex, 0) << i;
+        EXPECT_TRUE(cellVector(unit(i).waypoints[unit(i).pathLast]) == ends[i]) << i;
+        EXPECT_TRUE(unit(i).waypoints[unit(i).waypointIndex] == unit(i).position) << i;
     }
+    EXPECT_EQ(unit(1).waypointIndex, 1) << "its first step is taken in the order's tick";
+    EXPECT_EQ(unit(1).stepStartMs, 500);
+    EXPECT_EQ(unit(2).waypointIndex, 0) << "still in its old step";
     ASSERT_EQ(game.orders.markers.size(), 2u);
     EXPECT_EQ(game.orders.markers[0].substituted, 0) << "green: the target was reached";
     EXPECT_EQ(unit(1).pathLast, 5);
     EXPECT_EQ(unit(2).pathLast, 2);
-    EXPECT_EQ(unit(1).stepEndMs, 500);
     EXPECT_EQ(unit(2).stepEndMs, 900);
     EXPECT_EQ(unit(3).pathLast, 0) << "not selected";
+}
+
+// A click changes nothing of the match: it queues the player's command naming the selected units, for
+// the next tick, which carries it out and sets the markers.
+TEST_F(MouseOrders, AClickQueuesACommandThatTheNextTickCarriesOut) {
+    select({-1, 0, -1});
+    std::vector<uint8_t> before((uint8_t*)unitRoster.slots, (uint8_t*)(unitRoster.slots + 4));
+    hoveredCell = blockUnder(Vector3(8, ground, 8));
+    onMouseButtonDown(game, SDL_BUTTON_RIGHT);
+    onMouseButtonUp(game, SDL_BUTTON_RIGHT);
+    EXPECT_EQ(std::memcmp(before.data(), unitRoster.slots, before.size()), 0) << "no unit changed yet";
+    EXPECT_TRUE(game.orders.markers.empty());
+    ASSERT_EQ(game.commands.size(), 1u);
+    const SimCommand& c = game.commands[0];
+    EXPECT_EQ(c.tick, game.sim.tick + 1);
+    EXPECT_EQ(c.side, playerSide);
+    EXPECT_EQ(c.kind, CommandKind::Move);
+    EXPECT_EQ(c.units, (std::vector<int32_t>{1, 3}));
+    EXPECT_TRUE(c.target == Cell(8, ground, 8));
+    runNextTick(game);
+    EXPECT_TRUE(game.commands.empty());
+    EXPECT_GT(unit(1).pathLast, 0);
+    EXPECT_GT(unit(3).pathLast, 0);
+    EXPECT_EQ(unit(2).pathLast, 0);
+    EXPECT_EQ(game.orders.markers.size(), 2u);
 }
 
 // Unit 1 is walled in: it walks to its pocket's cell nearest the target, and unit 2, which can reach the
 // target, goes there, not to a cell beside unit 1's.
 TEST_F(MouseOrders, AUnitWithNoRouteWalksToTheNearestCellItCanReach) {
-    fillWorld(game.world, 1, ground, 1, 5, ground + 1, 5, Stone);
-    fillWorld(game.world, 2, ground, 2, 4, ground + 1, 4, Air);
+    fillWorld(game.sim.world, 1, ground, 1, 5, ground + 1, 5, Stone);
+    fillWorld(game.sim.world, 2, ground, 2, 4, ground + 1, 4, Air);
     select({-1, -1, 0});
     const Vector3 target(12, ground, 6);
     rightClickAbove(blockUnder(target));
     ASSERT_EQ(unit(1).pathLast, 1);
-    EXPECT_TRUE(unit(1).waypoints[1] == Vector3(4, ground, 4));
+    EXPECT_TRUE(unit(1).waypoints[1] == Cell(4, ground, 4));
     EXPECT_EQ(unit(2).pathLast, 6);
-    EXPECT_TRUE(unit(2).waypoints[6] == target);
+    EXPECT_TRUE(cellVector(unit(2).waypoints[6]) == target);
 
     hoveredCell = noCell; // a right click over the sky does nothing
     std::vector<uint8_t> roster((uint8_t*)unitRoster.slots, (uint8_t*)(unitRoster.slots + 4));
@@ -251,8 +281,9 @@ TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndTheViewOtherwise) {
 
 // One notch without a drag moves the view box one layer at the next update, within the world's clamps.
 TEST_F(MouseOrders, WheelWithoutADragMovesTheViewBoxOneLayer) {
-    game.world.sizeX = game.world.sizeZ = 1024; // the clamps of the default world, with the flat world's grids
-    game.world.height = 40;
+    game.sim.world.sizeX = game.sim.world.sizeZ =
+        1024; // the clamps of the default world, with the flat world's grids
+    game.sim.world.height = 40;
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
     viewOrigin = Vector3(480, 11, 480);
     onMouseButtonDown(game, SDL_BUTTON_WHEELUP);
@@ -290,8 +321,9 @@ TEST_F(MouseOrders, UnitsOrderedToOneCellEndOnDistinctCellsBesideIt) {
         rightClickAbove(blockUnder(c.target));
         for (int i = 1; i <= 3; ++i) {
             const Unit& u = unit(i);
-            const Vector3 end = u.pathLast > 0 ? u.waypoints[u.pathLast] : Vector3();
-            EXPECT_TRUE(end == c.ends[i - 1]) << c.name << ": unit " << i << " ends at " << toText(end);
+            const Cell end = u.pathLast > 0 ? u.waypoints[u.pathLast] : Cell();
+            EXPECT_TRUE(cellVector(end) == c.ends[i - 1])
+                << c.name << ": unit " << i << " ends at " << toText(end);
         }
         resizeRoster(unitRoster, -1);
     }
@@ -321,12 +353,13 @@ TEST_F(MouseOrders, OrdersPassOverWhereOtherUnitsWillEndNotWhereTheyStand) {
         rightClickAbove(blockUnder(c.target));
         for (int i = 1; i <= 2; ++i) {
             const Unit& u = unit(i);
-            const Vector3 end = u.pathLast > 0 ? u.waypoints[u.pathLast] : Vector3();
-            EXPECT_TRUE(end == c.ends[i - 1]) << c.name << ": unit " << i << " ends at " << toText(end);
+            const Cell end = u.pathLast > 0 ? u.waypoints[u.pathLast] : Cell();
+            EXPECT_TRUE(cellVector(end) == c.ends[i - 1])
+                << c.name << ": unit " << i << " ends at " << toText(end);
         }
         ASSERT_FALSE(game.orders.markers.empty()) << c.name;
         EXPECT_EQ(game.orders.markers[0].substituted, c.substituted) << c.name;
-        EXPECT_TRUE(unit(3).waypoints[unit(3).pathLast] == Vector3(12, ground, 4)) << c.name;
+        EXPECT_TRUE(unit(3).waypoints[unit(3).pathLast] == Cell(12, ground, 4)) << c.name;
         resizeRoster(unitRoster, -1);
     }
 }
@@ -334,28 +367,28 @@ TEST_F(MouseOrders, OrdersPassOverWhereOtherUnitsWillEndNotWhereTheyStand) {
 // The order marker: green on a reached target, amber on the nearest substitute, and a target on an
 // unexplored block is the top of the true world's column there.
 TEST_F(MouseOrders, OrdersIntoWaterOrTheUnknownGoToTheNearestCellAndSaySo) {
-    fillWorld(game.world, 8, ground - 1, 6, 12, ground - 1, 10, Water);
+    fillWorld(game.sim.world, 8, ground - 1, 6, 12, ground - 1, 10, Water);
     select({-1, 0, 0});
     rightClickAbove(blockUnder(Vector3(10, ground, 8))); // the block clicked is the pond's water
     ASSERT_GT(unit(1).pathLast, 0);
-    EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == Vector3(7, ground, 8));
+    EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == Cell(7, ground, 8));
     ASSERT_EQ(game.orders.markers.size(), 1u);
     EXPECT_NE(game.orders.markers[0].substituted, 0) << "amber";
 
     // Nothing explored: the known world is the unknown code everywhere, whatever the block clicked.
-    ASSERT_TRUE(game.world.knownGrid.cells);
-    World& world = game.world;
+    ASSERT_TRUE(game.sim.world.knownGrid.cells);
+    World& world = game.sim.world;
     for (int x = 0; x <= world.sizeX + 1; ++x)
         for (int z = 0; z <= world.sizeZ + 1; ++z)
             for (int y = 0; y <= world.height + 1; ++y) setKnown(world, x, y, z, Border);
-    EXPECT_TRUE(orderTargetAbove(game, Vector3(4, 8, 4)) == Vector3(5, ground, 5));
+    EXPECT_TRUE(orderTargetAbove(game, Vector3(4, 8, 4)) == Cell(5, ground, 5));
 }
 
 // On explored land the block clicked is the one the player sees, so the unit goes to the cell on top of
 // it, with a green marker, even where the true column goes on above it: under a stone roof the order
 // is the cell under the roof, not the roof's top (which no unit could climb to). Everything is seen.
 TEST_F(MouseOrders, ARightClickOnSeenGroundSendsTheUnitOnTopOfThatBlock) {
-    World& world = game.world;
+    World& world = game.sim.world;
     fillWorld(world, 8, ground + 2, 8, 8, ground + 2, 8, Stone); // the roof, two cells over the ground
     for (int x = 1; x <= world.sizeX; ++x)
         for (int z = 1; z <= world.sizeZ; ++z)
@@ -376,27 +409,28 @@ TEST_F(MouseOrders, ARightClickOnSeenGroundSendsTheUnitOnTopOfThatBlock) {
         select({-1, 0, 0});
         rightClickAbove(c.block - viewBox.min);
         ASSERT_GT(unit(1).pathLast, 0) << c.name;
-        EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == c.target) << c.name;
+        EXPECT_TRUE(cellVector(unit(1).waypoints[unit(1).pathLast]) == c.target) << c.name;
         ASSERT_EQ(game.orders.markers.size(), 1u) << c.name;
-        EXPECT_TRUE(game.orders.markers[0].cell == c.target) << c.name;
+        EXPECT_TRUE(cellVector(game.orders.markers[0].cell) == c.target) << c.name;
         EXPECT_EQ(game.orders.markers[0].substituted, 0) << c.name << ": green, the target was reached";
     }
 }
 
 TEST_F(MouseOrders, StopHaltsAfterTheStepAndPatrolWalksBackAndForth) {
     select({-1, 0, 0});
-    const Vector3 start = unit(1).position, far(9, ground, 3);
+    const Cell start = unit(1).position, far(9, ground, 3);
     orderPatrol(game, far);
+    runNextTick(game); // takes the order and the first step
     ASSERT_EQ(unit(1).pathLast, 6);
     EXPECT_NE(unit(1).patrolling, 0);
+    // A patrol turns round in the tick it arrives, so an arrival shows as entering an end cell.
     int out = 0, back = 0; // arrivals at the far end and back at the start
-    for (int32_t t = 0; t <= 4000; t += 50) {
-        frameClock.nowMs = t;
-        stepUnits(unitRoster, game.world, game.sightTree, t);
-        const bool idle = unit(1).pathLast == 0;
-        out += idle && unit(1).position == far;
-        back += idle && unit(1).position == start && t > 0;
-        continuePatrols(game);
+    for (int32_t t = 100; t <= 4000; t += tickMs) {
+        const Cell before = unit(1).position;
+        runNextTick(game);
+        const bool entered = !(unit(1).position == before);
+        out += entered && unit(1).position == far;
+        back += entered && unit(1).position == start;
     }
     EXPECT_GE(out, 2);
     EXPECT_GE(back, 1);
@@ -406,10 +440,12 @@ TEST_F(MouseOrders, StopHaltsAfterTheStepAndPatrolWalksBackAndForth) {
     unit(1).waypointIndex = 2;
     unit(1).pathLast = 6;
     unit(1).position = unit(1).waypoints[2];
-    orderStop(unitRoster);
+    unit(1).stepEndMs = game.sim.timeMs + 1000; // the step runs on past the stop's tick
+    orderStop(game);
+    runNextTick(game);
     EXPECT_EQ(unit(1).pathLast, 2);
     EXPECT_EQ(unit(1).patrolling, 0);
-    stepUnits(unitRoster, game.world, game.sightTree, 100000);
+    stepUnits(unitRoster, game.sim.world, game.sim.sightTree, 100000);
     EXPECT_EQ(unit(1).pathLast, 0);
     EXPECT_TRUE(unit(1).position == unit(1).waypoints[2]);
 }
@@ -419,10 +455,11 @@ TEST_F(MouseOrders, AnArmedMoveTakesTheNextLeftClickAndARightClickDisarmsIt) {
     armMoveOrder(game);
     hoveredCell = blockUnder(Vector3(8, ground, 8));
     onMouseButtonDown(game, SDL_BUTTON_LEFT);
+    runNextTick(game);
     EXPECT_EQ(selection(), (std::vector<int32_t>{-1, 0, 0})) << "the click ordered, it did not select";
     EXPECT_TRUE(dragStart == noCell);
     ASSERT_GT(unit(1).pathLast, 0);
-    EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == Vector3(8, ground, 8));
+    EXPECT_TRUE(unit(1).waypoints[unit(1).pathLast] == Cell(8, ground, 8));
     onMouseButtonUp(game, SDL_BUTTON_LEFT);
     EXPECT_FALSE(disarmMoveOrder(game)) << "one click only";
 
@@ -441,9 +478,9 @@ TEST_F(MouseOrders, ADragSelectsWhatItCoversOnTheScreen) {
     settings.screenHeight = 600;
     setCameraStartPose(camera);
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
-    unit(1).position = Vector3(504, 18, 520);
-    unit(2).position = Vector3(520, 24, 504);
-    unit(3).position = Vector3(600, 18, 600); // outside the view box
+    unit(1).position = Cell(504, 18, 520);
+    unit(2).position = Cell(520, 24, 504);
+    unit(3).position = Cell(600, 18, 600); // outside the view box
     struct Case {
         const char* name;
         uint32_t x0, y0, x1, y1;

@@ -19,11 +19,11 @@
 #include "app/settings_store.h"
 #include "saves/save_slots.h"
 #include "saves/settings_file.h"
+#include "sim/exploration.h"
+#include "sim/order_targets.h"
+#include "sim/path_finding.h"
+#include "sim/terrain.h"
 #include "tests/app/game_fixture.h"
-#include "units/order_targets.h"
-#include "units/path_finding.h"
-#include "world/exploration.h"
-#include "world/terrain.h"
 #include "tests/support/private_folders.h"
 
 namespace {
@@ -43,13 +43,13 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 // Three walkable cells in a row along +x from the first column at or after (x, z) whose tops allow it,
 // each a step of at most one level from the one before.
-bool walkableRow(const World& w, int x, int z, Vector3* row) {
+bool walkableRow(const World& w, int x, int z, Cell* row) {
     for (int tries = 0; tries < 40; tries++, x++) {
         bool ok = true;
         for (int i = 0; i < 3 && ok; i++) {
             row[i] = columnTopCell(w, x + i, z);
-            ok = cellWalkable(w, (int)row[i].x, (int)row[i].y, (int)row[i].z) &&
-                 (i == 0 || std::fabs(row[i].y - row[i - 1].y) <= 1);
+            ok = cellWalkable(w, row[i].x, row[i].y, row[i].z) &&
+                 (i == 0 || std::abs(row[i].y - row[i - 1].y) <= 1);
         }
         if (ok) return true;
     }
@@ -66,26 +66,26 @@ class SavedGameTest : public GameTest {
         folder = freshTemporaryFolder("save_game_test");
         ASSERT_FALSE(folder.empty());
         game.files.savesFolder = folder;
-        World& w = game.world;
+        World& w = game.sim.world;
         w.sizeX = 80;
         w.sizeZ = 72;
         w.height = 30;
         generateTerrain(w, 14, 17, 25);
         ASSERT_NE(w.knownGrid.cells, nullptr);
-        floodReveal(w, Vector3(40, 24, 36), 900);
-        floodToFog(w, Vector3(40, 24, 36), 900);
+        floodReveal(w, Cell(40, 24, 36), 900);
+        floodToFog(w, Cell(40, 24, 36), 900);
         for (size_t i = 0; i < w.visitGrid.byteCount; i += 37) w.visitGrid.cells[i] = (uint8_t)(i % 5);
         // Unit 1 on the last of three cells in a row it has walked, unit 2 idle elsewhere, both on the
         // true ground and seeing from there, as the game keeps them.
-        Vector3 walk[3], elsewhere[3];
+        Cell walk[3], elsewhere[3];
         ASSERT_TRUE(walkableRow(w, 28, 31, walk));
         ASSERT_TRUE(walkableRow(w, 45, 40, elsewhere));
-        const Vector3 rest = elsewhere[0];
+        const Cell rest = elsewhere[0];
         resizeRoster(unitRoster, 2);
         Unit& a = unitRoster.slots[1];
         a.position = walk[2];
         a.previousPosition = walk[1];
-        a.boxSize = Vector3(1, 2, 1);
+        a.boxSize = Cell(1, 2, 1);
         a.waypoints[0] = walk[0];
         a.waypoints[1] = walk[1];
         a.waypoints[2] = walk[2];
@@ -93,17 +93,17 @@ class SavedGameTest : public GameTest {
         a.pathLast = 2;
         a.stepStartMs = 1900;
         a.stepEndMs = 2150;
-        a.selected = -1;
+        selectedOf(1) = -1;
         a.health = 90;
         a.maxHealth = 100;
         Unit& b = unitRoster.slots[2];
         b.position = rest;
-        b.boxSize = Vector3(1, 2, 1);
+        b.boxSize = Cell(1, 2, 1);
         b.health = 80;
         b.maxHealth = 100;
-        buildSightTree(game.sightTree);
+        buildSightTree(game.sim.sightTree);
         for (int i = 1; i <= 2; i++)
-            visionAdd(w, game.sightTree, sightRoot, unitEyeCell(unitRoster.slots[i]), unitSightRadius);
+            visionAdd(w, game.sim.sightTree, sightRoot, unitEyeCell(unitRoster.slots[i]), unitSightRadius);
         initCamera(camera);
         setCameraStartPose(camera);
         cameraTurn(camera, Vector3(0, 1, 0), 0.7f);
@@ -122,11 +122,12 @@ class SavedGameTest : public GameTest {
 
     // The bytes a save of the game as it stands would hold, dated alike.
     std::vector<uint8_t> snapshot() {
-        std::vector<uint8_t> bytes, known(game.world.knownGrid.byteCount);
+        std::vector<uint8_t> bytes, known(game.sim.world.knownGrid.byteCount);
         std::string message;
-        readKnownColumns(game.world, 0, game.world.sizeX + 1, 0, game.world.sizeZ + 1, known.data());
-        EXPECT_TRUE(encodeSave(savedStateOf(game, 1766590000), known.data(), game.world.visitGrid.cells, bytes,
-                               message))
+        readKnownColumns(game.sim.world, 0, game.sim.world.sizeX + 1, 0, game.sim.world.sizeZ + 1,
+                         known.data());
+        EXPECT_TRUE(encodeSave(savedStateOf(game, 1766590000), known.data(), game.sim.world.visitGrid.cells,
+                               bytes, message))
             << message;
         return bytes;
     }
@@ -134,12 +135,12 @@ class SavedGameTest : public GameTest {
     // Moves on as play would: the unit walks on, a cell comes into sight, the view turns and slides,
     // time passes.
     void playOn() {
-        unitRoster.slots[1].position = Vector3(31, 18, 31);
+        unitRoster.slots[1].position = Cell(31, 18, 31);
         unitRoster.slots[1].waypointIndex = 2;
-        unitRoster.slots[1].selected = 0;
+        selectedOf(1) = 0;
         resizeRoster(unitRoster, 3);
-        setKnown(game.world, 40, 20, 36, Stone);
-        game.world.visitGrid.cells[100] += 3;
+        setKnown(game.sim.world, 40, 20, 36, Stone);
+        game.sim.world.visitGrid.cells[100] += 3;
         cameraPitch(camera, 0.2f);
         viewOrigin = Vector3(12, 6, 9);
         keepViewBoxInWorld(game);
@@ -152,8 +153,8 @@ class SavedGameTest : public GameTest {
 
 TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOnFromIt) {
     const std::vector<uint8_t> saved = snapshot();
-    const std::vector<uint8_t> known(game.world.knownGrid.cells,
-                                     game.world.knownGrid.cells + game.world.knownGrid.byteCount);
+    const std::vector<uint8_t> known(game.sim.world.knownGrid.cells,
+                                     game.sim.world.knownGrid.cells + game.sim.world.knownGrid.byteCount);
     const int32_t savedTime = frameClock.nowMs;
     const ViewBox savedBox = viewBox;
     ASSERT_TRUE(saveGameAs(game, quicksaveName));
@@ -164,7 +165,7 @@ TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOn
     ASSERT_NE(snapshot(), saved);
     ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
     EXPECT_EQ(snapshot(), saved);
-    EXPECT_EQ(std::memcmp(game.world.knownGrid.cells, known.data(), known.size()), 0);
+    EXPECT_EQ(std::memcmp(game.sim.world.knownGrid.cells, known.data(), known.size()), 0);
     EXPECT_EQ(unitRoster.last, 2);
     EXPECT_EQ(viewBox.min == savedBox.min, -1);
     EXPECT_EQ(viewBox.max == savedBox.max, -1);
@@ -203,7 +204,7 @@ TEST_F(SavedGameTest, ARefusedSaveChangesNeitherTheGameNorTheFile) {
         else
             writeBytes(path, c.file);
         game.files.worldKnown = 0;
-        uint8_t& cell = blockAt(game.world.worldGrid, 40, 2, 36);
+        uint8_t& cell = blockAt(game.sim.world.worldGrid, 40, 2, 36);
         const uint8_t trueCell = cell;
         if (c.otherWorld) cell = cell == Stone ? Earth : Stone;
         game.files.menuMessage.clear();
@@ -322,7 +323,7 @@ TEST_F(SavedGameTest, ABrokenStateIsNotWrittenOverAGoodSave) {
     const std::string path = savePath(folder, quicksaveName);
     const std::vector<uint8_t> good = fileBytes(path);
     const Camera kept = camera;
-    const Vector3 stands = unitRoster.slots[2].position;
+    const Cell stands = unitRoster.slots[2].position;
     struct Case {
         const char* what;
         void (*spoil)(Game&);
@@ -332,7 +333,7 @@ TEST_F(SavedGameTest, ABrokenStateIsNotWrittenOverAGoodSave) {
          "cannot save quicksave: the save's camera is damaged"},
         {"a camera that turned into NaN", [](Game& g) { g.view.camera.right.y = std::nanf(""); },
          "camera is damaged"},
-        {"a unit inside the ground", [](Game& g) { g.roster.slots[2].position.y -= 2; },
+        {"a unit inside the ground", [](Game& g) { g.sim.roster.slots[2].position.y -= 2; },
          "unit 2 in the save stands inside solid ground"},
     };
     for (const Case& c : cases) {
@@ -353,8 +354,8 @@ TEST_F(SavedGameTest, ABrokenStateIsNotWrittenOverAGoodSave) {
 
 // Files a damaged disk or an editor could make, each with its one-line reason; the game stays as it was.
 TEST_F(SavedGameTest, AnImpossibleSaveIsRefusedWithItsReason) {
-    std::vector<uint8_t> known(game.world.knownGrid.byteCount);
-    readKnownColumns(game.world, 0, game.world.sizeX + 1, 0, game.world.sizeZ + 1, known.data());
+    std::vector<uint8_t> known(game.sim.world.knownGrid.byteCount);
+    readKnownColumns(game.sim.world, 0, game.sim.world.sizeX + 1, 0, game.sim.world.sizeZ + 1, known.data());
     const std::vector<uint8_t> before = snapshot();
     struct Case {
         const char* what;
@@ -376,7 +377,7 @@ TEST_F(SavedGameTest, AnImpossibleSaveIsRefusedWithItsReason) {
         c.spoil(state);
         std::vector<uint8_t> bytes;
         std::string message;
-        ASSERT_TRUE(encodeSave(state, known.data(), game.world.visitGrid.cells, bytes, message)) << message;
+        ASSERT_TRUE(encodeSave(state, known.data(), game.sim.world.visitGrid.cells, bytes, message)) << message;
         writeBytes(savePath(folder, quicksaveName), bytes);
         game.files.menuMessage.clear();
         testing::internal::CaptureStderr();
@@ -396,7 +397,7 @@ TEST_F(SavedGameTest, ALoadTakesBackTheOrdersGivenAfterTheSave) {
     collectSaveWrite(game, true);
     fakeTicks += 3000;
     clockTick(frameClock, 0);
-    game.orders.markers = {{Vector3(31, 18, 31), 0}};
+    game.orders.markers = {{Cell(31, 18, 31), 0}};
     game.orders.markersSetMs = frameClock.nowMs;
     game.orders.moveArmed = -1;
     ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;

@@ -10,10 +10,10 @@
 #include "app/video_textures.h"
 #include "app/world_making.h"
 #include "saves/save_file.h"
-#include "tests/world/world_fixture.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "sim/vision.h"
+#include "tests/sim/world_fixture.h"
 #include "world/minimap.h"
-#include "world/vision.h"
 
 TEST(StartWorld, GenerationAndExplorationLeaveThePinnedWorlds) {
     World world{};

@@ -1,7 +1,7 @@
 // The window and its projections in a real GL context.
 #include "app/video.h"
 #include "tests/app/game_fixture.h"
-#include "tests/units/unit_world_fixture.h"
+#include "tests/sim/unit_world_fixture.h"
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -68,7 +68,8 @@ TEST_F(VideoTest, InitVideoOpensTheCaptionedWindowAtTheGrantedSize) {
 // release would end them, and no box selection is made.
 TEST_F(VideoTest, ANewWindowEndsTheDragsAndHeldKeys) {
     useUnits(unitRoster, 1);
-    unitRoster.slots[1].position = viewBox.min + Vector3(2, 2, 2);
+    unitRoster.slots[1].position =
+        Cell((int)viewBox.min.x + 2, (int)viewBox.min.y + 2, (int)viewBox.min.z + 2);
     dragStart = Vector3(1, 1, 1);
     hoveredCell = Vector3(3, 3, 3); // a box round unit 1
     panDragActive = -1;
@@ -77,7 +78,7 @@ TEST_F(VideoTest, ANewWindowEndsTheDragsAndHeldKeys) {
     EXPECT_TRUE(dragStart == Vector3(-1, -1, -1));
     EXPECT_EQ(panDragActive, 0);
     EXPECT_EQ(keyTable[SDLK_LEFT], 0);
-    EXPECT_EQ(unitRoster.slots[1].selected, 0);
+    EXPECT_EQ(selectedOf(1), 0);
 }
 
 TEST_F(VideoTest, Ortho2DMapsPixelsWithTheOriginBottomLeft) {

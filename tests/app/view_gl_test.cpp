@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-#include "render/camera.h"
 #include "app/clock.h"
 #include "app/input.h"
 #include "app/main_loop.h"
-#include "units/unit.h"
-#include "world/world_mesh.h"
-#include "world/grid.h"
+#include "render/camera.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
 #include "tests/app/game_fixture.h"
+#include "world/world_mesh.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ class ViewControl : public GameTest {
   protected:
     void SetUp() override {
         releaseGame(game); // a fresh record: the table of held keys calls this once per case
-        game.world.sizeX = 1024; // the view box's clamps read the game's world size
-        game.world.sizeZ = 1024;
-        game.world.height = 40;
+        game.sim.world.sizeX = 1024; // the view box's clamps read the game's world size
+        game.sim.world.sizeZ = 1024;
+        game.sim.world.height = 40;
         initCamera(camera);
         setCameraStartPose(camera);
         viewOrigin = Vector3(480, 11, 480);

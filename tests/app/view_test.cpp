@@ -36,9 +36,9 @@ TEST(CursorOverPlane, ClampsEveryCrossingIntoTheBoxWithoutLeavingFloatingPoint) 
 class ViewBoxClamp : public GameTest {};
 
 TEST_F(ViewBoxClamp, HoldsTheBoxInsideTheWorldOnEveryAxis) {
-    game.world.sizeX = 200;
-    game.world.sizeZ = 300;
-    game.world.height = 40;
+    game.sim.world.sizeX = 200;
+    game.sim.world.sizeZ = 300;
+    game.sim.world.height = 40;
     struct Case {
         const char* what;
         Vector3 origin, clamped; // the view origin asked for and as the clamps leave it

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <string>
 
-#include "units/order_targets.h"
+#include "sim/order_targets.h"
+#include "sim/path_finding.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/heads_up_reader.h"
 #include "tests/e2e/start_view.h"
 #include "tests/e2e/start_world.h"
 #include "ui/hud_layout.h"
-#include "units/path_finding.h"
 #include "world/minimap.h"
 
 namespace {
@@ -133,17 +133,17 @@ TEST_F(HudSession, StopHaltsAWalkingUnitAndKeepsTheSelection) {
     PathSearch search = {};
     CellPath path{nullptr, -1};
     Unit one{};
-    one.position = unitCells[0];
+    one.position = Cell((int)unitCells[0].x, (int)unitCells[0].y, (int)unitCells[0].z);
     for (int dx = 20; dx <= 36 && target.x < 0; dx += 4)
         for (int dz : {0, 8, -8, 16}) {
             int cx = 0, cz = 0;
             Pixel p = minimapPixel(unitCells[0].x + dx, unitCells[0].z + dz, cx, cz);
             if (p.x < 0 || cx > 540 || cz < 484 || cz > 540) continue;
-            const Vector3 top = columnTopCell(ensureWorld(), cx, cz);
+            const Cell top = columnTopCell(ensureWorld(), cx, cz);
             findPath(path, search, ensureWorld(), one, top);
             if (path.last >= 15) {
                 target = p;
-                goal = top;
+                goal = cellVector(top);
                 break;
             }
         }

@@ -52,7 +52,7 @@ class SavedGameSession : public GameSession {
         xdotool(server, "key F5");
         if (!awaitSave(quicksaveName, -1, saved)) return false;
         const Unit& one = saved.state.units.at(0);
-        return (one.position == cell) == -1 && one.pathLast == 0;
+        return (cellVector(one.position) == cell) == -1 && one.pathLast == 0;
     }
 
     // The frame after unit 1 has left `cell`.
@@ -180,7 +180,8 @@ TEST_F(SavedGameSession, LoadAfterARestartGoesOnFromTheChosenSave) {
     ASSERT_EQ(closeAndWait(), 0);
     SavedGame walkedOn;
     ASSERT_TRUE(awaitSave(autosaveName, quick.state.gameTimeMs, walkedOn, 1000));
-    EXPECT_FALSE((walkedOn.state.units.at(0).position == first) == -1) << "the second walk went nowhere";
+    EXPECT_FALSE((cellVector(walkedOn.state.units.at(0).position) == first) == -1)
+        << "the second walk went nowhere";
 
     launchToMenu();
     key("Down Return"); // "Load": the autosave first, the quick save second

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "render/camera.h"
+#include "sim/grid.h"
+#include "sim/path_finding.h"
+#include "sim/terrain.h"
+#include "sim/unit.h"
 #include "tests/e2e/start_view.h"
-#include "units/path_finding.h"
-#include "units/unit.h"
-#include "world/grid.h"
-#include "world/terrain.h"
 
 inline const Vector3 viewMin(480, 11, 480); // the view box at the start
 inline const Vector3 unitOne(504, 18, 520); // where unit 1 stands at the start
@@ -50,7 +50,7 @@ inline bool topFaceInSight(int x, int y, int z) {
     for (int i = 0; i < steps; ++i) {
         Vector3 p = floorOf(c.eye + ray * ((float)i / steps)) + viewMin;
         if (p.x < viewMin.x || p.y < viewMin.y || p.z < viewMin.z) continue; // outside the drawn box
-        if (blockAt(ensureWorld().worldGrid, p) != Air) return false;
+        if (blockAt(ensureWorld().worldGrid, (int)p.x, (int)p.y, (int)p.z) != Air) return false;
     }
     return true;
 }
@@ -60,7 +60,7 @@ inline Vector3 walkTarget(const Vector3& from = unitOne) {
     const World& world = ensureWorld();
     PathSearch search = {};
     Unit one{};
-    one.position = from;
+    one.position = Cell((int)from.x, (int)from.y, (int)from.z);
     CellPath path{nullptr, -1};
     Vector3 found(-1, -1, -1);
     for (int d = 4; d <= 8 && found.x < 0; ++d)
@@ -68,7 +68,7 @@ inline Vector3 walkTarget(const Vector3& from = unitOne) {
             for (int dx : {d, -d, 0}) {
                 const int x = (int)from.x + dx, z = (int)from.z + dz, y = groundLayer(x, z);
                 if (found.x >= 0 || y < 0 || !topFaceInSight(x, y, z)) continue;
-                findPath(path, search, world, one, Vector3((float)x, (float)y, (float)z));
+                findPath(path, search, world, one, Cell(x, y, z));
                 if (path.last >= 3 && path.last <= 10) found = Vector3((float)x, (float)y, (float)z);
             }
     freePath(path);

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/grid.h"
 #include "tools/face_art.h"
 #include "tools/icon_art.h"
 #include "tools/terrain_art.h"
-#include "world/grid.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz/save_fuzz_world.h"
-#include "units/unit.h"
+#include "sim/unit.h"
+#include "sim/vision.h"
 #include "world/view_range.h"
-#include "world/vision.h"
 
 namespace {
 
@@ -60,9 +60,7 @@ class SavedStateCheck : public testing::Test {
         return loaded;
     }
 
-    size_t at(const Vector3& cell) const {
-        return (size_t)cellOffset(world.worldGrid, (int)cell.x, (int)cell.y, (int)cell.z);
-    }
+    size_t at(const Cell& cell) const { return (size_t)cellOffset(world.worldGrid, cell.x, cell.y, cell.z); }
 };
 
 } // namespace
@@ -89,9 +87,9 @@ TEST_F(SavedStateCheck, AcceptsEveryViewTheGameAllowsAndUnitsAsTheyWalk) {
     EXPECT_TRUE(check(message)) << message;
     // A second walker on the standing unit's cell: units walk through each other.
     Unit passing = state.units[0];
-    passing.waypoints[0] = Vector3(29, 4, 30);
-    passing.waypoints[1] = Vector3(30, 4, 30);
-    passing.waypoints[2] = Vector3(31, 4, 31);
+    passing.waypoints[0] = Cell(29, 4, 30);
+    passing.waypoints[1] = Cell(30, 4, 30);
+    passing.waypoints[2] = Cell(31, 4, 31);
     passing.pathLast = 2;
     passing.previousPosition = passing.waypoints[0];
     passing.position = passing.waypoints[1];
@@ -126,29 +124,29 @@ TEST_F(SavedStateCheck, RefusesWhatTheGameCannotReachWithItsReason) {
         {"a view box past the far side", [](SavedStateCheck& t) { t.state.viewMin.z = 4; }, "view box"},
         {"a view origin not a number", [](SavedStateCheck& t) { t.state.viewOrigin.z = std::nanf(""); },
          "view box"},
-        {"a unit inside stone", [](SavedStateCheck& t) { t.state.units[1].position = Vector3(20, 4, 20); },
+        {"a unit inside stone", [](SavedStateCheck& t) { t.state.units[1].position = Cell(20, 4, 20); },
          "unit 2 in the save stands inside solid ground"},
-        {"a unit inside the ground", [](SavedStateCheck& t) { t.state.units[1].position = Vector3(30, 2, 30); },
+        {"a unit inside the ground", [](SavedStateCheck& t) { t.state.units[1].position = Cell(30, 2, 30); },
          "unit 2 in the save stands inside solid ground"},
-        {"a unit in the air", [](SavedStateCheck& t) { t.state.units[1].position = Vector3(30, 9, 30); },
+        {"a unit in the air", [](SavedStateCheck& t) { t.state.units[1].position = Cell(30, 9, 30); },
          "unit 2 in the save stands where nothing can stand"},
-        {"a unit in water", [](SavedStateCheck& t) { t.state.units[1].position = Vector3(40, 4, 40); },
+        {"a unit in water", [](SavedStateCheck& t) { t.state.units[1].position = Cell(40, 4, 40); },
          "stands where nothing can stand"},
         {"two idle units in one cell",
          [](SavedStateCheck& t) { t.state.units.push_back(t.state.units[1]); },
          "unit 3 in the save stands in the cell of unit 2"},
         {"a path that jumps across the world",
-         [](SavedStateCheck& t) { t.state.units[0].waypoints[2] = Vector3(60, 4, 60); },
+         [](SavedStateCheck& t) { t.state.units[0].waypoints[2] = Cell(60, 4, 60); },
          "unit 1 in the save's path jumps between cells that are not neighbours"},
         {"a path that stays in its cell",
          [](SavedStateCheck& t) { t.state.units[0].waypoints[2] = t.state.units[0].waypoints[1]; },
          "not neighbours"},
-        {"a path through rock", [](SavedStateCheck& t) { t.state.units[0].waypoints[2] = Vector3(12, 3, 10); },
+        {"a path through rock", [](SavedStateCheck& t) { t.state.units[0].waypoints[2] = Cell(12, 3, 10); },
          "path leads through cells nothing can stand in"},
         {"a walker off its path", [](SavedStateCheck& t) { t.state.units[0].waypointIndex = 2; },
          "is not where its path says"},
         {"a last step that jumps",
-         [](SavedStateCheck& t) { t.state.units[0].previousPosition = Vector3(50, 4, 50); }, "last step jumps"},
+         [](SavedStateCheck& t) { t.state.units[0].previousPosition = Cell(50, 4, 50); }, "last step jumps"},
         {"no viewer where a unit stands",
          [](SavedStateCheck& t) { t.visits[t.at(t.state.units[1].position)] = 0; },
          "viewer counts miss what unit 2 in the save sees"},
@@ -157,9 +155,9 @@ TEST_F(SavedStateCheck, RefusesWhatTheGameCannotReachWithItsReason) {
          "viewer counts miss what unit 1"},
         {"a unit's eye unseen",
          [](SavedStateCheck& t) {
-             const Vector3 eye = unitEyeCell(t.state.units[1]);
+             const Cell eye = unitEyeCell(t.state.units[1]);
              t.known[t.at(eye)] = Fog;
-             setKnown(t.world, (int)eye.x, (int)eye.y, (int)eye.z, Fog);
+             setKnown(t.world, eye.x, eye.y, eye.z, Fog);
          },
          "viewer counts miss what unit 2"},
         {"a body of 17 cells", [](SavedStateCheck& t) { t.state.units[1].boxSize.y = 17; }, "body is damaged"},

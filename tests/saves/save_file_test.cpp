@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,7 +64,7 @@ TEST(SaveFile, RoundTripsEveryFieldAndEveryByte) {
         if (rosterKind == 1) {
             walker.pathLast = unitWaypointSlots - 1; // the longest path a unit keeps
             for (int32_t i = 0; i < unitWaypointSlots; i++)
-                walker.waypoints[i] = Vector3(1 + i % 60, 3, 1 + i / 60);
+                walker.waypoints[i] = Cell(1 + i % 60, 3, 1 + i / 60);
             game.state.units = {idle, walker};
         }
         std::vector<uint8_t> bytes = encoded(game);
@@ -193,7 +194,6 @@ TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
         const char* text;
     } cases[] = {
         {"a unit under the world", [](SavedGame& g) { g.state.units[0].position.y = 0; }, "unit"},
-        {"a fractional cell", [](SavedGame& g) { g.state.units[1].position.x = 3.5f; }, "unit"},
         {"a waypoint outside", [](SavedGame& g) { g.state.units[0].waypoints[2].z = 66; }, "unit"},
         {"a waypoint index past the path", [](SavedGame& g) { g.state.units[0].waypointIndex = 4; }, "unit"},
         {"more health than full", [](SavedGame& g) { g.state.units[1].health = 101; }, "unit"},
@@ -230,6 +230,25 @@ TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
         ASSERT_FALSE(bytes.empty()) << c.what;
         expectRefused(bytes, c.text, nullptr, c.what);
     }
+}
+
+// Cells are whole numbers in memory, so a fractional one can only come from the file: forged there, with
+// the state's and the header's checksums made to match.
+TEST(SaveFile, RefusesAFractionalCellInTheFile) {
+    SavedGame game = smallSavedGame(2, false);
+    std::vector<uint8_t> bytes = encoded(game);
+    const float cell[3] = {20, 8, 9}; // unit 2's position, as the format writes it
+    uint8_t pattern[sizeof cell];
+    std::memcpy(pattern, cell, sizeof cell);
+    auto at = std::search(bytes.begin() + saveHeaderBytes, bytes.end(), pattern, pattern + sizeof pattern);
+    ASSERT_NE(at, bytes.end());
+    const float fractional = 20.5f;
+    std::memcpy(&*at, &fractional, sizeof fractional);
+    uint64_t decoded = 0;
+    for (int i = 0; i < 8; i++) decoded |= (uint64_t)bytes[64 + i] << (8 * i); // section 0's decoded size
+    putU32(bytes, 72, (uint32_t)crc32_z(0, bytes.data() + saveHeaderBytes, (size_t)decoded));
+    resealHeader(bytes);
+    expectRefused(bytes, "unit", nullptr, "a fractional cell");
 }
 
 TEST(SaveFile, EncoderRefusesWhatTheFormatCannotHold) {

@@ -23,26 +23,26 @@ inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     s.viewOrigin = Vector3(2.25f, -3.5f, 1.75f);
     s.graphics = {1, -1, 0, 0, -1};
     Unit a{};
-    a.position = Vector3(5, 4, 6);
-    a.previousPosition = Vector3(4, 4, 6);
-    a.boxSize = Vector3(1, 2, 1);
+    a.position = Cell(5, 4, 6);
+    a.previousPosition = Cell(4, 4, 6);
+    a.boxSize = Cell(1, 2, 1);
     a.pathLast = 3;
     a.waypointIndex = 1;
-    a.waypoints[0] = Vector3(4, 4, 6);
-    a.waypoints[1] = Vector3(5, 4, 6);
-    a.waypoints[2] = Vector3(6, 5, 6);
-    a.waypoints[3] = Vector3(7, 5, 7);
+    a.waypoints[0] = Cell(4, 4, 6);
+    a.waypoints[1] = Cell(5, 4, 6);
+    a.waypoints[2] = Cell(6, 5, 6);
+    a.waypoints[3] = Cell(7, 5, 7);
     a.stepStartMs = 123000;
     a.stepEndMs = 123600;
-    a.selected = -1;
     a.health = 90;
     a.maxHealth = 100;
     Unit b{};
-    b.position = Vector3(20, 8, 9); // as the game starts it: never stepped, so previousPosition is zero
-    b.boxSize = Vector3(1, 2, 1);
+    b.position = Cell(20, 8, 9); // as the game starts it: never stepped, so previousPosition is zero
+    b.boxSize = Cell(1, 2, 1);
     b.health = 80;
     b.maxHealth = 100;
     s.units = {a, b};
+    s.selected = {-1, 0};
     size_t bytes = (size_t)saveGridBytes(s.world);
     g.knownCells.resize(bytes);
     g.visitCells.resize(bytes);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "render/texture.h"
+#include "sim/unit.h"
+#include "tests/sim/unit_world_fixture.h"
 #include "tests/support/gl_fixture.h"
-#include "tests/units/unit_world_fixture.h"
-#include "units/unit.h"
 
 namespace {
 
@@ -18,6 +18,7 @@ constexpr int32_t screenWidth = 800, screenHeight = 600; // the test window
 class HudOverlay : public testing::Test {
   protected:
     OwnedRoster unitRoster;
+    Selection selection;
     void SetUp() override {
         useUnits(unitRoster, 2);
         unitRoster.slots[1].health = 90;
@@ -63,7 +64,7 @@ struct Screen {
     }
 };
 
-Screen drawOverlay(const UnitRoster& roster, GLuint sheet) {
+Screen drawOverlay(const UnitRoster& roster, const Selection& selection, GLuint sheet) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     loadPixelProjection(screenWidth, screenHeight);
@@ -72,7 +73,7 @@ Screen drawOverlay(const UnitRoster& roster, GLuint sheet) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, sheet);
     glColor4ub(255, 255, 255, 255);
-    drawHudOverlay(roster, screenWidth, screenHeight);
+    drawHudOverlay(roster, selection, screenWidth, screenHeight);
     Screen screen{readPixels(screenWidth, screenHeight)};
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     return screen;
@@ -84,9 +85,9 @@ TEST_F(HudOverlay, ShowsPortraitsBarsAndButtonsOfTheSelectedUnits) {
     ASSERT_EQ(screenWidth, 800);
     ASSERT_EQ(screenHeight, 600);
     GLuint sheet = makeFaceSheet();
-    unit(1).selected = -1;
-    unit(2).selected = -1;
-    Screen screen = drawOverlay(unitRoster, sheet);
+    setSelected(selection, 1, -1);
+    setSelected(selection, 2, -1);
+    Screen screen = drawOverlay(unitRoster, selection, sheet);
     saveTestImage("hud-overlay", screen.rgba, screenWidth, screenHeight);
 
     // Portraits: unit 1 at x 752..800, unit 2 at 704..752, both at y 552..600 (rows above the bar).
@@ -116,8 +117,8 @@ TEST_F(HudOverlay, ShowsPortraitsBarsAndButtonsOfTheSelectedUnits) {
     EXPECT_FALSE(screen.isTile(790, 32, 248));
 
     // Only unit 2 selected: its portrait moves to the corner.
-    unit(1).selected = 0;
-    screen = drawOverlay(unitRoster, sheet);
+    setSelected(selection, 1, 0);
+    screen = drawOverlay(unitRoster, selection, sheet);
     EXPECT_TRUE(screen.isPortrait(760, 580));
     EXPECT_FALSE(screen.isPortrait(740, 580));
     EXPECT_TRUE(screen.isBarGreen(786, 550)); // 80 of 100: ends at 787.2
@@ -127,7 +128,7 @@ TEST_F(HudOverlay, ShowsPortraitsBarsAndButtonsOfTheSelectedUnits) {
 
 TEST_F(HudOverlay, DrawsNothingWithNoUnitSelected) {
     GLuint sheet = makeFaceSheet();
-    Screen screen = drawOverlay(unitRoster, sheet);
+    Screen screen = drawOverlay(unitRoster, selection, sheet);
     size_t lit = 0;
     for (size_t i = 0; i < screen.rgba.size(); i += 4)
         lit += screen.rgba[i] | screen.rgba[i + 1] | screen.rgba[i + 2];
@@ -137,9 +138,9 @@ TEST_F(HudOverlay, DrawsNothingWithNoUnitSelected) {
 
 TEST_F(HudOverlay, AUnitWithoutMaxHealthGetsAnEmptyBar) {
     GLuint sheet = makeFaceSheet();
-    unit(1).selected = -1;
+    setSelected(selection, 1, -1);
     unit(1).maxHealth = 0;
-    Screen screen = drawOverlay(unitRoster, sheet);
+    Screen screen = drawOverlay(unitRoster, selection, sheet);
     for (int x = 753; x < 796; ++x) EXPECT_FALSE(screen.isBarGreen(x, 550)) << x;
     EXPECT_TRUE(screen.isPortrait(780, 580));
     glDeleteTextures(1, &sheet);

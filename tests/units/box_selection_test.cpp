@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render/camera.h"
-#include "tests/units/unit_world_fixture.h"
+#include "tests/sim/unit_world_fixture.h"
 
 TEST(OutlineTouchesRect, CountsAnyCommonPointEdgesIncluded) {
     // A diamond round (10, 10): its bounding box overlaps rectangles in its corners that it never touches.
@@ -41,7 +41,7 @@ TEST(UnitBodyTouchesRect, TheStartViewsNaturalDragCoversBothUnits) {
     initCamera(camera);
     setCameraStartPose(camera);
     const Vector3 viewMin(480, 11, 480);
-    const Unit one = unitAt(Vector3(504, 18, 520)), two = unitAt(Vector3(520, 24, 504));
+    const Unit one = unitAt(Cell(504, 18, 520)), two = unitAt(Cell(520, 24, 504));
     const ScreenPoint ahead = projectToWindow(camera, 800, 600, camera.eye + camera.forward * 50);
     EXPECT_TRUE(ahead.inFront);
     EXPECT_NEAR(ahead.x, 400, 0.01);
@@ -58,8 +58,12 @@ TEST(UnitBodyTouchesRect, TheStartViewsNaturalDragCoversBothUnits) {
         {"a corner of the screen", rectBetween(0, 0, 40, 40), false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(unitBodyTouchesRect(one, one.position, viewMin, camera, 800, 600, c.rect), c.one) << c.name;
-        EXPECT_EQ(unitBodyTouchesRect(two, two.position, viewMin, camera, 800, 600, c.rect), c.two) << c.name;
+        EXPECT_EQ(unitBodyTouchesRect(one, cellVector(one.position), viewMin, camera, 800, 600, c.rect),
+                  c.one)
+            << c.name;
+        EXPECT_EQ(unitBodyTouchesRect(two, cellVector(two.position), viewMin, camera, 800, 600, c.rect),
+                  c.two)
+            << c.name;
     }
 }
 
@@ -71,8 +75,8 @@ TEST(UnitBodyTouchesRect, TheUpperHalfOfTheBodyCounts) {
     initCamera(camera);
     setCameraStartPose(camera);
     const Vector3 viewMin(480, 11, 480), cell(504, 18, 520);
-    const Unit tall = unitAt(cell);
-    Unit squat = unitAt(cell);
+    const Unit tall = unitAt(Cell(504, 18, 520));
+    Unit squat = unitAt(Cell(504, 18, 520));
     squat.boxSize.y = 1;
     auto rectRound = [&](float height) {
         const ScreenPoint p = projectToWindow(camera, 800, 600, cell - viewMin + Vector3(0.5f, height, 0.5f));

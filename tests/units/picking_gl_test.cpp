@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "render/camera.h"
-#include "units/unit.h"
-#include "tests/units/unit_world_fixture.h"
+#include "sim/grid.h"
+#include "sim/unit.h"
+#include "tests/sim/unit_world_fixture.h"
+#include "tests/sim/world_fixture.h"
 #include "tests/support/gl_fixture.h"
-#include "tests/world/world_fixture.h"
-#include "world/grid.h"
+#include "units/unit_meshes.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ class Units : public PickTest {
     void SetUp() override {
         setUpUnitMeshes(unitMeshes, unitRoster);
         resizeRoster(unitRoster, 2);
-        for (int i = 1; i <= 2; ++i) unitRoster.slots[i].boxSize = Vector3(1, 2, 1);
+        for (int i = 1; i <= 2; ++i) unitRoster.slots[i].boxSize = Cell(1, 2, 1);
         lookAlongZ(camera, Vector3(0.45f, 1, -10)); // off the body's vertical edge at x 0.5
     }
-    void place(const Vector3& one, const Vector3& two) {
+    void place(const Cell& one, const Cell& two) {
         unitRoster.slots[1].position = one;
         unitRoster.slots[2].position = two;
     }
@@ -140,7 +141,7 @@ TEST_F(PickBlock, ALineInAFacesPlaneMissesItWithoutAnUndefinedCrossing) {
 }
 
 TEST_F(Units, NoUnitInTheViewBoxGivesNone) {
-    place(Vector3(0, 0, 5), Vector3(0, 0, 8));
+    place(Cell(0, 0, 5), Cell(0, 0, 8));
     UnitPick pick = pickUnit(unitRoster, unitMeshes, camera, Vector3(1, 0, 0), Vector3(63, 20, 63), centre, screenHeight, scratch);
     EXPECT_EQ(pick.unit, -1);
     EXPECT_EQ(pick.point == Vector3(0, 0, 0), -1);
@@ -148,18 +149,18 @@ TEST_F(Units, NoUnitInTheViewBoxGivesNone) {
 }
 
 TEST_F(Units, TheNearerUnitWinsAndATieGoesToTheLowerIndex) {
-    place(Vector3(0, 0, 8), Vector3(0, 0, 5));
+    place(Cell(0, 0, 8), Cell(0, 0, 5));
     UnitPick nearer = pickUnit(unitRoster, unitMeshes, camera, Vector3(0, 0, 0), Vector3(63, 20, 63), centre, screenHeight, scratch);
     EXPECT_EQ(nearer.unit, 2);
     EXPECT_NEAR(nearer.point.z, 5.1f, 0.05f); // the body's front, in view-box coordinates
     EXPECT_NEAR(nearer.point.y, 1, 0.03f);
 
-    place(Vector3(0, 0, 5), Vector3(0, 0, 5));
+    place(Cell(0, 0, 5), Cell(0, 0, 5));
     EXPECT_EQ(pickUnit(unitRoster, unitMeshes, camera, Vector3(0, 0, 0), Vector3(63, 20, 63), centre, screenHeight, scratch).unit, 1);
 }
 
 TEST_F(Units, TheViewBoxCornersAreInclusive) {
-    place(Vector3(0, 0, 5), Vector3(60, 0, 5));
+    place(Cell(0, 0, 5), Cell(60, 0, 5));
     struct Case {
         Vector3 viewMax;
         int32_t unit;

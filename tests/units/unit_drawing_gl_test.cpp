@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "render/camera.h"
+#include "sim/unit.h"
+#include "tests/sim/unit_world_fixture.h"
 #include "tests/support/gl_fixture.h"
-#include "tests/units/unit_world_fixture.h"
-#include "units/unit.h"
+#include "units/unit_meshes.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ struct Drawn {
 // Runs drawUnits in feedback mode under a projection that maps view-box x and y to window pixels one to
 // one and z into depth (z = 1000 * (1 - 2 depth)), with the camera at the origin looking down -z, so
 // the vertices GL reports are the drawn positions. Lighting is off, so their colours are the ones drawn with.
-Drawn feedbackOfUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, const Vector3& viewMin,
-                      const Vector3& viewMax, int32_t nowMs) {
+Drawn feedbackOfUnits(const UnitRoster& roster, const Selection& selection, const UnitMeshes& unitMeshes,
+                      const Vector3& viewMin, const Vector3& viewMax, int32_t nowMs) {
     Camera camera;
     initCamera(camera);
     camera.forward = Vector3(0, 0, -1);
@@ -52,7 +53,7 @@ Drawn feedbackOfUnits(const UnitRoster& roster, const UnitMeshes& unitMeshes, co
     static std::vector<GLfloat> buffer(1 << 17);
     glFeedbackBuffer((GLsizei)buffer.size(), GL_3D_COLOR, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    drawUnits(roster, unitMeshes, camera, viewMin, viewMax, nowMs);
+    drawUnits(roster, selection, unitMeshes, camera, viewMin, viewMax, nowMs);
     GLint count = glRenderMode(GL_RENDER);
     glEnable(GL_CULL_FACE);
     Drawn drawn;
@@ -85,11 +86,12 @@ class UnitsOnScreen : public testing::Test {
   protected:
     OwnedRoster unitRoster;
     OwnedUnitMeshes unitMeshes;
+    Selection selection;
     void SetUp() override {
         setUpUnitMeshes(unitMeshes, unitRoster);
         resizeRoster(unitRoster, 2);
         for (int i = 1; i <= 2; ++i) {
-            unitRoster.slots[i].boxSize = Vector3(1, 2, 1);
+            unitRoster.slots[i].boxSize = Cell(1, 2, 1);
             unitRoster.slots[i].maxHealth = 100;
         }
         unitRoster.slots[1].health = 90;
@@ -101,14 +103,15 @@ class UnitsOnScreen : public testing::Test {
 } // namespace
 
 TEST_F(UnitsOnScreen, ASteppingUnitIsDrawnBetweenItsCellsWithItsBox) {
-    unit(2).position = Vector3(200, 200, 200); // outside the box
+    unit(2).position = Cell(200, 200, 200); // outside the box
     Unit& u = unit(1);
-    u.previousPosition = Vector3(10, 5, 10);
-    u.position = Vector3(11, 5, 10);
+    u.previousPosition = Cell(10, 5, 10);
+    u.position = Cell(11, 5, 10);
     u.stepStartMs = 1000;
     u.stepEndMs = 1100;
-    u.selected = -1;
-    Drawn halfway = feedbackOfUnits(unitRoster, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 1050);
+    setSelected(selection, 1, -1);
+    Drawn halfway =
+        feedbackOfUnits(unitRoster, selection, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 1050);
     const float e = 2e-3f;
     // The body spans 0.1..0.9 of its cell in x and z and 0..2 in height, from (10.5, 5, 10).
     EXPECT_NEAR(halfway.polygons.low[0], 10.6f, e);
@@ -136,34 +139,41 @@ TEST_F(UnitsOnScreen, ASteppingUnitIsDrawnBetweenItsCellsWithItsBox) {
 
     // A quarter of the way in time is a quarter of the way from the old cell to the new, not from the new
     // to the old (halfway cannot tell them apart): body and box both at x 10.25.
-    Drawn quarter = feedbackOfUnits(unitRoster, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 1025);
+    Drawn quarter =
+        feedbackOfUnits(unitRoster, selection, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 1025);
     EXPECT_NEAR(quarter.polygons.low[0], 10.35f, e);
     EXPECT_NEAR(quarter.lines.low[0], 10.2f, e);
 
     // The step is over at its end time; a zero-length step never interpolates.
-    Drawn arrived = feedbackOfUnits(unitRoster, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 1100);
+    Drawn arrived =
+        feedbackOfUnits(unitRoster, selection, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 1100);
     EXPECT_NEAR(arrived.lines.low[0], 10.95f, e);
     u.stepEndMs = u.stepStartMs;
-    Drawn still = feedbackOfUnits(unitRoster, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 0);
+    Drawn still =
+        feedbackOfUnits(unitRoster, selection, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 0);
     EXPECT_NEAR(still.lines.low[0], 10.95f, e);
 
     // View-box coordinates: the same unit with the box's min corner at (4, 2, 0).
-    Drawn shifted = feedbackOfUnits(unitRoster, unitMeshes, Vector3(4, 2, 0), Vector3(67, 22, 63), 1100);
+    Drawn shifted =
+        feedbackOfUnits(unitRoster, selection, unitMeshes, Vector3(4, 2, 0), Vector3(67, 22, 63), 1100);
     EXPECT_NEAR(shifted.lines.low[0], 6.95f, e);
     EXPECT_NEAR(shifted.lines.low[1], 2.95f, e);
 }
 
 TEST_F(UnitsOnScreen, AUnitWhoseNewCellLeftTheViewIsNotDrawn) {
-    unit(2).position = Vector3(-50, 0, 0);
+    unit(2).position = Cell(-50, 0, 0);
     Unit& u = unit(1);
-    u.previousPosition = Vector3(63, 5, 10);
-    u.position = Vector3(64, 5, 10); // just past the max corner; drawn it would still be half inside
+    u.previousPosition = Cell(63, 5, 10);
+    u.position = Cell(64, 5, 10); // just past the max corner; drawn it would still be half inside
     u.stepStartMs = 0;
     u.stepEndMs = 100;
-    u.selected = -1;
-    Drawn drawn = feedbackOfUnits(unitRoster, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 10);
+    setSelected(selection, 1, -1);
+    Drawn drawn =
+        feedbackOfUnits(unitRoster, selection, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 10);
     EXPECT_EQ(drawn.polygons.vertices, 0);
     EXPECT_EQ(drawn.lines.vertices, 0);
-    u.position = Vector3(63, 5, 10); // on the max corner it is drawn
-    EXPECT_GT(feedbackOfUnits(unitRoster, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 10).polygons.vertices, 0);
+    u.position = Cell(63, 5, 10); // on the max corner it is drawn
+    EXPECT_GT(feedbackOfUnits(unitRoster, selection, unitMeshes, Vector3(0, 0, 0), Vector3(63, 20, 63), 10)
+                  .polygons.vertices,
+              0);
 }

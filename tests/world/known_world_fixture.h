@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/world/world_fixture.h"
-#include "world/grid.h"
+#include "sim/grid.h"
+#include "tests/sim/world_fixture.h"
 #include "world/world_mesh.h"
 
 // The world of the mesh tests: a known grid alone, the mesh builder reads nothing else.

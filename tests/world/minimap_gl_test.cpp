@@ -9,7 +9,7 @@
 #include "render/projection.h"
 #include "render/texture.h"
 #include "tests/support/gl_fixture.h"
-#include "tests/world/world_fixture.h"
+#include "tests/sim/world_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/world/world_fixture.h"
+#include "tests/sim/world_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "world/core_count.h"
+#include "sim/core_count.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "sim/grid.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/world/known_world_fixture.h"
-#include "world/grid.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "sim/grid.h"
 #include "tests/world/known_world_fixture.h"
 #include "tools/terrain_art.h"
-#include "world/grid.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/vision.h"
 #include "tests/world/known_world_fixture.h"
-#include "world/exploration.h"
-#include "world/grid.h"
-#include "world/vision.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void expectEmpty(const WorldMesh& mesh, const std::string& where) {
 TEST(WorldMeshBuild, ScalarAndVectorEmissionWriteTheSameBytes) {
     World& world = useExploredDefaultWorld();
     SightTree& tree = ensureSightTree();
-    visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
+    visionAdd(world, tree, sightRoot, Cell(504, 19, 520), 20);
     const Vector3 lo(480, 11, 480), hi(543, 31, 543);
     WorldMesh mesh;
     constructWorldMesh(mesh);
@@ -103,7 +103,7 @@ TEST(WorldMeshBuild, ScalarAndVectorEmissionWriteTheSameBytes) {
                             sameBytes(vector.fogIndices, one.fogIndices))
                     << where;
             }
-    visionRemove(world, tree, sightRoot, Vector3(504, 19, 520), 20);
+    visionRemove(world, tree, sightRoot, Cell(504, 19, 520), 20);
     destroyWorldMesh(mesh);
 }
 

@@ -10,9 +10,9 @@
 #include <tuple>
 #include <vector>
 
+#include "sim/exploration.h"
+#include "sim/grid.h"
 #include "tests/world/known_world_fixture.h"
-#include "world/exploration.h"
-#include "world/grid.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "sim/exploration.h"
+#include "sim/grid.h"
 #include "tests/world/known_world_fixture.h"
-#include "world/exploration.h"
-#include "world/grid.h"
 
 namespace {
 
@@ -243,12 +243,12 @@ void expectSameMeshAllFlags(const World& world, const Vector3& lo, const Vector3
 // world's corner.
 TEST(WorldMeshReference, ExploredStartWorld) {
     World& world = useDefaultWorld();
-    const Vector3 exploreFrom(512, 24, 512);
+    const Cell exploreFrom(512, 24, 512);
     floodReveal(world, exploreFrom, 4096);
     floodToFog(world, exploreFrom, 4096);
     SightTree& tree = ensureSightTree();
-    visionAdd(world, tree, sightRoot, Vector3(504, 19, 520), 20);
-    visionAdd(world, tree, sightRoot, Vector3(520, 25, 504), 20);
+    visionAdd(world, tree, sightRoot, Cell(504, 19, 520), 20);
+    visionAdd(world, tree, sightRoot, Cell(520, 25, 504), 20);
     struct Box {
         Vector3 lo, hi;
     } boxes[] = {

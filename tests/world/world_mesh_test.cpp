@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "sim/grid.h"
 #include "tests/world/known_world_fixture.h"
-#include "world/grid.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "render/camera.h"
-#include "app/video.h"
-#include "tests/app/game_fixture.h"
-#include "app/view.h"
 #include "app/frame.h"
+#include "app/video.h"
+#include "app/view.h"
+#include "render/camera.h"
+#include "sim/exploration.h"
+#include "sim/grid.h"
+#include "sim/terrain.h"
+#include "tests/app/game_fixture.h"
+#include "tests/sim/world_fixture.h"
 #include "tests/support/gl_fixture.h"
-#include "tests/world/world_fixture.h"
-#include "world/exploration.h"
-#include "world/grid.h"
-#include "world/terrain.h"
 #include "world/world_mesh.h"
 
 class WorldPicture : public GameTest {};

@@ -1,0 +1,352 @@
+// sim/vision.cpp — the sight tree and the vision walks.
+#include "sim/vision.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Mark is the first half of a move: the add's walk and its writes to the known world, without the
+// counts, recording each seen cell in a SeenSet instead.
+enum class WalkKind { Add, Remove, Mark };
+
+struct Walk {
+    const uint8_t* world;
+    uint8_t* known;
+    uint8_t* visit;
+    int64_t reachSquared; // the largest squared distance a cell may have and still be expanded
+    uint64_t* seen;       // Mark only: the SeenSet's columns
+};
+
+constexpr int seenSide = 2 * sightLinkedReach + 1;          // columns per axis, bits per column
+constexpr uint64_t seenColumnMask = (1ull << seenSide) - 1; // bits 0..60
+
+// The word of column (x, z), each -30..30, in SeenSet::columns.
+inline int seenIndex(int64_t x, int64_t z) {
+    return (int)((x + sightLinkedReach) * seenSide + z + sightLinkedReach);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+// Recomputes the byte offsets when the world's strides differ from the cached ones. 32-bit offsets keep
+// a node at 16 bytes, on which the walk's speed depends (24-byte nodes cost about a fifth more); a world
+// whose planes are too large for them (no sensible one) computes each offset in the walk instead.
+bool refreshGridOffsets(SightTree& tree, const BlockGrid& grid) {
+    if (tree.cachedStrideX == grid.strideX && tree.cachedStrideZ == grid.strideZ) return tree.gridOffsetsFit;
+    tree.cachedStrideX = grid.strideX;
+    tree.cachedStrideZ = grid.strideZ;
+    tree.gridOffsetsFit = sightLinkedReach * (grid.strideX + grid.strideZ + 1) <= INT32_MAX;
+    if (tree.gridOffsetsFit)
+        for (std::vector<SightWalkNode>* order : {&tree.walkOrder, &tree.cutOrder})
+            for (SightWalkNode& n : *order)
+                n.gridOffset = (int32_t)(n.dx * grid.strideX + n.dz * grid.strideZ + n.dy);
+    return tree.gridOffsetsFit;
+}
+
+// Appends node i of the walk order and the part of its subtree that a walk of reach reachSquared can
+// reach, in the same order: a node beyond the reach is kept (it is seen) without its subtree.
+void appendCut(const std::vector<SightWalkNode>& order, int32_t i, int64_t reachSquared,
+               std::vector<SightWalkNode>& cut) {
+    const size_t at = cut.size();
+    cut.push_back(order[i]);
+    if (order[i].distanceSquared <= reachSquared)
+        for (int32_t j = i + 1; j < order[i].subtreeEnd; j = order[j].subtreeEnd)
+            appendCut(order, j, reachSquared, cut);
+    cut[at].subtreeEnd = (int32_t)cut.size();
+}
+
+// The root's walk order for reach reachSquared: the cut one, made when the reach differs from the cached
+// one, or the whole one for a reach that expands every node or when memory cannot be had.
+const std::vector<SightWalkNode>& rootOrderFor(SightTree& tree, int64_t reachSquared) {
+    if (reachSquared >= 3 * sightLinkedReach * sightLinkedReach) return tree.walkOrder;
+    if (!tree.cutOrder.empty() && tree.cutReachSquared == reachSquared) return tree.cutOrder;
+    tree.cutOrder.clear();
+    try {
+        appendCut(tree.walkOrder, sightRoot, reachSquared, tree.cutOrder);
+    } catch (const std::bad_alloc&) {
+        tree.cutOrder = std::vector<SightWalkNode>();
+        return tree.walkOrder;
+    }
+    tree.cutReachSquared = reachSquared;
+    return tree.cutOrder;
+}
+
+// Visits one cell and returns whether the walk goes on through it. Add reads opacity from the true
+// world, remove from the known world; the two agree on every cell an add wrote (the known world only
+// turns seen Air into Fog, also open), so a remove retraces its add exactly and the counts balance.
+// What keeps a walk inside the arrays is the true world's solid ring. The known world's ring is Air
+// until seen, so a remove also stops on a cell that is Border in the true world: only ring cells are,
+// and after its add such a cell reads Border in the known world anyway. That stops a remove without
+// its add from stepping out of the grids and changes nothing else.
+//
+// The known grid stores a cell's code XOR its unseen code (see knownAt), Air on the ring and Border
+// inside. Since the true world is Border on its ring and nowhere else, the true code the walk reads
+// anyway tells the two apart without the cell's position.
+//
+// Each write moves the world's sums on by its change times the cell's weight (sums: known, viewers).
+// A count that wraps changes its byte by 255 the other way.
+template <WalkKind Kind>
+inline bool visitCell(const Walk& w, int32_t distanceSquared, ptrdiff_t cell, uint64_t (&sums)[2]) {
+    uint8_t code;
+    const uint8_t truth = w.world[cell];
+    const uint8_t unseen = truth == Border ? (uint8_t)Air : (uint8_t)Border;
+    const uint64_t weight = cellWeight(cell);
+    if (Kind == WalkKind::Add) {
+        code = truth;
+        const uint8_t stored = code ^ unseen;
+        sums[0] += (uint64_t)((int64_t)stored - w.known[cell]) * weight;
+        w.known[cell] = stored;
+        sums[1] += ++w.visit[cell] == 0 ? 0 - 255 * weight : weight;
+    } else if (Kind == WalkKind::Remove) {
+        code = w.known[cell] ^ unseen;
+        const uint8_t count = --w.visit[cell];
+        sums[1] += count == 255 ? 255 * weight : 0 - weight;
+        if (count == 0 && code == Air) {
+            sums[0] += (uint64_t)((int64_t)(Fog ^ unseen) - w.known[cell]) * weight;
+            w.known[cell] = Fog ^ unseen;
+        }
+        if (truth == Border) return false;
+    } else {
+        code = truth;
+        const uint8_t stored = code ^ unseen;
+        if (w.known[cell] != stored) {
+            sums[0] += (uint64_t)((int64_t)stored - w.known[cell]) * weight;
+            w.known[cell] = stored;
+        }
+    }
+    return !isSolid(code) && distanceSquared <= w.reachSquared;
+}
+
+// Walks the subtree of walk node `first` laid over the world with that node at `cell`, adding its changes
+// to the sums (known, viewers). They are summed in locals: a byte store may alias any memory, so sums
+// kept in the world would be reloaded and stored at every cell.
+template <WalkKind Kind, bool Cached>
+void walkFrom(const std::vector<SightWalkNode>& order, const BlockGrid& grid, const Walk& w, int32_t first,
+              ptrdiff_t cell, uint64_t (&totals)[2]) {
+    uint64_t sums[2] = {0, 0};
+    const SightWalkNode* nodes = order.data();
+    const ptrdiff_t strideX = grid.strideX, strideZ = grid.strideZ;
+    auto offsetOf = [&](const SightWalkNode& n) {
+        return Cached ? (ptrdiff_t)n.gridOffset : n.dx * strideX + n.dz * strideZ + n.dy;
+    };
+    const ptrdiff_t base = cell - offsetOf(nodes[first]);
+    for (int32_t i = first, end = nodes[first].subtreeEnd; i < end;) {
+        const SightWalkNode& n = nodes[i];
+        bool expand = visitCell<Kind>(w, n.distanceSquared, base + offsetOf(n), sums);
+        if (Kind == WalkKind::Mark) w.seen[seenIndex(n.dx, n.dz)] |= 1ull << (n.dy + sightLinkedReach);
+        i = expand ? i + 1 : n.subtreeEnd;
+    }
+    totals[0] += sums[0];
+    totals[1] += sums[1];
+}
+
+// The largest whole squared distance within `radius`: a float squared in double is exact, and so is its
+// floor, so the bound is the same whatever the rounding mode. A radius that is not a number bounds
+// nothing, as its comparison once did; a negative one expands no cell, so the eye sees its own alone.
+int64_t reachSquaredOf(float radius) {
+    if (radius != radius) return INT64_MAX;
+    if (radius < 0) return -1;
+    const double square = (double)radius * (double)radius;
+    return square >= 1e18 ? INT64_MAX : (int64_t)square; // truncation is the floor for a positive value
+}
+
+bool gridsFit(const World& world) {
+    return gridFitsWorld(world, world.worldGrid) && gridFitsWorld(world, world.knownGrid) &&
+           gridFitsWorld(world, world.visitGrid);
+}
+
+template <WalkKind Kind>
+void walk(World& world, SightTree& tree, int32_t node, const Cell& position, float radius,
+          uint64_t* seen = nullptr) {
+    if (node < 0 || (size_t)node >= tree.walkOrder.size() || !gridsFit(world) || !cellInGrid(world, position))
+        return;
+    const bool cached = refreshGridOffsets(tree, world.worldGrid);
+    Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, reachSquaredOf(radius),
+              seen};
+    const std::vector<SightWalkNode>* order = &tree.walkOrder;
+    if (node == sightRoot) {
+        order = &rootOrderFor(tree, w.reachSquared);
+        // The cut leaves no subtree under a node beyond the reach, so its comparison could only make
+        // the walk guess a branch that leads to the next node either way.
+        if (order == &tree.cutOrder) w.reachSquared = INT64_MAX;
+    }
+    ptrdiff_t cell = cellOffset(world.worldGrid, position.x, position.y, position.z);
+    uint64_t sums[2] = {world.knownSum, world.viewerSum};
+    if (cached)
+        walkFrom<Kind, true>(*order, world.worldGrid, w, node, cell, sums);
+    else
+        walkFrom<Kind, false>(*order, world.worldGrid, w, node, cell, sums);
+    world.knownSum = sums[0];
+    world.viewerSum = sums[1];
+}
+
+// The largest offset component a cell seen within reachSquared can have: a cell is seen when its parent
+// is expanded, and the parent's components are at most floor(sqrt(reachSquared)).
+int32_t seenSpanOf(int64_t reachSquared) {
+    int32_t span = 0;
+    while (span < sightLinkedReach && (int64_t)span * span <= reachSquared) ++span;
+    return span;
+}
+
+// Column (x, z) of the set, its bits moved down by dy: bit b of the result is bit b + dy of the column.
+// Zero for a column outside the set's span, and for bits moved in from outside the column.
+uint64_t shiftedColumn(const SeenSet& set, int64_t x, int64_t z, int64_t dy) {
+    if (x < -set.span || x > set.span || z < -set.span || z > set.span || dy <= -64 || dy >= 64) return 0;
+    const uint64_t c = set.columns[seenIndex(x, z)];
+    return dy >= 0 ? c >> dy : (c << -dy) & seenColumnMask;
+}
+
+// Visits, as walk kind Kind, the cells of `set` (seen from its eye) that `other` does not hold; `other`'s
+// eye lies at `shift` from `set`'s. A visit's own writes are the walks' (its distance bound plays no
+// part: nothing expands from here).
+template <WalkKind Kind>
+void visitDifference(const World& world, const Walk& w, const SeenSet& set, const SeenSet& other,
+                     const int64_t (&shift)[3], uint64_t (&sums)[2]) {
+    const BlockGrid& grid = world.worldGrid;
+    const ptrdiff_t eye = cellOffset(grid, set.eye.x, set.eye.y, set.eye.z);
+    for (int x = -set.span; x <= set.span; ++x)
+        for (int z = -set.span; z <= set.span; ++z) {
+            uint64_t only = set.columns[seenIndex(x, z)];
+            if (!only) continue;
+            only &= ~shiftedColumn(other, x - shift[0], z - shift[2], -shift[1]);
+            const ptrdiff_t column = eye + x * grid.strideX + z * grid.strideZ - sightLinkedReach;
+            for (; only; only &= only - 1) visitCell<Kind>(w, 0, column + __builtin_ctzll(only), sums);
+        }
+}
+
+// The counts of a move whose new set is in `next` and whose old one, in `seen`, is valid for the same
+// reach: one viewer less on the cells only the old eye saw, one more on those only the new eye sees.
+// The mark walk has already written the known world of every cell the new eye sees.
+void countDifference(World& world, const SeenSet& seen, const SeenSet& next) {
+    const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, 0, nullptr};
+    const int64_t shift[3] = {(int64_t)next.eye.x - seen.eye.x, (int64_t)next.eye.y - seen.eye.y,
+                              (int64_t)next.eye.z - seen.eye.z};
+    const int64_t back[3] = {-shift[0], -shift[1], -shift[2]};
+    uint64_t sums[2] = {0, 0};
+    visitDifference<WalkKind::Remove>(world, w, seen, next, shift, sums);
+    visitDifference<WalkKind::Add>(world, w, next, seen, back, sums);
+    world.knownSum += sums[0];
+    world.viewerSum += sums[1];
+}
+
+// v * (2r - 1) / (2r + 1), the offset scaled by (r - 0.5) / (r + 0.5), rounded to the nearest whole cell,
+// halves up: floor((2v(2r - 1) + (2r + 1)) / (2(2r + 1))), all in integers. No scaled offset of the cube
+// lies within 1/126 of a half, so this is also what any float rounding of it gives.
+int scaledToParent(int v, int r) {
+    const int num = 2 * v * (2 * r - 1) + (2 * r + 1), den = 2 * (2 * r + 1);
+    return num >= 0 ? num / den : -((-num + den - 1) / den);
+}
+
+// Links the cell at offset v of shell r to its parent, one step closer to the centre.
+void linkToParent(SightCube& cube, int r, int vx, int vy, int vz) {
+    const int qx = scaledToParent(vx, r), qy = scaledToParent(vy, r), qz = scaledToParent(vz, r);
+    SightCell& cell = sightCellAt(cube, vx, vy, vz);
+    cell.parent = &sightCellAt(cube, qx, qy, qz);
+    cell.step = Vector3((float)(vx - qx), (float)(vy - qy), (float)(vz - qz));
+    cell.distanceSquared = vx * vx + vy * vy + vz * vz;
+    cell.distance =
+        std::sqrt((float)cell.distanceSquared); // for readers of the cube; the walks compare squares
+}
+
+void appendToWalkOrder(std::vector<SightWalkNode>& order, SightCell& cell, int dx, int dy, int dz) {
+    cell.walkIndex = (int32_t)order.size();
+    order.push_back({cell.distanceSquared, 0, 0, (int8_t)dx, (int8_t)dy, (int8_t)dz});
+    for (SightCell* c = cell.firstChild; c; c = c->nextSibling)
+        appendToWalkOrder(order, *c, dx + (int)c->step.x, dy + (int)c->step.y, dz + (int)c->step.z);
+    order[cell.walkIndex].subtreeEnd = (int32_t)order.size();
+}
+
+} // namespace
+
+void linkSightCube(SightCube& cube) {
+    for (SightCell& c : cube.cells) c = SightCell{};
+
+    // Shell by shell, face by face (axis x, y, z; side −r then +r); edges and corners are computed
+    // once per face they lie on, with identical results.
+    for (int r = sightReach; r >= 1; --r)
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side : {-r, r})
+                for (int a = -r; a <= r; ++a)
+                    for (int b = -r; b <= r; ++b) {
+                        if (axis == 0)
+                            linkToParent(cube, r, side, a, b);
+                        else if (axis == 1)
+                            linkToParent(cube, r, a, side, b);
+                        else
+                            linkToParent(cube, r, a, b, side);
+                    }
+
+    // Pushing at the head while running in ascending order leaves each list in descending order.
+    for (int dx = -sightLinkedReach; dx <= sightLinkedReach; ++dx)
+        for (int dy = -sightLinkedReach; dy <= sightLinkedReach; ++dy)
+            for (int dz = -sightLinkedReach; dz <= sightLinkedReach; ++dz) {
+                SightCell& cell = sightCellAt(cube, dx, dy, dz);
+                if (!cell.parent) continue;
+                cell.nextSibling = cell.parent->firstChild;
+                cell.parent->firstChild = &cell;
+            }
+
+    sightCellAt(cube, 0, 0, 0).parent = nullptr;
+    for (SightCell& c : cube.cells) c.walkIndex = -1;
+}
+
+void buildSightTree(SightTree& tree) {
+    tree = SightTree{};
+    SightCube* cube = new (std::nothrow) SightCube;
+    if (!cube) return;
+    linkSightCube(*cube);
+    try {
+        tree.walkOrder.reserve((size_t)(2 * sightLinkedReach + 1) * (2 * sightLinkedReach + 1) *
+                               (2 * sightLinkedReach + 1));
+        appendToWalkOrder(tree.walkOrder, sightCellAt(*cube, 0, 0, 0), 0, 0, 0);
+    } catch (const std::bad_alloc&) {
+        tree = SightTree{};
+    }
+    delete cube;
+}
+
+void visionAdd(World& world, SightTree& tree, int32_t node, const Cell& position, float radius) {
+    walk<WalkKind::Add>(world, tree, node, position, radius);
+}
+
+void visionRemove(World& world, SightTree& tree, int32_t node, const Cell& position, float radius) {
+    walk<WalkKind::Remove>(world, tree, node, position, radius);
+}
+
+// The old set is rebuilt by a full remove whenever it is not known to match (first move, other eye,
+// other radius); the count pass then sees an empty old set and counts the whole new one in.
+void visionMove(World& world, SightTree& tree, SeenSet& seen, SeenSet& scratch, const Cell& from,
+                const Cell& to, float radius) {
+    const int64_t reachSquared = reachSquaredOf(radius);
+    if (tree.walkOrder.empty() || !gridsFit(world)) {
+        seen.valid = 0; // the walks do nothing here; nor does the move
+        return;
+    }
+    if (!seen.valid || !(seen.eye == from) || seen.reachSquared != reachSquared) {
+        visionRemove(world, tree, sightRoot, from, radius);
+        std::memset(seen.columns, 0, sizeof seen.columns);
+        seen.eye = from;
+        seen.span = 0;
+    }
+    scratch.eye = to;
+    scratch.span = seenSpanOf(reachSquared);
+    const size_t rowBytes = sizeof(uint64_t) * (size_t)(2 * scratch.span + 1);
+    for (int x = -scratch.span; x <= scratch.span; ++x)
+        std::memset(&scratch.columns[seenIndex(x, -scratch.span)], 0, rowBytes);
+    walk<WalkKind::Mark>(world, tree, sightRoot, to, radius, scratch.columns);
+    countDifference(world, seen, scratch);
+    for (int x = -scratch.span; x <= scratch.span; ++x)
+        std::memcpy(&seen.columns[seenIndex(x, -scratch.span)], &scratch.columns[seenIndex(x, -scratch.span)],
+                    rowBytes);
+    seen.eye = to;
+    seen.span = scratch.span;
+    seen.reachSquared = reachSquared;
+    seen.valid = -1;
+}
