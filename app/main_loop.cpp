@@ -26,6 +26,23 @@
 // Inputs
 // ---------------------------------------------------------------------------------------------------
 
+// Whether the key event is the lift's binding: its key with its modifiers, Shift allowed besides as
+// the held lift allows it.
+static bool isLiftKey(const KeyBindings& keys, KeyAction lift, const InputEvent& in) {
+    const KeyBinding& b = keys.of[lift];
+    const int32_t held = bindingModifiers(in.modifiers);
+    return b.key > 0 && in.key == b.key && (held == b.modifiers || held == (b.modifiers | ShiftModifier));
+}
+
+// A press of Page Up or Page Down moves the view one whole layer at once; holding it goes on from
+// there, and its release rounds back towards that first layer (applyGameInput), so a tap moves
+// one layer either way and a hold of the same length as many layers up as down.
+static void liftOnPress(Game& game, const InputEvent& in) {
+    const KeyBindings& keys = game.settings.keys;
+    if (isLiftKey(keys, RaiseView, in)) game.view.viewOrigin.y += 1;
+    if (isLiftKey(keys, LowerView, in)) game.view.viewOrigin.y -= 1;
+}
+
 // A key press as the player's bindings read it: the options, a quick save or load, or during a drag the
 // pan keys moving the cursor layer. Lock keys count for nothing in a binding.
 static void applyGameKeyDown(Game& game, const InputEvent& in) {
@@ -54,6 +71,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
         break;
     }
     view.viewOrigin = floorOf(view.viewOrigin);
+    liftOnPress(game, in);
 }
 
 void applyGameInput(Game& game, const InputEvent& in) {
@@ -63,10 +81,13 @@ void applyGameInput(Game& game, const InputEvent& in) {
     case InputKind::KeyDown:
         applyGameKeyDown(game, in);
         break;
-    case InputKind::KeyUp:
+    case InputKind::KeyUp: { // a lowering ends on the layer above where it reached, as a raising below
+        const float y = view.viewOrigin.y;
         view.viewOrigin = floorOf(view.viewOrigin);
+        if (in.key > 0 && in.key == game.settings.keys.of[LowerView].key) view.viewOrigin.y = std::ceil(y);
         view.hoveredCell.y = std::floor(view.hoveredCell.y);
         break;
+    }
     case InputKind::ButtonDown:
         onMouseButtonDown(game, in.button);
         break;
