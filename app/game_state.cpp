@@ -10,6 +10,9 @@ void initGame(Game& game) {
     initView(game.view);
     initOrders(game.orders);
     game.clock = FrameClock{};
+    game.pacing = FramePacing{};
+    game.pacing.displayHz = fallbackRefreshHz;
+    game.pacing.drawDue = -1;
     game.world = World{};
     game.sightTree = SightTree{};
     game.pathSearch = PathSearch{};

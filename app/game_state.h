@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/clock.h"
+#include "app/frame_pacing.h"
 #include "app/game_files.h"
 #include "app/hud_input.h"
 #include "app/input.h"
@@ -43,6 +44,7 @@ struct Game {
     View view;
     OrderState orders;      // the armed move, the last order's markers, the drag's press
     FrameClock clock;
+    FramePacing pacing;     // the frame cap's deadlines and what the last frame drawn showed
     World world;            // the true and known worlds and the visit counts; owned
     SightTree sightTree;    // built once at start-up; owned
     WorldMaking making;     // the helper that makes world and sightTree during the main menu

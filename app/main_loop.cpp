@@ -119,26 +119,35 @@ bool meshRebuildDue(const Game& game) {
 
 // Every pending event is handled before the camera update, so each frame sees all input since the last.
 // A rebuild comes after the water animation, so the frame drawn right after one shows its water unshifted.
+// A round draws only when its picture would differ from the last one drawn (frameWanted), and then
+// sleeps until the frame cap's next deadline: right after the sleep come the inputs, so the frame that
+// shows them is the next thing done.
 void runFrame(Game& game) {
-    if (windowWithinGl(game.windowLimits)) { // checked again right before drawing: X resizes at any time
+    if (frameWanted(game) && windowWithinGl(game.windowLimits)) { // X resizes at any time
         drawFrame(game);
         swapWindowBuffers(game.windowLimits);
         reportGameFrame(game);
+        noteFrameDrawn(game);
     }
+    paceFrame(game);
     clockTick(game.clock, 0);
     animateWater(game.worldMesh, game.clock.nowMs);
 
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleGameEvent(game, event);
+    while (SDL_PollEvent(&event)) {
+        handleGameEvent(game, event);
+        game.pacing.drawDue = -1; // an input may change anything drawn, and an expose asks for a picture
+    }
 
     updateCameraAndView(game);
-    game.run.worldMeshDirty |= stepUnitsHeard(game); // moved vision changes the known world
+    if (stepUnitsHeard(game)) game.run.worldMeshDirty = game.pacing.drawDue = -1; // moved vision changes the known world
     continuePatrols(game);
 
     if (meshRebuildDue(game)) {
         rebuildViewMesh(game);
         game.run.lastMeshBuildMs = game.clock.nowMs;
         game.run.worldMeshDirty = 0;
+        game.pacing.drawDue = -1;
     }
     autosaveWhenDue(game);
     updateAmbience(game);
@@ -157,6 +166,7 @@ static void returnFreedMemory() {
 
 void runFrameLoop(Game& game) {
     audioMenuClosed(); // the main menu's
+    game.pacing.drawDue = -1; // the game's first picture, whatever the last one drawn before a load
     if (!game.run.quitRequested) runFrame(game);
     returnFreedMemory();
     while (!programEnding(game.run)) runFrame(game);
