@@ -140,7 +140,8 @@ void runFrame(Game& game) {
     }
 
     updateCameraAndView(game);
-    if (stepUnitsHeard(game)) game.run.worldMeshDirty = game.pacing.drawDue = -1; // moved vision changes the known world
+    if (stepUnitsHeard(game))
+        game.run.worldMeshDirty = game.pacing.drawDue = -1; // moved vision changes the known world
     continuePatrols(game);
 
     if (meshRebuildDue(game)) {
@@ -166,7 +167,8 @@ static void returnFreedMemory() {
 
 void runFrameLoop(Game& game) {
     audioMenuClosed(); // the main menu's
-    game.pacing.drawDue = -1; // the game's first picture, whatever the last one drawn before a load
+    // The game's first picture is drawn whatever the last one drawn before a load showed.
+    game.pacing.drawDue = -1;
     if (!game.run.quitRequested) runFrame(game);
     returnFreedMemory();
     while (!programEnding(game.run)) runFrame(game);

@@ -30,7 +30,8 @@ struct StoredSettings {
     GraphicsSettings graphics;
     int32_t windowWidth;  // pixels, minWindowSide..maxWindowSide
     int32_t windowHeight; // pixels
-    int32_t frameCap;     // frames a second at most: 0 the display's rate, -1 unlimited, else minFrameCap..maxFrameCap
+    int32_t frameCap;     // frames a second at most: 0 the display's rate, -1 unlimited, else
+                          // minFrameCap..maxFrameCap
     KeyBindings keys;
     SoundSettings sound;
     std::vector<std::string> keptLines; // unknown keys, comments, unreadable lines: as read, in order, last

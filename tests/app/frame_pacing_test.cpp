@@ -17,10 +17,11 @@
 TEST(FrameCap, IsTheDisplaysRateUnlessSetOrUnbelievable) {
     struct Case {
         int32_t frameCap, displayHz, hz;
-    } cases[] = {{0, 60, 60},  {0, 144, 144}, {0, 0, 60},     {0, 5, 60}, {0, 100000, 60},
-                 {-1, 60, 0},  {-1, 0, 0},    {30, 144, 30},  {1000, 60, 1000}};
+    } cases[] = {{0, 60, 60}, {0, 144, 144}, {0, 0, 60},    {0, 5, 60},      {0, 100000, 60},
+                 {-1, 60, 0}, {-1, 0, 0},    {30, 144, 30}, {1000, 60, 1000}};
     for (auto c : cases)
-        EXPECT_EQ(cappedFramesPerSecond(c.frameCap, c.displayHz), c.hz) << c.frameCap << " at " << c.displayHz;
+        EXPECT_EQ(cappedFramesPerSecond(c.frameCap, c.displayHz), c.hz)
+            << c.frameCap << " at " << c.displayHz;
 }
 
 // Rounds of a loop that work `workMs` and then sleep what paceWaitMs says: every frame starts exactly on
@@ -48,14 +49,13 @@ TEST(FramePacer, StartsEveryFrameOnItsDeadlineWithoutDrift) {
 TEST(FramePacer, LateFramesAndOddCountersNeverBurstOrStall) {
     struct Case {
         const char* what;
-        uint32_t late; // the third round's tick
+        uint32_t late;             // the third round's tick
         uint32_t wait, fourthWait; // at it, and at the round 3 ms after it
     } cases[] = {
-        {"on time", 1030, 3, 14},       // deadlines 1000, 1016, 1033, 1050
-        {"a little late", 1040, 0, 7},  // frame 2 due at 1033: 1050 still holds
-        {"far behind", 1200, 0, 13},    // a new run from 1200: 1216
-        {"the counter back", 900, 0, 13},
-        {"the counter far ahead", 5000, 0, 13},
+        {"on time", 1030, 3, 14},      // deadlines 1000, 1016, 1033, 1050
+        {"a little late", 1040, 0, 7}, // frame 2 due at 1033: 1050 still holds
+        {"far behind", 1200, 0, 13},   // a new run from 1200: 1216
+        {"the counter back", 900, 0, 13}, {"the counter far ahead", 5000, 0, 13},
     };
     for (auto c : cases) {
         FramePacing pacing = {};
@@ -123,7 +123,8 @@ TEST_F(StillView, EveryChangeOfThePictureWantsAFrame) {
         {"the hovered unit", [](Game& g) { g.view.hoveredUnit = 1; }, true},
         {"the heads-up figure", [](Game& g) { g.clock.framesPerSecond += 1; }, true},
         {"a unit walking", [](Game& g) { g.roster.slots[1].pathLast = 2; }, false},
-        {"fresh markers", [](Game& g) { g.orders.markers.resize(1), g.orders.markersSetMs = g.clock.nowMs; }, false},
+        {"fresh markers", [](Game& g) { g.orders.markers.resize(1), g.orders.markersSetMs = g.clock.nowMs; },
+         false},
     };
     for (const Case& c : cases) {
         releaseGame(game); // a fresh record for each case, as the fixture's own

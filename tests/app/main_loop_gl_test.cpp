@@ -97,8 +97,8 @@ TEST_F(GameEvents, PageUpAndPageDownMoveAsManyLayersForTapsAndHolds) {
             }
             handleGameEvent(game, keyEvent(SDL_KEYUP, key, 0));
             EXPECT_EQ(viewOrigin.y, 20 + direction * c.layers)
-                << (direction > 0 ? "Page Up" : "Page Down") << " over " << c.frames << " frames of " << c.frameMs
-                << " ms";
+                << (direction > 0 ? "Page Up" : "Page Down") << " over " << c.frames << " frames of "
+                << c.frameMs << " ms";
         }
     }
 }
@@ -253,9 +253,10 @@ TEST_F(GameEvents, TheOptionsMenuAndTheWindowsItMakesAreNoGameTime) {
     fakeTicks += 16;
     clockTick(frameClock, 0);
     const int32_t before = frameClock.nowMs;
-    const SDLKey keys[] = {SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
-                           SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_RETURN, SDLK_DOWN, SDLK_DOWN,
-                           SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_RETURN}; // Graphics, swap on, swap off, Back, Back
+    const SDLKey keys[] = {
+        SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN,   SDLK_DOWN, SDLK_DOWN,
+        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_RETURN, SDLK_DOWN, SDLK_DOWN,
+        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_RETURN}; // Graphics, swap on, swap off, Back, Back
     for (SDLKey key : keys) {
         SDL_Event down = keyEvent(SDL_KEYDOWN, key, 0);
         SDL_PushEvent(&down);

@@ -22,9 +22,10 @@ TEST(MenuLists, GraphicsLabelsNameEverySettingsState) {
                                         "Windowed", "Pretty", "Frames at Display Rate", "Back"}));
     settings.swapControl = 1, settings.smoothTerrain = -1, settings.hideFog = -1, settings.fullScreen = -1;
     settings.invertColours = -1, settings.frameCap = -1;
-    EXPECT_EQ(graphicsMenuList(settings).entries,
-              (std::vector<std::string>{"Graphics", "Frame/Refresh Synch", "Smooth Terrain", "Hide Fog of War",
-                                        "Full Screen", "Ugly", "Unlimited Frames", "Back"}));
+    EXPECT_EQ(
+        graphicsMenuList(settings).entries,
+        (std::vector<std::string>{"Graphics", "Frame/Refresh Synch", "Smooth Terrain", "Hide Fog of War",
+                                  "Full Screen", "Ugly", "Unlimited Frames", "Back"}));
     settings.frameCap = 30; // only a settings file gives one
     EXPECT_EQ(graphicsMenuList(settings).entries[6], "Frames Capped at 30");
 }

@@ -40,7 +40,8 @@ const MenuList mainMenu{{"~NameHere~", "New", "Load", "Multiplayer", "Campaign",
 
 // Only the lengths of the labels matter for the layout, so any seven-item list with the graphics title
 // and a long enough label stands in for the graphics menu at 800 x 600 (s = 2 for every state).
-const MenuList graphicsShape{{"Graphics", "Frame/Refresh Synch", "-", "-", "-", "-", "Frames at Display Rate", "Back"}};
+const MenuList graphicsShape{
+    {"Graphics", "Frame/Refresh Synch", "-", "-", "-", "-", "Frames at Display Rate", "Back"}};
 
 } // namespace
 

@@ -68,14 +68,18 @@ TEST(SettingsFile, TheFrameCapIsTheDisplaysRateUnlimitedOrANumber) {
         const char* value;
         int32_t cap;
         const char* written;
-    } cases[] = {{"display", 0, "display"}, {"Unlimited", -1, "unlimited"}, {"10", 10, "10"},
-                 {"144", 144, "144"},       {"1000", 1000, "1000"}};
+    } cases[] = {{"display", 0, "display"},
+                 {"Unlimited", -1, "unlimited"},
+                 {"10", 10, "10"},
+                 {"144", 144, "144"},
+                 {"1000", 1000, "1000"}};
     for (auto c : cases) {
         std::vector<std::string> messages;
         StoredSettings s = parseSettings(std::string("frame_cap = ") + c.value + "\n", messages);
         EXPECT_TRUE(messages.empty()) << c.value << ": " << messages[0];
         EXPECT_EQ(s.frameCap, c.cap) << c.value;
-        EXPECT_NE(serialiseSettings(s).find(std::string("frame_cap = ") + c.written + "\n"), std::string::npos)
+        EXPECT_NE(serialiseSettings(s).find(std::string("frame_cap = ") + c.written + "\n"),
+                  std::string::npos)
             << c.value;
     }
 }
