@@ -11,6 +11,9 @@ void initGame(Game& game) {
     initView(game.view);
     initOrders(game.orders);
     game.clock = FrameClock{};
+    game.pacing = FramePacing{};
+    game.pacing.displayHz = fallbackRefreshHz;
+    game.pacing.drawDue = -1;
     game.sim = Simulation{};
     game.sim.roster = UnitRoster{nullptr, -1};
     game.commands.clear();

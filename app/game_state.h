@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/clock.h"
+#include "app/frame_pacing.h"
 #include "app/game_files.h"
 #include "app/hud_input.h"
 #include "app/input.h"
@@ -45,6 +46,7 @@ struct Game {
     View view;
     OrderState orders;      // the armed move, the last order's markers, the drag's press
     FrameClock clock;
+    FramePacing pacing;     // the frame cap's deadlines and what the last frame drawn showed
     Simulation sim;         // the match: world, sight tree, units, ticks; owned: released by releaseGame
     std::vector<SimCommand> commands; // commands queued for their ticks, in the order given
     std::vector<uint64_t> tickHashes; // the state hash after each tick of the match, tick k at k - 1 (8 bytes

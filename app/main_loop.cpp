@@ -27,6 +27,23 @@
 // Inputs
 // ---------------------------------------------------------------------------------------------------
 
+// Whether the key event is the lift's binding: its key with its modifiers, Shift allowed besides as
+// the held lift allows it.
+static bool isLiftKey(const KeyBindings& keys, KeyAction lift, const InputEvent& in) {
+    const KeyBinding& b = keys.of[lift];
+    const int32_t held = bindingModifiers(in.modifiers);
+    return b.key > 0 && in.key == b.key && (held == b.modifiers || held == (b.modifiers | ShiftModifier));
+}
+
+// A press of Page Up or Page Down moves the view one whole layer at once; holding it goes on from
+// there, and its release rounds back towards that first layer (applyGameInput), so a tap moves
+// one layer either way and a hold of the same length as many layers up as down.
+static void liftOnPress(Game& game, const InputEvent& in) {
+    const KeyBindings& keys = game.settings.keys;
+    if (isLiftKey(keys, RaiseView, in)) game.view.viewOrigin.y += 1;
+    if (isLiftKey(keys, LowerView, in)) game.view.viewOrigin.y -= 1;
+}
+
 // A key press as the player's bindings read it: the options, a quick save or load, or during a drag the
 // pan keys moving the cursor layer. Lock keys count for nothing in a binding.
 static void applyGameKeyDown(Game& game, const InputEvent& in) {
@@ -55,6 +72,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
         break;
     }
     view.viewOrigin = floorOf(view.viewOrigin);
+    liftOnPress(game, in);
 }
 
 void applyGameInput(Game& game, const InputEvent& in) {
@@ -64,10 +82,13 @@ void applyGameInput(Game& game, const InputEvent& in) {
     case InputKind::KeyDown:
         applyGameKeyDown(game, in);
         break;
-    case InputKind::KeyUp:
+    case InputKind::KeyUp: { // a lowering ends on the layer above where it reached, as a raising below
+        const float y = view.viewOrigin.y;
         view.viewOrigin = floorOf(view.viewOrigin);
+        if (in.key > 0 && in.key == game.settings.keys.of[LowerView].key) view.viewOrigin.y = std::ceil(y);
         view.hoveredCell.y = std::floor(view.hoveredCell.y);
         break;
+    }
     case InputKind::ButtonDown:
         onMouseButtonDown(game, in.button);
         break;
@@ -108,7 +129,7 @@ void runNextTick(Game& game) {
     hearUnitSteps(game, events);
     for (const SimEvent& e : events)
         if (e.kind == SimEventKind::UnitStepped)
-            game.run.worldMeshDirty = -1; // moved vision changes the known world
+            game.run.worldMeshDirty = game.pacing.drawDue = -1; // moved vision changes the known world
 }
 
 // One accumulator: the match's last tick time, which the ticks move on by tickMs each until the next
@@ -119,17 +140,25 @@ void runDueTicks(Game& game) {
 
 // Every pending event is handled before the camera update, so each frame sees all input since the last.
 // A rebuild comes after the water animation, so the frame drawn right after one shows its water unshifted.
+// A round draws only when its picture would differ from the last one drawn (frameWanted), and then
+// sleeps until the frame cap's next deadline: right after the sleep come the inputs, so the frame that
+// shows them is the next thing done.
 void runFrame(Game& game) {
-    if (windowWithinGl(game.windowLimits)) { // checked again right before drawing: X resizes at any time
+    if (frameWanted(game) && windowWithinGl(game.windowLimits)) { // X resizes at any time
         drawFrame(game);
         swapWindowBuffers(game.windowLimits);
         reportGameFrame(game);
+        noteFrameDrawn(game);
     }
+    paceFrame(game);
     clockTick(game.clock, 0);
     animateWater(game.worldMesh, game.clock.nowMs);
 
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handleGameEvent(game, event);
+    while (SDL_PollEvent(&event)) {
+        handleGameEvent(game, event);
+        game.pacing.drawDue = -1; // an input may change anything drawn, and an expose asks for a picture
+    }
 
     updateCameraAndView(game);
     runDueTicks(game);
@@ -138,6 +167,7 @@ void runFrame(Game& game) {
         rebuildViewMesh(game);
         game.run.lastMeshBuildMs = game.clock.nowMs;
         game.run.worldMeshDirty = 0;
+        game.pacing.drawDue = -1;
     }
     autosaveWhenDue(game);
     updateAmbience(game);
@@ -156,6 +186,8 @@ static void returnFreedMemory() {
 
 void runFrameLoop(Game& game) {
     audioMenuClosed(); // the main menu's
+    // The game's first picture is drawn whatever the last one drawn before a load showed.
+    game.pacing.drawDue = -1;
     if (!game.run.quitRequested) runFrame(game);
     returnFreedMemory();
     while (!programEnding(game.run)) runFrame(game);

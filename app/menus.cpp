@@ -21,11 +21,18 @@ enum GraphicsItem {
     graphicsFog,
     graphicsFullScreen,
     graphicsInversion,
+    graphicsFrameCap,
     graphicsBack
 };
 
 const char* label(int32_t setting, const char* whenOff, const char* whenOn) {
     return setting ? whenOn : whenOff;
+}
+
+// A cap other than the display's rate comes from a settings file only.
+std::string frameCapLabel(int32_t frameCap) {
+    if (frameCap == 0) return "Frames at Display Rate";
+    return frameCap < 0 ? "Unlimited Frames" : "Frames Capped at " + std::to_string(frameCap);
 }
 
 } // namespace
@@ -49,7 +56,7 @@ MenuList graphicsMenuList(const Settings& s) {
                      label(s.smoothTerrain, "Blocky Terrain", "Smooth Terrain"),
                      label(s.hideFog, "Show Fog of War", "Hide Fog of War"),
                      label(s.fullScreen, "Windowed", "Full Screen"), label(s.invertColours, "Pretty", "Ugly"),
-                     "Back"}};
+                     frameCapLabel(s.frameCap), "Back"}};
 }
 
 MenuList withTrouble(const Game& game, MenuList list) {
@@ -102,6 +109,9 @@ void applyGraphicsChoice(Game& game, int32_t item) {
         break;
     case graphicsInversion:
         s.invertColours = ~s.invertColours;
+        break;
+    case graphicsFrameCap: // unlimited is for measuring; a file's own cap goes back to the display's
+        s.frameCap = s.frameCap == 0 ? -1 : 0;
         break;
     default:
         break;

@@ -19,17 +19,19 @@ struct Settings {
     int32_t hideFog;       // truth value: the world mesh leaves the Fog faces out
     int32_t fullScreen;    // 0 windowed, -1 full screen
     int32_t invertColours; // 0 or -1: every finished screen is XOR-ed with white
-    int32_t screenWidth;   // window width in pixels: requested, then what SDL granted
-    int32_t screenHeight;  // window height in pixels
-    SoundSettings sound;   // effects and ambience volumes, mute
-    KeyBindings keys;      // the key bound to each of the game's actions
+    int32_t frameCap; // frames a second at most: 0 the display's refresh rate, -1 unlimited, else that many
+    int32_t screenWidth;  // window width in pixels: requested, then what SDL granted
+    int32_t screenHeight; // window height in pixels
+    SoundSettings sound;  // effects and ambience volumes, mute
+    KeyBindings keys;     // the key bound to each of the game's actions
 };
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// The settings at program start: an 800 x 600 window, smooth terrain, everything else off.
+// The settings at program start: an 800 x 600 window, smooth terrain, frames at the display's rate,
+// everything else off.
 inline Settings startSettings() {
-    return Settings{0, -1, 0, 0, 0, 800, 600, defaultSoundSettings, defaultKeyBindings()};
+    return Settings{0, -1, 0, 0, 0, 0, 800, 600, defaultSoundSettings, defaultKeyBindings()};
 }

@@ -27,6 +27,7 @@ StoredSettings storedSettingsOf(const Settings& s, const StoredSettings& written
         stored.windowWidth = storableSide(s.screenWidth);
         stored.windowHeight = storableSide(s.screenHeight);
     }
+    stored.frameCap = s.frameCap;
     stored.keys = s.keys;
     stored.sound = s.sound;
     return stored;
@@ -41,6 +42,7 @@ void applyStoredSettings(Settings& s, const StoredSettings& stored) {
     s.invertColours = g.invertColours;
     s.screenWidth = stored.windowWidth;
     s.screenHeight = stored.windowHeight;
+    s.frameCap = stored.frameCap;
     s.keys = stored.keys;
     s.sound = stored.sound;
 }

@@ -54,6 +54,7 @@ std::string commonFields(const Game& game, const char* screen) {
     appendNumber(out, "h", s.screenHeight);
     appendNumber(out, "full", s.fullScreen);
     appendNumber(out, "swap", s.swapControl);
+    appendNumber(out, "cap", cappedFramesPerSecond(s.frameCap, game.pacing.displayHz));
     appendNumber(out, "smooth", s.smoothTerrain);
     appendNumber(out, "fog", s.hideFog);
     appendNumber(out, "invert", s.invertColours);

@@ -33,6 +33,8 @@ void initVideo(Game& game) {
     setWindowIcon("Icon.png");                                // before the mode too: a new window takes it
     setVideoMode((float)s.screenWidth, (float)s.screenHeight, s.fullScreen, s, game.windowLimits);
     keepGameOnLostDisplay(game); // SDL may have set Xlib's handler with the new window
+    game.pacing.displayHz = displayRefreshHz(); // a full-screen window may be on another display
+    game.pacing.drawDue = -1;
     SDL_WM_SetCaption("~NameHere~", "");
     setFixedGlState();
     setPerspective(s.screenWidth, s.screenHeight, nearPlane, farPlane);

@@ -1,9 +1,16 @@
 // The world mesh of the start view box: rebuild, normals and the water animation, each beside a
 // baseline that does the memory work of its output and nothing else.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "sim/exploration.h"
 #include "sim/grid.h"
@@ -119,6 +126,92 @@ static void BM_RebuildWorldMeshAndFogQuads_Baseline(benchmark::State& state) {
     BM_RebuildWorldMesh_Baseline(state);
 }
 BENCHMARK(BM_RebuildWorldMeshAndFogQuads_Baseline)->Apply(flagArguments);
+
+// ---------------------------------------------------------------------------------------------------
+// Rebuild on a busy machine
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+void pinEveryThread(const cpu_set_t& cores) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return;
+    while (const dirent* task = readdir(tasks))
+        if (const int id = std::atoi(task->d_name)) sched_setaffinity(id, sizeof cores, &cores);
+    closedir(tasks);
+}
+
+// Four cores of the process's own, each kept busy by a thread that spins at the benchmark's priority,
+// and every thread of the process (the build's helpers among them, and those started later) on those
+// four only while it lives: a machine loaded with other work, as a player's often is.
+struct BusyCores {
+    cpu_set_t before; // the process's cores
+    cpu_set_t four;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> loops;
+    bool ready = false; // false where the process has fewer than four cores
+
+    BusyCores() {
+        CPU_ZERO(&four);
+        if (sched_getaffinity(0, sizeof before, &before) != 0) return;
+        std::vector<int> picked;
+        for (int c = 0; c < CPU_SETSIZE && picked.size() < 4; ++c)
+            if (CPU_ISSET(c, &before)) picked.push_back(c), CPU_SET(c, &four);
+        if (picked.size() < 4) return;
+        pinEveryThread(four);
+        for (int core : picked)
+            loops.emplace_back([this, core] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(core, &one);
+                sched_setaffinity(0, sizeof one, &one);
+                volatile uint64_t turns = 0;
+                while (!stop.load(std::memory_order_relaxed)) turns = turns + 1;
+            });
+        ready = true;
+    }
+    ~BusyCores() {
+        stop = true;
+        for (std::thread& loop : loops) loop.join();
+        if (ready) pinEveryThread(before);
+    }
+};
+
+// The start box's rebuild in `parts` parts on the four busy cores, with the slowest rebuild as a counter:
+// a helper that loses its core must not hold the build up for the scheduler's time slice.
+void rebuildOnBusyCores(benchmark::State& state, int32_t parts) {
+    BusyCores busy;
+    if (!busy.ready) {
+        state.SkipWithError("fewer than four cores");
+        return;
+    }
+    StartMesh start(state);
+    start.mesh.build.parts = parts;
+    double worstMs = 0;
+    for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
+        rebuildWorldMesh(start.mesh, start.world, startBoxMin, startBoxMax);
+        benchmark::DoNotOptimize(start.mesh.mesh.vertices);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+        worstMs = std::max(worstMs, took.count());
+    }
+    meshCounters(state, start.mesh);
+    state.counters["worst ms"] = worstMs;
+}
+
+void busyArguments(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"smooth", "hideFog"})->Args({1, 0})->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+} // namespace
+
+// Four parts, each core shared with a busy loop: never slower than the one part beside it.
+static void BM_RebuildWorldMeshOnBusyCores(benchmark::State& state) { rebuildOnBusyCores(state, 4); }
+BENCHMARK(BM_RebuildWorldMeshOnBusyCores)->Apply(busyArguments);
+
+// The same build in one part on the calling thread, on the same busy cores.
+static void BM_RebuildWorldMeshOnBusyCores_Baseline(benchmark::State& state) { rebuildOnBusyCores(state, 1); }
+BENCHMARK(BM_RebuildWorldMeshOnBusyCores_Baseline)->Apply(busyArguments);
 
 // ---------------------------------------------------------------------------------------------------
 // Normals

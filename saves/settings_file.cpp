@@ -15,7 +15,7 @@ namespace {
 const char* const fileTitle = "# namehere settings: key = value; unknown keys are kept";
 const std::string keyPrefix = "key.";
 
-enum ValueKind { Truth, SwapFlag, Volume, WindowSide };
+enum ValueKind { Truth, SwapFlag, Volume, WindowSide, FrameCap };
 
 // One plain setting: its name in the file, what it holds and where it lives in the record.
 struct Field {
@@ -34,6 +34,7 @@ const Field fields[] = {
     {"invert_colours", Truth, nullptr, &GraphicsSettings::invertColours, nullptr},
     {"window_width", WindowSide, &StoredSettings::windowWidth, nullptr, nullptr},
     {"window_height", WindowSide, &StoredSettings::windowHeight, nullptr, nullptr},
+    {"frame_cap", FrameCap, &StoredSettings::frameCap, nullptr, nullptr},
     {"effects_volume", Volume, nullptr, nullptr, &SoundSettings::effectsVolume},
     {"ambience_volume", Volume, nullptr, nullptr, &SoundSettings::ambienceVolume},
     {"mute", Truth, nullptr, nullptr, &SoundSettings::muted},
@@ -89,12 +90,19 @@ bool readValue(ValueKind kind, const std::string& raw, int32_t& value) {
         return readWhole(text, 0, 100, value);
     case WindowSide:
         return readWhole(text, minWindowSide, maxWindowSide, value);
+    case FrameCap:
+        if (text == "display" || text == "unlimited") {
+            value = text == "display" ? 0 : -1;
+            return true;
+        }
+        return readWhole(text, minFrameCap, maxFrameCap, value);
     }
     return false;
 }
 
 std::string valueText(ValueKind kind, int32_t value) {
     if (kind == Truth || kind == SwapFlag) return value ? "on" : "off";
+    if (kind == FrameCap && value <= 0) return value == 0 ? "display" : "unlimited";
     return std::to_string(value);
 }
 
@@ -108,6 +116,9 @@ std::string expected(ValueKind kind) {
     case WindowSide:
         return "a whole number from " + std::to_string(minWindowSide) + " to " +
                std::to_string(maxWindowSide);
+    case FrameCap:
+        return "display, unlimited or a whole number from " + std::to_string(minFrameCap) + " to " +
+               std::to_string(maxFrameCap);
     }
     return "";
 }
@@ -234,6 +245,7 @@ StoredSettings defaultSettings() {
     s.graphics = {0, -1, 0, 0, 0};
     s.windowWidth = 800;
     s.windowHeight = 600;
+    s.frameCap = 0;
     s.keys = defaultKeyBindings();
     s.sound = defaultSoundSettings;
     s.leaveFileAsIs = 0;

@@ -21,6 +21,8 @@
 
 constexpr int32_t minWindowSide = 64;        // pixels, either side
 constexpr int32_t maxWindowSide = 16384;     // pixels
+constexpr int32_t minFrameCap = 10;          // frames a second a file may cap the game at, at least
+constexpr int32_t maxFrameCap = 1000;        // and at most
 constexpr size_t maxSettingsBytes = 1 << 20; // a larger file is not read: defaults and a message
 constexpr size_t maxSettingsMessages = 20;   // of one reading; the rest are counted in one line more
 
@@ -28,6 +30,8 @@ struct StoredSettings {
     GraphicsSettings graphics;
     int32_t windowWidth;  // pixels, minWindowSide..maxWindowSide
     int32_t windowHeight; // pixels
+    int32_t frameCap;     // frames a second at most: 0 the display's rate, -1 unlimited, else
+                          // minFrameCap..maxFrameCap
     KeyBindings keys;
     SoundSettings sound;
     std::vector<std::string> keptLines; // unknown keys, comments, unreadable lines: as read, in order, last
@@ -38,8 +42,8 @@ struct StoredSettings {
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Fastest FPS, smooth terrain, fog shown, windowed, pretty; 800 x 600; the default keys; volumes 80 and
-// 60, not muted.
+// Fastest FPS, smooth terrain, fog shown, windowed, pretty; 800 x 600; frames capped at the display's
+// rate; the default keys; volumes 80 and 60, not muted.
 StoredSettings defaultSettings();
 
 // Reads the text line by line: `key = value`, blank lines and `#` or `;` comments; a byte-order mark

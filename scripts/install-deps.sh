@@ -17,9 +17,9 @@ case "$set_name" in
 esac
 
 packages=(
-    # build: the game links SDL 1.2 (the compat layer), GL, GLU, libpng and X11
+    # build: the game links SDL 1.2 (the compat layer), GL, GLU, libpng and X11 with RandR
     g++ cmake make pkg-config
-    libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev libpng-dev libx11-dev
+    libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev libpng-dev libx11-dev libxrandr-dev
     # saves: zstd for the grids, zlib for checksums
     libzstd-dev zlib1g-dev
     # run: Mesa's software renderer

@@ -52,6 +52,19 @@ void drawWorldTranslucent(const WorldMesh& mesh) {
 // Water
 // ---------------------------------------------------------------------------------------------------
 
+// The texels of a tile along each side: the terrain atlas is 256 texels wide and 16 tiles.
+constexpr int32_t tileTexels = 16;
+
+int32_t waterAnimationStep(int32_t gameMs) {
+    const double a = (std::cos(gameMs / 800.0) + 1) / 2, b = (std::sin(gameMs / 800.0) + 1) / 2;
+    return (int32_t)std::floor(a * tileTexels) * (tileTexels + 1) + (int32_t)std::floor(b * tileTexels);
+}
+
+int32_t waterFaceCount(const WorldMesh& mesh) {
+    const int32_t faces = (mesh.mesh.indexHigh + 1) / 6;
+    return faces - mesh.opaqueFaceCount - mesh.fogFaceCount;
+}
+
 void animateWater(WorldMesh& mesh, int32_t gameMs) {
     double a = (std::cos(gameMs / 800.0) + 1) / 2;
     double b = (std::sin(gameMs / 800.0) + 1) / 2;

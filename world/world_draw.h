@@ -37,3 +37,11 @@ void drawFogQuads(const Mesh& quads);
 // Slides the texture window of every Water face round a slow circle (one turn in 1600 * pi ms) from
 // its water tile towards the tiles to its right and below; nothing else changes.
 void animateWater(WorldMesh& mesh, int32_t gameMs);
+
+// A number that changes exactly when animateWater's window at `gameMs` has moved into another whole
+// texel of the atlas along either axis: with nearest-texel sampling the water looks the same between
+// two changes, within a texel. It changes at most some 14 times a second.
+int32_t waterAnimationStep(int32_t gameMs);
+
+// The Water faces of the mesh: those between the opaque group and the fog.
+int32_t waterFaceCount(const WorldMesh& mesh);

@@ -74,6 +74,36 @@ TEST_F(GameEvents, ArrowsMoveTheCursorLayerOnlyDuringADrag) {
     EXPECT_EQ(std::floor(hoveredCell.y), 4); // the layer below 5
 }
 
+// Page Up and Page Down mirror each other: a tap (press and release in one batch of events, or with a
+// frame between) moves the view one layer, and a hold of the same frames as many layers up as down.
+TEST_F(GameEvents, PageUpAndPageDownMoveAsManyLayersForTapsAndHolds) {
+    struct Case {
+        int frames, frameMs; // frames drawn while the key is down, and the game ms of each
+        int layers;          // moved, up for Page Up and down for Page Down
+    } cases[] = {{0, 0, 1}, {1, 16, 1}, {3, 16, 1}, {5, 40, 4}, {10, 55, 9}};
+    makeKnownWorld(game.sim.world, 64, 64, 60); // room above and below the start layer
+    frameClock.tickSource = readFakeTicks;
+    for (const Case& c : cases) {
+        for (int direction : {1, -1}) {
+            const SDLKey key = direction > 0 ? SDLK_PAGEUP : SDLK_PAGEDOWN;
+            viewOrigin = Vector3(20, 20, 20);
+            viewBox = viewBoxAt(viewOrigin);
+            fakeTicks = 1000;
+            clockStart(frameClock);
+            handleGameEvent(game, keyEvent(SDL_KEYDOWN, key, 0));
+            for (int frame = 0; frame < c.frames; ++frame) {
+                fakeTicks += (uint32_t)c.frameMs;
+                clockTick(frameClock, 0);
+                updateCameraAndView(game);
+            }
+            handleGameEvent(game, keyEvent(SDL_KEYUP, key, 0));
+            EXPECT_EQ(viewOrigin.y, 20 + direction * c.layers)
+                << (direction > 0 ? "Page Up" : "Page Down") << " over " << c.frames << " frames of "
+                << c.frameMs << " ms";
+        }
+    }
+}
+
 TEST_F(GameEvents, MotionQuitAndResize) {
     SDL_Event motion = {};
     motion.type = SDL_MOUSEMOTION;
@@ -224,9 +254,10 @@ TEST_F(GameEvents, TheOptionsMenuAndTheWindowsItMakesAreNoGameTime) {
     fakeTicks += 16;
     clockTick(frameClock, 0);
     const int32_t before = frameClock.nowMs;
-    const SDLKey keys[] = {SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
-                           SDLK_DOWN,   SDLK_RETURN, SDLK_DOWN,   SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
-                           SDLK_RETURN}; // Graphics, swap on, swap off, Back, Back
+    const SDLKey keys[] = {
+        SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN,   SDLK_DOWN, SDLK_DOWN,
+        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_RETURN, SDLK_DOWN, SDLK_DOWN,
+        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_RETURN}; // Graphics, swap on, swap off, Back, Back
     for (SDLKey key : keys) {
         SDL_Event down = keyEvent(SDL_KEYDOWN, key, 0);
         SDL_PushEvent(&down);

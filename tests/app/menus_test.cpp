@@ -19,12 +19,15 @@ TEST(MenuLists, GraphicsLabelsNameEverySettingsState) {
     Settings settings{};
     EXPECT_EQ(graphicsMenuList(settings).entries,
               (std::vector<std::string>{"Graphics", "Fastest FPS", "Blocky Terrain", "Show Fog of War",
-                                        "Windowed", "Pretty", "Back"}));
+                                        "Windowed", "Pretty", "Frames at Display Rate", "Back"}));
     settings.swapControl = 1, settings.smoothTerrain = -1, settings.hideFog = -1, settings.fullScreen = -1;
-    settings.invertColours = -1;
-    EXPECT_EQ(graphicsMenuList(settings).entries,
-              (std::vector<std::string>{"Graphics", "Frame/Refresh Synch", "Smooth Terrain",
-                                        "Hide Fog of War", "Full Screen", "Ugly", "Back"}));
+    settings.invertColours = -1, settings.frameCap = -1;
+    EXPECT_EQ(
+        graphicsMenuList(settings).entries,
+        (std::vector<std::string>{"Graphics", "Frame/Refresh Synch", "Smooth Terrain", "Hide Fog of War",
+                                  "Full Screen", "Ugly", "Unlimited Frames", "Back"}));
+    settings.frameCap = 30; // only a settings file gives one
+    EXPECT_EQ(graphicsMenuList(settings).entries[6], "Frames Capped at 30");
 }
 
 // The terrain and fog entries change the settings and rebuild the world's view-box mesh from them; a
@@ -61,4 +64,16 @@ TEST_F(GraphicsChoices, InversionFlipsAndFlipsBack) {
     EXPECT_EQ(game.settings.invertColours, -1);
     applyGraphicsChoice(game, 5);
     EXPECT_EQ(game.settings.invertColours, 0);
+}
+
+// The entry goes between the display's rate and unlimited; a file's own cap goes to the display's rate.
+TEST_F(GraphicsChoices, TheFrameCapGoesBetweenTheDisplaysRateAndUnlimited) {
+    struct Case {
+        int32_t before, after;
+    } cases[] = {{0, -1}, {-1, 0}, {30, 0}};
+    for (auto c : cases) {
+        game.settings.frameCap = c.before;
+        applyGraphicsChoice(game, 6);
+        EXPECT_EQ(game.settings.frameCap, c.after) << c.before;
+    }
 }

@@ -38,9 +38,10 @@ const int frameSlack = 10;
 
 const MenuList mainMenu{{"~NameHere~", "New", "Load", "Multiplayer", "Campaign", "Options", "Quit"}};
 
-// Only the lengths of the labels matter for the layout, so any six-item list with the graphics title
+// Only the lengths of the labels matter for the layout, so any seven-item list with the graphics title
 // and a long enough label stands in for the graphics menu at 800 x 600 (s = 2 for every state).
-const MenuList graphicsShape{{"Graphics", "Frame/Refresh Synch", "-", "-", "-", "-", "Back"}};
+const MenuList graphicsShape{
+    {"Graphics", "Frame/Refresh Synch", "-", "-", "-", "-", "Frames at Display Rate", "Back"}};
 
 } // namespace
 
@@ -103,17 +104,18 @@ TEST_F(MenuSession, EveryGraphicsToggleFollowsFromTheKeyboard) {
     const int mainTitle = titleTop(menu());
     keys("Down Down Down Down Return"); // "Options"
     awaitMenu("Options", 1);
-    EXPECT_LT(titleTop(menu()), mainTitle); // seven items: the block starts higher
-    keys("Return");                         // "Graphics"
+    const int optionsTitle = titleTop(menu());
+    EXPECT_LT(optionsTitle, mainTitle); // seven items: the block starts higher
+    keys("Return");                     // "Graphics"
     awaitMenu("Graphics", 1);
     const MenuLayout layout = layOutMenu(graphicsShape, 800, 600);
     Picture off = menu();
     savePicture(off, "e2e-graphics-menu");
-    EXPECT_EQ(titleTop(off), mainTitle); // six items again
+    EXPECT_EQ(titleTop(off), optionsTitle); // seven items too
 
     // Item by item: its label changes length by this many characters, and back when chosen again; the
     // setting it names is stored as the value given (SDL's swap control takes 0 or 1, the game's own
-    // flags are 0 or -1).
+    // flags are 0 or -1; the frame cap is reported as the frames a second it holds to, 0 for none).
     struct Toggle {
         int item, lengthChange;
         const char* name;
@@ -122,7 +124,8 @@ TEST_F(MenuSession, EveryGraphicsToggleFollowsFromTheKeyboard) {
     } toggles[] = {{1, 19 - 11, "swap", "swap", "1"},
                    {2, 0, "terrain", "smooth", "0"},
                    {3, 0, "fog", "fog", "-1"},
-                   {5, 4 - 6, "ugly", "invert", "-1"}};
+                   {5, 4 - 6, "ugly", "invert", "-1"},
+                   {6, 16 - 22, "unlimited", "cap", "0"}};
     const FrameReport first = drawn();
     for (const Toggle& t : toggles) {
         const std::string initial = first.text(t.setting);

@@ -25,6 +25,7 @@ StoredSettings changedSettings() {
     s.graphics = {1, 0, -1, -1, -1};
     s.windowWidth = 1280;
     s.windowHeight = 720;
+    s.frameCap = -1;
     s.sound = {0, 100, -1};
     bindKey(s.keys, QuickSave, KeyBinding{SDLK_F9, 0});
     bindKey(s.keys, MoveCommand, KeyBinding{SDLK_KP_PLUS, ShiftModifier});
@@ -40,6 +41,7 @@ TEST(SettingsFile, DefaultsAreTheGamesStartValues) {
     EXPECT_EQ(s.graphics.invertColours, 0);
     EXPECT_EQ(s.windowWidth, 800);
     EXPECT_EQ(s.windowHeight, 600);
+    EXPECT_EQ(s.frameCap, 0); // the display's rate
     std::vector<std::string> messages;
     expectSameSettings(parseSettings("", messages), s);
     expectSameSettings(loadSettingsFile("/nonexistent/namehere/settings.ini", messages), s);
@@ -54,9 +56,32 @@ TEST(SettingsFile, RoundTripsEverySetting) {
     expectSameSettings(back, s);
     EXPECT_EQ(back.graphics.swapControl, 1);
     EXPECT_EQ(back.graphics.invertColours, -1);
+    EXPECT_EQ(back.frameCap, -1);
     EXPECT_EQ(back.sound.muted, -1);
     EXPECT_EQ(back.keys.of[QuickLoad].key, SDLK_F5);
     EXPECT_EQ(back.keys.of[MoveCommand].modifiers, ShiftModifier);
+}
+
+// The cap's three forms read back as they were written, in any case.
+TEST(SettingsFile, TheFrameCapIsTheDisplaysRateUnlimitedOrANumber) {
+    struct Case {
+        const char* value;
+        int32_t cap;
+        const char* written;
+    } cases[] = {{"display", 0, "display"},
+                 {"Unlimited", -1, "unlimited"},
+                 {"10", 10, "10"},
+                 {"144", 144, "144"},
+                 {"1000", 1000, "1000"}};
+    for (auto c : cases) {
+        std::vector<std::string> messages;
+        StoredSettings s = parseSettings(std::string("frame_cap = ") + c.value + "\n", messages);
+        EXPECT_TRUE(messages.empty()) << c.value << ": " << messages[0];
+        EXPECT_EQ(s.frameCap, c.cap) << c.value;
+        EXPECT_NE(serialiseSettings(s).find(std::string("frame_cap = ") + c.written + "\n"),
+                  std::string::npos)
+            << c.value;
+    }
 }
 
 TEST(SettingsFile, KeepsUnknownKeysAndComments) {
@@ -87,6 +112,10 @@ TEST(SettingsFile, BadValuesFallBackWithAMessage) {
         {"window_height =", "window_height", "window_height = 600"},
         {"hide_fog = maybe", "hide_fog", "hide_fog = off"},
         {"smooth_terrain = 2", "smooth_terrain", "smooth_terrain = on"},
+        {"frame_cap = 9", "frame_cap", "frame_cap = display"},
+        {"frame_cap = 1001", "frame_cap", "frame_cap = display"},
+        {"frame_cap = -1", "frame_cap", "frame_cap = display"},
+        {"frame_cap = vsync", "frame_cap", "frame_cap = display"},
         {"effects_volume = 101", "effects_volume", "effects_volume = 80"},
         {"ambience_volume = 5.5", "ambience_volume", "ambience_volume = 60"},
         {"mute = \xff", "mute", "mute = off"},

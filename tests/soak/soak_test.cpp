@@ -134,11 +134,11 @@ class InputStorm {
             steps.push_back({"key Return", "Options", 4}); // Back: the Sound entry framed
             steps.push_back({downs(2), "Options", 6});
         } else if (route == 1) { // graphics: one toggle, then Back
-            int item = between(1, 5);
+            int item = between(1, 6);
             steps.push_back({"key Return", "Graphics", 1});
             if (item > 1) steps.push_back({downs(item - 1), "Graphics", item});
             steps.push_back({"key Return", "Graphics", item});
-            steps.push_back({downs(6 - item), "Graphics", 6});
+            steps.push_back({downs(7 - item), "Graphics", 7});
             steps.push_back({"key Return", "Options", 1}); // Back: Graphics framed
             steps.push_back({downs(5), "Options", 6});
         } else {

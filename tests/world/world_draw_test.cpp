@@ -2,8 +2,11 @@
 #include "world/world_draw.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "sim/grid.h"
@@ -69,6 +72,57 @@ TEST_F(Pond, AtTimeZeroWaterShowsTheTileOneToTheRightAndHalfDown) {
         animateWater(mesh, 1257);
         expectWaterWindow(before, (std::cos(1257 / 800.0) + 1) / 2, (std::sin(1257 / 800.0) + 1) / 2);
     }
+}
+
+// The water faces are counted with and without the fog after them, and none in a mesh without water.
+TEST_F(Pond, CountsItsWaterFaces) {
+    for (int hide : {0, -1}) {
+        mesh.hideFog = hide;
+        rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
+        EXPECT_EQ(waterFaceCount(mesh), 16) << "the pond's tops, hideFog " << hide; // sides meet grass
+    }
+    for (int x = 5; x <= 8; ++x)
+        for (int z = 5; z <= 8; ++z) setKnown(knownTestWorld(), x, 2, z, Grass);
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
+    EXPECT_EQ(waterFaceCount(mesh), 0);
+    WorldMesh empty;
+    constructWorldMesh(empty);
+    EXPECT_EQ(waterFaceCount(empty), 0);
+    destroyWorldMesh(empty);
+}
+
+// Over a whole turn, ms by ms: while the step stays the same the water's window has moved less than a
+// texel (1/256 of the atlas) from where it was when the step last changed, so a frame drawn at each change
+// misses no texel's move; and it changes no more often than that, some 14 times a second at most.
+TEST_F(Pond, TheWaterStepChangesWithEveryTexelTheWindowMoves) {
+    rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
+    int r = 0; // the first vertex of the first water face
+    for (int i = 0; i < mesh.faceRecordCount && mesh.faceRecords[i].code != Water; ++i)
+        r += 4 * mesh.faceRecords[i].faceCount;
+    auto window = [&](int32_t ms) {
+        animateWater(mesh, ms);
+        return std::make_pair(mesh.mesh.vertices[r].u * 256.0, mesh.mesh.vertices[r].v * 256.0);
+    };
+    int32_t changedAt = 0, changes = 0, inLastSecond = 0, mostInASecond = 0;
+    std::vector<int32_t> changeTimes;
+    auto last = window(0);
+    for (int32_t ms = 1; ms <= 5027; ++ms) { // 1600 * pi: one turn
+        const auto now = window(ms);
+        if (waterAnimationStep(ms) != waterAnimationStep(changedAt)) {
+            changedAt = ms, last = now, ++changes;
+            changeTimes.push_back(ms);
+            continue;
+        }
+        EXPECT_LT(std::fabs(now.first - last.first), 1.0 + 1e-3) << ms << " ms, since " << changedAt;
+        EXPECT_LT(std::fabs(now.second - last.second), 1.0 + 1e-3) << ms << " ms, since " << changedAt;
+    }
+    for (size_t i = 0, j = 0; i < changeTimes.size(); ++i) {
+        while (changeTimes[i] - changeTimes[j] >= 1000) ++j;
+        inLastSecond = (int32_t)(i - j + 1);
+        mostInASecond = std::max(mostInASecond, inLastSecond);
+    }
+    EXPECT_GE(changes, 2 * 2 * 16 - 4) << "each axis crosses its 16 texels twice a turn";
+    EXPECT_LE(mostInASecond, 15);
 }
 
 TEST_F(Pond, LeavesEmptyMeshesAlone) {
