@@ -49,7 +49,8 @@ inline SavedGame fuzzSeedGame(const World& world, bool withUnits) {
                       {-0.7071068f, 0, 0.7071068f}, {0.3535534f, 0.8660254f, 0.3535534f}};
     s.viewOrigin = Vector3(1.5f, -19, 2.25f);
     s.viewMin = Vector3(1, 1, 2);
-    s.graphics = {1, -1, 0, 0, -1};
+    s.tick = 1300;
+    s.tickTimeMs = 65000;
     if (withUnits) {
         Unit walker{}, idle{};
         walker.boxSize = idle.boxSize = Cell(1, 2, 1);

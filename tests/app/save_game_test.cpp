@@ -22,6 +22,8 @@
 #include "sim/exploration.h"
 #include "sim/order_targets.h"
 #include "sim/path_finding.h"
+#include "sim/simulation.h"
+#include "sim/state_hash.h"
 #include "sim/terrain.h"
 #include "tests/app/game_fixture.h"
 #include "tests/support/private_folders.h"
@@ -112,6 +114,7 @@ class SavedGameTest : public GameTest {
         frameClock.tickSource = readFakeTicks;
         fakeTicks = 5000;
         clockStartAt(frameClock, 2000);
+        startSimulationAt(game.sim, 2100); // 42 ticks would have run by then; these start counting there
         fakeTicks += 123;
         clockTick(frameClock, 0);
     }
@@ -410,6 +413,7 @@ TEST_F(SavedGameTest, ALoadTakesBackTheOrdersGivenAfterTheSave) {
 // autosave after it comes five minutes later, across the wrap.
 TEST_F(SavedGameTest, AGameTimePastTheWrapIsSavedAsTheClockHasIt) {
     clockStartAt(frameClock, INT32_MAX - 100);
+    startSimulationAt(game.sim, INT32_MAX - 120); // the ticks keep up with the clock, across the wrap too
     fakeTicks += 300;
     clockTick(frameClock, 0);
     ASSERT_LT(frameClock.nowMs, 0) << "the clock wrapped";
