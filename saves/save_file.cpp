@@ -280,11 +280,12 @@ bool readUnitV1(ByteReader& r, const WorldIdentity& id, Unit& u, int32_t& select
     u.previousPosition = cellOf(previousPosition);
     u.boxSize = cellOf(boxSize);
     ok = ok && unitNumbersOk(u);
-    // An idle unit's waypoint 0 may be anything it was made with (zero for the starting units).
+    // An idle unit's waypoint 0 may be anything it was made with (zero for the starting units); one
+    // outside the world and its ring stands for zero, as version 2 holds only those.
     for (int32_t i = 0; ok && i <= u.pathLast; i++) {
         const Vector3 waypoint = r.vec();
         ok = !r.failed && (u.pathLast == 0 ? finite(waypoint) : cellWithin(waypoint, id, 1, 0));
-        u.waypoints[i] = cellOf(waypoint);
+        u.waypoints[i] = u.pathLast > 0 || cellWithin(waypoint, id, 0, 1) ? cellOf(waypoint) : Cell{};
     }
     if (!ok && !r.failed) message = "a unit in the save is damaged";
     return ok;
