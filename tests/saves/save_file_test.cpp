@@ -27,6 +27,16 @@ void expectSameGame(const SavedGame& a, const SavedGame& b) {
     ASSERT_EQ(s.units.size(), t.units.size());
     for (size_t i = 0; i < s.units.size(); i++)
         EXPECT_EQ(std::memcmp(&s.units[i], &t.units[i], sizeof(Unit)), 0) << "unit " << i;
+    auto flag = [](const SavedState& x, size_t i) { return i < x.selected.size() ? x.selected[i] : 0; };
+    for (size_t i = 0; i < s.units.size() && i < t.units.size(); i++)
+        EXPECT_EQ(flag(s, i), flag(t, i)) << "selection of unit " << i + 1;
+    ASSERT_EQ(s.commands.size(), t.commands.size());
+    for (size_t i = 0; i < s.commands.size(); i++) {
+        const SimCommand &c = s.commands[i], &d = t.commands[i];
+        EXPECT_TRUE(c.tick == d.tick && c.side == d.side && c.kind == d.kind && c.units == d.units &&
+                    c.target == d.target)
+            << "command " << i;
+    }
     EXPECT_TRUE(a.knownCells == b.knownCells);
     EXPECT_TRUE(a.visitCells == b.visitCells);
 }
@@ -296,6 +306,14 @@ TEST(SaveFile, ReadsAVersionOneSave) {
     SavedGame back;
     ASSERT_TRUE(decodeSave(rewritten.data(), rewritten.size(), nullptr, back, message)) << message;
     expectSameGame(game, back);
+
+    // Past the clock's wrap the last whole tick still lies before the saved time.
+    std::vector<uint8_t> wrapped = bytes;
+    putU32(wrapped, 24, (uint32_t)-1999999977);
+    resealHeader(wrapped);
+    SavedGame late;
+    ASSERT_TRUE(decodeSave(wrapped.data(), wrapped.size(), nullptr, late, message)) << message;
+    EXPECT_EQ(late.state.tickTimeMs, -2000000000);
 
     std::vector<uint8_t> odd = bytes;
     putU32(odd, saveHeaderBytes + 7 * 12, 7); // a swap control no setting allows
