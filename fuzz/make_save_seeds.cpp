@@ -144,10 +144,9 @@ bool writeSaveSeeds(const std::string& folder) {
         const char* name;
         size_t at;
         uint32_t value;
-    } forgeries[] = {{"columns", 28, 65534}, {"height", 36, 0xFFFFFFFFu}, {"version", 8, 3},
-                     {"version_zero", 8, 0},
-                     {"state_size", 64, 0x7FFFFFFFu}, {"grid_size", 88, 1u << 30}, {"reserved", 76, 1},
-                     {"wrapped_time", 24, 0x80000005u}};
+    } forgeries[] = {{"columns", 28, 65534}, {"height", 36, 0xFFFFFFFFu},      {"version", 8, 3},
+                     {"version_zero", 8, 0}, {"state_size", 64, 0x7FFFFFFFu},  {"grid_size", 88, 1u << 30},
+                     {"reserved", 76, 1},    {"wrapped_time", 24, 0x80000005u}};
     for (const auto& f : forgeries) {
         std::vector<uint8_t> forged = whole;
         putU32(forged, f.at, f.value);
@@ -165,7 +164,8 @@ bool writeSaveSeeds(const std::string& folder) {
         {"skewed_camera", [](SavedGame& g) { g.state.camera.up = g.state.camera.forward; }},
         {"view_below_lowest", [](SavedGame& g) { g.state.viewOrigin.y = -20; }},
         {"view_box_beyond", [](SavedGame& g) { g.state.viewMin.x = 4; }},
-        {"view_at_top", [](SavedGame& g) {
+        {"view_at_top",
+         [](SavedGame& g) {
              g.state.viewOrigin = Vector3(3, 4, 3);
              g.state.viewMin = Vector3(3, 4, 3);
          }},
@@ -173,11 +173,13 @@ bool writeSaveSeeds(const std::string& folder) {
         {"unit_in_air", [](SavedGame& g) { g.state.units[1].position = Cell(30, 9, 30); }},
         {"two_in_one_cell", [](SavedGame& g) { g.state.units.push_back(g.state.units[1]); }},
         {"path_jumps", [](SavedGame& g) { g.state.units[0].waypoints[2] = Cell(60, 4, 60); }},
-        {"no_viewer", [](SavedGame& g) {
+        {"no_viewer",
+         [](SavedGame& g) {
              for (uint8_t& v : g.visitCells) v = 0;
          }},
         {"small_world", [](SavedGame& g) { g.state.world.sizeX = 60; }},
-        {"wrapped_time", [](SavedGame& g) {
+        {"wrapped_time",
+         [](SavedGame& g) {
              g.state.gameTimeMs = -2000000000;
              g.state.tickTimeMs = -2000000000;
          }},
@@ -187,7 +189,10 @@ bool writeSaveSeeds(const std::string& folder) {
         {"patrol_ended", [](SavedGame& g) { g.state.units[0].patrolling = 0; }},
         {"command_past", [](SavedGame& g) { g.state.commands[0].tick = g.state.tick; }},
         {"command_foreign", [](SavedGame& g) { g.state.commands[0].units = {2}; }},
-        {"command_twice", [](SavedGame& g) { g.state.commands[0].units = {1, 1}; }},
+        {"command_twice",
+         [](SavedGame& g) {
+             g.state.commands[0].units = {1, 1};
+         }},
         {"command_off_world", [](SavedGame& g) { g.state.commands[0].target = Cell(90, 4, 4); }},
         {"no_commands", [](SavedGame& g) { g.state.commands.clear(); }},
     };

@@ -74,7 +74,8 @@ inline SavedGame fuzzSeedGame(const World& world, bool withUnits) {
         idle.side = 1;
         s.units = {walker, idle};
         s.selected = {-1, 0};
-        s.commands = {{1301, 0, CommandKind::Move, {1}, Cell(30, 4, 33)}, {1302, 1, CommandKind::Stop, {2}, Cell{}}};
+        s.commands = {{1301, 0, CommandKind::Move, {1}, Cell(30, 4, 33)},
+                      {1302, 1, CommandKind::Stop, {2}, Cell{}}};
     }
     const size_t bytes = (size_t)saveGridBytes(s.world);
     g.knownCells.resize(bytes);

@@ -157,13 +157,20 @@ bool unitsOk(const SavedState& s, const World& world, const uint8_t* knownCodes,
 // Why the simulation would refuse a command, in the words of a message.
 const char* refusalText(Refusal refusal) {
     switch (refusal) {
-    case Refusal::UnknownSide: return "is given by no side";
-    case Refusal::UnknownKind: return "is of no kind the game knows";
-    case Refusal::NoUnits: return "names no unit";
-    case Refusal::UnknownUnit: return "names a unit that is not in the save, or one twice";
-    case Refusal::ForeignUnit: return "names a unit of another side";
-    case Refusal::BadTarget: return "is sent outside the world";
-    default: return "cannot be carried out";
+    case Refusal::UnknownSide:
+        return "is given by no side";
+    case Refusal::UnknownKind:
+        return "is of no kind the game knows";
+    case Refusal::NoUnits:
+        return "names no unit";
+    case Refusal::UnknownUnit:
+        return "names a unit that is not in the save, or one twice";
+    case Refusal::ForeignUnit:
+        return "names a unit of another side";
+    case Refusal::BadTarget:
+        return "is sent outside the world";
+    default:
+        return "cannot be carried out";
     }
 }
 

@@ -149,7 +149,8 @@ void writeState(ByteWriter& w, const SavedState& s) {
     for (size_t k = 0; k < s.units.size(); k++) {
         const Unit& u = s.units[k];
         const int32_t selected = k < s.selected.size() ? s.selected[k] : 0;
-        for (const Cell* c : {&u.position, &u.previousPosition, &u.boxSize, &u.patrolEnds[0], &u.patrolEnds[1]})
+        for (const Cell* c :
+             {&u.position, &u.previousPosition, &u.boxSize, &u.patrolEnds[0], &u.patrolEnds[1]})
             w.cell(*c);
         for (int32_t v : {u.waypointIndex, u.pathLast, u.stepStartMs, u.stepEndMs, u.meshIndex, selected,
                           u.health, u.maxHealth, u.side, u.patrolling})
@@ -303,7 +304,8 @@ bool readUnitV2(ByteReader& r, const WorldIdentity& id, Unit& u, int32_t& select
     if (r.failed) return false;
     bool ok = cellWithin(u.position, id, 1, 0) && cellWithin(u.previousPosition, id, 0, 1) &&
               cellWithin(u.patrolEnds[0], id, 0, 1) && cellWithin(u.patrolEnds[1], id, 0, 1) &&
-              unitNumbersOk(u) && u.side >= 0 && u.side < sideCount && (u.patrolling == 0 || u.patrolling == -1);
+              unitNumbersOk(u) && u.side >= 0 && u.side < sideCount &&
+              (u.patrolling == 0 || u.patrolling == -1);
     // An idle unit's waypoint 0 is where its last path began, or zero for a unit never sent.
     for (int32_t i = 0; ok && i <= u.pathLast; i++) {
         u.waypoints[i] = r.cell();
@@ -339,7 +341,8 @@ bool readCommands(ByteReader& r, std::vector<SimCommand>& commands, std::string&
 }
 
 // The units of either version: a count, then each record.
-bool readUnits(ByteReader& r, uint32_t version, const WorldIdentity& id, SavedState& s, std::string& message) {
+bool readUnits(ByteReader& r, uint32_t version, const WorldIdentity& id, SavedState& s,
+               std::string& message) {
     const uint32_t count = r.u32();
     if (!r.failed && count > maxSavedUnits) {
         message = "the save holds too many units";

@@ -37,7 +37,7 @@
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-constexpr uint32_t saveFormatVersion = 2;  // the version written; 1 and 2 are read
+constexpr uint32_t saveFormatVersion = 2; // the version written; 1 and 2 are read
 constexpr size_t saveHeaderBytes = 132;
 constexpr uint64_t maxSaveGridBytes = 64ull << 20;  // per grid; the game's world is 44,212,392 bytes
 constexpr uint64_t maxSaveStateBytes = 16ull << 20; // the plain section: 1024 units with full paths fit
@@ -62,14 +62,14 @@ struct GraphicsSettings {
 // Everything a save holds besides the two grids.
 struct SavedState {
     WorldIdentity world;
-    int64_t savedAtSeconds; // wall-clock date of the save, seconds since 1970 (UTC)
-    int32_t gameTimeMs;     // the clock's nowMs, negative once it has wrapped (after 2^31 ms)
+    int64_t savedAtSeconds = 0; // wall-clock date of the save, seconds since 1970 (UTC)
+    int32_t gameTimeMs = 0;     // the clock's nowMs, negative once it has wrapped (after 2^31 ms)
     Camera camera;          // view-box coordinates, as the game keeps it
     Vector3 viewMin;        // the view box's min corner, world cells, whole numbers within 1..n
     Vector3 viewOrigin;     // the requested, fractional min corner that keys and drags move
-    int32_t tick;           // Simulation::tick: ticks run in the match
-    int32_t tickTimeMs;     // Simulation::timeMs: game time of the last tick, at or before gameTimeMs
-    std::vector<Unit> units; // roster slots 1..last in order (unit id = index + 1), at most 1024
+    int32_t tick = 0;       // Simulation::tick: ticks run in the match
+    int32_t tickTimeMs = 0; // Simulation::timeMs: game time of the last tick, at or before gameTimeMs
+    std::vector<Unit> units;       // roster slots 1..last in order (unit id = index + 1), at most 1024
     std::vector<int32_t> selected; // per unit of `units`, the player's selection flag, written with the unit;
                                    // missing entries are written as 0
     std::vector<SimCommand> commands; // queued for ticks after `tick`, in the order given

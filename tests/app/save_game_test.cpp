@@ -40,7 +40,9 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 }
 
 // The version-1 save kept as test data (see tests/saves/save_fixture.h).
-std::vector<uint8_t> versionOneFile() { return fileBytes(std::string(SOURCE_DIR) + "/tests/saves/version1_small.save"); }
+std::vector<uint8_t> versionOneFile() {
+    return fileBytes(std::string(SOURCE_DIR) + "/tests/saves/version1_small.save");
+}
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -499,7 +501,10 @@ TEST_F(SavedGameTest, APatrolSavedMidWayGoesOnAfterTheLoadTickForTick) {
     playTicks(12);
     ASSERT_EQ(unitRoster.slots[2].patrolling, -1);
     ASSERT_GT(unitRoster.slots[2].pathLast, 0) << "the patrol is on its way";
-    game.commands.push_back({game.sim.tick + 3, playerSide, CommandKind::Move, {1},
+    game.commands.push_back({game.sim.tick + 3,
+                             playerSide,
+                             CommandKind::Move,
+                             {1},
                              fewColumnsOn(w, unitRoster.slots[1].position, -2)});
     const uint64_t savedHash = stateHash(game.sim);
     ASSERT_TRUE(saveGameAs(game, quicksaveName));

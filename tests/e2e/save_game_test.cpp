@@ -137,14 +137,16 @@ TEST_F(SavedGameSession, APatrolSavedOnItsWayGoesOnAfterTheLoad) {
     ASSERT_EQ(saved.patrolling, -1) << "the save does not hold the patrol";
     ASSERT_GT(saved.pathLast, 0) << "the save was made before the patrol set out or after it ended";
 
-    await([&](const FrameReport& r) { return r.number("time") > quick.state.gameTimeMs + 400; }, "0.4 s more");
+    await([&](const FrameReport& r) { return r.number("time") > quick.state.gameTimeMs + 400; },
+          "0.4 s more");
     xdotool(server, "key F9");
-    const FrameReport loaded =
-        await([&](const FrameReport& r) { return r.number("time") < quick.state.gameTimeMs + 200; }, "the load");
+    const FrameReport loaded = await(
+        [&](const FrameReport& r) { return r.number("time") < quick.state.gameTimeMs + 200; }, "the load");
     ASSERT_GT(loaded.frame, 0) << "the quick load did not happen";
-    ASSERT_GT(await([&](const FrameReport& r) { return unitCell(r, 1) == end; }, "unit 1 at the far end").frame,
-              0);
-    EXPECT_GT(await([&](const FrameReport& r) { return unitCell(r, 1) == home; }, "unit 1 back home").frame, 0)
+    ASSERT_GT(
+        await([&](const FrameReport& r) { return unitCell(r, 1) == end; }, "unit 1 at the far end").frame, 0);
+    EXPECT_GT(await([&](const FrameReport& r) { return unitCell(r, 1) == home; }, "unit 1 back home").frame,
+              0)
         << "the patrol ended at the load";
     mouseTo({400, 20});
     EXPECT_EQ(closeAndWait(), 0);

@@ -53,7 +53,8 @@ inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     b.patrolEnds[1] = Cell(9, 3, 2); // from a patrol it has ended: kept, and read by the state hash
     s.units = {a, b};
     s.selected = {-1, 0};
-    s.commands = {{2470, 0, CommandKind::Patrol, {2}, Cell(30, 6, 31)}, {2471, 1, CommandKind::Stop, {1}, Cell{}}};
+    s.commands = {{2470, 0, CommandKind::Patrol, {2}, Cell(30, 6, 31)},
+                  {2471, 1, CommandKind::Stop, {1}, Cell{}}};
     size_t bytes = (size_t)saveGridBytes(s.world);
     g.knownCells.resize(bytes);
     g.visitCells.resize(bytes);
