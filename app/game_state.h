@@ -50,7 +50,8 @@ struct Game {
     Simulation sim;         // the match: world, sight tree, units, ticks; owned: released by releaseGame
     std::vector<SimCommand> commands; // commands queued for their ticks, in the order given
     std::vector<uint64_t> tickHashes; // the state hash after each tick of the match, tick k at k - 1 (8 bytes
-                                      // a tick: 0.6 MB an hour)
+                                      // a tick: 0.6 MB an hour); a load empties it and goes on at the saved
+                                      // tick T, so tick k then sits at k - T - 1
     WorldMaking making;     // the helper that makes sim.world and sim.sightTree during the main menu
     UnitMeshes unitMeshes;  // the bodies the roster's units are drawn and picked with; owned
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame

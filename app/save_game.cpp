@@ -58,18 +58,19 @@ const WorldIdentity& worldIdentityOf(Game& game) {
 SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
     keepViewBoxInWorld(game);
     SavedState s;
-    const Settings& g = game.settings;
     s.world = worldIdentityOf(game);
     s.savedAtSeconds = savedAtSeconds;
     s.gameTimeMs = game.clock.nowMs; // wrapped after 2^31 ms, as every game time is
     s.camera = game.view.camera;
     s.viewMin = game.view.viewBox.min;
     s.viewOrigin = game.view.viewOrigin;
-    s.graphics = GraphicsSettings{g.swapControl, g.smoothTerrain, g.hideFog, g.fullScreen, g.invertColours};
+    s.tick = game.sim.tick;
+    s.tickTimeMs = game.sim.timeMs;
     for (int32_t i = 1; i <= game.sim.roster.last; i++) {
         s.units.push_back(game.sim.roster.slots[i]);
         s.selected.push_back(selectedFlag(game.view.selection, i));
     }
+    s.commands = game.commands;
     return s;
 }
 
@@ -123,10 +124,11 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     initOrders(game.orders); // an armed order and the markers of orders given after the save go
 
     clockStartAt(game.clock, s.gameTimeMs);
-    // The ticks go on from the last one at or before the saved time: the start of every step of this
-    // game's units lies on that grid of whole ticks from time 0. Commands not yet carried out are dropped.
-    startSimulationAt(game.sim, s.gameTimeMs - s.gameTimeMs % tickMs);
-    game.commands.clear();
+    // The ticks go on from the saved one, and the commands queued for later ticks wait for them as they
+    // did; the ticks the saved time had made due run in the next frame, as they would have.
+    game.sim.tick = s.tick;
+    game.sim.timeMs = s.tickTimeMs;
+    game.commands = s.commands;
     game.tickHashes.clear();
     game.files.nextAutosaveMs = gameMsAfter(s.gameTimeMs, autosaveIntervalMs);
     rebuildViewMesh(game);

@@ -33,14 +33,15 @@ void findSavesFolder(Game& game);
 const WorldIdentity& worldIdentityOf(Game& game);
 
 // What a save of the game holds now, dated `savedAtSeconds`: the world's identity, the game time, the
-// camera, the view box and origin, the graphics settings and roster slots 1..last.
+// camera, the view box and origin, the tick, roster slots 1..last with the selection, and the queued
+// commands.
 SavedState savedStateOf(Game& game, int64_t savedAtSeconds);
 
-// Puts a checked save into the running game: both grids, the roster, the camera (its frame normalised)
-// and view box, no armed order and no order markers, the clock
-// continuing from the saved game time, the next autosave five minutes after it, and the world mesh of
-// the view box. False, with nothing changed, when the grids do not fit the game's world. The graphics
-// settings stay the player's own.
+// Puts a checked save into the running game: both grids, the roster, the selection, the camera (its
+// frame normalised) and view box, no armed order and no order markers, the clock continuing from the
+// saved game time and the ticks from the saved tick with its queued commands, the next autosave five
+// minutes after it, and the world mesh of the view box. The state hash then reads as it did when the
+// game was saved. False, with nothing changed, when the grids do not fit the game's world.
 bool applySavedGame(Game& game, const SavedGame& saved, std::string& message);
 
 // Encodes the game now and writes it as `name` on a helper thread (a write still running is waited for

@@ -55,7 +55,8 @@ StartGame& startGame() {
     initCamera(s.camera);
     setCameraStartPose(s.camera);
     s.viewMin = s.viewOrigin = Vector3(480, 11, 480);
-    s.graphics = {0, -1, 0, 0, 0};
+    s.tick = 6000;
+    s.tickTimeMs = 300000;
     for (int32_t i = 1; i <= game.roster.last; i++) s.units.push_back(game.roster.slots[i]);
     char name[] = "/tmp/saves_bench_XXXXXX";
     game.folder = ::mkdtemp(name) ? name : "/tmp";

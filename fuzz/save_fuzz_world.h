@@ -36,7 +36,8 @@ inline WorldIdentity fuzzWorldIdentity(const World& world) {
     return WorldIdentity{world.sizeX, world.sizeZ, world.height, 14, 17, 25, worldChecksum(world.worldGrid)};
 }
 
-// A game on the fuzz world: a unit walking up the step, one standing, the view box at its lowest and a
+// A game on the fuzz world: a unit of side 0 patrolling up the step, one of side 1 standing, two
+// commands queued, the view box at its lowest and a
 // turned camera; the known world and the viewer counts hold what the units see straight down from
 // their eyes (the part of their sight the check reads), the rest unseen.
 inline SavedGame fuzzSeedGame(const World& world, bool withUnits) {
@@ -49,7 +50,8 @@ inline SavedGame fuzzSeedGame(const World& world, bool withUnits) {
                       {-0.7071068f, 0, 0.7071068f}, {0.3535534f, 0.8660254f, 0.3535534f}};
     s.viewOrigin = Vector3(1.5f, -19, 2.25f);
     s.viewMin = Vector3(1, 1, 2);
-    s.graphics = {1, -1, 0, 0, -1};
+    s.tick = 1300;
+    s.tickTimeMs = 65000;
     if (withUnits) {
         Unit walker{}, idle{};
         walker.boxSize = idle.boxSize = Cell(1, 2, 1);
@@ -64,10 +66,16 @@ inline SavedGame fuzzSeedGame(const World& world, bool withUnits) {
         walker.stepEndMs = 65400;
         walker.health = 90;
         walker.maxHealth = idle.maxHealth = 100;
+        walker.patrolling = -1; // back and forth between where it set out and the top of the step
+        walker.patrolEnds[0] = walker.waypoints[0];
+        walker.patrolEnds[1] = walker.waypoints[2];
         idle.position = Cell(30, 4, 30);
         idle.health = 80;
+        idle.side = 1;
         s.units = {walker, idle};
         s.selected = {-1, 0};
+        s.commands = {{1301, 0, CommandKind::Move, {1}, Cell(30, 4, 33)},
+                      {1302, 1, CommandKind::Stop, {2}, Cell{}}};
     }
     const size_t bytes = (size_t)saveGridBytes(s.world);
     g.knownCells.resize(bytes);

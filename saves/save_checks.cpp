@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "geometry/game_time.h"
 #include "sim/path_finding.h"
+#include "sim/simulation.h"
 #include "sim/unit.h"
 #include "world/view_range.h"
 
@@ -78,6 +80,9 @@ std::string unitFault(const World& world, const Unit& u) {
     const bool neverStepped = (u.previousPosition == Cell(0, 0, 0)) != 0;
     if (!neverStepped && !(u.previousPosition == u.position) && !neighbours(u.previousPosition, u.position))
         return "'s last step jumps across the world";
+    if (u.side < 0 || u.side >= sideCount) return " belongs to no side";
+    if (u.patrolling && !(walkable(world, u.patrolEnds[0]) && walkable(world, u.patrolEnds[1])))
+        return " patrols to a cell nothing can stand in";
     if (u.pathLast == 0) return "";
     if (!(u.waypoints[u.waypointIndex] == u.position)) return " is not where its path says";
     for (int32_t i = 0; i <= u.pathLast; i++) {
@@ -149,6 +154,66 @@ bool unitsOk(const SavedState& s, const World& world, const uint8_t* knownCodes,
     return true;
 }
 
+// Why the simulation would refuse a command, in the words of a message.
+const char* refusalText(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::UnknownSide:
+        return "is given by no side";
+    case Refusal::UnknownKind:
+        return "is of no kind the game knows";
+    case Refusal::NoUnits:
+        return "names no unit";
+    case Refusal::UnknownUnit:
+        return "names a unit that is not in the save, or one twice";
+    case Refusal::ForeignUnit:
+        return "names a unit of another side";
+    case Refusal::BadTarget:
+        return "is sent outside the world";
+    default:
+        return "cannot be carried out";
+    }
+}
+
+// The queued commands by the simulation's own check, on a roster that holds the saved units' sides (all
+// the check reads of them), each for the tick it is stamped for: a later one, since the saved tick has
+// run. The game queues commands only for the next tick, so a queue seldom holds any.
+bool commandsOk(const SavedState& s, const World& world, std::string& message) {
+    if (s.commands.empty()) return true;
+    Simulation probe{};
+    probe.world.sizeX = world.sizeX;
+    probe.world.sizeZ = world.sizeZ;
+    probe.world.height = world.height;
+    std::vector<Unit> slots(s.units.size() + 1);
+    for (size_t i = 0; i < s.units.size(); i++) slots[i + 1].side = s.units[i].side;
+    probe.roster.slots = slots.data();
+    probe.roster.last = (int32_t)s.units.size();
+    for (size_t k = 0; k < s.commands.size(); k++) {
+        const SimCommand& c = s.commands[k];
+        const std::string name = "queued command " + std::to_string(k + 1) + " in the save ";
+        if (c.tick <= s.tick) {
+            message = name + "is for a tick already run";
+            return false;
+        }
+        const Refusal refusal = commandRefusal(probe, c, c.tick);
+        if (refusal != Refusal::None) {
+            message = name + refusalText(refusal);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The tick's game time lies at or before the save's, by at most maxSavedTickLagMs: the frame saves
+// before it runs the ticks its time has made due, and a load runs them at once.
+bool ticksOk(const SavedState& s, std::string& message) {
+    const int32_t lag = gameMsBetween(s.tickTimeMs, s.gameTimeMs);
+    if (s.tick < 0 || lag < 0 || lag > maxSavedTickLagMs) {
+        message = "the save's tick does not fit its game time";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool checkSavedView(const SavedState& s, std::string& message) {
@@ -183,7 +248,8 @@ bool checkSavedState(const SavedState& s, const World& world, const uint8_t* kno
         message = "the save belongs to another world";
         return false;
     }
-    return unitsOk(s, world, knownCodes, visitCounts, message);
+    return ticksOk(s, message) && unitsOk(s, world, knownCodes, visitCounts, message) &&
+           commandsOk(s, world, message);
 }
 
 // A frame within the float drift of the game's own turns is left to the bit, so that a save loaded and

@@ -21,6 +21,7 @@
 
 constexpr float cameraFrameTolerance = 0.01f; // in lengths and dot products of the camera's unit vectors
 constexpr float maxCameraReach = 4096;        // cells from the view box's corner, per coordinate
+constexpr int32_t maxSavedTickLagMs = 60000;  // game ms from the last tick run to the save's time
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -34,15 +35,18 @@ constexpr float maxCameraReach = 4096;        // cells from the view box's corne
 // runs it on every file. False with a one-line reason.
 bool checkSavedView(const SavedState& state, std::string& message);
 
-// checkSavedView, then the units against the true world (whose sizes must be the state's): each one's
-// cell walkable (cellWalkable) and no two idle units in one cell; a walking unit where its path says
-// (position is waypoint waypointIndex), every waypoint walkable and each a neighbour of the one before
-// (one of the eight horizontal directions, at most one level up or down), its last step from a
-// neighbouring cell; and its sight in the viewer counts: the cells from its eye straight down to its
-// feet, as far as the eye's sight goes, seen (known as the true world has them) with a count above 0,
-// unless 256 units or more may have wrapped a count. `knownCodes` and `visitCounts` are laid out like
-// the world's grids; `knownCodes` null reads the known world's own grid (knownAt), as a save of the
-// running game does. False with a one-line reason.
+// checkSavedView, then the tick (its game time at most maxSavedTickLagMs before the save's), then the
+// units against the true world (whose sizes must be the state's): each one's cell walkable
+// (cellWalkable), its side one of the sides, a patrolling one's two patrol ends walkable, and no two
+// idle units in one cell; a walking unit where its path says (position is waypoint waypointIndex), every
+// waypoint walkable and each a neighbour of the one before (one of the eight horizontal directions, at
+// most one level up or down), its last step from a neighbouring cell; and its sight in the viewer
+// counts: the cells from its eye straight down to its feet, as far as the eye's sight goes, seen (known
+// as the true world has them) with a count above 0, unless 256 units or more may have wrapped a count;
+// last, each queued command stamped for a tick after the saved one and one the simulation would carry
+// out (commandRefusal). `knownCodes` and `visitCounts` are laid out like the world's grids; `knownCodes`
+// null reads the known world's own grid (knownAt), as a save of the running game does. False with a
+// one-line reason.
 bool checkSavedState(const SavedState& state, const World& trueWorld, const uint8_t* knownCodes,
                      const uint8_t* visitCounts, std::string& message);
 

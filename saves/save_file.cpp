@@ -13,6 +13,7 @@
 
 #include "saves/save_checks.h"
 #include "sim/grid.h"
+#include "sim/simulation.h"
 #include "sim/terrain.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct Section {
 };
 
 struct Header {
+    uint32_t version; // 1 or 2: how the state section is laid out
     SaveSummary summary;
     WorldIdentity world;
     Section sections[sectionCount];
@@ -60,6 +62,11 @@ struct ByteWriter {
         f32(v.x);
         f32(v.y);
         f32(v.z);
+    }
+    void cell(const Cell& c) {
+        i32(c.x);
+        i32(c.y);
+        i32(c.z);
     }
 };
 
@@ -101,6 +108,10 @@ struct ByteReader {
         float x = f32(), y = f32();
         return Vector3(x, y, f32());
     }
+    Cell cell() {
+        int32_t x = i32(), y = i32();
+        return Cell(x, y, i32());
+    }
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -127,23 +138,31 @@ void writeHeader(ByteWriter& w, const SavedState& s, const Section* sections) {
     w.u32(crcOf(w.out.data(), w.out.size()));
 }
 
+// Version 2's state: the view, the tick, the units and the queued commands (see save_file.h).
 void writeState(ByteWriter& w, const SavedState& s) {
     for (const Vector3* v : {&s.camera.eye, &s.camera.target, &s.camera.forward, &s.camera.right,
                              &s.camera.up, &s.viewMin, &s.viewOrigin})
         w.vec(*v);
-    const GraphicsSettings& g = s.graphics;
-    for (int32_t v : {g.swapControl, g.smoothTerrain, g.hideFog, g.fullScreen, g.invertColours}) w.i32(v);
+    w.i32(s.tick);
+    w.i32(s.tickTimeMs);
     w.u32((uint32_t)s.units.size());
     for (size_t k = 0; k < s.units.size(); k++) {
         const Unit& u = s.units[k];
         const int32_t selected = k < s.selected.size() ? s.selected[k] : 0;
-        w.vec(cellVector(u.position));
-        w.vec(cellVector(u.previousPosition));
-        w.vec(cellVector(u.boxSize));
+        for (const Cell* c :
+             {&u.position, &u.previousPosition, &u.boxSize, &u.patrolEnds[0], &u.patrolEnds[1]})
+            w.cell(*c);
         for (int32_t v : {u.waypointIndex, u.pathLast, u.stepStartMs, u.stepEndMs, u.meshIndex, selected,
-                          u.health, u.maxHealth})
+                          u.health, u.maxHealth, u.side, u.patrolling})
             w.i32(v);
-        for (int32_t i = 0; i <= u.pathLast; i++) w.vec(cellVector(u.waypoints[i]));
+        for (int32_t i = 0; i <= u.pathLast; i++) w.cell(u.waypoints[i]);
+    }
+    w.u32((uint32_t)s.commands.size());
+    for (const SimCommand& c : s.commands) {
+        for (int32_t v : {c.tick, c.side, (int32_t)c.kind}) w.i32(v);
+        w.cell(c.target);
+        w.u32((uint32_t)c.units.size());
+        for (int32_t id : c.units) w.i32(id);
     }
 }
 
@@ -164,7 +183,7 @@ bool readHeader(const uint8_t* bytes, size_t size, Header& h, std::string& messa
                   "; this one reads up to " + std::to_string(saveFormatVersion) + ")";
         return false;
     }
-    if (version != saveFormatVersion || headerBytes != saveHeaderBytes) {
+    if (version < 1 || headerBytes != saveHeaderBytes) {
         message = "the save's header is damaged (format " + std::to_string(version) + ")";
         return false;
     }
@@ -177,6 +196,7 @@ bool readHeader(const uint8_t* bytes, size_t size, Header& h, std::string& messa
         message = "the save's header is damaged (checksum)";
         return false;
     }
+    h.version = version;
     h.summary.savedAtSeconds = (int64_t)r.u64();
     h.summary.gameTimeMs = r.i32();
     WorldIdentity& id = h.world;
@@ -226,7 +246,23 @@ Cell cellOf(const Vector3& v) {
     return Cell((int32_t)v.x, (int32_t)v.y, (int32_t)v.z);
 }
 
-bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, int32_t& selected, std::string& message) {
+// A whole cell within lo..n+hi per axis of the world.
+bool cellWithin(const Cell& c, const WorldIdentity& id, int32_t lo, int32_t hi) {
+    return c.x >= lo && c.y >= lo && c.z >= lo && c.x <= id.sizeX + hi && c.y <= id.height + hi &&
+           c.z <= id.sizeZ + hi;
+}
+
+// The numbers of a unit record that both versions check alike, after its cells have been read.
+bool unitNumbersOk(const Unit& u) {
+    const Cell& box = u.boxSize;
+    return box.x >= 1 && box.y >= 1 && box.z >= 1 && box.x <= 16 && box.y <= 16 && box.z <= 16 &&
+           u.pathLast >= 0 && u.pathLast < unitWaypointSlots && u.waypointIndex >= 0 &&
+           u.waypointIndex <= u.pathLast && u.meshIndex >= 0 && u.meshIndex < unitMeshCount &&
+           u.maxHealth >= 1 && u.health >= 0 && u.health <= u.maxHealth;
+}
+
+// A version-1 unit: cells as floats, no side (the player's) and no patrol.
+bool readUnitV1(ByteReader& r, const WorldIdentity& id, Unit& u, int32_t& selected, std::string& message) {
     u = Unit{};
     const Vector3 position = r.vec(), previousPosition = r.vec(), boxSize = r.vec();
     u.waypointIndex = r.i32();
@@ -238,58 +274,126 @@ bool readUnit(ByteReader& r, const WorldIdentity& id, Unit& u, int32_t& selected
     u.health = r.i32();
     u.maxHealth = r.i32();
     if (r.failed) return false;
+    u.side = playerSide;
     // A unit that never stepped has previousPosition (0, 0, 0), so that one may lie on the border ring.
-    bool ok = cellWithin(position, id, 1, 0) && cellWithin(previousPosition, id, 0, 1) &&
-              whole(boxSize) && boxSize.x >= 1 && boxSize.y >= 1 && boxSize.z >= 1 &&
-              boxSize.x <= 16 && boxSize.y <= 16 && boxSize.z <= 16 && u.pathLast >= 0 &&
-              u.pathLast < unitWaypointSlots && u.waypointIndex >= 0 && u.waypointIndex <= u.pathLast &&
-              u.meshIndex >= 0 && u.meshIndex < unitMeshCount && u.maxHealth >= 1 && u.health >= 0 &&
-              u.health <= u.maxHealth;
-    // An idle unit's waypoint 0 may be anything it was made with (zero for the starting units).
+    bool ok = cellWithin(position, id, 1, 0) && cellWithin(previousPosition, id, 0, 1) && whole(boxSize);
     u.position = cellOf(position);
     u.previousPosition = cellOf(previousPosition);
     u.boxSize = cellOf(boxSize);
+    ok = ok && unitNumbersOk(u);
+    // An idle unit's waypoint 0 may be anything it was made with (zero for the starting units); one
+    // outside the world and its ring stands for zero, as version 2 holds only those.
     for (int32_t i = 0; ok && i <= u.pathLast; i++) {
         const Vector3 waypoint = r.vec();
         ok = !r.failed && (u.pathLast == 0 ? finite(waypoint) : cellWithin(waypoint, id, 1, 0));
-        u.waypoints[i] = cellOf(waypoint);
+        u.waypoints[i] = u.pathLast > 0 || cellWithin(waypoint, id, 0, 1) ? cellOf(waypoint) : Cell{};
     }
     if (!ok && !r.failed) message = "a unit in the save is damaged";
     return ok;
 }
 
-bool readState(const uint8_t* bytes, size_t size, SavedState& s, std::string& message) {
-    ByteReader r{bytes, size, false};
-    for (Vector3* v : {&s.camera.eye, &s.camera.target, &s.camera.forward, &s.camera.right, &s.camera.up,
-                       &s.viewMin, &s.viewOrigin})
-        *v = r.vec();
-    GraphicsSettings& g = s.graphics;
-    for (int32_t* v : {&g.swapControl, &g.smoothTerrain, &g.hideFog, &g.fullScreen, &g.invertColours})
+// A version-2 unit. Patrol ends are kept after the patrol ends (the state hash reads them), so they are
+// only bounded here; a patrolling unit's are checked against the world by checkSavedState.
+bool readUnitV2(ByteReader& r, const WorldIdentity& id, Unit& u, int32_t& selected, std::string& message) {
+    u = Unit{};
+    for (Cell* c : {&u.position, &u.previousPosition, &u.boxSize, &u.patrolEnds[0], &u.patrolEnds[1]})
+        *c = r.cell();
+    for (int32_t* v : {&u.waypointIndex, &u.pathLast, &u.stepStartMs, &u.stepEndMs, &u.meshIndex, &selected,
+                       &u.health, &u.maxHealth, &u.side, &u.patrolling})
         *v = r.i32();
-    uint32_t count = r.u32();
-    const WorldIdentity& id = s.world;
-    // The camera and the view box are checked as the writer checks them, so that every view the game
-    // allows loads (the box may reach below the world) and no other does.
-    if (!r.failed && !checkSavedView(s, message)) return false;
-    bool swapOk = g.swapControl == 0 || g.swapControl == 1;
-    if (!r.failed && (!swapOk || count > maxSavedUnits)) {
-        message = !swapOk ? "the save's graphics settings are damaged" : "the save holds too many units";
+    if (r.failed) return false;
+    bool ok = cellWithin(u.position, id, 1, 0) && cellWithin(u.previousPosition, id, 0, 1) &&
+              cellWithin(u.patrolEnds[0], id, 0, 1) && cellWithin(u.patrolEnds[1], id, 0, 1) &&
+              unitNumbersOk(u) && u.side >= 0 && u.side < sideCount &&
+              (u.patrolling == 0 || u.patrolling == -1);
+    // An idle unit's waypoint 0 is where its last path began, or zero for a unit never sent.
+    for (int32_t i = 0; ok && i <= u.pathLast; i++) {
+        u.waypoints[i] = r.cell();
+        ok = !r.failed && cellWithin(u.waypoints[i], id, u.pathLast == 0 ? 0 : 1, u.pathLast == 0 ? 1 : 0);
+    }
+    if (!ok && !r.failed) message = "a unit in the save is damaged";
+    return ok;
+}
+
+// The queued commands of a version-2 state. What they name (their units, sides and ticks) is
+// checkSavedState's, by the simulation's own rules; here only the sizes, so nothing large is made of a
+// forged count.
+bool readCommands(ByteReader& r, std::vector<SimCommand>& commands, std::string& message) {
+    const uint32_t count = r.u32();
+    if (!r.failed && count > maxSavedCommands) {
+        message = "the save holds too many queued commands";
         return false;
     }
-    // Each unit takes at least 80 bytes (an idle one), so a forged count cannot make a large roster of a
-    // small section.
+    if (!r.failed && count > r.left / 28) r.failed = true; // 28 bytes at least: one without units
+    if (!r.failed) commands.resize(count);
+    for (uint32_t i = 0; !r.failed && i < count; i++) {
+        SimCommand& c = commands[i];
+        c.tick = r.i32();
+        c.side = r.i32();
+        c.kind = (CommandKind)r.i32();
+        c.target = r.cell();
+        const uint32_t units = r.u32();
+        if (!r.failed && (units > maxSavedUnits || units > r.left / 4)) r.failed = true;
+        if (!r.failed) c.units.resize(units);
+        for (uint32_t k = 0; !r.failed && k < units; k++) c.units[k] = r.i32();
+    }
+    return true;
+}
+
+// The units of either version: a count, then each record.
+bool readUnits(ByteReader& r, uint32_t version, const WorldIdentity& id, SavedState& s,
+               std::string& message) {
+    const uint32_t count = r.u32();
+    if (!r.failed && count > maxSavedUnits) {
+        message = "the save holds too many units";
+        return false;
+    }
+    // Each unit takes at least 80 bytes (an idle one of version 1), so a forged count cannot make a large
+    // roster of a small section.
     if (!r.failed && count > r.left / 80) r.failed = true;
     std::vector<Unit> units;
     std::vector<int32_t> selected;
     if (!r.failed) units.resize(count), selected.resize(count);
-    for (uint32_t i = 0; !r.failed && i < count; i++)
-        if (!readUnit(r, id, units[i], selected[i], message) && !r.failed) return false;
+    for (uint32_t i = 0; !r.failed && i < count; i++) {
+        const bool ok = version == 1 ? readUnitV1(r, id, units[i], selected[i], message)
+                                     : readUnitV2(r, id, units[i], selected[i], message);
+        if (!ok && !r.failed) return false;
+        selected[i] = selected[i] ? -1 : 0; // the view's truth value, whatever a file holds
+    }
+    s.units.swap(units);
+    s.selected.swap(selected);
+    return true;
+}
+
+// A tick of a version-1 save: none were counted, so they start again at 0, on the last whole tick at
+// or before the saved time, where every step of that game began. The remainder is taken upwards from
+// the one C++ gives, so that a time past the clock's wrap (negative) also has its tick before it.
+void startTicksOfVersion1(SavedState& s) {
+    s.tick = 0;
+    s.tickTimeMs = s.gameTimeMs - (s.gameTimeMs % tickMs + tickMs) % tickMs;
+}
+
+bool readState(const uint8_t* bytes, size_t size, uint32_t version, SavedState& s, std::string& message) {
+    ByteReader r{bytes, size, false};
+    for (Vector3* v : {&s.camera.eye, &s.camera.target, &s.camera.forward, &s.camera.right, &s.camera.up,
+                       &s.viewMin, &s.viewOrigin})
+        *v = r.vec();
+    // The camera and the view box are checked as the writer checks them, so that every view the game
+    // allows loads (the box may reach below the world) and no other does.
+    if (!r.failed && !checkSavedView(s, message)) return false;
+    if (version == 1) {
+        for (int i = 0; i < 5; i++) r.i32(); // the graphics settings, which the game never used
+        startTicksOfVersion1(s);
+    } else {
+        s.tick = r.i32();
+        s.tickTimeMs = r.i32();
+    }
+    if (!readUnits(r, version, s.world, s, message)) return false;
+    if (version >= 2 && !r.failed && !readCommands(r, s.commands, message)) return false;
     if (r.failed || r.left != 0) {
         message = "the save's state section has the wrong length";
         return false;
     }
-    s.units.swap(units);
-    s.selected.swap(selected);
     return true;
 }
 
@@ -478,7 +582,7 @@ bool decodeSave(const uint8_t* bytes, size_t size, const WorldIdentity* expected
     loaded.state.savedAtSeconds = h.summary.savedAtSeconds;
     loaded.state.gameTimeMs = h.summary.gameTimeMs;
     at = bytes + saveHeaderBytes;
-    if (!readState(at, (size_t)h.sections[0].storedBytes, loaded.state, message)) return false;
+    if (!readState(at, (size_t)h.sections[0].storedBytes, h.version, loaded.state, message)) return false;
     at += h.sections[0].storedBytes;
     std::vector<uint8_t>* grids[2] = {&loaded.knownCells, &loaded.visitCells};
     for (int i = 0; i < 2; i++) {

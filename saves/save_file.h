@@ -1,17 +1,25 @@
 // saves/save_file.h — a saved game as a record, and the file format that holds it.
 //
-// A save keeps only what starting again cannot give back: the known world and the viewer counts, the
-// units, the camera and the view box, the game time and the graphics settings. The true world is not
-// stored; the save names the generator's sizes and parameters and a checksum of the world they made, and
-// a save of another world is refused.
+// A save keeps only what starting again cannot give back: the whole simulation (the known world and the
+// viewer counts, every field of every unit with its id and side, the tick and its game time, the
+// commands queued for later ticks) and the player's view (camera, view box, selection), with the game
+// time. The true world is not stored; the save names the generator's sizes and parameters and a
+// checksum of the world they made, and a save of another world is refused.
 //
 // File layout, every number little-endian:
 //   header (saveHeaderBytes): magic, format version, header size, date (seconds since 1970), game time,
 //     world sizes, terrain parameters, world checksum, then per section its stored size, its size once
 //     decoded and the CRC-32 of its stored bytes, and last the CRC-32 of the header before it;
-//   section 0, the state (camera, view box, settings, units), stored plain;
+//   section 0, the state, stored plain: the camera and the view box (7 vectors of 3 floats), the tick
+//     and its game time, the units (a count, then per unit its cells as 3 ints, its numbers, its patrol
+//     and its waypoints 0..pathLast) and the queued commands (a count, then per command its tick, side,
+//     kind, target and unit ids);
 //   sections 1 and 2, the known grid and the visit grid, each one zstd frame.
 // The date and the game time can be read from the header alone, for a list of saves.
+// Version 1 (still read, never written) had the same header and grids; its state held the view, five
+// graphics settings (read past: the settings file keeps them), and units with cells as floats and no
+// side or patrol, and no tick or commands. Its units are the player's, none patrols, and its ticks go on
+// from tick 0 at the last whole tick of game time at or before the save.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +29,7 @@
 
 #include "geometry/vector3.h"
 #include "render/camera.h"
+#include "sim/commands.h"
 #include "sim/grid.h"
 #include "sim/unit.h"
 
@@ -28,10 +37,11 @@
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-constexpr uint32_t saveFormatVersion = 1;
+constexpr uint32_t saveFormatVersion = 2; // the version written; 1 and 2 are read
 constexpr size_t saveHeaderBytes = 132;
 constexpr uint64_t maxSaveGridBytes = 64ull << 20;  // per grid; the game's world is 44,212,392 bytes
 constexpr uint64_t maxSaveStateBytes = 16ull << 20; // the plain section: 1024 units with full paths fit
+constexpr uint32_t maxSavedCommands = 4096;         // queued at once; the game queues a few per tick
 
 // What made the true world: a save fits a world only when all seven agree.
 struct WorldIdentity {
@@ -40,6 +50,7 @@ struct WorldIdentity {
     uint32_t checksum;                    // worldChecksum of the true world they made
 };
 
+// The settings file's; version-1 saves held them too, unused.
 struct GraphicsSettings {
     int32_t swapControl;   // 0 or 1
     int32_t smoothTerrain; // truth value
@@ -51,15 +62,17 @@ struct GraphicsSettings {
 // Everything a save holds besides the two grids.
 struct SavedState {
     WorldIdentity world;
-    int64_t savedAtSeconds; // wall-clock date of the save, seconds since 1970 (UTC)
-    int32_t gameTimeMs;     // the clock's nowMs, negative once it has wrapped (after 2^31 ms)
+    int64_t savedAtSeconds = 0; // wall-clock date of the save, seconds since 1970 (UTC)
+    int32_t gameTimeMs = 0;     // the clock's nowMs, negative once it has wrapped (after 2^31 ms)
     Camera camera;          // view-box coordinates, as the game keeps it
     Vector3 viewMin;        // the view box's min corner, world cells, whole numbers within 1..n
     Vector3 viewOrigin;     // the requested, fractional min corner that keys and drags move
-    GraphicsSettings graphics;
-    std::vector<Unit> units; // roster slots 1..last in order, at most 1024; slot 0 is not stored
+    int32_t tick = 0;       // Simulation::tick: ticks run in the match
+    int32_t tickTimeMs = 0; // Simulation::timeMs: game time of the last tick, at or before gameTimeMs
+    std::vector<Unit> units;       // roster slots 1..last in order (unit id = index + 1), at most 1024
     std::vector<int32_t> selected; // per unit of `units`, the player's selection flag, written with the unit;
                                    // missing entries are written as 0
+    std::vector<SimCommand> commands; // queued for ticks after `tick`, in the order given
 };
 
 // A loaded save: the state and both grids, laid out as a BlockGrid of the world's sizes.
@@ -101,8 +114,9 @@ bool encodeWorldSave(const SavedState& state, const World& world, std::vector<ui
 
 // Checks every byte before it hands back anything: magic, version, header checksum, sizes (bounded
 // before any allocation), each section's checksum, the decoded sizes, every field of the state (finite
-// numbers, cells inside the world, paths within their waypoints, the camera and view box as
-// checkSavedView has them) and the known world's block codes. What needs the true world (where units
+// numbers, cells inside the world, paths within their waypoints, sides and truth values in range, the
+// camera and view box as checkSavedView has them) and the known world's block codes; version 1 and 2
+// files alike. What needs the true world (where units
 // stand, the viewer counts) is checkSavedState's, which the game runs on the decoded save.
 // With `expected` given, a save of another world is refused too. On failure `game` is left untouched and
 // `message` says in one line what is wrong.

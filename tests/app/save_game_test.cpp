@@ -16,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "app/settings_store.h"
 #include "saves/save_slots.h"
 #include "saves/settings_file.h"
 #include "sim/exploration.h"
 #include "sim/order_targets.h"
 #include "sim/path_finding.h"
+#include "sim/simulation.h"
+#include "sim/state_hash.h"
 #include "sim/terrain.h"
 #include "tests/app/game_fixture.h"
 #include "tests/support/private_folders.h"
@@ -34,6 +37,11 @@ uint32_t readFakeTicks() { return fakeTicks; }
 std::vector<uint8_t> fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The version-1 save kept as test data (see tests/saves/save_fixture.h).
+std::vector<uint8_t> versionOneFile() {
+    return fileBytes(std::string(SOURCE_DIR) + "/tests/saves/version1_small.save");
 }
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -75,6 +83,7 @@ class SavedGameTest : public GameTest {
         floodReveal(w, Cell(40, 24, 36), 900);
         floodToFog(w, Cell(40, 24, 36), 900);
         for (size_t i = 0; i < w.visitGrid.byteCount; i += 37) w.visitGrid.cells[i] = (uint8_t)(i % 5);
+        recountWorldSums(w); // the counts were written by hand, past the sums the state hash reads
         // Unit 1 on the last of three cells in a row it has walked, unit 2 idle elsewhere, both on the
         // true ground and seeing from there, as the game keeps them.
         Cell walk[3], elsewhere[3];
@@ -112,6 +121,7 @@ class SavedGameTest : public GameTest {
         frameClock.tickSource = readFakeTicks;
         fakeTicks = 5000;
         clockStartAt(frameClock, 2000);
+        startSimulationAt(game.sim, 2100); // 42 ticks would have run by then; these start counting there
         fakeTicks += 123;
         clockTick(frameClock, 0);
     }
@@ -130,6 +140,16 @@ class SavedGameTest : public GameTest {
                                bytes, message))
             << message;
         return bytes;
+    }
+
+    // Lets `ticks` ticks of game time pass, frame by frame, each frame's due ticks run by the loop's own
+    // accumulator.
+    void playTicks(int ticks) {
+        for (int t = 0; t < ticks; t++) {
+            fakeTicks += tickMs;
+            clockTick(frameClock, 0);
+            runDueTicks(game);
+        }
     }
 
     // Moves on as play would: the unit walks on, a cell comes into sight, the view turns and slides,
@@ -410,6 +430,7 @@ TEST_F(SavedGameTest, ALoadTakesBackTheOrdersGivenAfterTheSave) {
 // autosave after it comes five minutes later, across the wrap.
 TEST_F(SavedGameTest, AGameTimePastTheWrapIsSavedAsTheClockHasIt) {
     clockStartAt(frameClock, INT32_MAX - 100);
+    startSimulationAt(game.sim, INT32_MAX - 120); // the ticks keep up with the clock, across the wrap too
     fakeTicks += 300;
     clockTick(frameClock, 0);
     ASSERT_LT(frameClock.nowMs, 0) << "the clock wrapped";
@@ -458,4 +479,90 @@ TEST(SharedFiles, TheSecondGameWithTheSameFilesSaysSo) {
     releaseGame(first);
     releaseGame(second);
     std::system(("rm -rf " + root).c_str());
+}
+
+namespace {
+
+// A cell to send a unit to, a few columns along +x from where it stands: the top of that column.
+Cell fewColumnsOn(const World& w, const Cell& from, int columns) {
+    return columnTopCell(w, from.x + columns, from.z);
+}
+
+} // namespace
+
+// F5 in the middle of a patrol with another order queued for a later tick, then F9: the state hash is
+// the saved one, and tick after tick the game goes on as it would have without the load, the patrol
+// turning at its ends and the queued order carried out at its tick.
+TEST_F(SavedGameTest, APatrolSavedMidWayGoesOnAfterTheLoadTickForTick) {
+    World& w = game.sim.world;
+    const Cell home = unitRoster.slots[2].position;
+    game.commands.push_back(
+        {game.sim.tick + 1, playerSide, CommandKind::Patrol, {2}, fewColumnsOn(w, home, 4)});
+    playTicks(12);
+    ASSERT_EQ(unitRoster.slots[2].patrolling, -1);
+    ASSERT_GT(unitRoster.slots[2].pathLast, 0) << "the patrol is on its way";
+    game.commands.push_back({game.sim.tick + 3,
+                             playerSide,
+                             CommandKind::Move,
+                             {1},
+                             fewColumnsOn(w, unitRoster.slots[1].position, -2)});
+    const uint64_t savedHash = stateHash(game.sim);
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+
+    std::vector<uint64_t> expected;
+    bool cameHome = false;
+    for (int t = 0; t < 300; t++) {
+        playTicks(1);
+        expected.push_back(stateHash(game.sim));
+        cameHome = cameHome || unitRoster.slots[2].position == home;
+    }
+    ASSERT_TRUE(cameHome) << "the patrol turned at its far end and came back";
+    ASSERT_EQ(unitRoster.slots[2].patrolling, -1);
+
+    ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
+    EXPECT_EQ(stateHash(game.sim), savedHash);
+    EXPECT_EQ(unitRoster.slots[2].patrolling, -1);
+    EXPECT_EQ(game.commands.size(), 1u) << "the queued order waits for its tick";
+    for (size_t t = 0; t < expected.size(); t++) {
+        playTicks(1);
+        ASSERT_EQ(stateHash(game.sim), expected[t]) << "tick " << t + 1 << " after the load";
+    }
+    EXPECT_EQ(unitRoster.slots[2].patrolling, -1);
+}
+
+// The version-1 save kept as test data, of this fixture's world, loads into the game as that game had
+// it: the same units where they stood, unit 1 selected, all of them the player's and none patrolling,
+// the clock at the saved time and the ticks from the last whole one before it; saved again it is a
+// version-2 file that loads to the same state hash.
+TEST_F(SavedGameTest, AVersionOneSaveOfThePreviousGameLoads) {
+    const std::vector<uint8_t> old = versionOneFile();
+    ASSERT_FALSE(old.empty());
+    writeBytes(folder + "/quicksave.save", old);
+    const Unit walker = unitRoster.slots[1], idle = unitRoster.slots[2];
+    playOn();
+    game.commands.push_back({game.sim.tick + 1, playerSide, CommandKind::Stop, {1}, Cell{}});
+    ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
+    ASSERT_EQ(unitRoster.last, 2);
+    EXPECT_EQ(unitRoster.slots[1].position, walker.position);
+    EXPECT_EQ(unitRoster.slots[1].pathLast, walker.pathLast);
+    EXPECT_EQ(unitRoster.slots[2].position, idle.position);
+    for (int32_t i = 1; i <= 2; i++) {
+        EXPECT_EQ(unitRoster.slots[i].side, playerSide);
+        EXPECT_EQ(unitRoster.slots[i].patrolling, 0);
+    }
+    EXPECT_EQ(selectedOf(1), -1);
+    EXPECT_EQ(selectedOf(2), 0);
+    EXPECT_EQ(frameClock.nowMs, 2123);
+    EXPECT_EQ(game.sim.tick, 0);
+    EXPECT_EQ(game.sim.timeMs, 2100);
+    EXPECT_TRUE(game.commands.empty()) << "a version-1 save had none queued";
+
+    const uint64_t loadedHash = stateHash(game.sim);
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    EXPECT_EQ(fileBytes(folder + "/quicksave.save")[8], saveFormatVersion);
+    playOn();
+    ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
+    EXPECT_EQ(stateHash(game.sim), loadedHash);
 }

@@ -117,6 +117,41 @@ TEST_F(SavedGameSession, QuickLoadBringsBackWhatTheQuickSaveHeld) {
     EXPECT_LT(quit.state.gameTimeMs, quick.state.gameTimeMs + 20000);
 }
 
+// Unit 1 sent on patrol with the Patrol key and a click, F5 on its way out, F9 a little later: after the
+// load it walks on to the far end and turns back home, as a patrol does and a plain walk would not.
+TEST_F(SavedGameSession, APatrolSavedOnItsWayGoesOnAfterTheLoad) {
+    const Vector3 far = walkTarget();
+    ASSERT_GE(far.x, 0) << "no open ground in sight near unit 1";
+    const std::string home = cellText(unitOne), end = cellText(far);
+    launch();
+    mouseTo(bodyPixel(unitOne));
+    xdotool(server, "click 1");
+    key("p");
+    mouseTo(topFacePixel((int)far.x, (int)far.y, (int)far.z));
+    xdotool(server, "click 1");
+    awaitUnitOneLeft(unitOne);
+    xdotool(server, "key F5");
+    SavedGame quick;
+    ASSERT_TRUE(awaitSave(quicksaveName, -1, quick)) << "no quick save";
+    const Unit& saved = quick.state.units.at(0);
+    ASSERT_EQ(saved.patrolling, -1) << "the save does not hold the patrol";
+    ASSERT_GT(saved.pathLast, 0) << "the save was made before the patrol set out or after it ended";
+
+    await([&](const FrameReport& r) { return r.number("time") > quick.state.gameTimeMs + 400; },
+          "0.4 s more");
+    xdotool(server, "key F9");
+    const FrameReport loaded = await(
+        [&](const FrameReport& r) { return r.number("time") < quick.state.gameTimeMs + 200; }, "the load");
+    ASSERT_GT(loaded.frame, 0) << "the quick load did not happen";
+    ASSERT_GT(
+        await([&](const FrameReport& r) { return unitCell(r, 1) == end; }, "unit 1 at the far end").frame, 0);
+    EXPECT_GT(await([&](const FrameReport& r) { return unitCell(r, 1) == home; }, "unit 1 back home").frame,
+              0)
+        << "the patrol ended at the load";
+    mouseTo({400, 20});
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
 // Fifteen Page Down (and the key held on to the bottom) lower the view box below the world's floor, a
 // view the game allows: F5 saves it, F9 brings it back after the view was raised again, and the quit's
 // autosave of it continues through "Load" after a restart.

@@ -1,7 +1,8 @@
 // tests/saves/save_checks_test.cpp — the one check of a saved state: every view the game allows and
 // units as the game moves them pass; a broken camera, a view box out of reach, units in rock, in the
-// air, on one cell or on paths that jump, and viewer counts that miss a unit's sight are refused, each
-// with its reason.
+// air, on one cell, of no side, on paths that jump or patrols to where nothing stands, viewer counts
+// that miss a unit's sight, a tick that does not fit the game time, and queued commands the simulation
+// would refuse are refused, each with its reason.
 #include "saves/save_checks.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,15 @@ TEST_F(SavedStateCheck, AcceptsEveryViewTheGameAllowsAndUnitsAsTheyWalk) {
     readKnownColumns(world, 0, world.sizeX + 1, 0, world.sizeZ + 1, known.data());
     visits.assign(world.visitGrid.cells, world.visitGrid.cells + world.visitGrid.byteCount);
     EXPECT_TRUE(check(message)) << message;
+    // Patrol ends are kept when a patrol ends, and may then lie anywhere a unit stood, or at zero; a
+    // stop stamped for the tick a move is is carried out after it; a move to the border ring goes to
+    // the nearest cell inside.
+    state.units[0].patrolling = 0;
+    state.units[0].patrolEnds[1] = Cell(20, 4, 20);
+    state.units[1].patrolEnds[0] = Cell(0, 0, 0);
+    state.commands[1].tick = state.commands[0].tick;
+    state.commands[0].target = Cell(67, 4, 30);
+    EXPECT_TRUE(check(message)) << message;
     // A camera turned round and round drifts by float rounding, which is no fault.
     for (int i = 0; i < 20000; i++) cameraTurn(state.camera, Vector3(0, 1, 0), 0.013f);
     EXPECT_TRUE(check(message)) << message;
@@ -109,7 +119,8 @@ TEST_F(SavedStateCheck, RefusesWhatTheGameCannotReachWithItsReason) {
         void (*spoil)(SavedStateCheck&);
         const char* reason;
     } cases[] = {
-        {"zero camera vectors", [](SavedStateCheck& t) { t.state.camera.forward = t.state.camera.up = Vector3(); },
+        {"zero camera vectors",
+         [](SavedStateCheck& t) { t.state.camera.forward = t.state.camera.up = Vector3(); },
          "camera is damaged"},
         {"a camera not a number", [](SavedStateCheck& t) { t.state.camera.right.x = std::nanf(""); },
          "camera is damaged"},
@@ -117,7 +128,8 @@ TEST_F(SavedStateCheck, RefusesWhatTheGameCannotReachWithItsReason) {
          [](SavedStateCheck& t) { t.state.camera.up = t.state.camera.forward; }, "camera is damaged"},
         {"a mirrored camera", [](SavedStateCheck& t) { t.state.camera.right = t.state.camera.right * -1; },
          "camera is damaged"},
-        {"an eye at 3e38", [](SavedStateCheck& t) { t.state.camera.eye.y = 3e38f; }, "camera lies far outside"},
+        {"an eye at 3e38", [](SavedStateCheck& t) { t.state.camera.eye.y = 3e38f; },
+         "camera lies far outside"},
         {"a view below the lowest", [](SavedStateCheck& t) { t.state.viewOrigin.y = -19.25f; }, "view box"},
         {"a view past the far side", [](SavedStateCheck& t) { t.state.viewOrigin.x = 3.5f; }, "view box"},
         {"a view box below the world", [](SavedStateCheck& t) { t.state.viewMin.y = 0; }, "view box"},
@@ -132,8 +144,7 @@ TEST_F(SavedStateCheck, RefusesWhatTheGameCannotReachWithItsReason) {
          "unit 2 in the save stands where nothing can stand"},
         {"a unit in water", [](SavedStateCheck& t) { t.state.units[1].position = Cell(40, 4, 40); },
          "stands where nothing can stand"},
-        {"two idle units in one cell",
-         [](SavedStateCheck& t) { t.state.units.push_back(t.state.units[1]); },
+        {"two idle units in one cell", [](SavedStateCheck& t) { t.state.units.push_back(t.state.units[1]); },
          "unit 3 in the save stands in the cell of unit 2"},
         {"a path that jumps across the world",
          [](SavedStateCheck& t) { t.state.units[0].waypoints[2] = Cell(60, 4, 60); },
@@ -160,9 +171,44 @@ TEST_F(SavedStateCheck, RefusesWhatTheGameCannotReachWithItsReason) {
              setKnown(t.world, eye.x, eye.y, eye.z, Fog);
          },
          "viewer counts miss what unit 2"},
-        {"a body of 17 cells", [](SavedStateCheck& t) { t.state.units[1].boxSize.y = 17; }, "body is damaged"},
-        {"a world smaller than the view box",
-         [](SavedStateCheck& t) { t.state.world.sizeX = 63; }, "smaller than the view box"},
+        {"a unit of no side", [](SavedStateCheck& t) { t.state.units[1].side = 2; },
+         "unit 2 in the save belongs to no side"},
+        {"a patrol to a cell in rock",
+         [](SavedStateCheck& t) { t.state.units[0].patrolEnds[1] = Cell(20, 4, 20); },
+         "unit 1 in the save patrols to a cell nothing can stand in"},
+        {"a patrol from a cell in the air",
+         [](SavedStateCheck& t) { t.state.units[0].patrolEnds[0] = Cell(10, 6, 10); }, "patrols to a cell"},
+        {"a tick after the save's time",
+         [](SavedStateCheck& t) { t.state.tickTimeMs = t.state.gameTimeMs + 1; },
+         "tick does not fit its game time"},
+        {"a tick a minute and more before it",
+         [](SavedStateCheck& t) { t.state.tickTimeMs = t.state.gameTimeMs - maxSavedTickLagMs - 1; },
+         "tick does not fit"},
+        {"a negative tick count", [](SavedStateCheck& t) { t.state.tick = -1; }, "tick does not fit"},
+        {"a command for a tick already run",
+         [](SavedStateCheck& t) { t.state.commands[1].tick = t.state.tick; },
+         "queued command 2 in the save is for a tick already run"},
+        {"a command for the other side's unit", [](SavedStateCheck& t) { t.state.commands[0].units = {2}; },
+         "queued command 1 in the save names a unit of another side"},
+        {"a command for a unit not saved", [](SavedStateCheck& t) { t.state.commands[0].units = {3}; },
+         "names a unit that is not in the save"},
+        {"a command naming its unit twice",
+         [](SavedStateCheck& t) {
+             t.state.commands[0].units = {1, 1};
+         },
+         "or one twice"},
+        {"a command for no unit", [](SavedStateCheck& t) { t.state.commands[1].units.clear(); },
+         "names no unit"},
+        {"a command of no side", [](SavedStateCheck& t) { t.state.commands[1].side = -1; },
+         "given by no side"},
+        {"a command of no kind", [](SavedStateCheck& t) { t.state.commands[1].kind = (CommandKind)9; },
+         "of no kind the game knows"},
+        {"a move off the world", [](SavedStateCheck& t) { t.state.commands[0].target = Cell(68, 4, 4); },
+         "queued command 1 in the save is sent outside the world"},
+        {"a body of 17 cells", [](SavedStateCheck& t) { t.state.units[1].boxSize.y = 17; },
+         "body is damaged"},
+        {"a world smaller than the view box", [](SavedStateCheck& t) { t.state.world.sizeX = 63; },
+         "smaller than the view box"},
         {"another world's sizes", [](SavedStateCheck& t) { t.state.world.height = 25; }, "another world"},
     };
     for (const Case& c : cases) {

@@ -22,10 +22,21 @@ void expectSameGame(const SavedGame& a, const SavedGame& b) {
     EXPECT_EQ(std::memcmp(&s.camera, &t.camera, sizeof s.camera), 0);
     EXPECT_EQ(std::memcmp(&s.viewMin, &t.viewMin, sizeof s.viewMin), 0);
     EXPECT_EQ(std::memcmp(&s.viewOrigin, &t.viewOrigin, sizeof s.viewOrigin), 0);
-    EXPECT_EQ(std::memcmp(&s.graphics, &t.graphics, sizeof s.graphics), 0);
+    EXPECT_EQ(s.tick, t.tick);
+    EXPECT_EQ(s.tickTimeMs, t.tickTimeMs);
     ASSERT_EQ(s.units.size(), t.units.size());
     for (size_t i = 0; i < s.units.size(); i++)
         EXPECT_EQ(std::memcmp(&s.units[i], &t.units[i], sizeof(Unit)), 0) << "unit " << i;
+    auto flag = [](const SavedState& x, size_t i) { return i < x.selected.size() ? x.selected[i] : 0; };
+    for (size_t i = 0; i < s.units.size() && i < t.units.size(); i++)
+        EXPECT_EQ(flag(s, i), flag(t, i)) << "selection of unit " << i + 1;
+    ASSERT_EQ(s.commands.size(), t.commands.size());
+    for (size_t i = 0; i < s.commands.size(); i++) {
+        const SimCommand &c = s.commands[i], &d = t.commands[i];
+        EXPECT_TRUE(c.tick == d.tick && c.side == d.side && c.kind == d.kind && c.units == d.units &&
+                    c.target == d.target)
+            << "command " << i;
+    }
     EXPECT_TRUE(a.knownCells == b.knownCells);
     EXPECT_TRUE(a.visitCells == b.visitCells);
 }
@@ -38,6 +49,14 @@ void resealHeader(std::vector<uint8_t>& bytes) {
 
 void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) bytes[at + i] = (uint8_t)(v >> (8 * i));
+}
+
+// The state section's checksum and then the header's written again after a change to the state.
+void resealState(std::vector<uint8_t>& bytes) {
+    uint64_t decoded = 0;
+    for (int i = 0; i < 8; i++) decoded |= (uint64_t)bytes[64 + i] << (8 * i); // section 0's decoded size
+    putU32(bytes, 72, (uint32_t)crc32_z(0, bytes.data() + saveHeaderBytes, (size_t)decoded));
+    resealHeader(bytes);
 }
 
 // A decode that must fail: the message must name the fault and the record must stay as it was.
@@ -147,7 +166,7 @@ TEST(SaveFile, RefusesOtherVersionsAndOtherWorlds) {
         uint32_t version;
         const char* text;
     } versions[] = {
-        {2, "newer version of the game (format 2"}, {0xFFFFFFFFu, "newer version"}, {0, "damaged"}};
+        {3, "newer version of the game (format 3"}, {0xFFFFFFFFu, "newer version"}, {0, "damaged"}};
     for (const Version& v : versions) {
         std::vector<uint8_t> bytes = whole;
         putU32(bytes, 8, v.version);
@@ -216,7 +235,13 @@ TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
          "camera"},
         {"a view origin not a number",
          [](SavedGame& g) { g.state.viewOrigin.z = std::numeric_limits<float>::quiet_NaN(); }, "view box"},
-        {"a swap setting of 2", [](SavedGame& g) { g.state.graphics.swapControl = 2; }, "graphics"},
+        {"a unit of no side", [](SavedGame& g) { g.state.units[1].side = sideCount; }, "unit"},
+        {"a patrol flag of 1", [](SavedGame& g) { g.state.units[0].patrolling = 1; }, "unit"},
+        {"a patrol end outside", [](SavedGame& g) { g.state.units[1].patrolEnds[1].x = 68; }, "unit"},
+        {"an idle unit's start outside", [](SavedGame& g) { g.state.units[1].waypoints[0].y = -1; }, "unit"},
+        {"too many queued commands",
+         [](SavedGame& g) { g.state.commands.resize(maxSavedCommands + 1, g.state.commands[0]); },
+         "too many queued commands"},
         {"a block code no world holds", [](SavedGame& g) { g.knownCells[500] = 11; }, "unknown block codes"},
         {"a code with the top bit", [](SavedGame& g) { g.knownCells[9] = 128; }, "unknown block codes"},
         {"a code in the last cell", [](SavedGame& g) { g.knownCells.back() = 255; }, "unknown block codes"},
@@ -232,23 +257,71 @@ TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
     }
 }
 
-// Cells are whole numbers in memory, so a fractional one can only come from the file: forged there, with
-// the state's and the header's checksums made to match.
-TEST(SaveFile, RefusesAFractionalCellInTheFile) {
-    SavedGame game = smallSavedGame(2, false);
-    std::vector<uint8_t> bytes = encoded(game);
-    const float cell[3] = {20, 8, 9}; // unit 2's position, as the format writes it
+// Version 1 held cells as floats, so a fractional one can only come from such a file: forged in the
+// kept version-1 save, with the state's and the header's checksums made to match.
+TEST(SaveFile, RefusesAFractionalCellInAVersionOneFile) {
+    std::vector<uint8_t> bytes = versionOneSave();
+    SavedGame game;
+    std::string message;
+    ASSERT_TRUE(decodeSave(bytes.data(), bytes.size(), nullptr, game, message)) << message;
+    const Cell& p = game.state.units[1].position;
+    const float cell[3] = {(float)p.x, (float)p.y, (float)p.z}; // unit 2's position, as version 1 wrote it
     uint8_t pattern[sizeof cell];
     std::memcpy(pattern, cell, sizeof cell);
     auto at = std::search(bytes.begin() + saveHeaderBytes, bytes.end(), pattern, pattern + sizeof pattern);
     ASSERT_NE(at, bytes.end());
-    const float fractional = 20.5f;
+    const float fractional = cell[0] + 0.5f;
     std::memcpy(&*at, &fractional, sizeof fractional);
-    uint64_t decoded = 0;
-    for (int i = 0; i < 8; i++) decoded |= (uint64_t)bytes[64 + i] << (8 * i); // section 0's decoded size
-    putU32(bytes, 72, (uint32_t)crc32_z(0, bytes.data() + saveHeaderBytes, (size_t)decoded));
-    resealHeader(bytes);
+    resealState(bytes);
     expectRefused(bytes, "unit", nullptr, "a fractional cell");
+}
+
+// The kept version-1 save reads as the game had it, with what version 1 could not hold filled in: its
+// units are the player's and none patrols, no command waits, and the ticks start again at the last
+// whole tick before its time. Its graphics settings are read past, whatever they hold; written again
+// it is a version-2 file that reads back the same.
+TEST(SaveFile, ReadsAVersionOneSave) {
+    const std::vector<uint8_t> bytes = versionOneSave();
+    ASSERT_GT(bytes.size(), saveHeaderBytes);
+    ASSERT_EQ(bytes[8], 1) << "the kept file is of version 1";
+    SavedGame game;
+    std::string message;
+    ASSERT_TRUE(decodeSave(bytes.data(), bytes.size(), nullptr, game, message)) << message;
+    const SavedState& s = game.state;
+    EXPECT_EQ(s.gameTimeMs, 2123);
+    EXPECT_EQ(s.tick, 0);
+    EXPECT_EQ(s.tickTimeMs, 2100);
+    EXPECT_TRUE(s.commands.empty());
+    ASSERT_EQ(s.units.size(), 2u);
+    EXPECT_EQ(s.units[0].pathLast, 2) << "unit 1 was walking";
+    EXPECT_EQ(s.selected[0], -1);
+    EXPECT_EQ(s.selected[1], 0);
+    for (const Unit& u : s.units) {
+        EXPECT_EQ(u.side, playerSide);
+        EXPECT_EQ(u.patrolling, 0);
+    }
+
+    std::vector<uint8_t> rewritten = encoded(game);
+    ASSERT_EQ(rewritten[8], saveFormatVersion);
+    SavedGame back;
+    ASSERT_TRUE(decodeSave(rewritten.data(), rewritten.size(), nullptr, back, message)) << message;
+    expectSameGame(game, back);
+
+    // Past the clock's wrap the last whole tick still lies before the saved time.
+    std::vector<uint8_t> wrapped = bytes;
+    putU32(wrapped, 24, (uint32_t)-1999999977);
+    resealHeader(wrapped);
+    SavedGame late;
+    ASSERT_TRUE(decodeSave(wrapped.data(), wrapped.size(), nullptr, late, message)) << message;
+    EXPECT_EQ(late.state.tickTimeMs, -2000000000);
+
+    std::vector<uint8_t> odd = bytes;
+    putU32(odd, saveHeaderBytes + 7 * 12, 7); // a swap control no setting allows
+    putU32(odd, saveHeaderBytes + 7 * 12 + 8, 0x12345678);
+    resealState(odd);
+    SavedGame oddGame;
+    ASSERT_TRUE(decodeSave(odd.data(), odd.size(), nullptr, oddGame, message)) << message;
+    expectSameGame(game, oddGame);
 }
 
 TEST(SaveFile, EncoderRefusesWhatTheFormatCannotHold) {

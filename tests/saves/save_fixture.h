@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "saves/save_file.h"
@@ -9,7 +12,8 @@
 // A 66 x 65 x 24 world, a little larger than the view box: grids of 68 * 67 * 26 = 118,456 bytes.
 // `seed` varies the grids' content, and `noisy` makes the known grid nearly incompressible so the file
 // spans several 4 KiB pages. The camera is the game's start pose turned a little, and the view box is
-// lowered below the world as far as a few Page Down take it.
+// lowered below the world as far as a few Page Down take it. Unit 1 (of side 1) patrols, unit 2 stands,
+// and two commands wait for their ticks.
 inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     SavedGame g;
     SavedState& s = g.state;
@@ -21,7 +25,8 @@ inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     cameraTurn(s.camera, Vector3(0, 1, 0), 0.7f);
     s.viewMin = Vector3(2, 1, 1);
     s.viewOrigin = Vector3(2.25f, -3.5f, 1.75f);
-    s.graphics = {1, -1, 0, 0, -1};
+    s.tick = 2469;
+    s.tickTimeMs = 123450;
     Unit a{};
     a.position = Cell(5, 4, 6);
     a.previousPosition = Cell(4, 4, 6);
@@ -41,8 +46,15 @@ inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     b.boxSize = Cell(1, 2, 1);
     b.health = 80;
     b.maxHealth = 100;
+    a.side = 1;
+    a.patrolling = -1; // between where it was sent from and where its path ends
+    a.patrolEnds[0] = Cell(4, 4, 6);
+    a.patrolEnds[1] = Cell(7, 5, 7);
+    b.patrolEnds[1] = Cell(9, 3, 2); // from a patrol it has ended: kept, and read by the state hash
     s.units = {a, b};
     s.selected = {-1, 0};
+    s.commands = {{2470, 0, CommandKind::Patrol, {2}, Cell(30, 6, 31)},
+                  {2471, 1, CommandKind::Stop, {1}, Cell{}}};
     size_t bytes = (size_t)saveGridBytes(s.world);
     g.knownCells.resize(bytes);
     g.visitCells.resize(bytes);
@@ -53,6 +65,14 @@ inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
         g.visitCells[i] = (uint8_t)(i % 13 == 0 ? (state >> 16) & 3 : 0);
     }
     return g;
+}
+
+// The version-1 save kept as test data: the small world of tests/app/save_game_test.cpp (80 x 72 x 30,
+// the start terrain's parameters) at game time 2123, unit 1 walking and selected, unit 2 standing, and
+// two graphics settings on, as the game wrote it before version 2.
+inline std::vector<uint8_t> versionOneSave() {
+    std::ifstream in(std::string(SOURCE_DIR) + "/tests/saves/version1_small.save", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 inline std::vector<uint8_t> encoded(const SavedGame& g) {
