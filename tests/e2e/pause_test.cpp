@@ -32,8 +32,8 @@ TEST_F(GameSession, PauseHoldsTheUnitsWhileTheViewWorksAndTheirOrdersRunAfterIt)
     pointAt(to.x, to.y);
     xdotool(server, "click 3");
     const FrameReport ordered = drawn();
-    const FrameReport later =
-        await([&](const FrameReport& r) { return r.frame >= ordered.frame + 10; }, "ten frames after the order");
+    const FrameReport later = await([&](const FrameReport& r) { return r.frame >= ordered.frame + 10; },
+                                    "ten frames after the order");
     for (const FrameReport* r : {&ordered, &later}) {
         EXPECT_EQ(r->text("units"), atPause.text("units")) << r->line;
         EXPECT_EQ(r->text("moving"), "-") << r->line;
@@ -43,15 +43,16 @@ TEST_F(GameSession, PauseHoldsTheUnitsWhileTheViewWorksAndTheirOrdersRunAfterIt)
 
     const std::vector<double> view = later.numbers("view");
     const FrameReport panned = holdKeysUntil(
-        "Right", [&](const FrameReport& r) { return viewMoved(r, view) >= 10; }, "the view panned while paused");
+        "Right", [&](const FrameReport& r) { return viewMoved(r, view) >= 10; },
+        "the view panned while paused");
     EXPECT_EQ(panned.text("units"), atPause.text("units"));
     EXPECT_EQ(panned.number("tick"), atPause.number("tick"));
 
     xdotool(server, "key Pause");
     await(running, "the game running again");
     const std::string start = unitCell(atPause, 1);
-    const FrameReport walking =
-        await([&](const FrameReport& r) { return unitCell(r, 1) != start; }, "unit 1 walking after the pause");
+    const FrameReport walking = await([&](const FrameReport& r) { return unitCell(r, 1) != start; },
+                                      "unit 1 walking after the pause");
     EXPECT_GT(walking.number("tick"), atPause.number("tick"));
     picture = drawnPicture("pause-2-running");
     EXPECT_EQ(headsUpLine(picture, 5), "");
