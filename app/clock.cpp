@@ -16,8 +16,9 @@ static uint32_t readTicks(const FrameClock& c) { return c.tickSource ? c.tickSou
 void clockStart(FrameClock& c) {
     c.baseTicks = (int32_t)readTicks(c);
     c.lastTicks = (int32_t)((uint32_t)c.baseTicks - 10u);
-    c.prevNowMs = -10;
+    c.viewMs = -10;
     c.nowMs = 0;
+    c.paused = 0;
     c.framesPerSecond = c.framesInWindow;
     c.fpsWindowStartMs = c.nowMs;
     c.framesInWindow = 0;
@@ -27,7 +28,7 @@ void clockStartAt(FrameClock& c, int32_t nowMs) {
     clockStart(c);
     c.baseTicks = (int32_t)((uint32_t)c.baseTicks - (uint32_t)nowMs);
     c.lastTicks = (int32_t)((uint32_t)c.baseTicks + (uint32_t)nowMs - 10u);
-    c.prevNowMs = gameMsAfter(nowMs, -10);
+    c.viewMs = gameMsAfter(nowMs, -10);
     c.nowMs = nowMs;
     c.fpsWindowStartMs = nowMs;
 }
@@ -42,21 +43,24 @@ void clockTick(FrameClock& c, int32_t step) {
     if (step == 0) {
         uint32_t t = readTicks(c);
         int32_t elapsed = ticksBetween((uint32_t)c.lastTicks, t);
-        if (elapsed < 0) // the counter went backwards: shift the base so game time holds still
-            c.baseTicks = (int32_t)((uint32_t)c.baseTicks + (uint32_t)elapsed);
+        // A counter gone backwards or a pause: shift the base so that game time holds still.
+        if (elapsed < 0 || c.paused) c.baseTicks = (int32_t)((uint32_t)c.baseTicks + (uint32_t)elapsed);
+        if (elapsed < 0) elapsed = 0;
         c.lastTicks = (int32_t)t;
         c.nowMs = ticksBetween((uint32_t)c.baseTicks, t);
-        c.frameDeltaMs = gameMsBetween(c.prevNowMs, c.nowMs);
-        c.prevNowMs = c.nowMs;
+        c.frameDeltaMs = elapsed;
     } else {
         c.frameDeltaMs = step;
-        c.nowMs = gameMsAfter(c.nowMs, step);
+        if (!c.paused) c.nowMs = gameMsAfter(c.nowMs, step);
     }
-    if (gameMsBetween(c.fpsWindowStartMs, c.nowMs) >= 1000) {
+    c.viewMs = gameMsAfter(c.viewMs, c.frameDeltaMs);
+    if (gameMsBetween(c.fpsWindowStartMs, c.viewMs) >= 1000) {
         c.framesPerSecond = c.framesInWindow;
-        c.fpsWindowStartMs = c.nowMs;
+        c.fpsWindowStartMs = c.viewMs;
         c.framesInWindow = 0;
     } else {
         c.framesInWindow += 1;
     }
 }
+
+void clockSetPaused(FrameClock& c, bool paused) { c.paused = paused ? -1 : 0; }

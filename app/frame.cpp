@@ -177,7 +177,8 @@ void drawFrame(const Game& game) {
 
     // The 2-D part of the frame.
     const std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,
-                                         game.input.mouseY, view.viewBox.min, view.viewBox.max);
+                                         game.input.mouseY, view.viewBox.min, view.viewBox.max,
+                                         game.clock.paused != 0);
     drawHeadsUpText(text, width, height, game.textures.fontTexture); // leaves texturing on
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);

@@ -90,7 +90,9 @@ static bool anyUnitWalking(const UnitRoster& roster) {
 // Compared byte for byte: a float that changed by the least amount is a changed picture, and the record
 // has no padding (all 4-byte fields).
 bool frameWanted(const Game& game) {
-    if (game.pacing.drawDue || game.settings.frameCap < 0 || anyUnitWalking(game.sim.roster)) return true;
+    if (game.pacing.drawDue || game.settings.frameCap < 0 ||
+        (!game.clock.paused && anyUnitWalking(game.sim.roster))) // a paused walk stands still
+        return true;
     const OrderState& orders = game.orders;
     if (!orders.markers.empty() && gameMsBetween(orders.markersSetMs, game.clock.nowMs) < orderMarkerMs)
         return true;

@@ -36,7 +36,7 @@ struct RunFlags {
     int32_t quitRequested;   // -1 once the program is to end
     int32_t gameStarted;     // -1 once the game set-up is complete
     int32_t worldMeshDirty;  // non-zero while the view box's mesh must be rebuilt
-    int32_t lastMeshBuildMs; // game time of the frame loop's last rebuild
+    int32_t lastMeshBuildMs; // view time (clock.viewMs) of the frame loop's last rebuild
 };
 
 struct Game {

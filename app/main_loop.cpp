@@ -55,6 +55,9 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
         clockResume(game.clock); // the time in the menu is no game time
         audioMenuClosed();
         break;
+    case PauseGame: // orders given meanwhile wait in the queue for the first tick after it
+        clockSetPaused(game.clock, !game.clock.paused);
+        break;
     case QuickSave:
         saveGameAs(game, quicksaveName);
         break;
@@ -112,9 +115,10 @@ void handleGameEvent(Game& game, const SDL_Event& event) {
 // ---------------------------------------------------------------------------------------------------
 
 // Unsigned: however long the world went without a rebuild, even past 2^31 ms, the next request is due,
-// and game time never goes back, so no negative difference is to be honoured.
+// and the view's time never goes back, so no negative difference is to be honoured. View time, since a
+// camera that moves during a pause needs its mesh too.
 bool meshRebuildDue(const Game& game) {
-    return game.run.worldMeshDirty && (uint32_t)gameMsBetween(game.run.lastMeshBuildMs, game.clock.nowMs) >=
+    return game.run.worldMeshDirty && (uint32_t)gameMsBetween(game.run.lastMeshBuildMs, game.clock.viewMs) >=
                                           (uint32_t)meshRebuildIntervalMs;
 }
 
@@ -165,7 +169,7 @@ void runFrame(Game& game) {
 
     if (meshRebuildDue(game)) {
         rebuildViewMesh(game);
-        game.run.lastMeshBuildMs = game.clock.nowMs;
+        game.run.lastMeshBuildMs = game.clock.viewMs;
         game.run.worldMeshDirty = 0;
         game.pacing.drawDue = -1;
     }

@@ -132,7 +132,7 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
     game.tickHashes.clear();
     game.files.nextAutosaveMs = gameMsAfter(s.gameTimeMs, autosaveIntervalMs);
     rebuildViewMesh(game);
-    game.run.lastMeshBuildMs = game.clock.nowMs;
+    game.run.lastMeshBuildMs = game.clock.viewMs;
     game.run.worldMeshDirty = 0;
     return true;
 }

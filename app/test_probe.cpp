@@ -91,6 +91,8 @@ void reportGameFrame(const Game& game) {
     std::string out = commonFields(game, "game");
     appendNumber(out, "time", game.clock.nowMs);
     appendNumber(out, "dt", game.clock.frameDeltaMs);
+    appendNumber(out, "paused", game.clock.paused != 0);
+    appendNumber(out, "tick", game.sim.tick);
     appendVector(out, "view", view.viewBox.min);
     appendNumber(out, "distance", length(view.camera.eye - view.camera.target));
     appendVector(out, "forward", view.camera.forward);

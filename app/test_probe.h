@@ -10,7 +10,8 @@
 // (the settings' stored values, the pointer's last position and what drew the frame)
 // then for a menu: title=<title, spaces as _> current=<keyboard choice> hovered=<item under the pointer>
 //   note=<the trouble told under the title, spaces as _, or ->
-// and for the game: time=<game ms> dt=<last frame's ms> view=<view box min corner>
+// and for the game: time=<game ms> dt=<last frame's ms> paused=<1 while the player holds game time still,
+//   else 0> tick=<the match's ticks run> view=<view box min corner>
 //   distance=<eye to target> forward=<camera forward> hovered=<hovered cell> unit=<hovered unit>
 //   drag=<0 or 1> armed=<1 while a move or patrol order waits for its click, else 0> marker=<game ms since the last order's markers were set, -1 for none>
 //   selected=<indices, comma-separated, or -> moving=<indices of units on a path, its last step too, or ->

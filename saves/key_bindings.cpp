@@ -37,6 +37,7 @@ const ActionInfo actionInfo[keyActionCount] = {
     {"quick_save", "Quick save", {SDLK_F5, NoModifier}},
     {"quick_load", "Quick load", {SDLK_F9, NoModifier}},
     {"options", "Options", {SDLK_ESCAPE, NoModifier}},
+    {"pause", "Pause", {SDLK_PAUSE, NoModifier}},
 };
 
 struct KeyName {

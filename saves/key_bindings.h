@@ -32,6 +32,7 @@ enum KeyAction : int32_t {
     QuickSave,
     QuickLoad,
     OpenOptions,
+    PauseGame,
     keyActionCount
 };
 
@@ -52,7 +53,7 @@ struct KeyBindings {
 
 // The keys of the game as it stands: arrows pan, Page Up / Down raise and lower, Ctrl + arrows tilt and
 // orbit, Ctrl + Page Up / Down zoom, M, S and P give the commands, F5 and F9 save and load quickly,
-// Escape opens the options.
+// Escape opens the options, Pause stops and resumes game time.
 KeyBindings defaultKeyBindings();
 
 // The file's name of an action ("pan_left") and the menu's ("Pan left").

@@ -9,10 +9,10 @@
 // ---------------------------------------------------------------------------------------------------
 
 std::string headsUpText(int32_t framesPerSecond, int32_t width, int32_t height, uint32_t mouseX,
-                        uint32_t mouseY, const Vector3& boxMin, const Vector3& boxMax) {
+                        uint32_t mouseY, const Vector3& boxMin, const Vector3& boxMax, bool paused) {
     return std::to_string(framesPerSecond) + " FPS\r\n" + std::to_string(width) + "x" +
            std::to_string(height) + " RES\r\n(" + std::to_string(mouseX) + ", " + std::to_string(mouseY) +
-           ") CUR\r\n" + toText(boxMin) + " MIN\r\n" + toText(boxMax) + " MAX";
+           ") CUR\r\n" + toText(boxMin) + " MIN\r\n" + toText(boxMax) + " MAX" + (paused ? "\r\nPaused" : "");
 }
 
 // One translucent band per line, as long as the line and two pixels more, so that white glyphs stay

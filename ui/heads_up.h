@@ -1,4 +1,5 @@
-// ui/heads_up.h — the heads-up text in the top-left corner: frame rate, window size, pointer, view box.
+// ui/heads_up.h — the heads-up text in the top-left corner: frame rate, window size, pointer, view box,
+// and whether game time stands still.
 #pragma once
 
 #include <GL/gl.h>
@@ -12,12 +13,13 @@
 // ---------------------------------------------------------------------------------------------------
 
 constexpr uint8_t headsUpBackingAlpha = 144; // of the black band behind each line, 0..255
-constexpr int32_t headsUpBackingMargin = 2; // pixels of band right of a line's last glyph
+constexpr int32_t headsUpBackingMargin = 2;  // pixels of band right of a line's last glyph
 
 // The five lines, CR LF between them: "<fps> FPS", "<w>x<h> RES", "(<x>, <y>) CUR", "<min corner> MIN"
-// and "<max corner> MAX" of the view box, numbers in decimal without padding.
+// and "<max corner> MAX" of the view box, numbers in decimal without padding; then, while the player
+// has paused the game, a sixth: "Paused".
 std::string headsUpText(int32_t framesPerSecond, int32_t width, int32_t height, uint32_t mouseX,
-                        uint32_t mouseY, const Vector3& boxMin, const Vector3& boxMax);
+                        uint32_t mouseY, const Vector3& boxMin, const Vector3& boxMax, bool paused = false);
 
 // Draws the text in 10 x 10-pixel glyphs of fontTexture from the top-left corner of a width x height
 // window, in the pixel projection (loaded here) and the current colour, depth test off, each line over

@@ -103,10 +103,70 @@ TEST_F(FrameClockTest, GameTimeGoesOnPastTwoToTheThirtyFirstMs) {
     EXPECT_EQ(frameClock.framesInWindow, 1);
 
     frameClock.nowMs = INT32_MAX - 20;
+    frameClock.viewMs = INT32_MAX - 20;
     frameClock.fpsWindowStartMs = INT32_MAX - 500;
     clockTick(frameClock, 40);
     EXPECT_EQ(frameClock.nowMs, INT32_MIN + 19);
     EXPECT_EQ(frameClock.framesInWindow, 2); // 520 ms into the window: still open
     clockTick(frameClock, 500);
     EXPECT_EQ(frameClock.fpsWindowStartMs, INT32_MIN + 519);
+}
+
+// Pausing drops the time from the last tick on from game time, resuming counts again from the next one:
+// game time stands at the pause's start however long the pause and the frames in it were, while the
+// view's time (the camera's steps, the FPS window) counts every frame.
+TEST_F(FrameClockTest, PauseHoldsGameTimeAndTheViewGoesOn) {
+    startAt(1000);
+    tickAt(1100);
+    clockSetPaused(frameClock, true);
+    struct Case {
+        uint32_t ticks;
+        int32_t nowMs, delta, viewMs;
+    } paused[] = {{1116, 100, 16, 116}, {1366, 100, 250, 366}, {1360, 100, 0, 366}, {2100, 100, 740, 1106}};
+    for (auto c : paused) {
+        tickAt(c.ticks);
+        EXPECT_EQ(frameClock.nowMs, c.nowMs) << c.ticks;
+        EXPECT_EQ(frameClock.frameDeltaMs, c.delta) << c.ticks;
+        EXPECT_EQ(frameClock.viewMs, c.viewMs) << c.ticks;
+    }
+    EXPECT_EQ(frameClock.fpsWindowStartMs, 1106); // the FPS window closed on view time, mid-pause
+    clockSetPaused(frameClock, false);
+    tickAt(2116);
+    EXPECT_EQ(frameClock.nowMs, 116);
+    EXPECT_EQ(frameClock.frameDeltaMs, 16);
+    EXPECT_EQ(frameClock.viewMs, 1122);
+}
+
+// A menu opened during a pause leaves the game paused, and its time counts for neither clock; a game
+// started afresh (or loaded) runs.
+TEST_F(FrameClockTest, AMenuKeepsThePauseAndANewStartEndsIt) {
+    startAt(0);
+    tickAt(200);
+    clockSetPaused(frameClock, true);
+    tickAt(300);
+    fakeTicks = 90000; // a minute and a half in the options
+    clockResume(frameClock);
+    tickAt(90020);
+    EXPECT_EQ(frameClock.nowMs, 200);
+    EXPECT_EQ(frameClock.viewMs, 320);
+    EXPECT_EQ(frameClock.frameDeltaMs, 20);
+    EXPECT_NE(frameClock.paused, 0);
+
+    startAt(90100);
+    EXPECT_EQ(frameClock.paused, 0);
+    tickAt(90150);
+    EXPECT_EQ(frameClock.nowMs, 50);
+}
+
+TEST_F(FrameClockTest, SteppedTicksWhilePausedMoveOnlyTheView) {
+    startAt(777);
+    clockTick(frameClock, 40);
+    clockSetPaused(frameClock, true);
+    clockTick(frameClock, 40);
+    clockTick(frameClock, 40);
+    EXPECT_EQ(frameClock.nowMs, 40);
+    EXPECT_EQ(frameClock.frameDeltaMs, 40);
+    clockSetPaused(frameClock, false);
+    clockTick(frameClock, 40);
+    EXPECT_EQ(frameClock.nowMs, 80);
 }

@@ -168,3 +168,12 @@ TEST_F(StillView, OrderMarkersWantFramesOnlyWhileTheyFade) {
     ASSERT_EQ(waterAnimationStep(frameClock.nowMs), game.pacing.drawn.waterStep);
     EXPECT_FALSE(frameWanted(game)) << "faded out";
 }
+
+// A walk held still by the Pause key draws the same picture every frame: none is wanted for it.
+TEST_F(StillView, APausedWalkWantsNoFrame) {
+    unitRoster.slots[1].pathLast = 2;
+    game.clock.paused = -1;
+    EXPECT_FALSE(frameWanted(game));
+    game.clock.paused = 0;
+    EXPECT_TRUE(frameWanted(game));
+}

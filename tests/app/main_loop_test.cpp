@@ -1,11 +1,11 @@
-// The frame loop's rebuild throttle: at most one world-mesh rebuild per 30 ms of game time.
+// The frame loop's rebuild throttle: at most one world-mesh rebuild per 30 ms of the view's time.
 #include "app/main_loop.h"
 
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
 
-TEST(MeshRebuildThrottle, WaitsThirtyMsOfGameTimeAndOnlyWhenDirty) {
+TEST(MeshRebuildThrottle, WaitsThirtyMsOfViewTimeAndOnlyWhenDirty) {
     struct Case {
         int32_t dirty, lastBuild, now;
         bool due;
@@ -27,7 +27,19 @@ TEST(MeshRebuildThrottle, WaitsThirtyMsOfGameTimeAndOnlyWhenDirty) {
     for (auto c : cases) {
         game.run.worldMeshDirty = c.dirty;
         game.run.lastMeshBuildMs = c.lastBuild;
-        game.clock.nowMs = c.now;
+        game.clock.viewMs = c.now;
         EXPECT_EQ(meshRebuildDue(game), c.due) << c.lastBuild << " -> " << c.now;
     }
+}
+
+// Panning during a pause dirties the mesh while game time stands still: the view's time makes it due.
+TEST(MeshRebuildThrottle, ComesDueDuringAPause) {
+    Game game;
+    initGame(game);
+    game.clock.paused = -1;
+    game.run.lastMeshBuildMs = 1000; // built as the pause began; 40 ms of panning since
+    game.clock.nowMs = 1000;
+    game.clock.viewMs = 1040;
+    game.run.worldMeshDirty = -1;
+    EXPECT_TRUE(meshRebuildDue(game));
 }

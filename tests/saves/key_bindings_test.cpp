@@ -18,6 +18,7 @@ TEST(KeyBindings, DefaultsAreTheGamesKeysEachOnce) {
         {OrbitRight, "ctrl+right"}, {ZoomIn, "ctrl+page up"}, {ZoomOut, "ctrl+page down"},
         {MoveCommand, "m"},         {StopCommand, "s"},       {PatrolCommand, "p"},
         {QuickSave, "f5"},          {QuickLoad, "f9"},        {OpenOptions, "escape"},
+        {PauseGame, "pause"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(keyBindingText(keys.of[c.action]), c.text) << keyActionName(c.action);

@@ -37,3 +37,10 @@ TEST(HeadsUpText, FiveLinesOfRateSizePointerAndViewBox) {
     for (const Case& c : cases)
         EXPECT_EQ(headsUpText(c.fps, c.width, c.height, c.mouseX, c.mouseY, c.box.min, c.box.max), c.text);
 }
+
+TEST(HeadsUpText, APausedGameShowsASixthLine) {
+    const ViewBox box{Vector3(0, 0, 0), Vector3(63, 20, 63)};
+    const std::string running = headsUpText(30, 800, 600, 1, 2, box.min, box.max, false);
+    EXPECT_EQ(headsUpText(30, 800, 600, 1, 2, box.min, box.max, true), running + "\r\nPaused");
+    EXPECT_EQ(running.find("Paused"), std::string::npos);
+}
