@@ -36,12 +36,13 @@ const WorldIdentity& worldIdentityOf(Game& game);
 // camera, the view box and origin, the graphics settings and roster slots 1..last.
 SavedState savedStateOf(Game& game, int64_t savedAtSeconds);
 
-// Puts a checked save into the running game: both grids, the roster, the camera (its frame normalised)
+// Puts a checked save into the running game: both grids (their pages taken over from `saved`, whose
+// grids are left holding the game's old ones), the roster, the camera (its frame normalised)
 // and view box, no armed order and no order markers, the clock
 // continuing from the saved game time, the next autosave five minutes after it, and the world mesh of
 // the view box. False, with nothing changed, when the grids do not fit the game's world. The graphics
 // settings stay the player's own.
-bool applySavedGame(Game& game, const SavedGame& saved, std::string& message);
+bool applySavedGame(Game& game, SavedGame& saved, std::string& message);
 
 // Encodes the game now and writes it as `name` on a helper thread (a write still running is waited for
 // first). False when it cannot even be started, or the state fails checkSavedState (the file on disk is

@@ -22,6 +22,8 @@
 #include "sim/exploration.h"
 #include "sim/order_targets.h"
 #include "sim/path_finding.h"
+#include "sim/simulation.h"
+#include "sim/state_hash.h"
 #include "sim/terrain.h"
 #include "tests/app/game_fixture.h"
 #include "tests/support/private_folders.h"
@@ -157,6 +159,9 @@ TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOn
                                      game.sim.world.knownGrid.cells + game.sim.world.knownGrid.byteCount);
     const int32_t savedTime = frameClock.nowMs;
     const ViewBox savedBox = viewBox;
+    startSimulationAt(game.sim, savedTime - savedTime % tickMs); // where the load puts the ticks
+    recountWorldSums(game.sim.world); // the set-up wrote viewer counts straight into the grid
+    const uint64_t savedHash = stateHash(game.sim);
     ASSERT_TRUE(saveGameAs(game, quicksaveName));
     collectSaveWrite(game, true);
     EXPECT_EQ(game.files.menuMessage, "");
@@ -166,6 +171,7 @@ TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOn
     ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
     EXPECT_EQ(snapshot(), saved);
     EXPECT_EQ(std::memcmp(game.sim.world.knownGrid.cells, known.data(), known.size()), 0);
+    EXPECT_EQ(stateHash(game.sim), savedHash) << "the loaded grids' sums are the saved ones";
     EXPECT_EQ(unitRoster.last, 2);
     EXPECT_EQ(viewBox.min == savedBox.min, -1);
     EXPECT_EQ(viewBox.max == savedBox.max, -1);
