@@ -294,60 +294,60 @@ bool readState(const uint8_t* bytes, size_t size, SavedState& s, std::string& me
     return true;
 }
 
-// The known world only ever holds codes of the true world (0..10) and Fog. Eight cells at a time: with
-// each byte's top bit cleared, adding 117 sets it exactly in bytes of 11 or more and never carries into
-// the next byte; bytes of 128 or more had it set already. Non-zero when a code is unknown.
-inline uint64_t unknownCodeBits(uint64_t w) {
-    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, add = 0x7575757575757575ull, top = 0x8080808080808080ull;
-    return (((w & low7) + add) | w) & top;
+// Writes the bytes of codes[i] XOR unseen[i] that are not zero, for i in [from, to), into `cells` (a fresh
+// grid, all zero) at offset `at` + i, and adds their weights to `sum`. Returns whether a code is above 10,
+// one no world holds.
+bool storeBytes(const uint8_t* codes, const uint8_t* unseen, size_t from, size_t to, uint8_t* cells, size_t at,
+                uint64_t& sum) {
+    bool unknown = false;
+    for (size_t k = from; k < to; k++) {
+        const uint8_t stored = codes[k] ^ unseen[k];
+        unknown |= codes[k] > 10;
+        if (stored) cells[at + k] = stored, sum += stored * cellWeight((ptrdiff_t)(at + k));
+    }
+    return unknown;
 }
 
-// Writes the `n` bytes of codes XOR unseen that are not zero into `cells` (a fresh grid, all zero) from
-// grid offset `at` on, and adds their weights to `sum`: the zero ones are skipped, so their pages stay
-// unbacked. `unseen` null stands for zeros. Returns unknownCodeBits of the codes (non-zero: a code no
-// world holds).
-uint64_t storeNonZero(const uint8_t* codes, const uint8_t* unseen, size_t n, uint8_t* cells, size_t at,
-                      uint64_t& sum) {
-    static const uint8_t zeros[8] = {};
-    uint64_t bad = 0;
+// storeBytes of the `n` bytes, skipping the zero ones: their pages stay unbacked. Sixty-four bytes are
+// compared before any is written, since nearly every such run of a save stores nothing; the codes are
+// checked only in runs that store something, as an unseen code is 0 or 7 and so every unknown code (11
+// or more) stores a byte. Returns whether a code is unknown.
+bool storeNonZero(const uint8_t* codes, const uint8_t* unseen, size_t n, uint8_t* cells, size_t at,
+                  uint64_t& sum) {
+    bool unknown = false;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w, u;
-        std::memcpy(&w, codes + i, 8);
-        std::memcpy(&u, unseen ? unseen + i : zeros, 8);
-        bad |= unknownCodeBits(w);
-        if ((w ^ u) == 0) continue; // nearly every word of a save: nothing to write
-        for (size_t k = i; k < i + 8; k++) {
-            const uint8_t stored = codes[k] ^ (unseen ? unseen[k] : 0);
-            if (stored) cells[at + k] = stored, sum += stored * cellWeight((ptrdiff_t)(at + k));
+    for (; i + 64 <= n; i += 64) {
+        uint64_t differ = 0;
+        for (size_t k = i; k < i + 64; k += 8) {
+            uint64_t w, u;
+            std::memcpy(&w, codes + k, 8);
+            std::memcpy(&u, unseen + k, 8);
+            differ |= w ^ u;
         }
+        if (differ) unknown |= storeBytes(codes, unseen, i, i + 64, cells, at, sum);
     }
-    for (; i < n; i++) {
-        bad |= codes[i] > 10 ? 0x80 : 0;
-        const uint8_t stored = codes[i] ^ (unseen ? unseen[i] : 0);
-        if (stored) cells[at + i] = stored, sum += stored * cellWeight((ptrdiff_t)(at + i));
-    }
-    return bad;
+    return storeBytes(codes, unseen, i, n, cells, at, sum) || unknown;
 }
 
-// Where one grid section is decoded to: a fresh grid, and with `unseenPlane` (the unseen codes of an
-// inner plane x, laid out as the plane) the known world's storage; without it the bytes go in as they are.
+// Where one grid section is decoded to: a fresh grid, and what its cells are XORed with: the unseen
+// codes of an inner plane x (1..sizeX) for the known world, laid out as a plane, or a plane of zeros.
 struct GridSink {
     const World& sizes;
-    const uint8_t* unseenPlane; // null for the visit counts
+    const uint8_t* unseenPlane; // the known world's inner planes; zeros for the visit counts
+    const uint8_t* zeroPlane;   // the ring planes x = 0 and sizeX + 1, whose unseen code is Air, and the visits
     BlockGrid& grid;
     uint64_t sum;         // World's weighted sum of what was written
-    uint64_t unknownBits; // non-zero when a decoded code is unknown
+    bool unknown;         // a decoded code is one no world holds (the known world only ever holds
+                          // codes of the true world, 0..10, and Fog)
 };
 
-// Stores grid bytes [at, at + n) of a decoded piece, plane by plane (the ring planes' unseen code is Air,
-// zero, throughout).
+// Stores grid bytes [at, at + n) of a decoded piece, plane by plane.
 void sinkPiece(GridSink& sink, const uint8_t* codes, size_t at, size_t n) {
     const size_t plane = (size_t)sink.grid.strideX;
     while (n > 0) {
         const size_t x = at / plane, within = at % plane, run = std::min(n, plane - within);
-        const bool ring = x == 0 || x == (size_t)sink.sizes.sizeX + 1 || !sink.unseenPlane;
-        sink.unknownBits |= storeNonZero(codes, ring ? nullptr : sink.unseenPlane + within, run,
+        const bool ring = x == 0 || x == (size_t)sink.sizes.sizeX + 1;
+        sink.unknown |= storeNonZero(codes, (ring ? sink.zeroPlane : sink.unseenPlane) + within, run,
                                          sink.grid.cells, at, sink.sum);
         codes += run, at += run, n -= run;
     }
@@ -405,9 +405,9 @@ bool inflateGrids(const uint8_t* at, const Header& h, SavedGame& loaded, std::st
         message = "not enough memory to load the save";
         return false;
     }
-    const std::vector<uint8_t> unseen = unseenPlaneOf(sizes);
-    GridSink sinks[2] = {{sizes, unseen.data(), loaded.known.grid, 0, 0},
-                         {sizes, nullptr, loaded.visits.grid, 0, 0}};
+    const std::vector<uint8_t> unseen = unseenPlaneOf(sizes), zeros(unseen.size(), 0);
+    GridSink sinks[2] = {{sizes, unseen.data(), zeros.data(), loaded.known.grid, 0, false},
+                         {sizes, zeros.data(), zeros.data(), loaded.visits.grid, 0, false}};
     std::unique_ptr<uint8_t[]> piece(new uint8_t[planesAtOnce * (size_t)loaded.known.grid.strideX]);
     ZSTD_DCtx* context = ZSTD_createDCtx();
     static const char* const names[2] = {"known world", "visit counts"};
@@ -420,7 +420,7 @@ bool inflateGrids(const uint8_t* at, const Header& h, SavedGame& loaded, std::st
         at += s.storedBytes;
     }
     ZSTD_freeDCtx(context);
-    if (ok && sinks[0].unknownBits != 0) {
+    if (ok && sinks[0].unknown) {
         message = "the save's known world holds unknown block codes";
         ok = false;
     }
