@@ -337,8 +337,8 @@ struct GridSink {
     const uint8_t* zeroPlane;   // the ring planes x = 0 and sizeX + 1, whose unseen code is Air, and the visits
     BlockGrid& grid;
     uint64_t sum;         // World's weighted sum of what was written
-    bool unknown;         // a decoded code is one no world holds (the known world only ever holds
-                          // codes of the true world, 0..10, and Fog)
+    bool unknown;         // a decoded code is one no world holds; the known world only ever holds the
+                          // true world's codes (0..10) and Fog, and this is read for it alone
 };
 
 // Stores grid bytes [at, at + n) of a decoded piece, plane by plane.
@@ -348,7 +348,7 @@ void sinkPiece(GridSink& sink, const uint8_t* codes, size_t at, size_t n) {
         const size_t x = at / plane, within = at % plane, run = std::min(n, plane - within);
         const bool ring = x == 0 || x == (size_t)sink.sizes.sizeX + 1;
         sink.unknown |= storeNonZero(codes, (ring ? sink.zeroPlane : sink.unseenPlane) + within, run,
-                                         sink.grid.cells, at, sink.sum);
+                                     sink.grid.cells, at, sink.sum);
         codes += run, at += run, n -= run;
     }
 }
@@ -364,7 +364,6 @@ bool inflateGrid(ZSTD_DCtx* context, const uint8_t* stored, size_t storedBytes, 
     ZSTD_inBuffer in = {stored, storedBytes, 0};
     size_t done = 0, left = 1; // left: zstd's hint, 0 once the frame has ended
     while (left != 0) {
-        // The last piece may be empty: the frame's end (its checksum) can come after the last byte.
         ZSTD_outBuffer out = {piece, std::min(pieceBytes, total - done), 0};
         do {
             const size_t inBefore = in.pos, outBefore = out.pos;
@@ -374,7 +373,9 @@ bool inflateGrid(ZSTD_DCtx* context, const uint8_t* stored, size_t storedBytes, 
         } while (left != 0 && out.pos < out.size);
         sinkPiece(sink, piece, done, out.pos);
         done += out.pos;
-        if (left != 0 && done == total) { // everything announced is out: the frame must end, adding nothing
+        // Everything announced is out, but the frame's end (a checksum) may still follow: it must end
+        // without adding a byte.
+        if (left != 0 && done == total) {
             uint8_t spare;
             ZSTD_outBuffer extra = {&spare, 1, 0};
             do {
@@ -405,10 +406,18 @@ bool inflateGrids(const uint8_t* at, const Header& h, SavedGame& loaded, std::st
         message = "not enough memory to load the save";
         return false;
     }
-    const std::vector<uint8_t> unseen = unseenPlaneOf(sizes), zeros(unseen.size(), 0);
+    std::vector<uint8_t> unseen, zeros;
+    std::unique_ptr<uint8_t[]> piece;
+    try {
+        unseen = unseenPlaneOf(sizes);
+        zeros.assign(unseen.size(), 0);
+        piece.reset(new uint8_t[planesAtOnce * (size_t)loaded.known.grid.strideX]);
+    } catch (const std::bad_alloc&) {
+        message = "not enough memory to load the save";
+        return false;
+    }
     GridSink sinks[2] = {{sizes, unseen.data(), zeros.data(), loaded.known.grid, 0, false},
                          {sizes, zeros.data(), zeros.data(), loaded.visits.grid, 0, false}};
-    std::unique_ptr<uint8_t[]> piece(new uint8_t[planesAtOnce * (size_t)loaded.known.grid.strideX]);
     ZSTD_DCtx* context = ZSTD_createDCtx();
     static const char* const names[2] = {"known world", "visit counts"};
     bool ok = context != nullptr;
