@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <utility>
@@ -90,20 +89,21 @@ void tellSaveTrouble(Game& game, const std::string& message) {
 // ---------------------------------------------------------------------------------------------------
 
 // The view box follows from the origin exactly as the frame's own clamp makes it; the mesh is rebuilt
-// at once, so the first frame after the load shows the loaded view.
-bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
+// at once, so the first frame after the load shows the loaded view. The grids are swapped, not copied:
+// the loaded ones were written only where the save holds something, and the old ones go with `saved`.
+bool applySavedGame(Game& game, SavedGame& saved, std::string& message) {
     World& world = game.sim.world;
     const SavedState& s = saved.state;
-    if (!gridFitsWorld(world, world.knownGrid) || !world.visitGrid.cells ||
-        saved.knownCells.size() != world.knownGrid.byteCount ||
-        saved.visitCells.size() != world.visitGrid.byteCount ||
-        saved.knownCells.size() != saved.visitCells.size()) {
+    const BlockGrid &known = saved.known.grid, &visits = saved.visits.grid;
+    if (!gridFitsWorld(world, world.knownGrid) || !world.visitGrid.cells || !gridFitsWorld(world, known) ||
+        !gridFitsWorld(world, visits)) {
         message = "cannot load: the save's grids do not fit this world";
         return false;
     }
-    writeKnownCodes(world, saved.knownCells.data());
-    std::memcpy(world.visitGrid.cells, saved.visitCells.data(), saved.visitCells.size());
-    recountWorldSums(world);
+    std::swap(world.knownGrid, saved.known.grid);
+    std::swap(world.visitGrid, saved.visits.grid);
+    world.knownSum = saved.knownSum;
+    world.viewerSum = saved.viewerSum;
 
     resizeRoster(game.sim.roster, (int32_t)s.units.size());
     for (size_t i = 0; i < s.units.size() && game.sim.roster.slots; i++)
@@ -140,8 +140,14 @@ bool applySavedGame(Game& game, const SavedGame& saved, std::string& message) {
 bool readCheckedSave(Game& game, const char* name, SavedGame& saved, std::string& message) {
     std::string why;
     if (!readSaveFile(game.files.savesFolder, name, &worldIdentityOf(game), saved, message)) return false;
-    if (checkSavedState(saved.state, game.sim.world, saved.knownCells.data(), saved.visitCells.data(), why))
+    // The check reads the loaded known world through the game's true world: a view of both that owns
+    // neither grid, made for the check alone.
+    World loaded = game.sim.world;
+    loaded.knownGrid = saved.known.grid;
+    if (gridFitsWorld(loaded, loaded.knownGrid) &&
+        checkSavedState(saved.state, loaded, nullptr, saved.visits.grid.cells, why))
         return true;
+    if (why.empty()) why = "the save's grids do not fit this world";
     message = std::string("cannot load ") + name + ": " + why;
     saved = SavedGame{};
     return false;

@@ -37,12 +37,13 @@ const WorldIdentity& worldIdentityOf(Game& game);
 // commands.
 SavedState savedStateOf(Game& game, int64_t savedAtSeconds);
 
-// Puts a checked save into the running game: both grids, the roster, the selection, the camera (its
-// frame normalised) and view box, no armed order and no order markers, the clock continuing from the
-// saved game time and the ticks from the saved tick with its queued commands, the next autosave five
-// minutes after it, and the world mesh of the view box. The state hash then reads as it did when the
-// game was saved. False, with nothing changed, when the grids do not fit the game's world.
-bool applySavedGame(Game& game, const SavedGame& saved, std::string& message);
+// Puts a checked save into the running game: both grids (their pages taken over from `saved`, whose
+// grids are left holding the game's old ones), the roster, the selection, the camera (its frame
+// normalised) and view box, no armed order and no order markers, the clock continuing from the saved
+// game time and the ticks from the saved tick with its queued commands, the next autosave five minutes
+// after it, and the world mesh of the view box. The state hash then reads as it did when the game was
+// saved. False, with nothing changed, when the grids do not fit the game's world.
+bool applySavedGame(Game& game, SavedGame& saved, std::string& message);
 
 // Encodes the game now and writes it as `name` on a helper thread (a write still running is waited for
 // first). False when it cannot even be started, or the state fails checkSavedState (the file on disk is

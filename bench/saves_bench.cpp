@@ -1,5 +1,6 @@
-// Saving and loading the start game, beside writing and reading its two grids as raw bytes (88 MB; the
-// rest of a save is some 300 bytes) through the same atomic writer and reader.
+// Saving the start game, beside writing its two grids as raw bytes (88 MB; the rest of a save is some
+// 300 bytes) through the same atomic writer; loading it, beside the file read and its non-zero grid bytes
+// written into fresh grids.
 //   ./bench/benchmarks --benchmark_filter='BM_(Save|Load)Game'
 #include <benchmark/benchmark.h>
 
@@ -115,6 +116,9 @@ void BM_EncodeSave_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeSave_Baseline)->Unit(benchmark::kMillisecond);
 
+// A load as far as the game's grids: the file read, checked and decoded into fresh grids. Beside it, the
+// file read and only its non-zero grid bytes written into fresh grids, as a decoder that touches nothing
+// else would: the least a sparse load can cost.
 void BM_LoadGame(benchmark::State& state) {
     StartGame& game = startGame();
     std::string message;
@@ -124,21 +128,40 @@ void BM_LoadGame(benchmark::State& state) {
         SavedGame loaded;
         if (!readSaveFile(game.folder, autosaveName, &game.state.world, loaded, message))
             state.SkipWithError(message.c_str());
-        benchmark::DoNotOptimize(loaded.knownCells.data());
+        benchmark::DoNotOptimize(loaded.known.grid.cells);
     }
 }
 BENCHMARK(BM_LoadGame)->Unit(benchmark::kMillisecond);
 
 void BM_LoadGame_Baseline(benchmark::State& state) {
     StartGame& game = startGame();
-    std::vector<uint8_t> raw(game.rawBytes, Border);
-    std::string message, path = game.folder + "/raw.bin";
-    writeFileAtomically(path, raw.data(), raw.size(), message);
+    const World& world = game.world;
+    std::string message;
+    writeSaveFile(game.folder, autosaveName, game.state, game.knownCodes.data(), world.visitGrid.cells,
+                  message);
+    struct Written {
+        size_t at;
+        uint8_t value;
+    };
+    std::vector<Written> known, visits; // the non-zero bytes of both grids as the world stores them
+    for (size_t i = 0; i < world.knownGrid.byteCount; i++) {
+        if (world.knownGrid.cells[i]) known.push_back({i, world.knownGrid.cells[i]});
+        if (world.visitGrid.cells[i]) visits.push_back({i, world.visitGrid.cells[i]});
+    }
+    state.counters["nonZeroBytes"] = (double)(known.size() + visits.size());
     for (auto _ : state) {
         std::vector<uint8_t> bytes;
         bool missing = false;
-        if (!readFileBounded(path, raw.size(), bytes, missing, message)) state.SkipWithError(message.c_str());
-        benchmark::DoNotOptimize(bytes.data());
+        if (!readFileBounded(savePath(game.folder, autosaveName), 1 << 30, bytes, missing, message))
+            state.SkipWithError(message.c_str());
+        World fresh{};
+        fresh.sizeX = world.sizeX, fresh.sizeZ = world.sizeZ, fresh.height = world.height;
+        createGrid(fresh.knownGrid, fresh, GridPages::Small);
+        createGrid(fresh.visitGrid, fresh, GridPages::Small);
+        for (const Written& w : known) fresh.knownGrid.cells[w.at] = w.value;
+        for (const Written& w : visits) fresh.visitGrid.cells[w.at] = w.value;
+        benchmark::DoNotOptimize(fresh.knownGrid.cells);
+        freeWorld(fresh);
     }
 }
 BENCHMARK(BM_LoadGame_Baseline)->Unit(benchmark::kMillisecond);

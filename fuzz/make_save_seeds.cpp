@@ -31,13 +31,6 @@ bool writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     return std::fclose(file) == 0 && written;
 }
 
-std::vector<uint8_t> encoded(const SavedGame& g) {
-    std::vector<uint8_t> bytes;
-    std::string message;
-    encodeSave(g.state, g.knownCells.data(), g.visitCells.data(), bytes, message);
-    return bytes;
-}
-
 void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++) bytes[at + i] = (uint8_t)(v >> (8 * i));
 }
@@ -112,7 +105,7 @@ bool writeSaveSeeds(const std::string& folder) {
     World world;
     makeFuzzWorld(world);
     if (!world.visitGrid.cells) return false;
-    const SavedGame game = fuzzSeedGame(world, true);
+    const SaveRecord game = fuzzSeedGame(world, true);
     const std::vector<uint8_t> whole = encoded(game);
     bool ok = !whole.empty();
     ok = writeSeed(folder, "units", whole, {0, 1}) && ok;
@@ -157,47 +150,47 @@ bool writeSaveSeeds(const std::string& folder) {
     // States the format holds and the game cannot reach, and two it can that an old check refused.
     const struct {
         const char* name;
-        std::function<void(SavedGame&)> spoil;
+        std::function<void(SaveRecord&)> spoil;
     } states[] = {
-        {"zero_camera", [](SavedGame& g) { g.state.camera.forward = g.state.camera.up = Vector3(); }},
-        {"far_eye", [](SavedGame& g) { g.state.camera.eye.y = 3e38f; }},
-        {"skewed_camera", [](SavedGame& g) { g.state.camera.up = g.state.camera.forward; }},
-        {"view_below_lowest", [](SavedGame& g) { g.state.viewOrigin.y = -20; }},
-        {"view_box_beyond", [](SavedGame& g) { g.state.viewMin.x = 4; }},
+        {"zero_camera", [](SaveRecord& g) { g.state.camera.forward = g.state.camera.up = Vector3(); }},
+        {"far_eye", [](SaveRecord& g) { g.state.camera.eye.y = 3e38f; }},
+        {"skewed_camera", [](SaveRecord& g) { g.state.camera.up = g.state.camera.forward; }},
+        {"view_below_lowest", [](SaveRecord& g) { g.state.viewOrigin.y = -20; }},
+        {"view_box_beyond", [](SaveRecord& g) { g.state.viewMin.x = 4; }},
         {"view_at_top",
-         [](SavedGame& g) {
+         [](SaveRecord& g) {
              g.state.viewOrigin = Vector3(3, 4, 3);
              g.state.viewMin = Vector3(3, 4, 3);
          }},
-        {"unit_in_rock", [](SavedGame& g) { g.state.units[1].position = Cell(20, 4, 20); }},
-        {"unit_in_air", [](SavedGame& g) { g.state.units[1].position = Cell(30, 9, 30); }},
-        {"two_in_one_cell", [](SavedGame& g) { g.state.units.push_back(g.state.units[1]); }},
-        {"path_jumps", [](SavedGame& g) { g.state.units[0].waypoints[2] = Cell(60, 4, 60); }},
+        {"unit_in_rock", [](SaveRecord& g) { g.state.units[1].position = Cell(20, 4, 20); }},
+        {"unit_in_air", [](SaveRecord& g) { g.state.units[1].position = Cell(30, 9, 30); }},
+        {"two_in_one_cell", [](SaveRecord& g) { g.state.units.push_back(g.state.units[1]); }},
+        {"path_jumps", [](SaveRecord& g) { g.state.units[0].waypoints[2] = Cell(60, 4, 60); }},
         {"no_viewer",
-         [](SavedGame& g) {
+         [](SaveRecord& g) {
              for (uint8_t& v : g.visitCells) v = 0;
          }},
-        {"small_world", [](SavedGame& g) { g.state.world.sizeX = 60; }},
+        {"small_world", [](SaveRecord& g) { g.state.world.sizeX = 60; }},
         {"wrapped_time",
-         [](SavedGame& g) {
+         [](SaveRecord& g) {
              g.state.gameTimeMs = -2000000000;
              g.state.tickTimeMs = -2000000000;
          }},
-        {"tick_ahead", [](SavedGame& g) { g.state.tickTimeMs = g.state.gameTimeMs + 50; }},
-        {"unit_of_no_side", [](SavedGame& g) { g.state.units[1].side = 2; }},
-        {"patrol_into_rock", [](SavedGame& g) { g.state.units[0].patrolEnds[1] = Cell(20, 4, 20); }},
-        {"patrol_ended", [](SavedGame& g) { g.state.units[0].patrolling = 0; }},
-        {"command_past", [](SavedGame& g) { g.state.commands[0].tick = g.state.tick; }},
-        {"command_foreign", [](SavedGame& g) { g.state.commands[0].units = {2}; }},
+        {"tick_ahead", [](SaveRecord& g) { g.state.tickTimeMs = g.state.gameTimeMs + 50; }},
+        {"unit_of_no_side", [](SaveRecord& g) { g.state.units[1].side = 2; }},
+        {"patrol_into_rock", [](SaveRecord& g) { g.state.units[0].patrolEnds[1] = Cell(20, 4, 20); }},
+        {"patrol_ended", [](SaveRecord& g) { g.state.units[0].patrolling = 0; }},
+        {"command_past", [](SaveRecord& g) { g.state.commands[0].tick = g.state.tick; }},
+        {"command_foreign", [](SaveRecord& g) { g.state.commands[0].units = {2}; }},
         {"command_twice",
-         [](SavedGame& g) {
+         [](SaveRecord& g) {
              g.state.commands[0].units = {1, 1};
          }},
-        {"command_off_world", [](SavedGame& g) { g.state.commands[0].target = Cell(90, 4, 4); }},
-        {"no_commands", [](SavedGame& g) { g.state.commands.clear(); }},
+        {"command_off_world", [](SaveRecord& g) { g.state.commands[0].target = Cell(90, 4, 4); }},
+        {"no_commands", [](SaveRecord& g) { g.state.commands.clear(); }},
     };
     for (const auto& c : states) {
-        SavedGame spoilt = game;
+        SaveRecord spoilt = game;
         c.spoil(spoilt);
         const std::vector<uint8_t> bytes = encoded(spoilt);
         ok = !bytes.empty() && writeSeed(folder, std::string("state_") + c.name, bytes, {0, 1}) && ok;

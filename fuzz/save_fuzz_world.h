@@ -10,6 +10,7 @@
 
 #include "saves/save_file.h"
 #include "sim/grid.h"
+#include "tests/saves/save_fixture.h" // SaveRecord, and the codes of a loaded save
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -40,8 +41,8 @@ inline WorldIdentity fuzzWorldIdentity(const World& world) {
 // commands queued, the view box at its lowest and a
 // turned camera; the known world and the viewer counts hold what the units see straight down from
 // their eyes (the part of their sight the check reads), the rest unseen.
-inline SavedGame fuzzSeedGame(const World& world, bool withUnits) {
-    SavedGame g;
+inline SaveRecord fuzzSeedGame(const World& world, bool withUnits) {
+    SaveRecord g;
     SavedState& s = g.state;
     s.world = fuzzWorldIdentity(world);
     s.savedAtSeconds = 1766590000;

@@ -65,17 +65,18 @@ FuzzWorlds& fuzzWorlds() {
 void throughTheWriter(const SavedGame& game) {
     FuzzWorlds& w = fuzzWorlds();
     World& running = w.running;
-    writeKnownCodes(running, game.knownCells.data());
-    std::memcpy(running.visitGrid.cells, game.visitCells.data(), game.visitCells.size());
+    const std::vector<uint8_t> known = savedKnownCodes(game), visits = savedVisitCounts(game);
+    writeKnownCodes(running, known.data());
+    std::memcpy(running.visitGrid.cells, visits.data(), visits.size());
     std::string message;
     if (!checkSavedState(game.state, running, nullptr, running.visitGrid.cells, message)) __builtin_trap();
     std::vector<uint8_t> bytes;
     if (!encodeWorldSave(game.state, running, bytes, message)) __builtin_trap();
     SavedGame back;
     if (!decodeSave(bytes.data(), bytes.size(), &game.state.world, back, message)) __builtin_trap();
-    if (back.knownCells != game.knownCells || back.visitCells != game.visitCells) __builtin_trap();
-    if (!checkSavedState(back.state, w.truth, back.knownCells.data(), back.visitCells.data(), message))
-        __builtin_trap();
+    const std::vector<uint8_t> backKnown = savedKnownCodes(back), backVisits = savedVisitCounts(back);
+    if (backKnown != known || backVisits != visits) __builtin_trap();
+    if (!checkSavedState(back.state, w.truth, backKnown.data(), backVisits.data(), message)) __builtin_trap();
     // The loader normalises the camera; the normalised one passes the check as well.
     SavedState normalised = game.state;
     normalised.camera = normalisedCamera(game.state.camera);
@@ -98,15 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ok) return 0;
     // Whatever loads must write back to the very same bytes and load again.
     std::vector<uint8_t> again;
-    if (!encodeSave(game.state, game.knownCells.data(), game.visitCells.data(), again, message))
-        __builtin_trap();
+    const std::vector<uint8_t> known = savedKnownCodes(game), visits = savedVisitCounts(game);
+    if (!encodeSave(game.state, known.data(), visits.data(), again, message)) __builtin_trap();
     SavedGame second;
     if (!decodeSave(again.data(), again.size(), &game.state.world, second, message)) __builtin_trap();
-    if (second.knownCells != game.knownCells || second.visitCells != game.visitCells) __builtin_trap();
+    if (savedKnownCodes(second) != known || savedVisitCounts(second) != visits) __builtin_trap();
     // Every accepted state meets the game's check, which accepts it or says why not.
     const FuzzWorlds& w = fuzzWorlds();
     message.clear();
-    if (checkSavedState(game.state, w.truth, game.knownCells.data(), game.visitCells.data(), message))
+    if (checkSavedState(game.state, w.truth, known.data(), visits.data(), message))
         throughTheWriter(game);
     else if (message.empty())
         __builtin_trap();

@@ -28,6 +28,7 @@ constexpr size_t sectionTableAt = 56;                                    // head
 constexpr size_t sectionEntryBytes = 24; // stored u64, decoded u64, crc u32, 0
 constexpr uint32_t maxSavedUnits = 1024; // a Unit is 12 KB in memory: 12.6 MB at most
 constexpr int zstdLevel = 1; // the start world's grids: 39 KB in 6 ms; higher levels cost more than they save
+constexpr int planesAtOnce = 16; // grid planes (x) coded at a time: some 700 KB of the game's world, in the caches
 
 struct Section {
     uint64_t storedBytes;  // in the file
@@ -397,33 +398,148 @@ bool readState(const uint8_t* bytes, size_t size, uint32_t version, SavedState& 
     return true;
 }
 
-// Decompresses one zstd frame of exactly `decoded` bytes into `out`; anything else is refused.
-bool inflateGrid(const uint8_t* stored, size_t storedBytes, size_t decoded, std::vector<uint8_t>& out) {
-    unsigned long long content = ZSTD_getFrameContentSize(stored, storedBytes);
-    if (content != decoded || ZSTD_findFrameCompressedSize(stored, storedBytes) != storedBytes) return false;
-    try {
-        out.resize(decoded);
-    } catch (const std::bad_alloc&) {
-        return false;
+// Writes the bytes of codes[i] XOR unseen[i] that are not zero, for i in [from, to), into `cells` (a fresh
+// grid, all zero) at offset `at` + i, and adds their weights to `sum`. Returns whether a code is above 10,
+// one no world holds.
+bool storeBytes(const uint8_t* codes, const uint8_t* unseen, size_t from, size_t to, uint8_t* cells, size_t at,
+                uint64_t& sum) {
+    bool unknown = false;
+    for (size_t k = from; k < to; k++) {
+        const uint8_t stored = codes[k] ^ unseen[k];
+        unknown |= codes[k] > 10;
+        if (stored) cells[at + k] = stored, sum += stored * cellWeight((ptrdiff_t)(at + k));
     }
-    size_t got = ZSTD_decompress(out.data(), decoded, stored, storedBytes);
-    return !ZSTD_isError(got) && got == decoded;
+    return unknown;
 }
 
-// The known world only ever holds codes of the true world (0..10) and Fog. Eight cells at a time: with
-// each byte's top bit cleared, adding 117 sets it exactly in bytes of 11 or more and never carries into
-// the next byte; bytes of 128 or more had it set already.
-bool allCodesKnown(const std::vector<uint8_t>& cells) {
-    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, add = 0x7575757575757575ull, top = 0x8080808080808080ull;
-    size_t i = 0, n = cells.size();
-    uint64_t bad = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, cells.data() + i, 8);
-        bad |= (((w & low7) + add) | w) & top;
+// storeBytes of the `n` bytes, skipping the zero ones: their pages stay unbacked. Sixty-four bytes are
+// compared before any is written, since nearly every such run of a save stores nothing; the codes are
+// checked only in runs that store something, as an unseen code is 0 or 7 and so every unknown code (11
+// or more) stores a byte. Returns whether a code is unknown.
+bool storeNonZero(const uint8_t* codes, const uint8_t* unseen, size_t n, uint8_t* cells, size_t at,
+                  uint64_t& sum) {
+    bool unknown = false;
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        uint64_t differ = 0;
+        for (size_t k = i; k < i + 64; k += 8) {
+            uint64_t w, u;
+            std::memcpy(&w, codes + k, 8);
+            std::memcpy(&u, unseen + k, 8);
+            differ |= w ^ u;
+        }
+        if (differ) unknown |= storeBytes(codes, unseen, i, i + 64, cells, at, sum);
     }
-    for (; i < n; i++) bad |= cells[i] > 10;
-    return bad == 0;
+    return storeBytes(codes, unseen, i, n, cells, at, sum) || unknown;
+}
+
+// Where one grid section is decoded to: a fresh grid, and what its cells are XORed with: the unseen
+// codes of an inner plane x (1..sizeX) for the known world, laid out as a plane, or a plane of zeros.
+struct GridSink {
+    const World& sizes;
+    const uint8_t* unseenPlane; // the known world's inner planes; zeros for the visit counts
+    const uint8_t* zeroPlane;   // the ring planes x = 0 and sizeX + 1, whose unseen code is Air, and the visits
+    BlockGrid& grid;
+    uint64_t sum;         // World's weighted sum of what was written
+    bool unknown;         // a decoded code is one no world holds; the known world only ever holds the
+                          // true world's codes (0..10) and Fog, and this is read for it alone
+};
+
+// Stores grid bytes [at, at + n) of a decoded piece, plane by plane.
+void sinkPiece(GridSink& sink, const uint8_t* codes, size_t at, size_t n) {
+    const size_t plane = (size_t)sink.grid.strideX;
+    while (n > 0) {
+        const size_t x = at / plane, within = at % plane, run = std::min(n, plane - within);
+        const bool ring = x == 0 || x == (size_t)sink.sizes.sizeX + 1;
+        sink.unknown |= storeNonZero(codes, (ring ? sink.zeroPlane : sink.unseenPlane) + within, run,
+                                     sink.grid.cells, at, sink.sum);
+        codes += run, at += run, n -= run;
+    }
+}
+
+// Decompresses one zstd frame of exactly the grid's bytes a few planes at a time into the sink, each
+// piece through `piece` (room for planesAtOnce planes); anything else is refused.
+bool inflateGrid(ZSTD_DCtx* context, const uint8_t* stored, size_t storedBytes, GridSink& sink,
+                 uint8_t* piece) {
+    const size_t total = sink.grid.byteCount, pieceBytes = planesAtOnce * (size_t)sink.grid.strideX;
+    unsigned long long content = ZSTD_getFrameContentSize(stored, storedBytes);
+    if (content != total || ZSTD_findFrameCompressedSize(stored, storedBytes) != storedBytes) return false;
+    if (ZSTD_isError(ZSTD_DCtx_reset(context, ZSTD_reset_session_only))) return false;
+    ZSTD_inBuffer in = {stored, storedBytes, 0};
+    size_t done = 0, left = 1; // left: zstd's hint, 0 once the frame has ended
+    while (left != 0) {
+        ZSTD_outBuffer out = {piece, std::min(pieceBytes, total - done), 0};
+        do {
+            const size_t inBefore = in.pos, outBefore = out.pos;
+            left = ZSTD_decompressStream(context, &out, &in);
+            if (ZSTD_isError(left)) return false;
+            if (left != 0 && in.pos == inBefore && out.pos == outBefore) return false; // cut short
+        } while (left != 0 && out.pos < out.size);
+        sinkPiece(sink, piece, done, out.pos);
+        done += out.pos;
+        // Everything announced is out, but the frame's end (a checksum) may still follow: it must end
+        // without adding a byte.
+        if (left != 0 && done == total) {
+            uint8_t spare;
+            ZSTD_outBuffer extra = {&spare, 1, 0};
+            do {
+                const size_t inBefore = in.pos;
+                left = ZSTD_decompressStream(context, &extra, &in);
+                if (ZSTD_isError(left) || extra.pos != 0 || (left != 0 && in.pos == inBefore)) return false;
+            } while (left != 0);
+        }
+    }
+    return done == total && in.pos == in.size;
+}
+
+// The unseen codes of an inner plane x (1..sizeX), laid out as a plane of the grid.
+std::vector<uint8_t> unseenPlaneOf(const World& sizes) {
+    std::vector<uint8_t> plane;
+    for (int z = 0; z <= sizes.sizeZ + 1; z++)
+        for (int y = 0; y <= sizes.height + 1; y++) plane.push_back(unseenCode(sizes, 1, y, z));
+    return plane;
+}
+
+// Both grid sections, starting at `at`, into fresh grids of `loaded`; false with the message.
+bool inflateGrids(const uint8_t* at, const Header& h, SavedGame& loaded, std::string& message) {
+    World sizes{}; // the sizes only: it owns no grid
+    sizes.sizeX = h.world.sizeX, sizes.sizeZ = h.world.sizeZ, sizes.height = h.world.height;
+    createGrid(loaded.known.grid, sizes, GridPages::Small);
+    createGrid(loaded.visits.grid, sizes, GridPages::Small);
+    if (!loaded.known.grid.cells || !loaded.visits.grid.cells) {
+        message = "not enough memory to load the save";
+        return false;
+    }
+    std::vector<uint8_t> unseen, zeros;
+    std::unique_ptr<uint8_t[]> piece;
+    try {
+        unseen = unseenPlaneOf(sizes);
+        zeros.assign(unseen.size(), 0);
+        piece.reset(new uint8_t[planesAtOnce * (size_t)loaded.known.grid.strideX]);
+    } catch (const std::bad_alloc&) {
+        message = "not enough memory to load the save";
+        return false;
+    }
+    GridSink sinks[2] = {{sizes, unseen.data(), zeros.data(), loaded.known.grid, 0, false},
+                         {sizes, zeros.data(), zeros.data(), loaded.visits.grid, 0, false}};
+    ZSTD_DCtx* context = ZSTD_createDCtx();
+    static const char* const names[2] = {"known world", "visit counts"};
+    bool ok = context != nullptr;
+    if (!ok) message = "not enough memory to load the save";
+    for (int i = 0; i < 2 && ok; i++) {
+        const Section& s = h.sections[i + 1];
+        ok = inflateGrid(context, at, (size_t)s.storedBytes, sinks[i], piece.get());
+        if (!ok) message = std::string("the save's ") + names[i] + " section does not decompress";
+        at += s.storedBytes;
+    }
+    ZSTD_freeDCtx(context);
+    if (ok && sinks[0].unknown) {
+        message = "the save's known world holds unknown block codes";
+        ok = false;
+    }
+    loaded.knownSum = sinks[0].sum;
+    loaded.viewerSum = sinks[1].sum;
+    return ok;
 }
 
 } // namespace
@@ -444,7 +560,6 @@ namespace {
 // frame would. `frame` has room for ZSTD_compressBound of the grid. Returns the frame's length, or a
 // zstd error code.
 size_t compressKnownWorld(const World& world, uint8_t* frame, size_t room) {
-    constexpr int planesAtOnce = 16; // some 700 KB of the game's world: stays in the caches
     const size_t plane = (size_t)world.knownGrid.strideX;
     std::unique_ptr<uint8_t[]> codes(new uint8_t[planesAtOnce * plane]); // bad_alloc goes to the caller
     ZSTD_CCtx* context = ZSTD_createCCtx();
@@ -584,19 +699,7 @@ bool decodeSave(const uint8_t* bytes, size_t size, const WorldIdentity* expected
     at = bytes + saveHeaderBytes;
     if (!readState(at, (size_t)h.sections[0].storedBytes, h.version, loaded.state, message)) return false;
     at += h.sections[0].storedBytes;
-    std::vector<uint8_t>* grids[2] = {&loaded.knownCells, &loaded.visitCells};
-    for (int i = 0; i < 2; i++) {
-        const Section& s = h.sections[i + 1];
-        if (!inflateGrid(at, (size_t)s.storedBytes, (size_t)s.decodedBytes, *grids[i])) {
-            message = std::string("the save's ") + sectionNames[i + 1] + " section does not decompress";
-            return false;
-        }
-        at += s.storedBytes;
-    }
-    if (!allCodesKnown(loaded.knownCells)) {
-        message = "the save's known world holds unknown block codes";
-        return false;
-    }
+    if (!inflateGrids(at, h, loaded, message)) return false;
     game = std::move(loaded);
     return true;
 }

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/vector3.h"
@@ -75,11 +76,30 @@ struct SavedState {
     std::vector<SimCommand> commands; // queued for ticks after `tick`, in the order given
 };
 
-// A loaded save: the state and both grids, laid out as a BlockGrid of the world's sizes.
+// A grid a loaded save owns until the game takes its pages over (swaps it into the world): fresh zero
+// pages in which only the cells the save holds as non-zero were written, so a loaded grid costs memory
+// for what was seen, as a new game's does. Moves hand the pages on; it is never copied.
+struct SavedGrid {
+    BlockGrid grid{}; // laid out as the world's grids of the save's sizes; absent until decoded
+
+    SavedGrid() = default;
+    SavedGrid(SavedGrid&& other) noexcept : grid(other.grid) { other.grid = BlockGrid{}; }
+    SavedGrid& operator=(SavedGrid&& other) noexcept {
+        std::swap(grid, other.grid);
+        return *this;
+    }
+    SavedGrid(const SavedGrid&) = delete;
+    SavedGrid& operator=(const SavedGrid&) = delete;
+    ~SavedGrid() { freeGrid(grid); }
+};
+
+// A loaded save: the state and both grids, stored as World stores its knownGrid and visitGrid.
 struct SavedGame {
     SavedState state;
-    std::vector<uint8_t> knownCells; // (sizeX + 2) * (sizeZ + 2) * (height + 2) bytes
-    std::vector<uint8_t> visitCells; // the same size
+    SavedGrid known;        // the known world as knownGrid stores it: each code XOR its unseen code
+    SavedGrid visits;       // the viewer counts
+    uint64_t knownSum = 0;  // World::knownSum of `known`, counted as it was decoded
+    uint64_t viewerSum = 0; // World::viewerSum of `visits`
 };
 
 // The header alone, as a list of saves shows it.
@@ -118,6 +138,9 @@ bool encodeWorldSave(const SavedState& state, const World& world, std::vector<ui
 // camera and view box as checkSavedView has them) and the known world's block codes; version 1 and 2
 // files alike. What needs the true world (where units
 // stand, the viewer counts) is checkSavedState's, which the game runs on the decoded save.
+// The grids are decompressed a few planes at a time straight into fresh grids, writing only the cells
+// that are not zero as stored (for the known world: that differ from unseen), so no whole-grid buffer
+// is made and untouched pages stay unbacked.
 // With `expected` given, a save of another world is refused too. On failure `game` is left untouched and
 // `message` says in one line what is wrong.
 bool decodeSave(const uint8_t* bytes, size_t size, const WorldIdentity* expected, SavedGame& game,

@@ -4,6 +4,8 @@
 #   - process start → the main menu's first swap, and Return → the first game frame, each with a warm and
 #     with a cold Mesa shader cache (a fresh MESA_SHADER_CACHE_DIR for every cold run);
 #   - resident memory (VmRSS) in the start view after "New", once it has settled;
+#   - then a quick save (F5) and a quick load (F9): F9 → the loaded frame's swap (the end of the longest
+#     frame in the half second after the key), resident memory after it and the peak (VmHWM) during it;
 #   - the processor time of a main menu left untouched for 5 s, as a share of one core.
 # Each figure is the median and range of STARTUP_RUNS runs (default 10), the game and its X server pinned
 # to STARTUP_CPUS (default 0,1,2: three cores; "idle" takes the three least busy over a second before the
@@ -110,6 +112,28 @@ fail() {
     return 1
 }
 
+# F5, then F9 once the quick save lies on disk: appends the load's figures. The peak is taken from
+# a fresh start (clear_refs 5 sets VmHWM to VmRSS), so it is the load's own, not generation's.
+quick_load_figures() {
+    local probe=$1 load=$2 save="$work/home/.local/share/namehere/saves/quicksave.save" key_us
+    rm -f "$save"
+    xdotool key F5
+    for _ in $(seq 200); do [ -f "$save" ] && break; sleep 0.05; done
+    [ -f "$save" ] || fail "no quick save"
+    sleep 0.5
+    echo 5 >"/proc/$game_pid/clear_refs"
+    key_us=$(now_us)
+    xdotool key F9
+    sleep 2
+    echo "load_rss $(( $(settled_rss) / 1024 )) $load" >>"$work/figures"
+    echo "load_peak_rss $(( $(awk '/^VmHWM/ { print $2 }' "/proc/$game_pid/status") / 1024 )) $load" >>"$work/figures"
+    awk -v key="$key_us" -v load="$load" '$1 == "swap" && $5 > key && $5 < key + 500000 {
+            if (last && $5 - last > longest) { longest = $5 - last; end = $5 }
+            last = $5 }
+        $1 == "swap" && $5 <= key { last = $5 }
+        END { if (end) printf "key_to_loaded_frame %.3f %s\n", (end - key) / 1e3, load }' "$probe" >>"$work/figures"
+}
+
 # One run: starts the game, takes the figures and stops it. $1 is the shader cache folder, $2 "full" for
 # the memory and idle-menu figures too. Appends "name value load" lines to $work/figures.
 run_once() {
@@ -157,6 +181,7 @@ run_once() {
     if [ "$full" = full ]; then
         sleep 2
         echo "start_view_rss $(( $(settled_rss) / 1024 )) $load" >>"$work/figures"
+        quick_load_figures "$probe" "$load"
     fi
 
     kill -TERM "$game_pid" 2>/dev/null || true
@@ -204,6 +229,9 @@ summary() {
     summary start_to_menu_cold "process start → main menu's first swap, cold shader cache" ms
     summary return_to_frame_cold "Return → first game frame, cold shader cache" ms
     summary start_view_rss "resident memory in the start view after \"New\"" MiB
+    summary key_to_loaded_frame "F9 → the quick save's first frame (F5 just before)" ms
+    summary load_rss "resident memory after that quick load" MiB
+    summary load_peak_rss "peak resident memory during that quick load" MiB
     summary menu_cpu "processor time of an untouched main menu over 5 s, of one core" %
 } >"$work/table.md"
 mkdir -p "$build/bench-results"

@@ -28,6 +28,7 @@
 #include "sim/terrain.h"
 #include "tests/app/game_fixture.h"
 #include "tests/support/private_folders.h"
+#include "tests/support/resident_pages.h"
 
 namespace {
 
@@ -177,6 +178,9 @@ TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOn
                                      game.sim.world.knownGrid.cells + game.sim.world.knownGrid.byteCount);
     const int32_t savedTime = frameClock.nowMs;
     const ViewBox savedBox = viewBox;
+    startSimulationAt(game.sim, savedTime - savedTime % tickMs); // where the load puts the ticks
+    recountWorldSums(game.sim.world); // the set-up wrote viewer counts straight into the grid
+    const uint64_t savedHash = stateHash(game.sim);
     ASSERT_TRUE(saveGameAs(game, quicksaveName));
     collectSaveWrite(game, true);
     EXPECT_EQ(game.files.menuMessage, "");
@@ -186,6 +190,7 @@ TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOn
     ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
     EXPECT_EQ(snapshot(), saved);
     EXPECT_EQ(std::memcmp(game.sim.world.knownGrid.cells, known.data(), known.size()), 0);
+    EXPECT_EQ(stateHash(game.sim), savedHash) << "the loaded grids' sums are the saved ones";
     EXPECT_EQ(unitRoster.last, 2);
     EXPECT_EQ(viewBox.min == savedBox.min, -1);
     EXPECT_EQ(viewBox.max == savedBox.max, -1);
@@ -195,6 +200,25 @@ TEST_F(SavedGameTest, QuickLoadGivesBackTheQuickSaveByteForByteAndTheClockGoesOn
     EXPECT_EQ(frameClock.nowMs, savedTime + 16);
     EXPECT_EQ(game.files.nextAutosaveMs, savedTime + autosaveIntervalMs);
     EXPECT_EQ(run.worldMeshDirty, 0); // the mesh of the loaded view box is built already
+}
+
+// A load hands the game the save's own grids, written only where the save holds something: pages the
+// game had backed before are not kept, and none is backed for what the save holds as zero.
+TEST_F(SavedGameTest, ALoadedGameBacksOnlyThePagesItsSaveHolds) {
+    World& w = game.sim.world;
+    createGrid(w.visitGrid, w, GridPages::Small); // the viewer counts of the two units alone
+    for (int i = 1; i <= 2; i++)
+        visionAdd(w, game.sim.sightTree, sightRoot, unitEyeCell(unitRoster.slots[i]), unitSightRadius);
+    recountWorldSums(w);
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    const size_t pages = w.visitGrid.mappedBytes / 4096;
+    for (size_t i = 0; i < w.visitGrid.byteCount; i += 4096) w.visitGrid.cells[i] |= 1; // a long game's
+    ASSERT_EQ(residentPages(w.visitGrid), pages);
+    ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
+    const size_t resident = residentPages(w.visitGrid), written = nonZeroPages(w.visitGrid);
+    EXPECT_LE(written + 8, pages) << "the fixture must leave some pages of counts zero";
+    EXPECT_LE(resident, written + 2) << "of " << pages << " pages";
 }
 
 // Each refusal leaves the game as it was and the file as it lies, and says why in one line.

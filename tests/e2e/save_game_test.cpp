@@ -12,6 +12,7 @@
 #include "saves/settings_file.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/e2e/start_world.h"
+#include "tests/saves/save_fixture.h"
 #include "tests/support/file_text.h"
 
 namespace {
@@ -81,8 +82,8 @@ class SavedGameSession : public GameSession {
 
 // What a quick load brings back: everything a save holds but its date and game time.
 void expectSameGame(const SavedGame& a, const SavedGame& b) {
-    EXPECT_TRUE(a.knownCells == b.knownCells) << "the known world";
-    EXPECT_TRUE(a.visitCells == b.visitCells) << "the viewer counts";
+    EXPECT_TRUE(savedKnownCodes(a) == savedKnownCodes(b)) << "the known world";
+    EXPECT_TRUE(savedVisitCounts(a) == savedVisitCounts(b)) << "the viewer counts";
     ASSERT_EQ(a.state.units.size(), b.state.units.size());
     for (size_t i = 0; i < a.state.units.size(); ++i)
         EXPECT_EQ(std::memcmp(&a.state.units[i], &b.state.units[i], sizeof(Unit)), 0) << "unit " << i + 1;

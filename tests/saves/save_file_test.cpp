@@ -11,10 +11,11 @@
 #include <limits>
 
 #include "tests/saves/save_fixture.h"
+#include "tests/support/resident_pages.h"
 
 namespace {
 
-void expectSameGame(const SavedGame& a, const SavedGame& b) {
+void expectSameGame(const SaveRecord& a, const SavedGame& b) {
     const SavedState &s = a.state, &t = b.state;
     EXPECT_EQ(std::memcmp(&s.world, &t.world, sizeof s.world), 0);
     EXPECT_EQ(s.savedAtSeconds, t.savedAtSeconds);
@@ -37,8 +38,8 @@ void expectSameGame(const SavedGame& a, const SavedGame& b) {
                     c.target == d.target)
             << "command " << i;
     }
-    EXPECT_TRUE(a.knownCells == b.knownCells);
-    EXPECT_TRUE(a.visitCells == b.visitCells);
+    EXPECT_TRUE(a.knownCells == savedKnownCodes(b));
+    EXPECT_TRUE(a.visitCells == savedVisitCounts(b));
 }
 
 // Rewrites the header's own checksum, so a test can forge a header that passes it.
@@ -69,12 +70,13 @@ void expectRefused(const std::vector<uint8_t>& bytes, const char* expectedText, 
     EXPECT_NE(message.find(expectedText), std::string::npos) << what << ": " << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << what;
     EXPECT_EQ(untouched.state.gameTimeMs, -77) << what;
-    EXPECT_TRUE(untouched.knownCells.empty()) << what;
+    EXPECT_EQ(untouched.known.grid.cells, nullptr) << what;
+    EXPECT_EQ(untouched.visits.grid.cells, nullptr) << what;
 }
 
 TEST(SaveFile, RoundTripsEveryFieldAndEveryByte) {
     for (int rosterKind = 0; rosterKind < 4; rosterKind++) {
-        SavedGame game = smallSavedGame(3, rosterKind % 2 == 0);
+        SaveRecord game = smallSavedGame(3, rosterKind % 2 == 0);
         if (rosterKind == 2) game.state.gameTimeMs = INT32_MIN + 5; // a clock that wrapped after 2^31 ms
         // Walking and idle units; idle units alone (the smallest records); no units at all.
         Unit walker = game.state.units[0], idle = game.state.units[1];
@@ -92,13 +94,71 @@ TEST(SaveFile, RoundTripsEveryFieldAndEveryByte) {
         std::string message;
         ASSERT_TRUE(decodeSave(bytes.data(), bytes.size(), &game.state.world, back, message)) << message;
         expectSameGame(game, back);
-        EXPECT_TRUE(encoded(back) == bytes) << "a loaded save writes back to the same bytes";
+        EXPECT_TRUE(encoded(recordOf(back)) == bytes) << "a loaded save writes back to the same bytes";
 
         SaveSummary summary{};
         ASSERT_TRUE(decodeSaveSummary(bytes.data(), saveHeaderBytes, summary, message)) << message;
         EXPECT_EQ(summary.savedAtSeconds, game.state.savedAtSeconds);
         EXPECT_EQ(summary.gameTimeMs, game.state.gameTimeMs);
     }
+}
+
+// A 300 x 300 x 40 world (about 3.8 MB a grid) seen in a few places: a patch in the middle, a cell in
+// each far corner, ring cells that differ from their unseen Air (one of them at the end of a plane, past
+// its last whole eight bytes), with viewer counts on the patch.
+SaveRecord sparseRecord() {
+    SaveRecord g = smallSavedGame(1, false);
+    WorldIdentity& id = g.state.world;
+    id.sizeX = id.sizeZ = 300;
+    id.height = 40;
+    World sizes{};
+    sizes.sizeX = sizes.sizeZ = 300;
+    sizes.height = 40;
+    const size_t bytes = (size_t)saveGridBytes(id), column = 42, plane = 302 * column;
+    g.knownCells.resize(bytes);
+    g.visitCells.assign(bytes, 0);
+    for (int x = 0; x <= 301; x++)
+        for (int z = 0; z <= 301; z++)
+            for (int y = 0; y <= 41; y++) g.knownCells[x * plane + z * column + y] = unseenCode(sizes, x, y, z);
+    for (int x = 148; x <= 152; x++)
+        for (int z = 148; z <= 152; z++)
+            for (int y = 18; y <= 22; y++) {
+                g.knownCells[x * plane + z * column + y] = y < 20 ? Stone : Fog;
+                g.visitCells[x * plane + z * column + y] = (uint8_t)(x - 147);
+            }
+    g.knownCells[1 * plane + 1 * column + 1] = Air;
+    g.knownCells[300 * plane + 300 * column + 40] = Grass;
+    g.knownCells[0 * plane + 7 * column + 9] = Border;      // on the ring plane x = 0
+    g.knownCells[150 * plane + 301 * column + 41] = Border; // the last byte of plane 150
+    g.visitCells[bytes - 1] = 3;
+    return g;
+}
+
+// A loaded grid is written only where it holds something: every other page of it stays unbacked, as a
+// new game's does, and its sums are those of the whole grid.
+TEST(SaveFile, LoadsGridsIntoUntouchedPagesWhereTheSaveHoldsZero) {
+    const SaveRecord record = sparseRecord();
+    const std::vector<uint8_t> bytes = encoded(record);
+    ASSERT_FALSE(bytes.empty());
+    SavedGame back;
+    std::string message;
+    ASSERT_TRUE(decodeSave(bytes.data(), bytes.size(), &record.state.world, back, message)) << message;
+    const size_t knownResident = residentPages(back.known.grid), visitResident = residentPages(back.visits.grid);
+    const size_t knownWritten = nonZeroPages(back.known.grid), visitWritten = nonZeroPages(back.visits.grid);
+    EXPECT_EQ(knownResident, knownWritten);
+    EXPECT_EQ(visitResident, visitWritten);
+    EXPECT_LE(knownWritten, 12u) << "of " << back.known.grid.mappedBytes / 4096 << " pages";
+    EXPECT_LE(visitWritten, 8u);
+    EXPECT_TRUE(savedKnownCodes(back) == record.knownCells);
+    EXPECT_TRUE(savedVisitCounts(back) == record.visitCells);
+    World view{}; // the save's sizes and grids, owning nothing
+    view.sizeX = view.sizeZ = 300;
+    view.height = 40;
+    view.knownGrid = back.known.grid;
+    view.visitGrid = back.visits.grid;
+    recountWorldSums(view);
+    EXPECT_EQ(back.knownSum, view.knownSum);
+    EXPECT_EQ(back.viewerSum, view.viewerSum);
 }
 
 TEST(SaveFile, RefusesEveryCutFile) {
@@ -129,7 +189,7 @@ TEST(SaveFile, RefusesEveryCutFile) {
 }
 
 TEST(SaveFile, RefusesAFlippedByteInEachSection) {
-    SavedGame game = smallSavedGame();
+    SaveRecord game = smallSavedGame();
     std::vector<uint8_t> whole = encoded(game);
     // Section sizes from the header: stored sizes at 56, 80 and 104.
     auto stored = [&](int i) {
@@ -160,7 +220,7 @@ TEST(SaveFile, RefusesAFlippedByteInEachSection) {
 }
 
 TEST(SaveFile, RefusesOtherVersionsAndOtherWorlds) {
-    SavedGame game = smallSavedGame();
+    SaveRecord game = smallSavedGame();
     std::vector<uint8_t> whole = encoded(game);
     struct Version {
         uint32_t version;
@@ -209,47 +269,47 @@ TEST(SaveFile, RefusesForgedHeadersBeforeAllocating) {
 TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
     struct Case {
         const char* what;
-        void (*spoil)(SavedGame&);
+        void (*spoil)(SaveRecord&);
         const char* text;
     } cases[] = {
-        {"a unit under the world", [](SavedGame& g) { g.state.units[0].position.y = 0; }, "unit"},
-        {"a waypoint outside", [](SavedGame& g) { g.state.units[0].waypoints[2].z = 66; }, "unit"},
-        {"a waypoint index past the path", [](SavedGame& g) { g.state.units[0].waypointIndex = 4; }, "unit"},
-        {"more health than full", [](SavedGame& g) { g.state.units[1].health = 101; }, "unit"},
-        {"no full health", [](SavedGame& g) { g.state.units[1].maxHealth = 0; }, "unit"},
-        {"a body that does not exist", [](SavedGame& g) { g.state.units[0].meshIndex = 1; }, "unit"},
-        {"a camera at infinity", [](SavedGame& g) { g.state.camera.eye.x = INFINITY; }, "camera"},
+        {"a unit under the world", [](SaveRecord& g) { g.state.units[0].position.y = 0; }, "unit"},
+        {"a waypoint outside", [](SaveRecord& g) { g.state.units[0].waypoints[2].z = 66; }, "unit"},
+        {"a waypoint index past the path", [](SaveRecord& g) { g.state.units[0].waypointIndex = 4; }, "unit"},
+        {"more health than full", [](SaveRecord& g) { g.state.units[1].health = 101; }, "unit"},
+        {"no full health", [](SaveRecord& g) { g.state.units[1].maxHealth = 0; }, "unit"},
+        {"a body that does not exist", [](SaveRecord& g) { g.state.units[0].meshIndex = 1; }, "unit"},
+        {"a camera at infinity", [](SaveRecord& g) { g.state.camera.eye.x = INFINITY; }, "camera"},
         {"a camera not a number",
-         [](SavedGame& g) { g.state.camera.up.y = std::numeric_limits<float>::quiet_NaN(); }, "camera"},
-        {"a view box beyond the world", [](SavedGame& g) { g.state.viewMin.x = 61; }, "view box"},
-        {"a view box below the world", [](SavedGame& g) { g.state.viewMin.y = 0; }, "view box"},
-        {"a view box corner of no whole cell", [](SavedGame& g) { g.state.viewMin.z = 1.5f; }, "view box"},
-        {"a view origin below the lowest view", [](SavedGame& g) { g.state.viewOrigin.y = -19.5f; },
+         [](SaveRecord& g) { g.state.camera.up.y = std::numeric_limits<float>::quiet_NaN(); }, "camera"},
+        {"a view box beyond the world", [](SaveRecord& g) { g.state.viewMin.x = 61; }, "view box"},
+        {"a view box below the world", [](SaveRecord& g) { g.state.viewMin.y = 0; }, "view box"},
+        {"a view box corner of no whole cell", [](SaveRecord& g) { g.state.viewMin.z = 1.5f; }, "view box"},
+        {"a view origin below the lowest view", [](SaveRecord& g) { g.state.viewOrigin.y = -19.5f; },
          "view box"},
-        {"a view origin past the far side", [](SavedGame& g) { g.state.viewOrigin.x = 4; }, "view box"},
-        {"a zero camera", [](SavedGame& g) { g.state.camera.forward = g.state.camera.right = Vector3(); },
+        {"a view origin past the far side", [](SaveRecord& g) { g.state.viewOrigin.x = 4; }, "view box"},
+        {"a zero camera", [](SaveRecord& g) { g.state.camera.forward = g.state.camera.right = Vector3(); },
          "camera is damaged"},
-        {"a camera far out", [](SavedGame& g) { g.state.camera.eye.y = 3e38f; }, "far outside"},
-        {"a skewed camera", [](SavedGame& g) { g.state.camera.up = g.state.camera.forward; }, "camera"},
-        {"a mirrored camera", [](SavedGame& g) { g.state.camera.right = g.state.camera.right * -1; },
+        {"a camera far out", [](SaveRecord& g) { g.state.camera.eye.y = 3e38f; }, "far outside"},
+        {"a skewed camera", [](SaveRecord& g) { g.state.camera.up = g.state.camera.forward; }, "camera"},
+        {"a mirrored camera", [](SaveRecord& g) { g.state.camera.right = g.state.camera.right * -1; },
          "camera"},
         {"a view origin not a number",
-         [](SavedGame& g) { g.state.viewOrigin.z = std::numeric_limits<float>::quiet_NaN(); }, "view box"},
-        {"a unit of no side", [](SavedGame& g) { g.state.units[1].side = sideCount; }, "unit"},
-        {"a patrol flag of 1", [](SavedGame& g) { g.state.units[0].patrolling = 1; }, "unit"},
-        {"a patrol end outside", [](SavedGame& g) { g.state.units[1].patrolEnds[1].x = 68; }, "unit"},
-        {"an idle unit's start outside", [](SavedGame& g) { g.state.units[1].waypoints[0].y = -1; }, "unit"},
+         [](SaveRecord& g) { g.state.viewOrigin.z = std::numeric_limits<float>::quiet_NaN(); }, "view box"},
+        {"a unit of no side", [](SaveRecord& g) { g.state.units[1].side = sideCount; }, "unit"},
+        {"a patrol flag of 1", [](SaveRecord& g) { g.state.units[0].patrolling = 1; }, "unit"},
+        {"a patrol end outside", [](SaveRecord& g) { g.state.units[1].patrolEnds[1].x = 68; }, "unit"},
+        {"an idle unit's start outside", [](SaveRecord& g) { g.state.units[1].waypoints[0].y = -1; }, "unit"},
         {"too many queued commands",
-         [](SavedGame& g) { g.state.commands.resize(maxSavedCommands + 1, g.state.commands[0]); },
+         [](SaveRecord& g) { g.state.commands.resize(maxSavedCommands + 1, g.state.commands[0]); },
          "too many queued commands"},
-        {"a block code no world holds", [](SavedGame& g) { g.knownCells[500] = 11; }, "unknown block codes"},
-        {"a code with the top bit", [](SavedGame& g) { g.knownCells[9] = 128; }, "unknown block codes"},
-        {"a code in the last cell", [](SavedGame& g) { g.knownCells.back() = 255; }, "unknown block codes"},
-        {"too many units", [](SavedGame& g) { g.state.units.resize(1025, g.state.units[1]); },
+        {"a block code no world holds", [](SaveRecord& g) { g.knownCells[500] = 11; }, "unknown block codes"},
+        {"a code with the top bit", [](SaveRecord& g) { g.knownCells[9] = 128; }, "unknown block codes"},
+        {"a code in the last cell", [](SaveRecord& g) { g.knownCells.back() = 255; }, "unknown block codes"},
+        {"too many units", [](SaveRecord& g) { g.state.units.resize(1025, g.state.units[1]); },
          "too many units"},
     };
     for (const Case& c : cases) {
-        SavedGame game = smallSavedGame(2, false);
+        SaveRecord game = smallSavedGame(2, false);
         c.spoil(game);
         std::vector<uint8_t> bytes = encoded(game);
         ASSERT_FALSE(bytes.empty()) << c.what;
@@ -301,11 +361,11 @@ TEST(SaveFile, ReadsAVersionOneSave) {
         EXPECT_EQ(u.patrolling, 0);
     }
 
-    std::vector<uint8_t> rewritten = encoded(game);
+    std::vector<uint8_t> rewritten = encoded(recordOf(game));
     ASSERT_EQ(rewritten[8], saveFormatVersion);
     SavedGame back;
     ASSERT_TRUE(decodeSave(rewritten.data(), rewritten.size(), nullptr, back, message)) << message;
-    expectSameGame(game, back);
+    expectSameGame(recordOf(game), back);
 
     // Past the clock's wrap the last whole tick still lies before the saved time.
     std::vector<uint8_t> wrapped = bytes;
@@ -321,11 +381,11 @@ TEST(SaveFile, ReadsAVersionOneSave) {
     resealState(odd);
     SavedGame oddGame;
     ASSERT_TRUE(decodeSave(odd.data(), odd.size(), nullptr, oddGame, message)) << message;
-    expectSameGame(game, oddGame);
+    expectSameGame(recordOf(game), oddGame);
 }
 
 TEST(SaveFile, EncoderRefusesWhatTheFormatCannotHold) {
-    SavedGame game = smallSavedGame();
+    SaveRecord game = smallSavedGame();
     std::vector<uint8_t> bytes = {1, 2, 3};
     std::string message;
     game.state.units[0].pathLast = unitWaypointSlots;

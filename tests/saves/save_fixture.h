@@ -2,20 +2,30 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "saves/save_file.h"
+#include "sim/grid.h"
+
+// What the writer takes: the state, the known world's codes and the viewer counts laid out as the
+// world's grids (the known world decoded, unlike a World's or a SavedGame's stored form).
+struct SaveRecord {
+    SavedState state;
+    std::vector<uint8_t> knownCells;
+    std::vector<uint8_t> visitCells;
+};
 
 // A 66 x 65 x 24 world, a little larger than the view box: grids of 68 * 67 * 26 = 118,456 bytes.
 // `seed` varies the grids' content, and `noisy` makes the known grid nearly incompressible so the file
 // spans several 4 KiB pages. The camera is the game's start pose turned a little, and the view box is
 // lowered below the world as far as a few Page Down take it. Unit 1 (of side 1) patrols, unit 2 stands,
 // and two commands wait for their ticks.
-inline SavedGame smallSavedGame(uint32_t seed = 1, bool noisy = true) {
-    SavedGame g;
+inline SaveRecord smallSavedGame(uint32_t seed = 1, bool noisy = true) {
+    SaveRecord g;
     SavedState& s = g.state;
     s.world = {66, 65, 24, 14, 17, 25, 0xC0FFEEu};
     s.savedAtSeconds = 1766590000;
@@ -75,9 +85,28 @@ inline std::vector<uint8_t> versionOneSave() {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-inline std::vector<uint8_t> encoded(const SavedGame& g) {
+inline std::vector<uint8_t> encoded(const SaveRecord& g) {
     std::vector<uint8_t> bytes;
     std::string message;
     encodeSave(g.state, g.knownCells.data(), g.visitCells.data(), bytes, message);
     return bytes;
 }
+
+// The known world's codes of a loaded save, laid out as its grid; empty when it holds no grid.
+inline std::vector<uint8_t> savedKnownCodes(const SavedGame& g) {
+    World view{}; // the sizes and the save's grid, owning nothing
+    view.sizeX = g.state.world.sizeX, view.sizeZ = g.state.world.sizeZ, view.height = g.state.world.height;
+    view.knownGrid = g.known.grid;
+    if (!gridFitsWorld(view, view.knownGrid)) return {};
+    std::vector<uint8_t> codes(view.knownGrid.byteCount);
+    readKnownColumns(view, 0, view.sizeX + 1, 0, view.sizeZ + 1, codes.data());
+    return codes;
+}
+
+inline std::vector<uint8_t> savedVisitCounts(const SavedGame& g) {
+    const BlockGrid& v = g.visits.grid;
+    return v.cells ? std::vector<uint8_t>(v.cells, v.cells + v.byteCount) : std::vector<uint8_t>();
+}
+
+// A loaded save as the writer takes it again.
+inline SaveRecord recordOf(const SavedGame& g) { return SaveRecord{g.state, savedKnownCodes(g), savedVisitCounts(g)}; }

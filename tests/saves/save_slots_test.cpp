@@ -44,7 +44,7 @@ int temporaryFiles(const std::string& folder) {
     return count;
 }
 
-bool save(const std::string& folder, const std::string& name, const SavedGame& g, std::string& message) {
+bool save(const std::string& folder, const std::string& name, const SaveRecord& g, std::string& message) {
     return writeSaveFile(folder, name, g.state, g.knownCells.data(), g.visitCells.data(), message);
 }
 
@@ -78,20 +78,20 @@ struct SaveFolder : ::testing::Test {
 
 TEST_F(SaveFolder, WritesIntoNewFoldersAndReadsBack) {
     std::string folder = root + "/data/namehere/saves", message;
-    SavedGame game = smallSavedGame();
+    SaveRecord game = smallSavedGame();
     ASSERT_TRUE(save(folder, quicksaveName, game, message)) << message;
     EXPECT_EQ(temporaryFiles(folder), 0);
     SavedGame back;
     ASSERT_TRUE(readSaveFile(folder, quicksaveName, &game.state.world, back, message)) << message;
-    EXPECT_TRUE(back.knownCells == game.knownCells);
-    EXPECT_TRUE(encoded(back) == fileBytes(savePath(folder, quicksaveName)));
+    EXPECT_TRUE(savedKnownCodes(back) == game.knownCells);
+    EXPECT_TRUE(encoded(recordOf(back)) == fileBytes(savePath(folder, quicksaveName)));
 
     EXPECT_FALSE(readSaveFile(folder, autosaveName, nullptr, back, message));
     EXPECT_EQ(message.rfind("cannot load autosave: ", 0), 0u) << message;
 }
 
 TEST_F(SaveFolder, ListsSavesNewestFirstFromTheirHeaders) {
-    SavedGame older = smallSavedGame(1), newer = smallSavedGame(2);
+    SaveRecord older = smallSavedGame(1), newer = smallSavedGame(2);
     older.state.savedAtSeconds = 1000;
     older.state.gameTimeMs = 5000;
     newer.state.savedAtSeconds = 2000;
@@ -122,7 +122,7 @@ TEST_F(SaveFolder, ListsSavesNewestFirstFromTheirHeaders) {
 }
 
 TEST_F(SaveFolder, DamagedFilesAreReportedAndLeftAsTheyAre) {
-    SavedGame game = smallSavedGame();
+    SaveRecord game = smallSavedGame();
     std::string message, path = savePath(root, autosaveName);
     ASSERT_TRUE(save(root, autosaveName, game, message)) << message;
     std::vector<uint8_t> whole = fileBytes(path);
@@ -143,7 +143,7 @@ TEST_F(SaveFolder, DamagedFilesAreReportedAndLeftAsTheyAre) {
         SavedGame untouched;
         EXPECT_FALSE(readSaveFile(root, autosaveName, nullptr, untouched, message)) << c.what;
         EXPECT_NE(message.find(c.text), std::string::npos) << c.what << ": " << message;
-        EXPECT_TRUE(untouched.knownCells.empty()) << c.what;
+        EXPECT_EQ(untouched.known.grid.cells, nullptr) << c.what;
         EXPECT_TRUE(fileBytes(path) == c.bytes) << c.what << ": the file must stay as it was";
     }
     ASSERT_EQ(::mkdir((root + "/folder.save").c_str(), 0700), 0);
@@ -155,31 +155,31 @@ TEST_F(SaveFolder, DamagedFilesAreReportedAndLeftAsTheyAre) {
 // A crash between the write and the rename leaves a temporary file behind (NAME.save.tmp of earlier
 // versions); the old save is still whole, and the next save goes through and removes it.
 TEST_F(SaveFolder, ACrashedSaveLeavesTheOldOneAndIsOvertaken) {
-    SavedGame first = smallSavedGame(1), second = smallSavedGame(2);
+    SaveRecord first = smallSavedGame(1), second = smallSavedGame(2);
     std::string message, path = savePath(root, autosaveName);
     ASSERT_TRUE(save(root, autosaveName, first, message)) << message;
     writeBytes(path + ".tmp", std::vector<uint8_t>(5000, 0xAB));
     SavedGame back;
     ASSERT_TRUE(readSaveFile(root, autosaveName, nullptr, back, message)) << message;
-    EXPECT_TRUE(back.knownCells == first.knownCells);
+    EXPECT_TRUE(savedKnownCodes(back) == first.knownCells);
     ASSERT_TRUE(save(root, autosaveName, second, message)) << message;
     EXPECT_FALSE(exists(path + ".tmp"));
     ASSERT_TRUE(readSaveFile(root, autosaveName, nullptr, back, message)) << message;
-    EXPECT_TRUE(back.knownCells == second.knownCells);
+    EXPECT_TRUE(savedKnownCodes(back) == second.knownCells);
 
     // Each write makes a temporary file of its own: a folder under the old fixed name is no obstacle,
     // and is left as it is.
     ASSERT_EQ(::mkdir((path + ".tmp").c_str(), 0700), 0);
     EXPECT_TRUE(save(root, autosaveName, first, message)) << message;
     ASSERT_TRUE(readSaveFile(root, autosaveName, nullptr, back, message)) << message;
-    EXPECT_TRUE(back.knownCells == first.knownCells);
+    EXPECT_TRUE(savedKnownCodes(back) == first.knownCells);
     EXPECT_TRUE(exists(path + ".tmp"));
 }
 
 TEST_F(SaveFolder, FullDiskKeepsThePreviousSave) {
     std::string why;
     if (!mountTmpfs("small", "size=80k", why)) GTEST_SKIP() << why;
-    SavedGame first = smallSavedGame(1), second = smallSavedGame(2);
+    SaveRecord first = smallSavedGame(1), second = smallSavedGame(2);
     std::string message;
     ASSERT_TRUE(save(mounted, quicksaveName, first, message)) << message;
     std::vector<uint8_t> before = fileBytes(savePath(mounted, quicksaveName));
@@ -195,7 +195,7 @@ TEST_F(SaveFolder, FullDiskKeepsThePreviousSave) {
 }
 
 TEST_F(SaveFolder, ReadOnlyFolderKeepsThePreviousSave) {
-    SavedGame first = smallSavedGame(1), second = smallSavedGame(2);
+    SaveRecord first = smallSavedGame(1), second = smallSavedGame(2);
     std::string message, folder = root;
     if (::geteuid() == 0) {
         // Permissions do not stop root; a file system mounted read-only does.

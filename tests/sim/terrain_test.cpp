@@ -3,8 +3,6 @@
 #include "sim/terrain.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -13,6 +11,7 @@
 
 #include "sim/grid.h"
 #include "tests/sim/world_fixture.h"
+#include "tests/support/resident_pages.h"
 
 namespace {
 
@@ -23,16 +22,6 @@ size_t openRingCells(const World& world) {
         if (!inInterior(world, x, y, z) && blockAt(world.worldGrid, x, y, z) != Border) ++open;
     });
     return open;
-}
-
-// Pages of the grid backed by memory, or mapped to the zero page by a read; SIZE_MAX if it cannot tell.
-size_t residentPages(const BlockGrid& grid) {
-    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
-    std::vector<unsigned char> flags((grid.mappedBytes + page - 1) / page);
-    if (mincore(grid.cells, grid.mappedBytes, flags.data()) != 0) return SIZE_MAX;
-    size_t n = 0;
-    for (unsigned char f : flags) n += f & 1;
-    return n;
 }
 
 std::vector<size_t> codeHistogram(const BlockGrid& grid) {
