@@ -64,7 +64,7 @@ void take(std::vector<uint64_t>& taken, const Cell& c) {
 }
 
 // The `wanted` best-ranked cells among the first `examined` nodes of the last search that are not
-// taken, best first. A heap of the best so far keeps it one pass, whatever the region's size.
+// taken, best first, and after them those as near as the last. A heap of the best so far keeps it one pass, whatever the region's size.
 std::vector<Cell> nearestFree(const PathSearch& search, int32_t examined, const Cell& target, size_t wanted,
                               const std::vector<uint64_t>& taken) {
     std::priority_queue<Candidate, std::vector<Candidate>, RanksBefore> best; // worst kept on top
@@ -75,8 +75,20 @@ std::vector<Cell> nearestFree(const PathSearch& search, int32_t examined, const 
         best.push(c);
         if (best.size() > wanted) best.pop();
     }
-    std::vector<Cell> cells(best.size());
-    for (size_t r = cells.size(); r-- > 0; best.pop()) cells[r] = search.pathNodes[best.top().node].cell;
+    std::vector<Candidate> kept;
+    for (; !best.empty(); best.pop()) kept.push_back(best.top());
+    std::reverse(kept.begin(), kept.end());
+    // The cells as near as the last one kept, which the heap had no room for, join it: handOut chooses
+    // among equally near cells by who is nearest to them.
+    const size_t full = kept.size();
+    for (int32_t i = 0; full > 0 && full == wanted && i < examined; ++i) {
+        const Candidate c = rank(search.pathNodes[i].cell, target, i);
+        if (c.horizontal == kept[full - 1].horizontal && c.vertical == kept[full - 1].vertical &&
+            c.node > kept[full - 1].node && !isTaken(taken, search.pathNodes[i].cell))
+            kept.push_back(c);
+    }
+    std::vector<Cell> cells;
+    for (const Candidate& c : kept) cells.push_back(search.pathNodes[c.node].cell);
     return cells;
 }
 

@@ -164,3 +164,25 @@ TEST(GroupPaths, AUnitThatCanReachNothingStays) {
     for (CellPath& p : paths) freePath(p);
     freeWorld(world);
 }
+
+// Where several free cells are as near the target, a unit takes the one on its own side: units coming
+// from the west and the east in turns end west and east of the target, never crossing over.
+TEST(GroupPaths, UnitsFromTwoSidesFillTheirOwnSideOfTheTarget) {
+    World world = {};
+    buildField(world, Field::Open);
+    const Cell target(12, ground, 12);
+    std::vector<Cell> starts;
+    for (int k = 0; k < 8; ++k) starts.push_back(Cell(k % 2 ? 20 : 4, ground, 10 + k / 2));
+    std::vector<CellPath> paths;
+    std::vector<Cell> ends;
+    findGroupPaths(paths, ends, groupSearch(), world, starts, target, {});
+    EXPECT_TRUE(ends[0] == target) << toText(ends[0]);
+    for (size_t k = 1; k < ends.size(); ++k) {
+        EXPECT_LE(std::abs(ends[k].x - target.x) + std::abs(ends[k].z - target.z), 2) << toText(ends[k]);
+        if (ends[k].x != target.x)
+            EXPECT_EQ(ends[k].x > target.x, starts[k].x > target.x)
+                << "unit " << k << " from " << toText(starts[k]) << " ends at " << toText(ends[k]);
+    }
+    for (CellPath& p : paths) freePath(p);
+    freeWorld(world);
+}
