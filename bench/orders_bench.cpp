@@ -97,7 +97,7 @@ struct Army {
 Army& army() {
     static Army* a = nullptr;
     if (a) return *a;
-    a = new Army;
+    a = new Army(); // value-initialised: the game's plain records start zero
     Game& base = orderGame();
     a->game.sim.world = base.sim.world; // shares the grids, which no order writes
     a->target = columnTopCell(base.sim.world, 528, 544);
