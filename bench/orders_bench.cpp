@@ -162,8 +162,9 @@ void BM_MoveOrder64_OneByOne(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveOrder64_OneByOne)->Name("BM_MoveOrder/64UnitsOneByOne")->Unit(benchmark::kMillisecond);
 
-// What one of the 64 costs alone: its plain search to the target, and the search for the nearest cell
-// that each unit after the first made before (the target taken, so its whole region).
+// What one of the 64 costs alone: its plain search to the target (beside the group's order), and the
+// search for the nearest cell that each unit after the first made one by one (the target taken, so its
+// whole region; beside the one-by-one order).
 void BM_MoveOrder64_Baseline(benchmark::State& state, bool targetTaken) {
     Army& a = army();
     CellPath path{nullptr, -1};
@@ -180,7 +181,7 @@ void BM_MoveOrder64_Baseline(benchmark::State& state, bool targetTaken) {
     state.counters["examined"] = a.game.sim.pathSearch.pathCellsExamined;
     freePath(path);
 }
-BENCHMARK_CAPTURE(BM_MoveOrder64_Baseline, FindPathOfOne, false)->Name("BM_MoveOrder_Baseline/FindPathOfOne")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MoveOrder64_Baseline, NearestOfOne, true)->Name("BM_MoveOrder_Baseline/NearestOfOne")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveOrder64_Baseline, FindPathOfOne, false)->Name("BM_MoveOrder_Baseline/64Units")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveOrder64_Baseline, NearestOfOne, true)->Name("BM_MoveOrder_Baseline/64UnitsOneByOne")->Unit(benchmark::kMillisecond);
 
 } // namespace
