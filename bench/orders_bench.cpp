@@ -140,6 +140,9 @@ void BM_MoveOrder64(benchmark::State& state) {
             sendUnits(a.game.sim.roster, a.game.sim.pathSearch, a.game.sim.world, a.ids, a.target, 0, ends));
     }
     state.counters["units"] = (double)a.ids.size();
+    int64_t moves = 0; // walked by the whole order, against the one-by-one order's shortest walks
+    for (int32_t i : a.ids) moves += a.game.sim.roster.slots[i].pathLast;
+    state.counters["moves"] = (double)moves;
     state.counters["target"] = ends.empty() ? 0 : (double)!!(ends[0] == a.target);
 }
 BENCHMARK(BM_MoveOrder64)->Name("BM_MoveOrder/64Units")->Unit(benchmark::kMillisecond);
@@ -150,14 +153,18 @@ void BM_MoveOrder64_OneByOne(benchmark::State& state) {
     Army& a = army();
     CellPath path{nullptr, -1};
     Unit walker{};
+    int64_t moves = 0;
     for (auto _ : state) {
+        moves = 0;
         std::vector<Cell> taken;
         for (const Cell& start : a.starts) {
             walker.position = start;
             taken.push_back(findPathOrNearest(path, a.game.sim.pathSearch, a.game.sim.world, walker, a.target, taken));
+            moves += path.last;
         }
         benchmark::DoNotOptimize(taken.data());
     }
+    state.counters["moves"] = (double)moves;
     freePath(path);
 }
 BENCHMARK(BM_MoveOrder64_OneByOne)->Name("BM_MoveOrder/64UnitsOneByOne")->Unit(benchmark::kMillisecond);
