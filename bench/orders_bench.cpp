@@ -1,8 +1,12 @@
 // bench/orders_bench.cpp — a move order for both start units to the hardest targets of the default
 // world, where the nearest-cell search runs through the whole region they can walk, beside two plain
-// searches to a near, reachable cell.
+// searches to a near, reachable cell; and an order for 64 units, beside the searches one of them costs.
 //   ./bench/benchmarks --benchmark_filter=BM_MoveOrder
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "app/game_state.h"
 #include "app/orders.h"
@@ -80,5 +84,111 @@ void BM_MoveOrder_Baseline(benchmark::State& state) {
     freePath(path);
 }
 BENCHMARK(BM_MoveOrder_Baseline)->Unit(benchmark::kMillisecond);
+
+// 64 units on the ground round unit 1's start, all in its region, ordered to a cell some 24 columns
+// off: first to the target, then the order's ends spread round it.
+struct Army {
+    Game game;
+    std::vector<Cell> starts;
+    std::vector<int32_t> ids;
+    Cell target;
+};
+
+Army& army() {
+    static Army* a = nullptr;
+    if (a) return *a;
+    a = new Army(); // value-initialised: the game's plain records start zero
+    Game& base = orderGame();
+    a->game.sim.world = base.sim.world; // shares the grids, which no order writes
+    a->target = columnTopCell(base.sim.world, 528, 544);
+    const Cell first(504, 18, 520);
+    Unit probe{};
+    CellPath path{nullptr, -1};
+    for (int r = 0; r < 12 && a->starts.size() < 64; ++r)
+        for (int x = 504 - r; x <= 504 + r && a->starts.size() < 64; ++x)
+            for (int z = 520 - r; z <= 520 + r && a->starts.size() < 64; ++z) {
+                if (std::max(std::abs(x - 504), std::abs(z - 520)) != r) continue;
+                const Cell c = columnTopCell(base.sim.world, x, z);
+                probe.position = c;
+                findPath(path, a->game.sim.pathSearch, a->game.sim.world, probe, first);
+                if (c == first || (cellWalkable(base.sim.world, c.x, c.y, c.z) && path.last >= 1))
+                    a->starts.push_back(c);
+            }
+    freePath(path);
+    resizeRoster(a->game.sim.roster, (int32_t)a->starts.size());
+    for (size_t k = 0; k < a->starts.size(); ++k) {
+        a->game.sim.roster.slots[k + 1].boxSize = Cell(1, 2, 1);
+        a->ids.push_back((int32_t)k + 1);
+    }
+    return *a;
+}
+
+void placeArmy(Army& a) {
+    for (size_t k = 0; k < a.starts.size(); ++k) {
+        a.game.sim.roster.slots[k + 1].position = a.starts[k];
+        a.game.sim.roster.slots[k + 1].pathLast = 0;
+    }
+}
+
+// The order as the tick carries it out for 64 units.
+void BM_MoveOrder64(benchmark::State& state) {
+    Army& a = army();
+    std::vector<Cell> ends;
+    for (auto _ : state) {
+        placeArmy(a);
+        benchmark::DoNotOptimize(
+            sendUnits(a.game.sim.roster, a.game.sim.pathSearch, a.game.sim.world, a.ids, a.target, 0, ends));
+    }
+    state.counters["units"] = (double)a.ids.size();
+    int64_t moves = 0; // walked by the whole order, against the one-by-one order's shortest walks
+    for (int32_t i : a.ids) moves += a.game.sim.roster.slots[i].pathLast;
+    state.counters["moves"] = (double)moves;
+    state.counters["target"] = ends.empty() ? 0 : (double)!!(ends[0] == a.target);
+}
+BENCHMARK(BM_MoveOrder64)->Name("BM_MoveOrder/64Units")->Unit(benchmark::kMillisecond);
+
+// The same order sent unit by unit, each one's nearest free cell searched with the ends before it
+// passed over: how orders were carried out before they were searched as a group.
+void BM_MoveOrder64_OneByOne(benchmark::State& state) {
+    Army& a = army();
+    CellPath path{nullptr, -1};
+    Unit walker{};
+    int64_t moves = 0;
+    for (auto _ : state) {
+        moves = 0;
+        std::vector<Cell> taken;
+        for (const Cell& start : a.starts) {
+            walker.position = start;
+            taken.push_back(findPathOrNearest(path, a.game.sim.pathSearch, a.game.sim.world, walker, a.target, taken));
+            moves += path.last;
+        }
+        benchmark::DoNotOptimize(taken.data());
+    }
+    state.counters["moves"] = (double)moves;
+    freePath(path);
+}
+BENCHMARK(BM_MoveOrder64_OneByOne)->Name("BM_MoveOrder/64UnitsOneByOne")->Unit(benchmark::kMillisecond);
+
+// What one of the 64 costs alone: its plain search to the target (beside the group's order), and the
+// search for the nearest cell that each unit after the first made one by one (the target taken, so its
+// whole region; beside the one-by-one order).
+void BM_MoveOrder64_Baseline(benchmark::State& state, bool targetTaken) {
+    Army& a = army();
+    CellPath path{nullptr, -1};
+    Unit walker{};
+    walker.position = a.starts[1];
+    const std::vector<Cell> taken = {a.target};
+    for (auto _ : state) {
+        if (targetTaken)
+            findPathOrNearest(path, a.game.sim.pathSearch, a.game.sim.world, walker, a.target, taken);
+        else
+            findPath(path, a.game.sim.pathSearch, a.game.sim.world, walker, a.target);
+        benchmark::DoNotOptimize(path.cells);
+    }
+    state.counters["examined"] = a.game.sim.pathSearch.pathCellsExamined;
+    freePath(path);
+}
+BENCHMARK_CAPTURE(BM_MoveOrder64_Baseline, FindPathOfOne, false)->Name("BM_MoveOrder_Baseline/64Units")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MoveOrder64_Baseline, NearestOfOne, true)->Name("BM_MoveOrder_Baseline/64UnitsOneByOne")->Unit(benchmark::kMillisecond);
 
 } // namespace

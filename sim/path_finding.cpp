@@ -8,6 +8,7 @@
 // keeps the plain version beside it.
 #include "sim/path_finding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -172,6 +173,43 @@ static inline void walkableNeighbours(const uint8_t* column, const ptrdiff_t* st
     }
 }
 
+// What an expansion needs of the world and the tables, worked out once per search.
+struct Expansion {
+    const BlockGrid* worldGrid;
+    ptrdiff_t stepOffset[8]; // to neighbour d in the world's grid
+    ptrdiff_t markStep[8];   // to neighbour d in columnMark
+};
+
+static Expansion makeExpansion(const PathSearch& search, const World& world) {
+    Expansion e;
+    e.worldGrid = &world.worldGrid;
+    for (int d = 0; d < 8; ++d) {
+        e.stepOffset[d] = stepX[d] * world.worldGrid.strideX + stepZ[d] * world.worldGrid.strideZ;
+        e.markStep[d] = (ptrdiff_t)stepX[d] * (search.tableSizeZ + 1) + stepZ[d];
+    }
+    return e;
+}
+
+// Lists every walkable neighbour of node `cur` not yet marked, in the ranked move order, while the
+// plain list (virtualNext) has room. The caller has checked that four more nodes fit.
+static inline void expandNode(PathSearch& search, const Expansion& e, int32_t cur, int32_t& next,
+                              int32_t& virtualNext) {
+    const Cell at = search.pathNodes[cur].cell;
+    const int x = at.x, y = at.y, z = at.z;
+    unsigned walk[3];
+    walkableNeighbours(e.worldGrid->cells + cellOffset(*e.worldGrid, x, 0, z), e.stepOffset, y, walk);
+    int32_t* markHere = &columnMarkAt(search, x, z);
+    for (int k = 0; k < 3; ++k) {
+        const int m = y + 1 - k;
+        for (unsigned bits = walk[k]; bits; bits &= bits - 1) {
+            const int d = __builtin_ctz(bits);
+            if (virtualNext <= pathNodeLimit && markHeight(search, markHere[e.markStep[d]], m))
+                search.pathNodes[next++] = {cur, Cell(x + stepX[d], m, z + stepZ[d])};
+            ++virtualNext;
+        }
+    }
+}
+
 // The one breadth-first search behind findPath and findPathOrNearest. With `nearest` set it also keeps,
 // among the cells it examines, the first one (in its own order) of the smallest NearnessKey that is not
 // in `avoid`, and walks there when the target is never met (or is to be avoided); *nearest then says
@@ -190,15 +228,8 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
     if (!nearest && !cellWalkable(world, target.x, target.y, target.z)) return singleEntryPath(path, start);
     if (!preparePathTables(search, world)) return singleEntryPath(path, start);
 
-    const BlockGrid& worldGrid = world.worldGrid;
-    const uint8_t* cells = worldGrid.cells;
+    const Expansion expansion = makeExpansion(search, world);
     PathNode* pathNodes = search.pathNodes;
-    ptrdiff_t stepOffset[8], markStep[8];
-    for (int d = 0; d < 8; ++d) {
-        stepOffset[d] = stepX[d] * worldGrid.strideX + stepZ[d] * worldGrid.strideZ;
-        markStep[d] = (ptrdiff_t)stepX[d] * (search.tableSizeZ + 1) + stepZ[d];
-    }
-
     pathNodes[0] = {0, start};
     markHeight(search, columnMarkAt(search, start.x, start.z), start.y);
     int32_t next = 1;        // next free index of this list
@@ -223,18 +254,7 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
             }
         }
         if (pathNodeLimit < virtualNext + 4) break;
-        unsigned walk[3];
-        walkableNeighbours(cells + cellOffset(worldGrid, x, 0, z), stepOffset, y, walk);
-        int32_t* markHere = &columnMarkAt(search, x, z);
-        for (int k = 0; k < 3; ++k) {
-            const int m = y + 1 - k;
-            for (unsigned bits = walk[k]; bits; bits &= bits - 1) {
-                const int d = __builtin_ctz(bits);
-                if (virtualNext <= pathNodeLimit && markHeight(search, markHere[markStep[d]], m))
-                    pathNodes[next++] = {cur, Cell(x + stepX[d], m, z + stepZ[d])};
-                ++virtualNext;
-            }
-        }
+        expandNode(search, expansion, cur, next, virtualNext);
     }
 
     // best 0 is the start itself; -1 when every examined cell was to be avoided: the unit stays.
@@ -257,4 +277,63 @@ Cell findPathOrNearest(CellPath& path, PathSearch& search, const World& world, c
     Cell end;
     searchPath(path, search, world, unit.position, target, &end, &avoid);
     return end;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Searches from several cells
+// ---------------------------------------------------------------------------------------------------
+
+// A cell of the grid as one number: every coordinate lies within the grid and its ring, below 2^21.
+uint64_t pathCellKey(const Cell& c) {
+    return (uint64_t)(uint32_t)c.x << 42 | (uint64_t)(uint32_t)c.y << 21 | (uint64_t)(uint32_t)c.z;
+}
+
+// Goals are looked up by key in a sorted copy: a handful of comparisons per examined cell.
+int32_t searchFromSeeds(PathSearch& search, const World& world, const std::vector<Cell>& seeds,
+                        const std::vector<Cell>& goals, std::vector<int32_t>& goalNodes) {
+    search.pathCellsExamined = 0;
+    search.rowsUsed = 0;
+    goalNodes.assign(goals.size(), -1);
+    if (!gridFitsWorld(world, world.worldGrid) || !preparePathTables(search, world)) return 0;
+    int32_t next = 0;
+    for (const Cell& c : seeds)
+        if (next <= pathNodeLimit && inInterior(world, c.x, c.y, c.z) &&
+            markHeight(search, columnMarkAt(search, c.x, c.z), c.y)) {
+            search.pathNodes[next] = {next, c};
+            ++next;
+        }
+    std::vector<std::pair<uint64_t, int32_t>> goalKeys;
+    for (size_t k = 0; k < goals.size(); ++k) goalKeys.push_back({pathCellKey(goals[k]), (int32_t)k});
+    std::sort(goalKeys.begin(), goalKeys.end());
+    size_t goalsLeft = goalKeys.size();
+    const Expansion expansion = makeExpansion(search, world);
+    int32_t virtualNext = next;
+    for (int32_t cur = 0; cur < next; ++cur) {
+        ++search.pathCellsExamined;
+        if (goalsLeft > 0) {
+            const uint64_t key = pathCellKey(search.pathNodes[cur].cell);
+            auto it = std::lower_bound(goalKeys.begin(), goalKeys.end(), std::make_pair(key, (int32_t)-1));
+            for (; it != goalKeys.end() && it->first == key; ++it) {
+                goalNodes[it->second] = cur;
+                --goalsLeft;
+            }
+            if (goalsLeft == 0 && !goals.empty()) break;
+        }
+        if (pathNodeLimit < virtualNext + 4) break;
+        expandNode(search, expansion, cur, next, virtualNext);
+    }
+    return next;
+}
+
+bool searchListed(PathSearch& search, const Cell& cell) {
+    if (!search.pathNodes || cell.x < 0 || cell.z < 0 || cell.x > search.tableSizeX ||
+        cell.z > search.tableSizeZ || cell.y < 1 || cell.y > search.tableHeight)
+        return false;
+    const int32_t mark = columnMarkAt(search, cell.x, cell.z);
+    if (mark >= 0) return mark == cell.y;
+    return heightRow(search, -mark - 1)[cell.y] != 0;
+}
+
+void finishSearch(PathSearch& search, int32_t count) {
+    if (search.pathNodes) clearMarks(search, count);
 }

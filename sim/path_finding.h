@@ -76,6 +76,25 @@ void findPath(CellPath& path, PathSearch& search, const World& world, const Unit
 Cell findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
                        const Cell& target, const std::vector<Cell>& avoid = {});
 
+// The breadth-first search of findPath from several cells at once, for callers that read its node
+// list. The seeds (those in the interior, each once) are listed first in their order, each its own
+// parent; the search runs until every cell of `goals` has been examined (goalNodes[k] gets the node of
+// goals[k], -1 for one never examined), the region is exhausted or the node limit is reached. Returns
+// how many nodes were listed: pathNodes[0..count) in the search's order, the first
+// pathCellsExamined of them examined. The marks stay for searchListed until finishSearch(count)
+// clears them; no other search may run in between. 0 when the tables cannot be had.
+int32_t searchFromSeeds(PathSearch& search, const World& world, const std::vector<Cell>& seeds,
+                        const std::vector<Cell>& goals, std::vector<int32_t>& goalNodes);
+
+// Whether the last searchFromSeeds listed the cell (so it is reachable from a seed).
+bool searchListed(PathSearch& search, const Cell& cell);
+
+// Returns the tables to all zero after searchFromSeeds listed `count` nodes.
+void finishSearch(PathSearch& search, int32_t count);
+
+// A cell of the grid as one number, ordered as x, then y, then z.
+uint64_t pathCellKey(const Cell& c);
+
 // Resizes the path to entries 0..last, all (0, 0, 0); last -1 frees it. A failed allocation leaves it empty.
 void resizePath(CellPath& path, int32_t last);
 void freePath(CellPath& path);

@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 
+#include "sim/group_paths.h"
 #include "sim/movement.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -19,29 +20,27 @@ void haltAfterStep(Unit& unit) {
     unit.patrolling = 0;
 }
 
-// Units later in the order pass over the cells earlier ones took, and all over where the other units
-// stand or are walking to, so that each ends on a cell of its own: the target for the first that can
-// reach it, the nearest free ones for the rest.
+// Every unit passes over where the other units stand or are walking to, and over the ends of the
+// units before it in the order, so that each ends on a cell of its own: the target for the first that
+// can reach it, the nearest free ones for the rest (findGroupPaths).
 bool sendUnits(UnitRoster& roster, PathSearch& search, const World& world, const std::vector<int32_t>& ids,
                const Cell& target, int32_t nowMs, std::vector<Cell>& ends) {
     std::vector<uint8_t> ordered((size_t)(roster.last + 1), 0);
     for (int32_t i : ids) ordered[i] = 1;
-    std::vector<Cell> taken;
+    std::vector<Cell> taken, starts;
     for (int32_t i = 1; i <= roster.last; ++i)
         if (!ordered[i]) taken.push_back(restingCell(roster.slots[i]));
-    CellPath path{nullptr, -1};
+    for (int32_t i : ids) starts.push_back(roster.slots[i].position);
+    std::vector<CellPath> paths;
+    findGroupPaths(paths, ends, search, world, starts, target, taken);
     bool reached = false;
-    ends.clear();
-    for (int32_t i : ids) {
-        Unit& unit = roster.slots[i];
-        const Cell end = findPathOrNearest(path, search, world, unit, target, taken);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        Unit& unit = roster.slots[ids[k]];
         unit.patrolling = 0;
-        if (!assignPath(unit, path, nowMs)) haltAfterStep(unit);
-        taken.push_back(end);
-        reached = reached || end == target;
-        ends.push_back(end);
+        if (!assignPath(unit, paths[k], nowMs)) haltAfterStep(unit);
+        reached = reached || ends[k] == target;
+        freePath(paths[k]);
     }
-    freePath(path);
     return reached;
 }
 

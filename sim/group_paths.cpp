@@ -1,0 +1,234 @@
+// sim/group_paths.cpp — one search over a region hands out its nearest free cells, and one search from
+// those cells back to the units gives every unit its way there.
+//
+// Sending the units one by one, as findPathOrNearest does, costs every unit after the first a search of
+// its whole region (the target is taken by then). Here the first search of a region lists what it can
+// reach once, and the ends are the best cells of that list; the second starts from all ends at once and
+// stops when it has met every unit, so each unit walks to the end nearest to it. When that is not its
+// own end (the ends are handed out in the order of the units, not by who is closest), it walks on from
+// there to its own through a short search among the ends.
+#include "sim/group_paths.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <queue>
+
+#include "sim/unit.h"
+
+namespace {
+
+// Up to this many units, sending them one by one costs at most two region searches, as the group's
+// own two searches do, and ranks each unit's ties by its own search (the nearest to it).
+constexpr size_t unitsSearchedOneByOne = 3;
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+// ---------------------------------------------------------------------------------------------------
+
+// A listed cell ranked as findPathOrNearest ranks them. Unsigned, so that the sum of the two squares
+// of any 32-bit differences fits.
+struct Candidate {
+    uint64_t horizontal; // squared horizontal distance to the target's column
+    uint64_t vertical;   // distance to the target's layer
+    int32_t node;        // index in the search's list: the earlier wins a tie
+};
+
+bool ranksBefore(const Candidate& a, const Candidate& b) {
+    if (a.horizontal != b.horizontal) return a.horizontal < b.horizontal;
+    if (a.vertical != b.vertical) return a.vertical < b.vertical;
+    return a.node < b.node;
+}
+
+struct RanksBefore {
+    bool operator()(const Candidate& a, const Candidate& b) const { return ranksBefore(a, b); }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Functions
+// ---------------------------------------------------------------------------------------------------
+
+Candidate rank(const Cell& c, const Cell& target, int32_t node) {
+    const int64_t dx = (int64_t)c.x - target.x, dz = (int64_t)c.z - target.z, dy = (int64_t)c.y - target.y;
+    const uint64_t ux = (uint64_t)(dx < 0 ? -dx : dx), uz = (uint64_t)(dz < 0 ? -dz : dz);
+    return {ux * ux + uz * uz, (uint64_t)(dy < 0 ? -dy : dy), node};
+}
+
+// `taken` is a sorted list of cell keys.
+bool isTaken(const std::vector<uint64_t>& taken, const Cell& c) {
+    return std::binary_search(taken.begin(), taken.end(), pathCellKey(c));
+}
+
+void take(std::vector<uint64_t>& taken, const Cell& c) {
+    const uint64_t key = pathCellKey(c);
+    taken.insert(std::lower_bound(taken.begin(), taken.end(), key), key);
+}
+
+// The `wanted` best-ranked cells among the first `examined` nodes of the last search that are not
+// taken, best first, and after them those as near as the last. A heap of the best so far keeps it one pass, whatever the region's size.
+std::vector<Cell> nearestFree(const PathSearch& search, int32_t examined, const Cell& target, size_t wanted,
+                              const std::vector<uint64_t>& taken) {
+    std::priority_queue<Candidate, std::vector<Candidate>, RanksBefore> best; // worst kept on top
+    for (int32_t i = 0; i < examined && wanted > 0; ++i) {
+        const Candidate c = rank(search.pathNodes[i].cell, target, i);
+        if (best.size() == wanted && !ranksBefore(c, best.top())) continue;
+        if (isTaken(taken, search.pathNodes[i].cell)) continue;
+        best.push(c);
+        if (best.size() > wanted) best.pop();
+    }
+    std::vector<Candidate> kept;
+    for (; !best.empty(); best.pop()) kept.push_back(best.top());
+    std::reverse(kept.begin(), kept.end());
+    // The cells as near as the last one kept, which the heap had no room for, join it: handOut chooses
+    // among equally near cells by who is nearest to them.
+    const size_t full = kept.size();
+    for (int32_t i = 0; full > 0 && full == wanted && i < examined; ++i) {
+        const Candidate c = rank(search.pathNodes[i].cell, target, i);
+        if (c.horizontal == kept[full - 1].horizontal && c.vertical == kept[full - 1].vertical &&
+            c.node > kept[full - 1].node && !isTaken(taken, search.pathNodes[i].cell))
+            kept.push_back(c);
+    }
+    std::vector<Cell> cells;
+    for (const Candidate& c : kept) cells.push_back(search.pathNodes[c.node].cell);
+    return cells;
+}
+
+// The units sent one by one, each to findPathOrNearest's cell with the ends of those before it
+// avoided: every unit after the first that does not win the target searches its whole region.
+void findPathsOneByOne(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
+                       const World& world, const std::vector<Cell>& starts, const Cell& target,
+                       const std::vector<Cell>& avoid) {
+    std::vector<Cell> taken = avoid;
+    Unit walker{};
+    for (size_t k = 0; k < starts.size(); ++k) {
+        walker.position = starts[k];
+        ends[k] = findPathOrNearest(paths[k], search, world, walker, target, taken);
+        taken.push_back(ends[k]);
+    }
+}
+
+// How far cell c lies from a unit at u for a tie between equally near ends: the moves it would take on
+// open ground (a diagonal move is one), and the climbs.
+int64_t openGroundMoves(const Cell& c, const Cell& u) {
+    const int64_t dx = std::llabs((int64_t)c.x - u.x), dz = std::llabs((int64_t)c.z - u.z);
+    return std::max(dx, dz) + std::llabs((int64_t)c.y - u.y);
+}
+
+// Gives the cells (best first) to the members in order: each takes the best one left or, where several
+// left are as near the target as that one, the one of them nearest to itself (then the earliest), so
+// that units on either side of a target fill their own side. Members left without a cell keep ends
+// equal to their starts.
+void handOut(std::vector<Cell>& ends, const std::vector<Cell>& cells, const std::vector<size_t>& members,
+             const std::vector<Cell>& starts, const Cell& target) {
+    std::vector<uint8_t> given(cells.size(), 0);
+    size_t first = 0; // the best cell not yet given
+    for (size_t j : members) {
+        while (first < cells.size() && given[first]) ++first;
+        if (first == cells.size()) return;
+        const Candidate bar = rank(cells[first], target, 0);
+        size_t pick = first;
+        for (size_t r = first + 1; r < cells.size(); ++r) {
+            const Candidate c = rank(cells[r], target, 0);
+            if (c.horizontal != bar.horizontal || c.vertical != bar.vertical) break;
+            if (!given[r] && openGroundMoves(cells[r], starts[j]) < openGroundMoves(cells[pick], starts[j]))
+                pick = r;
+        }
+        given[pick] = 1;
+        ends[j] = cells[pick];
+    }
+}
+
+// Entry 0 alone: the unit stays.
+void stayPath(CellPath& path, const Cell& start) {
+    resizePath(path, 0);
+    if (path.cells) path.cells[0] = start;
+}
+
+// The path of the search's node `node` back to the seed it grew from: that node's cell first.
+std::vector<Cell> wayToSeed(const PathSearch& search, int32_t node) {
+    std::vector<Cell> cells{search.pathNodes[node].cell};
+    for (int32_t i = node; search.pathNodes[i].parentIndex != i; i = search.pathNodes[i].parentIndex)
+        cells.push_back(search.pathNodes[search.pathNodes[i].parentIndex].cell);
+    return cells;
+}
+
+// path = `approach` and then `leg` from its entry 1 on (leg starts where approach ends).
+void joinPath(CellPath& path, const std::vector<Cell>& approach, const CellPath& leg) {
+    const int32_t legMoves = leg.last > 0 ? leg.last : 0;
+    resizePath(path, (int32_t)approach.size() - 1 + legMoves);
+    if (!path.cells) return;
+    for (size_t i = 0; i < approach.size(); ++i) path.cells[i] = approach[i];
+    for (int32_t i = 1; i <= legMoves; ++i) path.cells[approach.size() - 1 + i] = leg.cells[i];
+}
+
+// Paths for the units `members` (of one region) to their ends: one search from every end that moves
+// at once, then a short one for each unit whose nearest end is not its own. A unit whose end cannot be
+// found again (the node limit) stays.
+void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
+                const World& world, const std::vector<Cell>& starts, const std::vector<size_t>& members) {
+    std::vector<size_t> movers;
+    std::vector<Cell> seeds, goals;
+    for (size_t j : members)
+        if (!(ends[j] == starts[j])) {
+            movers.push_back(j);
+            seeds.push_back(ends[j]);
+            goals.push_back(starts[j]);
+        }
+    std::vector<int32_t> goalNodes;
+    const int32_t count = searchFromSeeds(search, world, seeds, goals, goalNodes);
+    std::vector<std::vector<Cell>> approaches(movers.size());
+    for (size_t q = 0; q < movers.size(); ++q)
+        approaches[q] = goalNodes[q] >= 0 ? wayToSeed(search, goalNodes[q]) : std::vector<Cell>{starts[movers[q]]};
+    finishSearch(search, count);
+
+    CellPath leg{nullptr, -1};
+    Unit walker{};
+    for (size_t q = 0; q < movers.size(); ++q) {
+        const size_t j = movers[q];
+        walker.position = approaches[q].back();
+        if (!(walker.position == ends[j])) findPath(leg, search, world, walker, ends[j]);
+        else freePath(leg);
+        if (!(walker.position == ends[j]) && (leg.last < 1 || !(leg.cells[leg.last] == ends[j]))) {
+            ends[j] = starts[j];
+            stayPath(paths[j], starts[j]);
+            continue;
+        }
+        joinPath(paths[j], approaches[q], leg);
+    }
+    freePath(leg);
+}
+
+} // namespace
+
+// Regions are met in the order of the units: the first unit not yet placed searches its region, and
+// every later unit that search lists shares it (the moves go both ways, so they reach the same cells).
+void findGroupPaths(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
+                    const World& world, const std::vector<Cell>& starts, const Cell& target,
+                    const std::vector<Cell>& avoid) {
+    const size_t n = starts.size();
+    for (CellPath& p : paths) freePath(p);
+    paths.assign(n, CellPath{nullptr, -1});
+    ends = starts;
+    if (n <= unitsSearchedOneByOne) return findPathsOneByOne(paths, ends, search, world, starts, target, avoid);
+    std::vector<uint64_t> taken;
+    for (const Cell& c : avoid) take(taken, c);
+    std::vector<uint8_t> placed(n, 0);
+    std::vector<int32_t> noGoals;
+    for (size_t k = 0; k < n; ++k) {
+        if (placed[k]) continue;
+        const int32_t count = searchFromSeeds(search, world, {starts[k]}, {}, noGoals);
+        std::vector<size_t> members{k};
+        for (size_t j = k + 1; j < n; ++j)
+            if (!placed[j] && count > 0 && searchListed(search, starts[j])) members.push_back(j);
+        const std::vector<Cell> cells =
+            nearestFree(search, std::min(search.pathCellsExamined, count), target, members.size(), taken);
+        finishSearch(search, count);
+        handOut(ends, cells, members, starts, target);
+        for (size_t j : members) {
+            placed[j] = 1;
+            take(taken, ends[j]);
+        }
+        walkToEnds(paths, ends, search, world, starts, members);
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (paths[k].last < 0) stayPath(paths[k], starts[k]);
+}
