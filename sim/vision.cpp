@@ -1,9 +1,15 @@
 // sim/vision.cpp — the sight tree and the vision walks.
 #include "sim/vision.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -68,6 +74,7 @@ const std::vector<SightWalkNode>& rootOrderFor(SightTree& tree, int64_t reachSqu
     if (reachSquared >= 3 * sightLinkedReach * sightLinkedReach) return tree.walkOrder;
     if (!tree.cutOrder.empty() && tree.cutReachSquared == reachSquared) return tree.cutOrder;
     tree.cutOrder.clear();
+    tree.cutIndexOf.clear();
     try {
         appendCut(tree.walkOrder, sightRoot, reachSquared, tree.cutOrder);
     } catch (const std::bad_alloc&) {
@@ -75,6 +82,15 @@ const std::vector<SightWalkNode>& rootOrderFor(SightTree& tree, int64_t reachSqu
         return tree.walkOrder;
     }
     tree.cutReachSquared = reachSquared;
+    try {
+        tree.cutIndexOf.assign((size_t)seenColumnCount * seenSide, -1);
+        for (int32_t i = 0; i < (int32_t)tree.cutOrder.size(); ++i) {
+            const SightWalkNode& n = tree.cutOrder[i];
+            tree.cutIndexOf[(size_t)seenIndex(n.dx, n.dz) * seenSide + n.dy + sightLinkedReach] = i;
+        }
+    } catch (const std::bad_alloc&) {
+        tree.cutIndexOf = std::vector<int32_t>(); // moves walk in full
+    }
     return tree.cutOrder;
 }
 
@@ -236,6 +252,173 @@ void countDifference(World& world, const SeenSet& seen, const SeenSet& next) {
     world.viewerSum += sums[1];
 }
 
+// The known world's stored byte for a cell whose true code is `truth` (see knownAt): the true world is
+// Border on its ring and nowhere else, so the code alone tells which unseen code applies.
+inline uint8_t storedSeen(uint8_t truth) { return truth ^ (truth == Border ? (uint8_t)Air : (uint8_t)Border); }
+
+// What n (at most 64) cells of a grid column of the old eye's set hold against the new eye's: bit k of
+// `differs` for a true code at fromAt + k that differs from the one at toAt + k, only for bits lo..hi - 1
+// (where the new eye's cells lie in their column); bit k of `stale` for a known code that is not the
+// truth. Without hasTo the new eye's column lies outside the grid, and nothing differs.
+struct ColumnChange {
+    uint64_t differs, stale;
+};
+
+ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrdiff_t toAt, int n, int lo,
+                          int hi) {
+    const uint8_t* truth = world.worldGrid.cells;
+    const uint8_t* known = world.knownGrid.cells;
+    const uint64_t rowMask = n == 64 ? ~0ull : (1ull << n) - 1;
+    const uint64_t inColumn = !hasTo || hi <= lo ? 0 : (rowMask >> (n - (hi - lo))) << lo;
+    const ptrdiff_t bytes = (ptrdiff_t)world.worldGrid.byteCount;
+    ColumnChange c = {0, 0};
+#if defined(__SSE2__)
+    if (fromAt + 64 <= bytes && (!inColumn || (toAt >= 0 && toAt + 64 <= bytes))) {
+        const __m128i border = _mm_set1_epi8((char)Border);
+        for (int k = 0; k < 4; ++k) {
+            const __m128i t = _mm_loadu_si128((const __m128i*)(truth + fromAt + 16 * k));
+            const __m128i stored = _mm_xor_si128(t, _mm_andnot_si128(_mm_cmpeq_epi8(t, border), border));
+            const __m128i kn = _mm_loadu_si128((const __m128i*)(known + fromAt + 16 * k));
+            c.stale |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(stored, kn)) << (16 * k);
+            if (!inColumn) continue;
+            const __m128i m = _mm_loadu_si128((const __m128i*)(truth + toAt + 16 * k));
+            c.differs |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(t, m)) << (16 * k);
+        }
+        return {c.differs & inColumn, c.stale & rowMask};
+    }
+#endif
+    for (int k = 0; k < n; ++k) {
+        const uint8_t t = truth[fromAt + k];
+        if (known[fromAt + k] != storedSeen(t)) c.stale |= 1ull << k;
+        if ((inColumn >> k & 1) && truth[toAt + k] != t) c.differs |= 1ull << k;
+    }
+    return c;
+}
+
+// Bits of a column window (bit k for the cell `shift` - 30 above the eye) as bits of a set's column.
+inline uint64_t windowToSet(uint64_t bits, int shift) {
+    return shift >= 64 ? 0 : (bits << shift) & seenColumnMask;
+}
+
+// The set bits of a column (x, z) whose cells a walk would expand if they were open: distance within
+// the reach.
+uint64_t expandableBits(int x, int z, int64_t reachSquared) {
+    const int64_t left = reachSquared - (int64_t)x * x - (int64_t)z * z;
+    if (left < 0) return 0;
+    int h = 0;
+    while (h < sightLinkedReach && (int64_t)(h + 1) * (h + 1) <= left) ++h;
+    return (seenColumnMask >> (seenSide - (2 * h + 1))) << (sightLinkedReach - h);
+}
+
+// Finds what a move of the eye of `seen` to `to` must walk again: the cut nodes the old eye saw and
+// expanded or would have, whose cell is open for one eye and solid for the other, sorted in walk order
+// (tree.moveRoots); and the cells of the old set whose known code is not the truth (tree.moveStale, by
+// cutIndexOf's index). False when the eye's own cell changes, the whole walk then.
+bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, const Cell& to,
+                   int64_t reachSquared) {
+    const BlockGrid& grid = world.worldGrid;
+    const Cell& from = seen.eye;
+    const int rows = world.height + 2, shiftY = to.y - from.y;
+    // The 64 cells of each column from y0 hold every offset -30..30 of the old eye within the grid.
+    const int y0 = std::max(0, from.y - sightLinkedReach), n = std::min(64, rows - y0);
+    const int toSet = y0 - from.y + sightLinkedReach;
+    const int lo = std::max(0, -y0 - shiftY), hi = std::min(n, rows - y0 - shiftY);
+    tree.moveRoots.clear();
+    tree.moveStale.clear();
+    for (int x = -seen.span; x <= seen.span; ++x)
+        for (int z = -seen.span; z <= seen.span; ++z) {
+            const uint64_t old = seen.columns[seenIndex(x, z)];
+            if (!old) continue;
+            const ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z + z);
+            const int nx = to.x + x, nz = to.z + z;
+            const bool toIn = (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
+            const ptrdiff_t toAt = toIn ? cellOffset(grid, nx, y0 + shiftY, nz) : 0;
+            const ColumnChange c = columnChange(world, fromAt, toIn, toAt, n, lo, hi);
+            const size_t column = (size_t)seenIndex(x, z) * seenSide;
+            for (uint64_t st = windowToSet(c.stale, toSet) & old; st; st &= st - 1)
+                tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
+            uint64_t roots = windowToSet(c.differs, toSet) & old & expandableBits(x, z, reachSquared);
+            for (; roots; roots &= roots - 1) {
+                const int bit = __builtin_ctzll(roots), k = bit - toSet;
+                if (isSolid(grid.cells[fromAt + k]) == isSolid(grid.cells[toAt + k])) continue;
+                const int32_t index = tree.cutIndexOf[column + bit];
+                if (index <= sightRoot) return false;
+                tree.moveRoots.push_back(index);
+            }
+        }
+    std::sort(tree.moveRoots.begin(), tree.moveRoots.end());
+    return true;
+}
+
+// Walks cut node `root`'s subtree again from the new eye (its cell at `base` plus the node's offset),
+// setting each node's bit in `next` to whether the new eye sees it. The root itself is seen: its
+// parents are as they were.
+void rewalkSubtree(const SightWalkNode* nodes, int32_t root, const uint8_t* truth, ptrdiff_t base,
+                   SeenSet& next) {
+    for (int32_t i = root, end = nodes[root].subtreeEnd, blockedEnd = root; i < end; ++i) {
+        const SightWalkNode& n = nodes[i];
+        const bool sees = i >= blockedEnd;
+        if (sees && isSolid(truth[base + n.gridOffset])) blockedEnd = n.subtreeEnd;
+        uint64_t& word = next.columns[seenIndex(n.dx, n.dz)];
+        const uint64_t bit = 1ull << (n.dy + sightLinkedReach);
+        if (((word & bit) != 0) != sees) word ^= bit;
+    }
+}
+
+// Writes the truth into the known world for the stale cells of the old set that the new set holds too:
+// what a remove and add leave there, since the add writes every cell it sees.
+void refreshStale(World& world, const SightTree& tree, const SeenSet& seen, const SeenSet& next) {
+    for (int32_t packed : tree.moveStale) {
+        const int column = packed / seenSide, dy = packed % seenSide - sightLinkedReach;
+        const int dx = column / seenSide - sightLinkedReach, dz = column % seenSide - sightLinkedReach;
+        const Cell cell(seen.eye.x + dx, seen.eye.y + dy, seen.eye.z + dz);
+        const Cell v(cell.x - next.eye.x, cell.y - next.eye.y, cell.z - next.eye.z);
+        if (std::abs(v.x) > next.span || std::abs(v.z) > next.span || std::abs(v.y) > sightLinkedReach) continue;
+        if (!(next.columns[seenIndex(v.x, v.z)] >> (v.y + sightLinkedReach) & 1)) continue;
+        const ptrdiff_t at = cellOffset(world.knownGrid, cell.x, cell.y, cell.z);
+        const uint8_t stored = storedSeen(world.worldGrid.cells[at]);
+        world.knownSum += (uint64_t)((int64_t)stored - world.knownGrid.cells[at]) * cellWeight(at);
+        world.knownGrid.cells[at] = stored;
+    }
+}
+
+// Copies the rows of `from` within its span into `to`, with its eye and span.
+void copySet(SeenSet& to, const SeenSet& from) {
+    const size_t rowBytes = sizeof(uint64_t) * (size_t)(2 * from.span + 1);
+    for (int x = -from.span; x <= from.span; ++x)
+        std::memcpy(&to.columns[seenIndex(x, -from.span)], &from.columns[seenIndex(x, -from.span)], rowBytes);
+    to.eye = from.eye;
+    to.span = from.span;
+}
+
+// A move through what changes between the two eyes. Where both eyes' cells along a sight line are open
+// alike (offset by offset from each eye), the line sees the same offsets from both; so the new set is
+// the old one except in the subtrees of the nodes whose openness differs, and those are walked again.
+// A node the old eye did not see lies under one it saw whose openness differs, or under one solid for
+// both, so only seen nodes need comparing. Then the counts of the difference as in the full move, and
+// the known world of the cells both sets hold. False, having changed nothing, where it does not apply.
+bool moveThroughChanges(World& world, SightTree& tree, SeenSet& seen, SeenSet& scratch, const Cell& to,
+                        int64_t reachSquared) {
+    if (!cellInGrid(world, seen.eye) || !cellInGrid(world, to)) return false;
+    if (!refreshGridOffsets(tree, world.worldGrid) || &rootOrderFor(tree, reachSquared) != &tree.cutOrder ||
+        tree.cutIndexOf.empty())
+        return false;
+    if (!findMoveRoots(world, tree, seen, to, reachSquared)) return false;
+    copySet(scratch, seen);
+    scratch.eye = to;
+    const ptrdiff_t base = cellOffset(world.worldGrid, to.x, to.y, to.z);
+    int32_t walkedTo = 0;
+    for (int32_t root : tree.moveRoots) {
+        if (root < walkedTo) continue; // inside a subtree walked already
+        rewalkSubtree(tree.cutOrder.data(), root, world.worldGrid.cells, base, scratch);
+        walkedTo = tree.cutOrder[root].subtreeEnd;
+    }
+    countDifference(world, seen, scratch);
+    refreshStale(world, tree, seen, scratch);
+    copySet(seen, scratch);
+    return true;
+}
+
 // v * (2r - 1) / (2r + 1), the offset scaled by (r - 0.5) / (r + 0.5), rounded to the nearest whole cell,
 // halves up: floor((2v(2r - 1) + (2r + 1)) / (2(2r + 1))), all in integers. No scaled offset of the cube
 // lies within 1/126 of a half, so this is also what any float rounding of it gives.
@@ -329,7 +512,9 @@ void visionMove(World& world, SightTree& tree, SeenSet& seen, SeenSet& scratch, 
         seen.valid = 0; // the walks do nothing here; nor does the move
         return;
     }
-    if (!seen.valid || !(seen.eye == from) || seen.reachSquared != reachSquared) {
+    const bool matches = seen.valid && seen.eye == from && seen.reachSquared == reachSquared;
+    if (matches && moveThroughChanges(world, tree, seen, scratch, to, reachSquared)) return;
+    if (!matches) {
         visionRemove(world, tree, sightRoot, from, radius);
         std::memset(seen.columns, 0, sizeof seen.columns);
         seen.eye = from;

@@ -60,6 +60,11 @@ struct SightTree {
     // for radius 20 in place of 61³. Its walks compare no distances and miss far fewer branches.
     std::vector<SightWalkNode> cutOrder; // empty: none yet
     int64_t cutReachSquared;             // the reach cutOrder is for
+    // Cached with cutOrder: each offset's index in it, -1 for one it lacks; by seenIndex-style column
+    // ((dx + 30) * 61 + dz + 30) * 61 + dy + 30. Empty when it could not be had: moves then walk in full.
+    std::vector<int32_t> cutIndexOf;
+    std::vector<int32_t> moveRoots; // scratch of visionMove: the subtrees it walks again
+    std::vector<int32_t> moveStale; // scratch of visionMove: seen cells whose known code is not the truth
 };
 
 constexpr int32_t sightRoot = 0; // the centre's node, the first in walk order: every walk starts here
