@@ -305,8 +305,11 @@ inline uint64_t windowToSet(uint64_t bits, int shift) {
 uint64_t expandableBits(int x, int z, int64_t reachSquared) {
     const int64_t left = reachSquared - (int64_t)x * x - (int64_t)z * z;
     if (left < 0) return 0;
-    int h = 0;
-    while (h < sightLinkedReach && (int64_t)(h + 1) * (h + 1) <= left) ++h;
+    // A square root in double is correctly rounded, so this is the same everywhere; the loops only
+    // guard the last unit.
+    int64_t h = std::min<int64_t>(sightLinkedReach, (int64_t)std::sqrt((double)std::min<int64_t>(left, 1 << 20)));
+    while (h > 0 && h * h > left) --h;
+    while (h < sightLinkedReach && (h + 1) * (h + 1) <= left) ++h;
     return (seenColumnMask >> (seenSide - (2 * h + 1))) << (sightLinkedReach - h);
 }
 
@@ -350,18 +353,16 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
     return true;
 }
 
-// Walks cut node `root`'s subtree again from the new eye (its cell at `base` plus the node's offset),
-// setting each node's bit in `next` to whether the new eye sees it. The root itself is seen: its
-// parents are as they were.
-void rewalkSubtree(const SightWalkNode* nodes, int32_t root, const uint8_t* truth, ptrdiff_t base,
-                   SeenSet& next) {
-    for (int32_t i = root, end = nodes[root].subtreeEnd, blockedEnd = root; i < end; ++i) {
+// Walks the subtree below cut node `root` as the eye whose cell is at `base` sees it, and sets (Set) or
+// clears the bit of every node it sees in `set`: the nodes that eye does not see are passed over.
+template <bool Set>
+void markSubtree(const SightWalkNode* nodes, int32_t root, const uint8_t* truth, ptrdiff_t base, SeenSet& set) {
+    for (int32_t i = root + 1, end = nodes[root].subtreeEnd; i < end;) {
         const SightWalkNode& n = nodes[i];
-        const bool sees = i >= blockedEnd;
-        if (sees && isSolid(truth[base + n.gridOffset])) blockedEnd = n.subtreeEnd;
-        uint64_t& word = next.columns[seenIndex(n.dx, n.dz)];
+        uint64_t& word = set.columns[seenIndex(n.dx, n.dz)];
         const uint64_t bit = 1ull << (n.dy + sightLinkedReach);
-        if (((word & bit) != 0) != sees) word ^= bit;
+        word = Set ? word | bit : word & ~bit;
+        i = isSolid(truth[base + n.gridOffset]) ? n.subtreeEnd : i + 1;
     }
 }
 
@@ -406,12 +407,21 @@ bool moveThroughChanges(World& world, SightTree& tree, SeenSet& seen, SeenSet& s
     if (!findMoveRoots(world, tree, seen, to, reachSquared)) return false;
     copySet(scratch, seen);
     scratch.eye = to;
-    const ptrdiff_t base = cellOffset(world.worldGrid, to.x, to.y, to.z);
+    // Below a root that turns solid the new eye sees nothing, and the old eye's nodes are cleared; below
+    // one that opens the old eye saw nothing, and the new eye's are set. Either way the roots below it
+    // change nothing more.
+    const uint8_t* truth = world.worldGrid.cells;
+    const SightWalkNode* nodes = tree.cutOrder.data();
+    const ptrdiff_t fromBase = cellOffset(world.worldGrid, seen.eye.x, seen.eye.y, seen.eye.z);
+    const ptrdiff_t toBase = cellOffset(world.worldGrid, to.x, to.y, to.z);
     int32_t walkedTo = 0;
     for (int32_t root : tree.moveRoots) {
         if (root < walkedTo) continue; // inside a subtree walked already
-        rewalkSubtree(tree.cutOrder.data(), root, world.worldGrid.cells, base, scratch);
-        walkedTo = tree.cutOrder[root].subtreeEnd;
+        if (isSolid(truth[toBase + nodes[root].gridOffset]))
+            markSubtree<false>(nodes, root, truth, fromBase, scratch);
+        else
+            markSubtree<true>(nodes, root, truth, toBase, scratch);
+        walkedTo = nodes[root].subtreeEnd;
     }
     countDifference(world, seen, scratch);
     refreshStale(world, tree, seen, scratch);
