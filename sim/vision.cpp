@@ -75,6 +75,8 @@ const std::vector<SightWalkNode>& rootOrderFor(SightTree& tree, int64_t reachSqu
     if (!tree.cutOrder.empty() && tree.cutReachSquared == reachSquared) return tree.cutOrder;
     tree.cutOrder.clear();
     tree.cutIndexOf.clear();
+    tree.cutExpandable.clear();
+    tree.moveRootMarks.clear();
     try {
         appendCut(tree.walkOrder, sightRoot, reachSquared, tree.cutOrder);
     } catch (const std::bad_alloc&) {
@@ -84,12 +86,18 @@ const std::vector<SightWalkNode>& rootOrderFor(SightTree& tree, int64_t reachSqu
     tree.cutReachSquared = reachSquared;
     try {
         tree.cutIndexOf.assign((size_t)seenColumnCount * seenSide, -1);
+        tree.cutExpandable.assign(seenColumnCount, 0);
         for (int32_t i = 0; i < (int32_t)tree.cutOrder.size(); ++i) {
             const SightWalkNode& n = tree.cutOrder[i];
             tree.cutIndexOf[(size_t)seenIndex(n.dx, n.dz) * seenSide + n.dy + sightLinkedReach] = i;
+            if (n.subtreeEnd > i + 1)
+                tree.cutExpandable[seenIndex(n.dx, n.dz)] |= 1ull << (n.dy + sightLinkedReach);
         }
+        tree.moveRootMarks.assign((tree.cutOrder.size() + 63) / 64, 0);
     } catch (const std::bad_alloc&) {
         tree.cutIndexOf = std::vector<int32_t>(); // moves walk in full
+        tree.cutExpandable = std::vector<uint64_t>();
+        tree.moveRootMarks = std::vector<uint64_t>();
     }
     return tree.cutOrder;
 }
@@ -275,7 +283,7 @@ ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrd
 #if defined(__SSE2__)
     if (fromAt + 64 <= bytes && (!inColumn || (toAt >= 0 && toAt + 64 <= bytes))) {
         const __m128i border = _mm_set1_epi8((char)Border);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; 16 * k < n; ++k) {
             const __m128i t = _mm_loadu_si128((const __m128i*)(truth + fromAt + 16 * k));
             const __m128i stored = _mm_xor_si128(t, _mm_andnot_si128(_mm_cmpeq_epi8(t, border), border));
             const __m128i kn = _mm_loadu_si128((const __m128i*)(known + fromAt + 16 * k));
@@ -300,25 +308,11 @@ inline uint64_t windowToSet(uint64_t bits, int shift) {
     return shift >= 64 ? 0 : (bits << shift) & seenColumnMask;
 }
 
-// The set bits of a column (x, z) whose cells a walk would expand if they were open: distance within
-// the reach.
-uint64_t expandableBits(int x, int z, int64_t reachSquared) {
-    const int64_t left = reachSquared - (int64_t)x * x - (int64_t)z * z;
-    if (left < 0) return 0;
-    // A square root in double is correctly rounded, so this is the same everywhere; the loops only
-    // guard the last unit.
-    int64_t h = std::min<int64_t>(sightLinkedReach, (int64_t)std::sqrt((double)std::min<int64_t>(left, 1 << 20)));
-    while (h > 0 && h * h > left) --h;
-    while (h < sightLinkedReach && (h + 1) * (h + 1) <= left) ++h;
-    return (seenColumnMask >> (seenSide - (2 * h + 1))) << (sightLinkedReach - h);
-}
-
 // Finds what a move of the eye of `seen` to `to` must walk again: the cut nodes the old eye saw and
 // expanded or would have, whose cell is open for one eye and solid for the other, sorted in walk order
 // (tree.moveRoots); and the cells of the old set whose known code is not the truth (tree.moveStale, by
 // cutIndexOf's index). False when the eye's own cell changes, the whole walk then.
-bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, const Cell& to,
-                   int64_t reachSquared) {
+bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, const Cell& to) {
     const BlockGrid& grid = world.worldGrid;
     const Cell& from = seen.eye;
     const int rows = world.height + 2, shiftY = to.y - from.y;
@@ -340,16 +334,24 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
             const size_t column = (size_t)seenIndex(x, z) * seenSide;
             for (uint64_t st = windowToSet(c.stale, toSet) & old; st; st &= st - 1)
                 tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
-            uint64_t roots = windowToSet(c.differs, toSet) & old & expandableBits(x, z, reachSquared);
+            uint64_t roots = windowToSet(c.differs, toSet) & old & tree.cutExpandable[seenIndex(x, z)];
             for (; roots; roots &= roots - 1) {
                 const int bit = __builtin_ctzll(roots), k = bit - toSet;
                 if (isSolid(grid.cells[fromAt + k]) == isSolid(grid.cells[toAt + k])) continue;
                 const int32_t index = tree.cutIndexOf[column + bit];
-                if (index <= sightRoot) return false;
+                if (index <= sightRoot) {
+                    for (int32_t i : tree.moveRoots) tree.moveRootMarks[i / 64] = 0;
+                    return false;
+                }
                 tree.moveRoots.push_back(index);
+                tree.moveRootMarks[index / 64] |= 1ull << (index % 64);
             }
         }
-    std::sort(tree.moveRoots.begin(), tree.moveRoots.end());
+    // Into walk order through the marks, which are left zero again: a sort would cost more.
+    tree.moveRoots.clear();
+    for (size_t k = 0; k < tree.moveRootMarks.size(); ++k)
+        for (uint64_t& word = tree.moveRootMarks[k]; word; word &= word - 1)
+            tree.moveRoots.push_back((int32_t)(k * 64 + __builtin_ctzll(word)));
     return true;
 }
 
@@ -404,7 +406,7 @@ bool moveThroughChanges(World& world, SightTree& tree, SeenSet& seen, SeenSet& s
     if (!refreshGridOffsets(tree, world.worldGrid) || &rootOrderFor(tree, reachSquared) != &tree.cutOrder ||
         tree.cutIndexOf.empty())
         return false;
-    if (!findMoveRoots(world, tree, seen, to, reachSquared)) return false;
+    if (!findMoveRoots(world, tree, seen, to)) return false;
     copySet(scratch, seen);
     scratch.eye = to;
     // Below a root that turns solid the new eye sees nothing, and the old eye's nodes are cleared; below

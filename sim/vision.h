@@ -63,7 +63,9 @@ struct SightTree {
     // Cached with cutOrder: each offset's index in it, -1 for one it lacks; by seenIndex-style column
     // ((dx + 30) * 61 + dz + 30) * 61 + dy + 30. Empty when it could not be had: moves then walk in full.
     std::vector<int32_t> cutIndexOf;
-    std::vector<int32_t> moveRoots; // scratch of visionMove: the subtrees it walks again
+    std::vector<uint64_t> cutExpandable; // with cutIndexOf: per column, a bit for each node with children
+    std::vector<int32_t> moveRoots;      // scratch of visionMove: the subtrees it walks again
+    std::vector<uint64_t> moveRootMarks; // scratch of visionMove: bit i for cut node i among them; zero between moves
     std::vector<int32_t> moveStale; // scratch of visionMove: seen cells whose known code is not the truth
 };
 
