@@ -248,7 +248,37 @@ void visitDifference(const World& world, const Walk& w, const SeenSet& set, cons
 // The counts of a move whose new set is in `next` and whose old one, in `seen`, is valid for the same
 // reach: one viewer less on the cells only the old eye saw, one more on those only the new eye sees.
 // The mark walk has already written the known world of every cell the new eye sees.
+//
+// Eyes close enough that both sets fit the frame of offsets -30..30 around the new eye are compared in
+// one pass over that frame's columns, the old set's shifted into it.
+void countNearDifference(World& world, const SeenSet& seen, const SeenSet& next) {
+    const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, 0, nullptr};
+    const int sx = seen.eye.x - next.eye.x, sy = seen.eye.y - next.eye.y, sz = seen.eye.z - next.eye.z;
+    const BlockGrid& grid = world.worldGrid;
+    const ptrdiff_t eye = cellOffset(grid, next.eye.x, next.eye.y, next.eye.z) - sightLinkedReach;
+    uint64_t sums[2] = {0, 0};
+    for (int x = std::min(-next.span, sx - seen.span); x <= std::max(next.span, sx + seen.span); ++x) {
+        const bool newX = std::abs(x) <= next.span, oldX = std::abs(x - sx) <= seen.span;
+        for (int z = std::min(-next.span, sz - seen.span); z <= std::max(next.span, sz + seen.span); ++z) {
+            const uint64_t now = newX && std::abs(z) <= next.span ? next.columns[seenIndex(x, z)] : 0;
+            uint64_t before = oldX && std::abs(z - sz) <= seen.span ? seen.columns[seenIndex(x - sx, z - sz)] : 0;
+            before = sy >= 0 ? before << sy : before >> -sy;
+            if (now == before) continue;
+            const ptrdiff_t column = eye + x * grid.strideX + z * grid.strideZ;
+            for (uint64_t gone = before & ~now; gone; gone &= gone - 1)
+                visitCell<WalkKind::Remove>(w, 0, column + __builtin_ctzll(gone), sums);
+            for (uint64_t come = now & ~before; come; come &= come - 1)
+                visitCell<WalkKind::Add>(w, 0, column + __builtin_ctzll(come), sums);
+        }
+    }
+    world.knownSum += sums[0];
+    world.viewerSum += sums[1];
+}
+
 void countDifference(World& world, const SeenSet& seen, const SeenSet& next) {
+    const int reach = std::max({std::abs(next.eye.x - seen.eye.x), std::abs(next.eye.y - seen.eye.y),
+                                std::abs(next.eye.z - seen.eye.z)});
+    if (reach <= sightLinkedReach - std::max(seen.span, next.span)) return countNearDifference(world, seen, next);
     const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, 0, nullptr};
     const int64_t shift[3] = {(int64_t)next.eye.x - seen.eye.x, (int64_t)next.eye.y - seen.eye.y,
                               (int64_t)next.eye.z - seen.eye.z};
