@@ -297,13 +297,14 @@ inline uint8_t storedSeen(uint8_t truth) { return truth ^ (truth == Border ? (ui
 // What n (at most 64) cells of a grid column of the old eye's set hold against the new eye's: bit k of
 // `differs` for a true code at fromAt + k that differs from the one at toAt + k, only for bits lo..hi - 1
 // (where the new eye's cells lie in their column); bit k of `stale` for a known code that is not the
-// truth. Without hasTo the new eye's column lies outside the grid, and nothing differs.
+// truth. Without hasTo the new eye's column lies outside the grid, and nothing differs. Only the bits
+// in `wanted` are sure to be right: runs of 16 cells without one are not read.
 struct ColumnChange {
     uint64_t differs, stale;
 };
 
 ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrdiff_t toAt, int n, int lo,
-                          int hi) {
+                          int hi, uint64_t wanted) {
     const uint8_t* truth = world.worldGrid.cells;
     const uint8_t* known = world.knownGrid.cells;
     const uint64_t rowMask = n == 64 ? ~0ull : (1ull << n) - 1;
@@ -314,6 +315,7 @@ ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrd
     if (fromAt + 64 <= bytes && (!inColumn || (toAt >= 0 && toAt + 64 <= bytes))) {
         const __m128i border = _mm_set1_epi8((char)Border);
         for (int k = 0; 16 * k < n; ++k) {
+            if (!(wanted >> (16 * k) & 0xffff)) continue;
             const __m128i t = _mm_loadu_si128((const __m128i*)(truth + fromAt + 16 * k));
             const __m128i stored = _mm_xor_si128(t, _mm_andnot_si128(_mm_cmpeq_epi8(t, border), border));
             const __m128i kn = _mm_loadu_si128((const __m128i*)(known + fromAt + 16 * k));
@@ -326,6 +328,7 @@ ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrd
     }
 #endif
     for (int k = 0; k < n; ++k) {
+        if (!(wanted >> k & 1)) continue;
         const uint8_t t = truth[fromAt + k];
         if (known[fromAt + k] != storedSeen(t)) c.stale |= 1ull << k;
         if ((inColumn >> k & 1) && truth[toAt + k] != t) c.differs |= 1ull << k;
@@ -360,7 +363,7 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
             const int nx = to.x + x, nz = to.z + z;
             const bool toIn = (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
             const ptrdiff_t toAt = toIn ? cellOffset(grid, nx, y0 + shiftY, nz) : 0;
-            const ColumnChange c = columnChange(world, fromAt, toIn, toAt, n, lo, hi);
+            const ColumnChange c = columnChange(world, fromAt, toIn, toAt, n, lo, hi, old >> toSet);
             const size_t column = (size_t)seenIndex(x, z) * seenSide;
             for (uint64_t st = windowToSet(c.stale, toSet) & old; st; st &= st - 1)
                 tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
