@@ -68,6 +68,19 @@ void appendCut(const std::vector<SightWalkNode>& order, int32_t i, int64_t reach
     cut[at].subtreeEnd = (int32_t)cut.size();
 }
 
+// The largest offset component a cell seen within reachSquared can have: a cell is seen when its parent
+// is expanded, and the parent's components are at most floor(sqrt(reachSquared)).
+int32_t seenSpanOf(int64_t reachSquared) {
+    int32_t span = 0;
+    while (span < sightLinkedReach && (int64_t)span * span <= reachSquared) ++span;
+    return span;
+}
+
+// The first entry of column (x, z), each within the cut's span, in cutIndexOf.
+inline size_t cutColumnOf(const SightTree& tree, int x, int z) {
+    return ((size_t)(x + tree.cutSpan) * (2 * tree.cutSpan + 1) + (size_t)(z + tree.cutSpan)) * seenSide;
+}
+
 // The root's walk order for reach reachSquared: the cut one, made when the reach differs from the cached
 // one, or the whole one for a reach that expands every node or when memory cannot be had.
 const std::vector<SightWalkNode>& rootOrderFor(SightTree& tree, int64_t reachSquared) {
@@ -85,17 +98,19 @@ const std::vector<SightWalkNode>& rootOrderFor(SightTree& tree, int64_t reachSqu
     }
     tree.cutReachSquared = reachSquared;
     try {
-        tree.cutIndexOf.assign((size_t)seenColumnCount * seenSide, -1);
+        tree.cutSpan = seenSpanOf(reachSquared);
+        const size_t side = 2 * tree.cutSpan + 1;
+        if (tree.cutOrder.size() < UINT16_MAX) tree.cutIndexOf.assign(side * side * seenSide, UINT16_MAX);
         tree.cutExpandable.assign(seenColumnCount, 0);
-        for (int32_t i = 0; i < (int32_t)tree.cutOrder.size(); ++i) {
+        for (int32_t i = 0; i < (int32_t)tree.cutOrder.size() && !tree.cutIndexOf.empty(); ++i) {
             const SightWalkNode& n = tree.cutOrder[i];
-            tree.cutIndexOf[(size_t)seenIndex(n.dx, n.dz) * seenSide + n.dy + sightLinkedReach] = i;
+            tree.cutIndexOf[cutColumnOf(tree, n.dx, n.dz) + n.dy + sightLinkedReach] = (uint16_t)i;
             if (n.subtreeEnd > i + 1)
                 tree.cutExpandable[seenIndex(n.dx, n.dz)] |= 1ull << (n.dy + sightLinkedReach);
         }
         tree.moveRootMarks.assign((tree.cutOrder.size() + 63) / 64, 0);
     } catch (const std::bad_alloc&) {
-        tree.cutIndexOf = std::vector<int32_t>(); // moves walk in full
+        tree.cutIndexOf = std::vector<uint16_t>(); // moves walk in full
         tree.cutExpandable = std::vector<uint64_t>();
         tree.moveRootMarks = std::vector<uint64_t>();
     }
@@ -209,14 +224,6 @@ void walk(World& world, SightTree& tree, int32_t node, const Cell& position, flo
         walkFrom<Kind, false>(*order, world.worldGrid, w, node, cell, sums);
     world.knownSum = sums[0];
     world.viewerSum = sums[1];
-}
-
-// The largest offset component a cell seen within reachSquared can have: a cell is seen when its parent
-// is expanded, and the parent's components are at most floor(sqrt(reachSquared)).
-int32_t seenSpanOf(int64_t reachSquared) {
-    int32_t span = 0;
-    while (span < sightLinkedReach && (int64_t)span * span <= reachSquared) ++span;
-    return span;
 }
 
 // Column (x, z) of the set, its bits moved down by dy: bit b of the result is bit b + dy of the column.
@@ -364,15 +371,15 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
             const bool toIn = (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
             const ptrdiff_t toAt = toIn ? cellOffset(grid, nx, y0 + shiftY, nz) : 0;
             const ColumnChange c = columnChange(world, fromAt, toIn, toAt, n, lo, hi, old >> toSet);
-            const size_t column = (size_t)seenIndex(x, z) * seenSide;
+            const size_t column = (size_t)seenIndex(x, z) * seenSide, cutColumn = cutColumnOf(tree, x, z);
             for (uint64_t st = windowToSet(c.stale, toSet) & old; st; st &= st - 1)
                 tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
             uint64_t roots = windowToSet(c.differs, toSet) & old & tree.cutExpandable[seenIndex(x, z)];
             for (; roots; roots &= roots - 1) {
                 const int bit = __builtin_ctzll(roots), k = bit - toSet;
                 if (isSolid(grid.cells[fromAt + k]) == isSolid(grid.cells[toAt + k])) continue;
-                const int32_t index = tree.cutIndexOf[column + bit];
-                if (index <= sightRoot) {
+                const int32_t index = tree.cutIndexOf[cutColumn + bit];
+                if (index <= sightRoot || index == UINT16_MAX) {
                     for (int32_t i : tree.moveRoots) tree.moveRootMarks[i / 64] = 0;
                     return false;
                 }

@@ -60,9 +60,11 @@ struct SightTree {
     // for radius 20 in place of 61³. Its walks compare no distances and miss far fewer branches.
     std::vector<SightWalkNode> cutOrder; // empty: none yet
     int64_t cutReachSquared;             // the reach cutOrder is for
-    // Cached with cutOrder: each offset's index in it, -1 for one it lacks; by seenIndex-style column
-    // ((dx + 30) * 61 + dz + 30) * 61 + dy + 30. Empty when it could not be had: moves then walk in full.
-    std::vector<int32_t> cutIndexOf;
+    // Cached with cutOrder: each offset's index in it, 65535 for one it lacks; by column of the cut's
+    // span, ((dx + cutSpan) * (2 cutSpan + 1) + dz + cutSpan) * 61 + dy + 30. Empty when it could not be
+    // had or a cut has more nodes than it can index: moves then walk in full.
+    std::vector<uint16_t> cutIndexOf;
+    int32_t cutSpan;                     // the largest offset component of a node in cutOrder
     std::vector<uint64_t> cutExpandable; // with cutIndexOf: per column, a bit for each node with children
     std::vector<int32_t> moveRoots;      // scratch of visionMove: the subtrees it walks again
     std::vector<uint64_t> moveRootMarks; // scratch of visionMove: bit i for cut node i among them; zero between moves
