@@ -119,8 +119,10 @@ void visionAdd(World& world, SightTree& tree, int32_t node, const Cell& position
 void visionRemove(World& world, SightTree& tree, int32_t node, const Cell& position, float radius);
 
 // Moves an eye from `from` to `to` with the same radius: leaves exactly the viewer counts, known world
-// and sums of visionRemove at `from` followed by visionAdd at `to`, but walks only the new eye's sight
-// lines and then counts only the cells that one set holds and the other does not. `seen` must hold what
+// and sums of visionRemove at `from` followed by visionAdd at `to`, but walks again only the sight lines
+// on which a cell is open for one eye and solid for the other (offset by offset), or the new eye's
+// lines in full where that does not apply, and then counts only the cells that one set holds and the
+// other does not. `seen` must hold what
 // the eye saw at `from`, or be marked not valid (then the move is a full remove and add); it holds
 // what the eye sees at `to` after. `scratch` is overwritten. Relies on what every walk keeps: a cell
 // an add saw reads in the known world as open or solid as it did then, so that a remove would retrace
