@@ -17,7 +17,7 @@
 
 namespace {
 
-// Mark is the first half of a move: the add's walk and its writes to the known world, without the
+// Mark is the first half of a full move: the add's walk and its writes to the known world, without the
 // counts, recording each seen cell in a SeenSet instead.
 enum class WalkKind { Add, Remove, Mark };
 
@@ -254,7 +254,8 @@ void visitDifference(const World& world, const Walk& w, const SeenSet& set, cons
 
 // The counts of a move whose new set is in `next` and whose old one, in `seen`, is valid for the same
 // reach: one viewer less on the cells only the old eye saw, one more on those only the new eye sees.
-// The mark walk has already written the known world of every cell the new eye sees.
+// The add visits write the known world of the cells only the new eye sees; those both sets hold are
+// already the truth there (a full move's mark walk wrote them; see refreshStale for the other move).
 //
 // Eyes close enough that both sets fit the frame of offsets -30..30 around the new eye are compared in
 // one pass over that frame's columns, the old set's shifted into it.
@@ -268,7 +269,8 @@ void countNearDifference(World& world, const SeenSet& seen, const SeenSet& next)
         const bool newX = std::abs(x) <= next.span, oldX = std::abs(x - sx) <= seen.span;
         for (int z = std::min(-next.span, sz - seen.span); z <= std::max(next.span, sz + seen.span); ++z) {
             const uint64_t now = newX && std::abs(z) <= next.span ? next.columns[seenIndex(x, z)] : 0;
-            uint64_t before = oldX && std::abs(z - sz) <= seen.span ? seen.columns[seenIndex(x - sx, z - sz)] : 0;
+            uint64_t before =
+                oldX && std::abs(z - sz) <= seen.span ? seen.columns[seenIndex(x - sx, z - sz)] : 0;
             before = sy >= 0 ? before << sy : before >> -sy;
             if (now == before) continue;
             const ptrdiff_t column = eye + x * grid.strideX + z * grid.strideZ;
@@ -285,7 +287,8 @@ void countNearDifference(World& world, const SeenSet& seen, const SeenSet& next)
 void countDifference(World& world, const SeenSet& seen, const SeenSet& next) {
     const int reach = std::max({std::abs(next.eye.x - seen.eye.x), std::abs(next.eye.y - seen.eye.y),
                                 std::abs(next.eye.z - seen.eye.z)});
-    if (reach <= sightLinkedReach - std::max(seen.span, next.span)) return countNearDifference(world, seen, next);
+    if (reach <= sightLinkedReach - std::max(seen.span, next.span))
+        return countNearDifference(world, seen, next);
     const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, 0, nullptr};
     const int64_t shift[3] = {(int64_t)next.eye.x - seen.eye.x, (int64_t)next.eye.y - seen.eye.y,
                               (int64_t)next.eye.z - seen.eye.z};
@@ -299,7 +302,9 @@ void countDifference(World& world, const SeenSet& seen, const SeenSet& next) {
 
 // The known world's stored byte for a cell whose true code is `truth` (see knownAt): the true world is
 // Border on its ring and nowhere else, so the code alone tells which unseen code applies.
-inline uint8_t storedSeen(uint8_t truth) { return truth ^ (truth == Border ? (uint8_t)Air : (uint8_t)Border); }
+inline uint8_t storedSeen(uint8_t truth) {
+    return truth ^ (truth == Border ? (uint8_t)Air : (uint8_t)Border);
+}
 
 // What n (at most 64) cells of a grid column of the old eye's set hold against the new eye's: bit k of
 // `differs` for a true code at fromAt + k that differs from the one at toAt + k, only for bits lo..hi - 1
@@ -368,7 +373,8 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
             if (!old) continue;
             const ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z + z);
             const int nx = to.x + x, nz = to.z + z;
-            const bool toIn = (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
+            const bool toIn =
+                (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
             const ptrdiff_t toAt = toIn ? cellOffset(grid, nx, y0 + shiftY, nz) : 0;
             const ColumnChange c = columnChange(world, fromAt, toIn, toAt, n, lo, hi, old >> toSet);
             const size_t column = (size_t)seenIndex(x, z) * seenSide, cutColumn = cutColumnOf(tree, x, z);
@@ -398,7 +404,8 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
 // Walks the subtree below cut node `root` as the eye whose cell is at `base` sees it, and sets (Set) or
 // clears the bit of every node it sees in `set`: the nodes that eye does not see are passed over.
 template <bool Set>
-void markSubtree(const SightWalkNode* nodes, int32_t root, const uint8_t* truth, ptrdiff_t base, SeenSet& set) {
+void markSubtree(const SightWalkNode* nodes, int32_t root, const uint8_t* truth, ptrdiff_t base,
+                 SeenSet& set) {
     for (int32_t i = root + 1, end = nodes[root].subtreeEnd; i < end;) {
         const SightWalkNode& n = nodes[i];
         uint64_t& word = set.columns[seenIndex(n.dx, n.dz)];
@@ -416,7 +423,8 @@ void refreshStale(World& world, const SightTree& tree, const SeenSet& seen, cons
         const int dx = column / seenSide - sightLinkedReach, dz = column % seenSide - sightLinkedReach;
         const Cell cell(seen.eye.x + dx, seen.eye.y + dy, seen.eye.z + dz);
         const Cell v(cell.x - next.eye.x, cell.y - next.eye.y, cell.z - next.eye.z);
-        if (std::abs(v.x) > next.span || std::abs(v.z) > next.span || std::abs(v.y) > sightLinkedReach) continue;
+        if (std::abs(v.x) > next.span || std::abs(v.z) > next.span || std::abs(v.y) > sightLinkedReach)
+            continue;
         if (!(next.columns[seenIndex(v.x, v.z)] >> (v.y + sightLinkedReach) & 1)) continue;
         const ptrdiff_t at = cellOffset(world.knownGrid, cell.x, cell.y, cell.z);
         const uint8_t stored = storedSeen(world.worldGrid.cells[at]);
