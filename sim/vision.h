@@ -67,8 +67,7 @@ struct SightTree {
     int32_t cutSpan;                     // the largest offset component of a node in cutOrder
     std::vector<uint64_t> cutExpandable; // with cutIndexOf: per column, a bit for each node with children
     std::vector<int32_t> moveRoots;      // scratch of visionMove: the subtrees it walks again
-    std::vector<uint64_t>
-        moveRootMarks; // scratch of visionMove: bit i for cut node i among them; zero between moves
+    std::vector<uint64_t> moveRootMarks; // scratch of visionMove: a bit per cut node among moveRoots; 0 after
     std::vector<int32_t> moveStale; // scratch of visionMove: seen cells whose known code is not the truth
 };
 
