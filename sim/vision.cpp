@@ -1,9 +1,15 @@
 // sim/vision.cpp — the sight tree and the vision walks.
 #include "sim/vision.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -11,7 +17,7 @@
 
 namespace {
 
-// Mark is the first half of a move: the add's walk and its writes to the known world, without the
+// Mark is the first half of a full move: the add's walk and its writes to the known world, without the
 // counts, recording each seen cell in a SeenSet instead.
 enum class WalkKind { Add, Remove, Mark };
 
@@ -62,12 +68,28 @@ void appendCut(const std::vector<SightWalkNode>& order, int32_t i, int64_t reach
     cut[at].subtreeEnd = (int32_t)cut.size();
 }
 
+// The largest offset component a cell seen within reachSquared can have: a cell is seen when its parent
+// is expanded, and the parent's components are at most floor(sqrt(reachSquared)).
+int32_t seenSpanOf(int64_t reachSquared) {
+    int32_t span = 0;
+    while (span < sightLinkedReach && (int64_t)span * span <= reachSquared) ++span;
+    return span;
+}
+
+// The first entry of column (x, z), each within the cut's span, in cutIndexOf.
+inline size_t cutColumnOf(const SightTree& tree, int x, int z) {
+    return ((size_t)(x + tree.cutSpan) * (2 * tree.cutSpan + 1) + (size_t)(z + tree.cutSpan)) * seenSide;
+}
+
 // The root's walk order for reach reachSquared: the cut one, made when the reach differs from the cached
 // one, or the whole one for a reach that expands every node or when memory cannot be had.
 const std::vector<SightWalkNode>& rootOrderFor(SightTree& tree, int64_t reachSquared) {
     if (reachSquared >= 3 * sightLinkedReach * sightLinkedReach) return tree.walkOrder;
     if (!tree.cutOrder.empty() && tree.cutReachSquared == reachSquared) return tree.cutOrder;
     tree.cutOrder.clear();
+    tree.cutIndexOf.clear();
+    tree.cutExpandable.clear();
+    tree.moveRootMarks.clear();
     try {
         appendCut(tree.walkOrder, sightRoot, reachSquared, tree.cutOrder);
     } catch (const std::bad_alloc&) {
@@ -75,6 +97,23 @@ const std::vector<SightWalkNode>& rootOrderFor(SightTree& tree, int64_t reachSqu
         return tree.walkOrder;
     }
     tree.cutReachSquared = reachSquared;
+    try {
+        tree.cutSpan = seenSpanOf(reachSquared);
+        const size_t side = 2 * tree.cutSpan + 1;
+        if (tree.cutOrder.size() < UINT16_MAX) tree.cutIndexOf.assign(side * side * seenSide, UINT16_MAX);
+        tree.cutExpandable.assign(seenColumnCount, 0);
+        for (int32_t i = 0; i < (int32_t)tree.cutOrder.size() && !tree.cutIndexOf.empty(); ++i) {
+            const SightWalkNode& n = tree.cutOrder[i];
+            tree.cutIndexOf[cutColumnOf(tree, n.dx, n.dz) + n.dy + sightLinkedReach] = (uint16_t)i;
+            if (n.subtreeEnd > i + 1)
+                tree.cutExpandable[seenIndex(n.dx, n.dz)] |= 1ull << (n.dy + sightLinkedReach);
+        }
+        tree.moveRootMarks.assign((tree.cutOrder.size() + 63) / 64, 0);
+    } catch (const std::bad_alloc&) {
+        tree.cutIndexOf = std::vector<uint16_t>(); // moves walk in full
+        tree.cutExpandable = std::vector<uint64_t>();
+        tree.moveRootMarks = std::vector<uint64_t>();
+    }
     return tree.cutOrder;
 }
 
@@ -187,14 +226,6 @@ void walk(World& world, SightTree& tree, int32_t node, const Cell& position, flo
     world.viewerSum = sums[1];
 }
 
-// The largest offset component a cell seen within reachSquared can have: a cell is seen when its parent
-// is expanded, and the parent's components are at most floor(sqrt(reachSquared)).
-int32_t seenSpanOf(int64_t reachSquared) {
-    int32_t span = 0;
-    while (span < sightLinkedReach && (int64_t)span * span <= reachSquared) ++span;
-    return span;
-}
-
 // Column (x, z) of the set, its bits moved down by dy: bit b of the result is bit b + dy of the column.
 // Zero for a column outside the set's span, and for bits moved in from outside the column.
 uint64_t shiftedColumn(const SeenSet& set, int64_t x, int64_t z, int64_t dy) {
@@ -223,8 +254,41 @@ void visitDifference(const World& world, const Walk& w, const SeenSet& set, cons
 
 // The counts of a move whose new set is in `next` and whose old one, in `seen`, is valid for the same
 // reach: one viewer less on the cells only the old eye saw, one more on those only the new eye sees.
-// The mark walk has already written the known world of every cell the new eye sees.
+// The add visits write the known world of the cells only the new eye sees; those both sets hold are
+// already the truth there (a full move's mark walk wrote them; see refreshStale for the other move).
+//
+// Eyes close enough that both sets fit the frame of offsets -30..30 around the new eye are compared in
+// one pass over that frame's columns, the old set's shifted into it.
+void countNearDifference(World& world, const SeenSet& seen, const SeenSet& next) {
+    const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, 0, nullptr};
+    const int sx = seen.eye.x - next.eye.x, sy = seen.eye.y - next.eye.y, sz = seen.eye.z - next.eye.z;
+    const BlockGrid& grid = world.worldGrid;
+    const ptrdiff_t eye = cellOffset(grid, next.eye.x, next.eye.y, next.eye.z) - sightLinkedReach;
+    uint64_t sums[2] = {0, 0};
+    for (int x = std::min(-next.span, sx - seen.span); x <= std::max(next.span, sx + seen.span); ++x) {
+        const bool newX = std::abs(x) <= next.span, oldX = std::abs(x - sx) <= seen.span;
+        for (int z = std::min(-next.span, sz - seen.span); z <= std::max(next.span, sz + seen.span); ++z) {
+            const uint64_t now = newX && std::abs(z) <= next.span ? next.columns[seenIndex(x, z)] : 0;
+            uint64_t before =
+                oldX && std::abs(z - sz) <= seen.span ? seen.columns[seenIndex(x - sx, z - sz)] : 0;
+            before = sy >= 0 ? before << sy : before >> -sy;
+            if (now == before) continue;
+            const ptrdiff_t column = eye + x * grid.strideX + z * grid.strideZ;
+            for (uint64_t gone = before & ~now; gone; gone &= gone - 1)
+                visitCell<WalkKind::Remove>(w, 0, column + __builtin_ctzll(gone), sums);
+            for (uint64_t come = now & ~before; come; come &= come - 1)
+                visitCell<WalkKind::Add>(w, 0, column + __builtin_ctzll(come), sums);
+        }
+    }
+    world.knownSum += sums[0];
+    world.viewerSum += sums[1];
+}
+
 void countDifference(World& world, const SeenSet& seen, const SeenSet& next) {
+    const int reach = std::max({std::abs(next.eye.x - seen.eye.x), std::abs(next.eye.y - seen.eye.y),
+                                std::abs(next.eye.z - seen.eye.z)});
+    if (reach <= sightLinkedReach - std::max(seen.span, next.span))
+        return countNearDifference(world, seen, next);
     const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, 0, nullptr};
     const int64_t shift[3] = {(int64_t)next.eye.x - seen.eye.x, (int64_t)next.eye.y - seen.eye.y,
                               (int64_t)next.eye.z - seen.eye.z};
@@ -234,6 +298,185 @@ void countDifference(World& world, const SeenSet& seen, const SeenSet& next) {
     visitDifference<WalkKind::Add>(world, w, next, seen, back, sums);
     world.knownSum += sums[0];
     world.viewerSum += sums[1];
+}
+
+// The known world's stored byte for a cell whose true code is `truth` (see knownAt): the true world is
+// Border on its ring and nowhere else, so the code alone tells which unseen code applies.
+inline uint8_t storedSeen(uint8_t truth) {
+    return truth ^ (truth == Border ? (uint8_t)Air : (uint8_t)Border);
+}
+
+// What n (at most 64) cells of a grid column of the old eye's set hold against the new eye's: bit k of
+// `differs` for a true code at fromAt + k that differs from the one at toAt + k, only for bits lo..hi - 1
+// (where the new eye's cells lie in their column); bit k of `stale` for a known code that is not the
+// truth. Without hasTo the new eye's column lies outside the grid, and nothing differs. Only the bits
+// in `wanted` are sure to be right: runs of 16 cells without one are not read.
+struct ColumnChange {
+    uint64_t differs, stale;
+};
+
+ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrdiff_t toAt, int n, int lo,
+                          int hi, uint64_t wanted) {
+    const uint8_t* truth = world.worldGrid.cells;
+    const uint8_t* known = world.knownGrid.cells;
+    const uint64_t rowMask = n == 64 ? ~0ull : (1ull << n) - 1;
+    const uint64_t inColumn = !hasTo || hi <= lo ? 0 : (rowMask >> (n - (hi - lo))) << lo;
+    const ptrdiff_t bytes = (ptrdiff_t)world.worldGrid.byteCount;
+    ColumnChange c = {0, 0};
+#if defined(__SSE2__)
+    if (fromAt + 64 <= bytes && (!inColumn || (toAt >= 0 && toAt + 64 <= bytes))) {
+        const __m128i border = _mm_set1_epi8((char)Border);
+        for (int k = 0; 16 * k < n; ++k) {
+            if (!(wanted >> (16 * k) & 0xffff)) continue;
+            const __m128i t = _mm_loadu_si128((const __m128i*)(truth + fromAt + 16 * k));
+            const __m128i stored = _mm_xor_si128(t, _mm_andnot_si128(_mm_cmpeq_epi8(t, border), border));
+            const __m128i kn = _mm_loadu_si128((const __m128i*)(known + fromAt + 16 * k));
+            c.stale |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(stored, kn)) << (16 * k);
+            if (!inColumn) continue;
+            const __m128i m = _mm_loadu_si128((const __m128i*)(truth + toAt + 16 * k));
+            c.differs |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(t, m)) << (16 * k);
+        }
+        return {c.differs & inColumn, c.stale & rowMask};
+    }
+#endif
+    for (int k = 0; k < n; ++k) {
+        if (!(wanted >> k & 1)) continue;
+        const uint8_t t = truth[fromAt + k];
+        if (known[fromAt + k] != storedSeen(t)) c.stale |= 1ull << k;
+        if ((inColumn >> k & 1) && truth[toAt + k] != t) c.differs |= 1ull << k;
+    }
+    return c;
+}
+
+// Bits of a column window (bit k for the cell `shift` - 30 above the eye) as bits of a set's column.
+inline uint64_t windowToSet(uint64_t bits, int shift) {
+    return shift >= 64 ? 0 : (bits << shift) & seenColumnMask;
+}
+
+// Finds what a move of the eye of `seen` to `to` must walk again: the cut nodes the old eye saw and
+// expanded or would have, whose cell is open for one eye and solid for the other, sorted in walk order
+// (tree.moveRoots); and the cells of the old set whose known code is not the truth (tree.moveStale, by
+// cutIndexOf's index). False when the eye's own cell changes, the whole walk then.
+bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, const Cell& to) {
+    const BlockGrid& grid = world.worldGrid;
+    const Cell& from = seen.eye;
+    const int rows = world.height + 2, shiftY = to.y - from.y;
+    // The 64 cells of each column from y0 hold every offset -30..30 of the old eye within the grid.
+    const int y0 = std::max(0, from.y - sightLinkedReach), n = std::min(64, rows - y0);
+    const int toSet = y0 - from.y + sightLinkedReach;
+    const int lo = std::max(0, -y0 - shiftY), hi = std::min(n, rows - y0 - shiftY);
+    tree.moveRoots.clear();
+    tree.moveStale.clear();
+    for (int x = -seen.span; x <= seen.span; ++x)
+        for (int z = -seen.span; z <= seen.span; ++z) {
+            const uint64_t old = seen.columns[seenIndex(x, z)];
+            if (!old) continue;
+            const ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z + z);
+            const int nx = to.x + x, nz = to.z + z;
+            const bool toIn =
+                (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
+            const ptrdiff_t toAt = toIn ? cellOffset(grid, nx, y0 + shiftY, nz) : 0;
+            const ColumnChange c = columnChange(world, fromAt, toIn, toAt, n, lo, hi, old >> toSet);
+            const size_t column = (size_t)seenIndex(x, z) * seenSide, cutColumn = cutColumnOf(tree, x, z);
+            for (uint64_t st = windowToSet(c.stale, toSet) & old; st; st &= st - 1)
+                tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
+            uint64_t roots = windowToSet(c.differs, toSet) & old & tree.cutExpandable[seenIndex(x, z)];
+            for (; roots; roots &= roots - 1) {
+                const int bit = __builtin_ctzll(roots), k = bit - toSet;
+                if (isSolid(grid.cells[fromAt + k]) == isSolid(grid.cells[toAt + k])) continue;
+                const int32_t index = tree.cutIndexOf[cutColumn + bit];
+                if (index <= sightRoot || index == UINT16_MAX) {
+                    for (int32_t i : tree.moveRoots) tree.moveRootMarks[i / 64] = 0;
+                    return false;
+                }
+                tree.moveRoots.push_back(index);
+                tree.moveRootMarks[index / 64] |= 1ull << (index % 64);
+            }
+        }
+    // Into walk order through the marks, which are left zero again: a sort would cost more.
+    tree.moveRoots.clear();
+    for (size_t k = 0; k < tree.moveRootMarks.size(); ++k)
+        for (uint64_t& word = tree.moveRootMarks[k]; word; word &= word - 1)
+            tree.moveRoots.push_back((int32_t)(k * 64 + __builtin_ctzll(word)));
+    return true;
+}
+
+// Walks the subtree below cut node `root` as the eye whose cell is at `base` sees it, and sets (Set) or
+// clears the bit of every node it sees in `set`: the nodes that eye does not see are passed over.
+template <bool Set>
+void markSubtree(const SightWalkNode* nodes, int32_t root, const uint8_t* truth, ptrdiff_t base,
+                 SeenSet& set) {
+    for (int32_t i = root + 1, end = nodes[root].subtreeEnd; i < end;) {
+        const SightWalkNode& n = nodes[i];
+        uint64_t& word = set.columns[seenIndex(n.dx, n.dz)];
+        const uint64_t bit = 1ull << (n.dy + sightLinkedReach);
+        word = Set ? word | bit : word & ~bit;
+        i = isSolid(truth[base + n.gridOffset]) ? n.subtreeEnd : i + 1;
+    }
+}
+
+// Writes the truth into the known world for the stale cells of the old set that the new set holds too:
+// what a remove and add leave there, since the add writes every cell it sees.
+void refreshStale(World& world, const SightTree& tree, const SeenSet& seen, const SeenSet& next) {
+    for (int32_t packed : tree.moveStale) {
+        const int column = packed / seenSide, dy = packed % seenSide - sightLinkedReach;
+        const int dx = column / seenSide - sightLinkedReach, dz = column % seenSide - sightLinkedReach;
+        const Cell cell(seen.eye.x + dx, seen.eye.y + dy, seen.eye.z + dz);
+        const Cell v(cell.x - next.eye.x, cell.y - next.eye.y, cell.z - next.eye.z);
+        if (std::abs(v.x) > next.span || std::abs(v.z) > next.span || std::abs(v.y) > sightLinkedReach)
+            continue;
+        if (!(next.columns[seenIndex(v.x, v.z)] >> (v.y + sightLinkedReach) & 1)) continue;
+        const ptrdiff_t at = cellOffset(world.knownGrid, cell.x, cell.y, cell.z);
+        const uint8_t stored = storedSeen(world.worldGrid.cells[at]);
+        world.knownSum += (uint64_t)((int64_t)stored - world.knownGrid.cells[at]) * cellWeight(at);
+        world.knownGrid.cells[at] = stored;
+    }
+}
+
+// Copies the rows of `from` within its span into `to`, with its eye and span.
+void copySet(SeenSet& to, const SeenSet& from) {
+    const size_t rowBytes = sizeof(uint64_t) * (size_t)(2 * from.span + 1);
+    for (int x = -from.span; x <= from.span; ++x)
+        std::memcpy(&to.columns[seenIndex(x, -from.span)], &from.columns[seenIndex(x, -from.span)], rowBytes);
+    to.eye = from.eye;
+    to.span = from.span;
+}
+
+// A move through what changes between the two eyes. Where both eyes' cells along a sight line are open
+// alike (offset by offset from each eye), the line sees the same offsets from both; so the new set is
+// the old one except in the subtrees of the nodes whose openness differs, and those are walked again.
+// A node the old eye did not see lies under one it saw whose openness differs, or under one solid for
+// both, so only seen nodes need comparing. Then the counts of the difference as in the full move, and
+// the known world of the cells both sets hold. False, having changed nothing, where it does not apply.
+bool moveThroughChanges(World& world, SightTree& tree, SeenSet& seen, SeenSet& scratch, const Cell& to,
+                        int64_t reachSquared) {
+    if (!cellInGrid(world, seen.eye) || !cellInGrid(world, to)) return false;
+    if (!refreshGridOffsets(tree, world.worldGrid) || &rootOrderFor(tree, reachSquared) != &tree.cutOrder ||
+        tree.cutIndexOf.empty())
+        return false;
+    if (!findMoveRoots(world, tree, seen, to)) return false;
+    copySet(scratch, seen);
+    scratch.eye = to;
+    // Below a root that turns solid the new eye sees nothing, and the old eye's nodes are cleared; below
+    // one that opens the old eye saw nothing, and the new eye's are set. Either way the roots below it
+    // change nothing more.
+    const uint8_t* truth = world.worldGrid.cells;
+    const SightWalkNode* nodes = tree.cutOrder.data();
+    const ptrdiff_t fromBase = cellOffset(world.worldGrid, seen.eye.x, seen.eye.y, seen.eye.z);
+    const ptrdiff_t toBase = cellOffset(world.worldGrid, to.x, to.y, to.z);
+    int32_t walkedTo = 0;
+    for (int32_t root : tree.moveRoots) {
+        if (root < walkedTo) continue; // inside a subtree walked already
+        if (isSolid(truth[toBase + nodes[root].gridOffset]))
+            markSubtree<false>(nodes, root, truth, fromBase, scratch);
+        else
+            markSubtree<true>(nodes, root, truth, toBase, scratch);
+        walkedTo = nodes[root].subtreeEnd;
+    }
+    countDifference(world, seen, scratch);
+    refreshStale(world, tree, seen, scratch);
+    copySet(seen, scratch);
+    return true;
 }
 
 // v * (2r - 1) / (2r + 1), the offset scaled by (r - 0.5) / (r + 0.5), rounded to the nearest whole cell,
@@ -329,7 +572,9 @@ void visionMove(World& world, SightTree& tree, SeenSet& seen, SeenSet& scratch, 
         seen.valid = 0; // the walks do nothing here; nor does the move
         return;
     }
-    if (!seen.valid || !(seen.eye == from) || seen.reachSquared != reachSquared) {
+    const bool matches = seen.valid && seen.eye == from && seen.reachSquared == reachSquared;
+    if (matches && moveThroughChanges(world, tree, seen, scratch, to, reachSquared)) return;
+    if (!matches) {
         visionRemove(world, tree, sightRoot, from, radius);
         std::memset(seen.columns, 0, sizeof seen.columns);
         seen.eye = from;

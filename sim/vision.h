@@ -60,6 +60,15 @@ struct SightTree {
     // for radius 20 in place of 61³. Its walks compare no distances and miss far fewer branches.
     std::vector<SightWalkNode> cutOrder; // empty: none yet
     int64_t cutReachSquared;             // the reach cutOrder is for
+    // Cached with cutOrder: each offset's index in it, 65535 for one it lacks; by column of the cut's
+    // span, ((dx + cutSpan) * (2 cutSpan + 1) + dz + cutSpan) * 61 + dy + 30. Empty when it could not be
+    // had or a cut has more nodes than it can index: moves then walk in full.
+    std::vector<uint16_t> cutIndexOf;
+    int32_t cutSpan;                     // the largest offset component of a node in cutOrder
+    std::vector<uint64_t> cutExpandable; // with cutIndexOf: per column, a bit for each node with children
+    std::vector<int32_t> moveRoots;      // scratch of visionMove: the subtrees it walks again
+    std::vector<uint64_t> moveRootMarks; // scratch of visionMove: a bit per cut node among moveRoots; 0 after
+    std::vector<int32_t> moveStale; // scratch of visionMove: seen cells whose known code is not the truth
 };
 
 constexpr int32_t sightRoot = 0; // the centre's node, the first in walk order: every walk starts here
@@ -110,8 +119,10 @@ void visionAdd(World& world, SightTree& tree, int32_t node, const Cell& position
 void visionRemove(World& world, SightTree& tree, int32_t node, const Cell& position, float radius);
 
 // Moves an eye from `from` to `to` with the same radius: leaves exactly the viewer counts, known world
-// and sums of visionRemove at `from` followed by visionAdd at `to`, but walks only the new eye's sight
-// lines and then counts only the cells that one set holds and the other does not. `seen` must hold what
+// and sums of visionRemove at `from` followed by visionAdd at `to`, but walks again only the sight lines
+// on which a cell is open for one eye and solid for the other (offset by offset), or the new eye's
+// lines in full where that does not apply, and then counts only the cells that one set holds and the
+// other does not. `seen` must hold what
 // the eye saw at `from`, or be marked not valid (then the move is a full remove and add); it holds
 // what the eye sees at `to` after. `scratch` is overwritten. Relies on what every walk keeps: a cell
 // an add saw reads in the known world as open or solid as it did then, so that a remove would retrace

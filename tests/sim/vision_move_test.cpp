@@ -64,6 +64,7 @@ TEST(VisionMove, RandomWalksMatchRemoveThenAdd) {
         {"caves, radius 6", 30, 24, 11, 6, 0},
         {"caves, radius 0.5", 16, 16, 3, 0.5f, 0},
         {"wrapping counts", 32, 32, 19, 12, 255},
+        {"caves taller than a column word", 20, 90, 13, 20, 0},
     };
     for (const WalkCase& c : cases) {
         World full = {}, moved = {};
