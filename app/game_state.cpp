@@ -15,6 +15,7 @@ void initGame(Game& game) {
     game.sim.roster = UnitRoster{nullptr, -1};
     game.commands.clear();
     game.tickHashes.clear();
+    game.replay = ReplayRecording{};
     constructUnitMeshes(game.unitMeshes);
     constructWorldMesh(game.worldMesh);
     constructMinimap(game.minimap);

@@ -12,6 +12,7 @@
 #include "app/hud_input.h"
 #include "app/menus.h"
 #include "app/orders.h"
+#include "app/replay_recording.h"
 #include "app/save_game.h"
 #include "app/shell_input.h"
 #include "app/test_probe.h"
@@ -103,7 +104,10 @@ void runNextTick(Game& game) {
     for (SimCommand& c : game.commands) (c.tick > game.sim.tick + 1 ? later : now).push_back(std::move(c));
     game.commands.swap(later);
     const std::vector<SimEvent> events = simTick(game.sim, now);
-    game.tickHashes.push_back(stateHash(game.sim));
+    const uint64_t hash = stateHash(game.sim);
+    if (game.tickHashes.size() < (size_t)keptTickHashes) game.tickHashes.resize((size_t)keptTickHashes);
+    game.tickHashes[(size_t)(game.sim.tick - 1) % (size_t)keptTickHashes] = hash;
+    recordReplayTick(game.replay, game.sim.tick, now, hash);
     showOrderEvents(game, events);
     hearUnitSteps(game, events);
     for (const SimEvent& e : events)

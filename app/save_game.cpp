@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/replay_recording.h"
 #include "app/startup.h"
 #include "saves/file_store.h"
 #include "saves/save_checks.h"
@@ -158,6 +159,7 @@ bool loadGameNamed(Game& game, const char* name) {
         tellSaveTrouble(game, message);
         return false;
     }
+    beginReplayFromLoad(game); // the match before ends with the load
     files.menuMessage.clear();
     return true;
 }
@@ -224,5 +226,6 @@ void autosaveWhenDue(Game& game) {
 
 void saveOnQuit(Game& game) {
     if (game.run.gameStarted) saveGameAs(game, autosaveName);
+    writeMatchReplay(game); // beside the autosave's write on its helper
     collectSaveWrite(game, true);
 }

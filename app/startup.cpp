@@ -11,6 +11,7 @@
 #include "app/main_loop.h"
 #include "app/menu_loop.h"
 #include "app/menus.h"
+#include "app/replay_recording.h"
 #include "app/save_game.h"
 #include "app/settings_store.h"
 #include "app/video.h"
@@ -69,6 +70,7 @@ void setUpGame(Game& game) {
     rebuildViewMesh(game);
     clockStart(game.clock);
     startSimulationAt(game.sim, 0);
+    beginReplayAtStart(game);
     game.run.gameStarted = -1;
 }
 
@@ -79,7 +81,10 @@ static void continueChosenSave(Game& game) {
     if (!files.startFromChosenSave) return;
     files.startFromChosenSave = 0;
     std::string message;
-    if (!applySavedGame(game, files.chosenSave, message)) tellSaveTrouble(game, message);
+    if (applySavedGame(game, files.chosenSave, message))
+        beginReplayFromLoad(game);
+    else
+        tellSaveTrouble(game, message);
     files.chosenSave = SavedGame{};
 }
 
