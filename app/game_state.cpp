@@ -16,6 +16,7 @@ void initGame(Game& game) {
     game.commands.clear();
     game.tickHashes.clear();
     game.replay = ReplayRecording{};
+    game.playback = ReplayPlayback{};
     constructUnitMeshes(game.unitMeshes);
     constructWorldMesh(game.worldMesh);
     constructMinimap(game.minimap);

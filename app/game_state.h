@@ -14,6 +14,7 @@
 #include "app/hud_input.h"
 #include "app/input.h"
 #include "app/orders.h"
+#include "app/replay_playback.h"
 #include "app/replay_recording.h"
 #include "app/settings.h"
 #include "app/video_textures.h"
@@ -53,6 +54,7 @@ struct Game {
     std::vector<uint64_t> tickHashes; // the state hash of the last keptTickHashes ticks, tick k at
                                       // (k - 1) % keptTickHashes: 8 KB however long the match
     ReplayRecording replay; // the match's replay so far, written when the match ends
+    ReplayPlayback playback; // the replay chosen in "Load" and, once the set-up took it in, played back
     WorldMaking making;     // the helper that makes sim.world and sim.sightTree during the main menu
     UnitMeshes unitMeshes;  // the bodies the roster's units are drawn and picked with; owned
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame

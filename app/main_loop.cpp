@@ -12,6 +12,7 @@
 #include "app/hud_input.h"
 #include "app/menus.h"
 #include "app/orders.h"
+#include "app/replay_playback.h"
 #include "app/replay_recording.h"
 #include "app/save_game.h"
 #include "app/shell_input.h"
@@ -60,7 +61,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
 
 void applyGameInput(Game& game, const InputEvent& in) {
     View& view = game.view;
-    if (applyHudInput(game, in)) return;
+    if (applyPlaybackInput(game, in) || (!game.playback.active && applyHudInput(game, in))) return;
     switch (in.kind) {
     case InputKind::KeyDown:
         applyGameKeyDown(game, in);
@@ -130,20 +131,24 @@ void runFrame(Game& game) {
         reportGameFrame(game);
     }
     clockTick(game.clock, 0);
+    if (game.playback.active) pacePlaybackClock(game.clock, game.playback);
     animateWater(game.worldMesh, game.clock.nowMs);
 
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleGameEvent(game, event);
 
     updateCameraAndView(game);
-    runDueTicks(game);
+    if (game.playback.active)
+        runPlaybackTicks(game);
+    else
+        runDueTicks(game);
 
     if (meshRebuildDue(game)) {
         rebuildViewMesh(game);
         game.run.lastMeshBuildMs = game.clock.nowMs;
         game.run.worldMeshDirty = 0;
     }
-    autosaveWhenDue(game);
+    if (!game.playback.active) autosaveWhenDue(game); // a replay's state is not the player's game
     updateAmbience(game);
 }
 

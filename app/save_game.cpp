@@ -225,7 +225,7 @@ void autosaveWhenDue(Game& game) {
 }
 
 void saveOnQuit(Game& game) {
-    if (game.run.gameStarted) saveGameAs(game, autosaveName);
+    if (game.run.gameStarted && !game.playback.active) saveGameAs(game, autosaveName); // not a replay's
     writeMatchReplay(game); // beside the autosave's write on its helper
     collectSaveWrite(game, true);
 }

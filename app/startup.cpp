@@ -11,6 +11,7 @@
 #include "app/main_loop.h"
 #include "app/menu_loop.h"
 #include "app/menus.h"
+#include "app/replay_playback.h"
 #include "app/replay_recording.h"
 #include "app/save_game.h"
 #include "app/settings_store.h"
@@ -78,6 +79,8 @@ void setUpGame(Game& game) {
 // minimap shows the explored start region alone.
 static void continueChosenSave(Game& game) {
     GameFiles& files = game.files;
+    std::string refused;
+    if (game.playback.chosen && !startReplayPlayback(game, refused)) tellSaveTrouble(game, refused);
     if (!files.startFromChosenSave) return;
     files.startFromChosenSave = 0;
     std::string message;
