@@ -25,6 +25,7 @@ class ReplaySession : public GameSession {
     std::string savesFolder() const { return server.filesFolder + "/data/namehere/saves"; }
 
     void mouseTo(Pixel at) { pointAt(at.x, at.y); }
+    void key(const std::string& keys) { xdotool(server, "key --delay 120 " + keys); }
     void mouseToCell(const Vector3& cell) { mouseTo(topFacePixel((int)cell.x, (int)cell.y, (int)cell.z)); }
 
     // A frame drawn once `ms` more of game time has passed.
@@ -42,6 +43,11 @@ class ReplaySession : public GameSession {
         return run;
     }
 };
+
+// A whole-numbered cell as the game reports it: "x,y,z".
+std::string cellText(const Vector3& cell) {
+    return std::to_string((int)cell.x) + "," + std::to_string((int)cell.y) + "," + std::to_string((int)cell.z);
+}
 
 std::vector<uint8_t> fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -115,4 +121,55 @@ TEST_F(ReplaySession, EveryMatchLeavesAReplayThatVerifiesAndOneChangedCommandDif
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("differs at tick " + std::to_string(expected) + "\n"), std::string::npos) << run.err;
     std::remove(changedPath.c_str());
+}
+
+// A match of one walk, then the game started again and its replay chosen in Load > Replays: unit 1
+// walks as it did at 8x, stands still while Space pauses, and a right click orders nothing. The
+// playback leaves no replay of its own and no autosave.
+TEST_F(ReplaySession, AReplayChosenInLoadPlaysBackWithPauseAndSpeedAndTakesNoOrders) {
+    const Vector3 target = walkTarget();
+    ASSERT_GE(target.x, 0) << "no open ground in sight near unit 1";
+    launch();
+    mouseTo(bodyPixel(unitOne));
+    xdotool(server, "click 1");
+    await([](const FrameReport& r) { return r.text("selected") == "1"; }, "unit 1 selected");
+    mouseToCell(target);
+    xdotool(server, "click 3");
+    await([&](const FrameReport& r) { return unitCell(r, 1) == cellText(target) && noUnitMoving(r); },
+          "unit 1 at the target");
+    playFor(300);
+    ASSERT_EQ(closeAndWait(), 0);
+    ASSERT_EQ(listReplayNames(replaysFolder()).size(), 1u);
+    SavedGame played;
+    std::string message;
+    ASSERT_TRUE(readSaveFile(savesFolder(), autosaveName, nullptr, played, message)) << message;
+
+    launchToMenu();
+    key("Down Return"); // "Load": the autosave, then "Replays"
+    ASSERT_GT(await(inMenu("Load"), "the Load menu").frame, 0);
+    key("Down Return");
+    ASSERT_GT(await(inMenu("Replays"), "the Replays menu").frame, 0);
+    key("Return"); // the newest replay
+    ASSERT_GT(await(inGame, "the replay played back").frame, 0);
+    await([](const FrameReport& r) { return unitCell(r, 1) == cellText(unitOne); }, "unit 1 at its start");
+    key("4"); // 8x
+    await([&](const FrameReport& r) { return unitCell(r, 1) == cellText(target) && noUnitMoving(r); },
+          "unit 1 walking to the target as recorded");
+
+    key("space");
+    drawn(); // the frame that took the key may still have moved the clock on
+    const double pausedAt = drawn().number("time");
+    drawn();
+    EXPECT_EQ(drawn().number("time"), pausedAt) << "game time went on while paused";
+    key("space");
+    mouseToCell(unitOne);
+    xdotool(server, "click 3"); // would send unit 1 back, were it an order
+    playFor(1500);
+    EXPECT_EQ(unitCell(drawn(), 1), cellText(target)) << "a right click ordered unit 1 in a playback";
+    mouseTo({400, 20});
+    ASSERT_EQ(closeAndWait(), 0);
+    EXPECT_EQ(listReplayNames(replaysFolder()).size(), 1u) << "a playback was recorded";
+    SavedGame after;
+    ASSERT_TRUE(readSaveFile(savesFolder(), autosaveName, nullptr, after, message)) << message;
+    EXPECT_EQ(after.state.gameTimeMs, played.state.gameTimeMs) << "the playback wrote the autosave";
 }
