@@ -43,7 +43,7 @@ bool startReplayPlayback(Game& game, std::string& message) {
     }
     game.replay = ReplayRecording{}; // a playback is no match of its own
     p.active = -1;
-    p.nextCommand = 0;
+    p.nextCommand = p.nextCheckpoint = 0;
     p.speedShift = 0;
     p.paused = 0;
     p.differsAt = stateHash(game.sim) == r.startHash ? 0 : r.startTick;
@@ -71,8 +71,9 @@ void runPlaybackTicks(Game& game) {
             game.commands.push_back(r.commands[p.nextCommand].command);
         runNextTick(game);
         game.commands.clear();
-        for (const ReplayCheckpoint& c : r.checkpoints)
-            if (c.tick == tick && !p.differsAt && c.hash != stateHash(game.sim)) p.differsAt = tick;
+        if (p.nextCheckpoint < r.checkpoints.size() && r.checkpoints[p.nextCheckpoint].tick == tick &&
+            r.checkpoints[p.nextCheckpoint++].hash != stateHash(game.sim) && !p.differsAt)
+            p.differsAt = tick;
     }
 }
 

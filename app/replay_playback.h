@@ -23,6 +23,7 @@ struct ReplayPlayback {
     int32_t chosen;      // -1 from the choice in "Load" until the set-up starts it
     int32_t active;      // -1 while the game plays a replay back
     size_t nextCommand;  // the first of replay.commands not yet given to a tick
+    size_t nextCheckpoint; // the first of replay.checkpoints not yet compared
     int32_t speedShift;  // game time runs 1 << speedShift times as fast: 0..3
     int32_t paused;      // -1 while Space holds the playback
     int32_t differsAt;   // the first checkpoint whose hash differed; 0 while every one matched

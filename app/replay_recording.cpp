@@ -41,8 +41,8 @@ void beginReplayFromLoad(Game& game) {
 
 void recordReplayTick(ReplayRecording& recording, int32_t tick, const std::vector<SimCommand>& given,
                       uint64_t hash) {
-    if (!recording.recording) return;
     Replay& log = recording.log;
+    if (!recording.recording || tick - log.startTick > maxReplayTicks) return; // the replay keeps the first day
     for (const SimCommand& c : given) log.commands.push_back(ReplayCommand{tick, c});
     if (tick % replayCheckpointTicks == 0) log.checkpoints.push_back(ReplayCheckpoint{tick, hash});
     log.endTick = tick;

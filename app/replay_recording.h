@@ -37,7 +37,8 @@ void beginReplayAtStart(Game& game);
 // recorded, and that is said in one line.
 void beginReplayFromLoad(Game& game);
 
-// What tick `tick` was given and the state hash after it.
+// What tick `tick` was given and the state hash after it; past maxReplayTicks into the match nothing
+// more is kept, and the replay ends there.
 void recordReplayTick(ReplayRecording& recording, int32_t tick, const std::vector<SimCommand>& given,
                       uint64_t hash);
 

@@ -120,6 +120,7 @@ bool readPayload(Cursor& c, Replay& r, std::string& message) {
         return message = "an unknown kind of start", false;
     r.start = (ReplayStart)kind;
     if (r.startTick < 0 || r.endTick < r.startTick) return message = "the match ends before it begins", false;
+    if (r.endTick - r.startTick > maxReplayTicks) return message = "the match is longer than a day", false;
     if ((r.start == ReplayStart::Save) != (saveBytes > 0) || saveBytes > c.left)
         return message = "the start's save does not match its kind or the file", false;
     r.save.assign(c.at, c.at + saveBytes);

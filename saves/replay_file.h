@@ -30,6 +30,8 @@ constexpr int32_t replayCheckpointTicks = 20;      // a state hash every 20 tick
 constexpr uint64_t maxReplayBytes = 256ull << 20;  // a save of the largest grids and hours of commands
 constexpr uint32_t maxReplayCommandUnits = 65536;  // unit ids in one command; the roster holds far fewer
 constexpr int32_t keptReplays = 20;                // the replays folder keeps the newest 20
+constexpr int32_t maxReplayTicks = 24 * 60 * 60 * 20; // a day of game time: what one replay may span, so
+                                                      // that running one again is bounded by its file
 
 enum class ReplayStart : int32_t {
     StartWorld = 0, // "New": the start world and the starting units, at tick 0
@@ -67,7 +69,7 @@ void encodeReplay(const Replay& replay, std::vector<uint8_t>& bytes);
 
 // Checks every byte before it hands back anything: magic, version, the payload's size and CRC-32, every
 // count bounded by the bytes that are left before anything is allocated, ticks in order and within the
-// match, the start kind and its save, no bytes left over. On failure `replay` is left untouched and
+// match, which spans at most maxReplayTicks, the start kind and its save, no bytes left over. On failure `replay` is left untouched and
 // `message` says in one line what is wrong. The commands themselves are not judged: the simulation
 // refuses what it cannot carry out, and a replay must give it the same.
 bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string& message);

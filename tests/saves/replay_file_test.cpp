@@ -99,6 +99,8 @@ TEST(ReplayFile, DamagedAndForgedFilesAreRefusedWithTheirReason) {
         {"save for a start world", [](std::vector<uint8_t>& b) { b[payloadAt] = 0; }, true, "its kind"},
         {"ends before it begins", [](std::vector<uint8_t>& b) { putU32(b, payloadAt + 16, 99); }, true,
          "ends before it begins"},
+        {"longer than a day", [](std::vector<uint8_t>& b) { putU32(b, payloadAt + 16, 100 + maxReplayTicks + 1); },
+         true, "longer than a day"},
         {"save larger than the file", [](std::vector<uint8_t>& b) { putU32(b, payloadAt + 24, 1); }, true,
          "its kind or the file"},
         {"command before the start", [](std::vector<uint8_t>& b) { putU32(b, firstCommandAt, 100); }, true,
