@@ -194,17 +194,26 @@ bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string
 // The folder
 // ---------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Exactly writeReplayFile's names, "replay-" 8 digits "-" 6 digits "-" 2 digits ".replay": the folder's
+// other files are never counted or removed.
+bool isReplayName(const std::string& name) {
+    const char* shape = "replay-########-######-##.replay";
+    if (name.size() != std::strlen(shape)) return false;
+    for (size_t i = 0; i < name.size(); i++)
+        if (shape[i] == '#' ? (name[i] < '0' || name[i] > '9') : name[i] != shape[i]) return false;
+    return true;
+}
+
+} // namespace
+
 std::vector<std::string> listReplayNames(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return names;
-    const size_t prefix = std::strlen(replayPrefix), suffix = std::strlen(replaySuffix);
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() > prefix + suffix && name.compare(0, prefix, replayPrefix) == 0 &&
-            name.compare(name.size() - suffix, suffix, replaySuffix) == 0)
-            names.push_back(name);
-    }
+    while (const dirent* entry = readdir(dir))
+        if (isReplayName(entry->d_name)) names.push_back(entry->d_name);
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;

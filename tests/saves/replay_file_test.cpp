@@ -130,15 +130,17 @@ TEST(ReplayFile, DamagedAndForgedFilesAreRefusedWithTheirReason) {
     }
 }
 
-// Twenty-two replays ended within one second: each gets its own name, the two oldest go, and a file
-// of another name in the folder stays.
+// Twenty-two replays, two ended within one second: each gets its own name, the two oldest go, and
+// files of other names in the folder stay.
 TEST(ReplayFile, TheFolderKeepsTheNewestTwentyReplays) {
     const char* tmp = std::getenv("TMPDIR");
     const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/replays-" + std::to_string(getpid());
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    std::FILE* other = std::fopen((folder + "/notes.txt").c_str(), "w");
-    ASSERT_NE(other, nullptr);
-    std::fclose(other);
+    for (const char* other : {"notes.txt", "replay-mine.replay"}) {
+        std::FILE* file = std::fopen((folder + "/" + other).c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
     std::vector<uint8_t> bytes;
     encodeReplay(sampleReplay(), bytes);
     std::vector<std::string> paths;
@@ -157,7 +159,9 @@ TEST(ReplayFile, TheFolderKeepsTheNewestTwentyReplays) {
     EXPECT_EQ(names.back(), "replay-20270101-000100-19.replay");
     struct stat seen;
     EXPECT_EQ(stat((folder + "/notes.txt").c_str(), &seen), 0);
+    EXPECT_EQ(stat((folder + "/replay-mine.replay").c_str(), &seen), 0) << "not a name the game gives";
     for (const std::string& name : names) std::remove((folder + "/" + name).c_str());
     std::remove((folder + "/notes.txt").c_str());
+    std::remove((folder + "/replay-mine.replay").c_str());
     rmdir(folder.c_str());
 }
