@@ -13,9 +13,8 @@
 #include "app/menu_loop.h"
 #include "app/orders.h"
 #include "app/replay_recording.h"
-#include "app/save_game.h"
+#include "app/replay_verify.h"
 #include "saves/file_store.h"
-#include "saves/save_checks.h"
 #include "saves/save_slots.h"
 #include "sim/state_hash.h"
 
@@ -27,15 +26,9 @@ bool startReplayPlayback(Game& game, std::string& message) {
     ReplayPlayback& p = game.playback;
     p.chosen = 0;
     const Replay& r = p.replay;
-    if (r.start == ReplayStart::Save) {
-        SavedGame saved;
-        std::string why;
-        if (!decodeSave(r.save.data(), r.save.size(), &worldIdentityOf(game), saved, why) ||
-            !checkSavedState(saved.state, game.sim.world, saved.knownCells.data(), saved.visitCells.data(), why) ||
-            !applySavedGame(game, saved, why)) {
-            message = "cannot play the replay: its start save is refused: " + why;
-            return false;
-        }
+    if (!takeInReplayStart(game, r, message)) {
+        message = "cannot play the replay: " + message;
+        return false;
     }
     if (game.sim.tick != r.startTick) {
         message = "cannot play the replay: its start is not at its tick";

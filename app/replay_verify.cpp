@@ -19,12 +19,7 @@
 // The clock of a game with no window: it never moves, and the ticks are run here, not by it.
 static uint32_t stoppedTicks() { return 0; }
 
-// The game record a match in the replay starts from, by the same set-up as the running game: "New",
-// then for a save the checks and the taking in of a load. False with the reason when the save is refused.
-static bool setUpReplayStart(Game& game, const Replay& replay, std::string& message) {
-    game.clock.tickSource = stoppedTicks;
-    startWorldMaking(game.making, game.sim.world, game.sim.sightTree);
-    setUpGame(game); // the textures of a game with no window are none: their calls do nothing
+bool takeInReplayStart(Game& game, const Replay& replay, std::string& message) {
     if (replay.start == ReplayStart::StartWorld) return true;
     SavedGame saved;
     std::string why;
@@ -35,6 +30,15 @@ static bool setUpReplayStart(Game& game, const Replay& replay, std::string& mess
         return false;
     }
     return true;
+}
+
+// The game record a match in the replay starts from, by the same set-up as the running game: "New",
+// then for a save what a load does.
+static bool setUpReplayStart(Game& game, const Replay& replay, std::string& message) {
+    game.clock.tickSource = stoppedTicks;
+    startWorldMaking(game.making, game.sim.world, game.sim.sightTree);
+    setUpGame(game); // the textures of a game with no window are none: their calls do nothing
+    return takeInReplayStart(game, replay, message);
 }
 
 // Ticks startTick + 1..endTick, each given the commands the replay holds for it.

@@ -8,6 +8,8 @@
 
 #include "saves/replay_file.h"
 
+struct Game;
+
 // ---------------------------------------------------------------------------------------------------
 // Types
 // ---------------------------------------------------------------------------------------------------
@@ -22,6 +24,11 @@ struct ReplayCheck {
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
+
+// A game just set up as "New" made the replay's start: nothing to do for the start world; the replay's
+// save decoded, checked against the true world and taken in as a load takes one. False with "its start
+// save is refused: ..." when the save is refused (the game is then as "New" left it).
+bool takeInReplayStart(Game& game, const Replay& replay, std::string& message);
 
 // Makes the start world and its units as "New" does (no SDL, no GL: the simulation's own functions), or
 // takes in the replay's save as a load does, then runs the ticks and compares the hashes. Stops at the

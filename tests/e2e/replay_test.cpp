@@ -25,6 +25,15 @@ class ReplaySession : public GameSession {
     std::string savesFolder() const { return server.filesFolder + "/data/namehere/saves"; }
 
     void mouseTo(Pixel at) { pointAt(at.x, at.y); }
+    // Unit 1 selected by a click and sent to `target` by a right click, from the start view.
+    void sendUnitOne(const Vector3& target) {
+        mouseTo(bodyPixel(unitOne));
+        xdotool(server, "click 1");
+        await([](const FrameReport& r) { return r.text("selected") == "1"; }, "unit 1 selected");
+        mouseToCell(target);
+        xdotool(server, "click 3");
+    }
+
     void key(const std::string& keys) { xdotool(server, "key --delay 120 " + keys); }
     void mouseToCell(const Vector3& cell) { mouseTo(topFacePixel((int)cell.x, (int)cell.y, (int)cell.z)); }
 
@@ -60,11 +69,7 @@ TEST_F(ReplaySession, EveryMatchLeavesAReplayThatVerifiesAndOneChangedCommandDif
     const Vector3 target = walkTarget();
     ASSERT_GE(target.x, 0) << "no open ground in sight near unit 1";
     launch();
-    mouseTo(bodyPixel(unitOne));
-    xdotool(server, "click 1");
-    await([](const FrameReport& r) { return r.text("selected") == "1"; }, "unit 1 selected");
-    mouseToCell(target);
-    xdotool(server, "click 3"); // move
+    sendUnitOne(target);
     playFor(400);
     xdotool(server, "key p");
     mouseToCell(unitOne);
@@ -130,11 +135,7 @@ TEST_F(ReplaySession, AReplayChosenInLoadPlaysBackWithPauseAndSpeedAndTakesNoOrd
     const Vector3 target = walkTarget();
     ASSERT_GE(target.x, 0) << "no open ground in sight near unit 1";
     launch();
-    mouseTo(bodyPixel(unitOne));
-    xdotool(server, "click 1");
-    await([](const FrameReport& r) { return r.text("selected") == "1"; }, "unit 1 selected");
-    mouseToCell(target);
-    xdotool(server, "click 3");
+    sendUnitOne(target);
     await([&](const FrameReport& r) { return unitCell(r, 1) == cellText(target) && noUnitMoving(r); },
           "unit 1 at the target");
     playFor(300);
