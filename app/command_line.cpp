@@ -1,29 +1,47 @@
-// app/command_line.cpp — --help, --version and the usage error.
+// app/command_line.cpp — --help, --version, --verify-replay and the usage error.
 #include "app/command_line.h"
 
 #include <cstring>
 
+#include "app/replay_verify.h"
 #include "version.h"
+
+#define NAMEHERE_USAGE "namehere [--help | --version | --verify-replay FILE]"
+
+static bool argumentIs(const char* argument, const char* option) {
+    return argument && std::strcmp(argument, option) == 0;
+}
 
 int handleCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     if (argc <= 1 || !argv) return -1;
     const char* argument = argv[1];
-    if (argc == 2 && argument && std::strcmp(argument, "--help") == 0) {
-        std::fprintf(out, "Usage: namehere [--help | --version]\n"
+    if (argc == 2 && argumentIs(argument, "--help")) {
+        std::fprintf(out, "Usage: " NAMEHERE_USAGE "\n"
                           "A real-time 3-D strategy game on a generated world of blocks.\n"
                           "With no option the game starts in a window; it needs an X display.\n"
-                          "  --help     show this text and exit\n"
-                          "  --version  show the version and exit\n");
+                          "  --help                show this text and exit\n"
+                          "  --version             show the version and exit\n"
+                          "  --verify-replay FILE  play a recorded match again without a window; exit 0\n"
+                          "                        when it plays the same, 1 when it differs (the first\n"
+                          "                        tick that differs is named), 2 when FILE is unreadable\n"
+                          "Every match's replay is kept in $XDG_DATA_HOME/namehere/replays (by default\n"
+                          "~/.local/share/namehere/replays), the newest 20.\n");
         return 0;
     }
-    if (argc == 2 && argument && std::strcmp(argument, "--version") == 0) {
+    if (argc == 2 && argumentIs(argument, "--version")) {
         std::fprintf(out, "namehere " NAMEHERE_VERSION "\n");
         return 0;
     }
-    // The first argument that cannot stand there: an option followed by anything is refused at the extra.
-    const bool optionFirst = argument && (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "--version") == 0);
-    const char* refused = optionFirst ? argv[2] : argument;
-    std::fprintf(err, "namehere: unexpected argument '%s'; usage: namehere [--help | --version]\n",
-                 refused ? refused : "");
+    const bool verify = argumentIs(argument, "--verify-replay");
+    if (argc == 3 && verify && argv[2] && argv[2][0]) return verifyReplayFile(argv[2], out, err);
+    if (argc == 2 && verify) {
+        std::fprintf(err, "namehere: --verify-replay needs a file; usage: " NAMEHERE_USAGE "\n");
+        return 2;
+    }
+    // The first argument that cannot stand there: an option followed by anything is refused at the extra
+    // (the replay option at the one after its file).
+    const bool optionFirst = argumentIs(argument, "--help") || argumentIs(argument, "--version");
+    const char* refused = optionFirst ? argv[2] : verify ? argv[argc > 3 ? 3 : 2] : argument;
+    std::fprintf(err, "namehere: unexpected argument '%s'; usage: " NAMEHERE_USAGE "\n", refused ? refused : "");
     return 2;
 }

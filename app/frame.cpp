@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include "app/game_state.h"
+#include "app/replay_playback.h"
 #include "render/boxes.h"
 #include "render/camera.h"
 #include "render/inversion.h"
@@ -176,9 +177,9 @@ void drawFrame(const Game& game) {
     drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture, game.minimap.lowDetailTerrain, dots);
 
     // The 2-D part of the frame.
-    const std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,
-                                         game.input.mouseY, view.viewBox.min, view.viewBox.max,
-                                         game.clock.paused != 0);
+    std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,
+                                   game.input.mouseY, view.viewBox.min, view.viewBox.max, game.clock.paused != 0);
+    if (game.playback.active) text += "\n" + playbackStatusText(game);
     drawHeadsUpText(text, width, height, game.textures.fontTexture); // leaves texturing on
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);

@@ -18,6 +18,8 @@ void initGame(Game& game) {
     game.sim.roster = UnitRoster{nullptr, -1};
     game.commands.clear();
     game.tickHashes.clear();
+    game.replay = ReplayRecording{};
+    game.playback = ReplayPlayback{};
     constructUnitMeshes(game.unitMeshes);
     constructWorldMesh(game.worldMesh);
     constructMinimap(game.minimap);

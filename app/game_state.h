@@ -15,6 +15,8 @@
 #include "app/hud_input.h"
 #include "app/input.h"
 #include "app/orders.h"
+#include "app/replay_playback.h"
+#include "app/replay_recording.h"
 #include "app/settings.h"
 #include "app/video_textures.h"
 #include "app/view.h"
@@ -31,6 +33,8 @@
 // ---------------------------------------------------------------------------------------------------
 // Types
 // ---------------------------------------------------------------------------------------------------
+
+constexpr int32_t keptTickHashes = 1024; // about 51 s of game time
 
 struct RunFlags {
     int32_t quitRequested;   // -1 once the program is to end
@@ -49,9 +53,10 @@ struct Game {
     FramePacing pacing;     // the frame cap's deadlines and what the last frame drawn showed
     Simulation sim;         // the match: world, sight tree, units, ticks; owned: released by releaseGame
     std::vector<SimCommand> commands; // commands queued for their ticks, in the order given
-    std::vector<uint64_t> tickHashes; // the state hash after each tick of the match, tick k at k - 1 (8 bytes
-                                      // a tick: 0.6 MB an hour); a load empties it and goes on at the saved
-                                      // tick T, so tick k then sits at k - T - 1
+    std::vector<uint64_t> tickHashes; // the state hash of the last keptTickHashes ticks, tick k at
+                                      // (k - 1) % keptTickHashes: 8 KB however long the match
+    ReplayRecording replay; // the match's replay so far, written when the match ends
+    ReplayPlayback playback; // the replay chosen in "Load" and, once the set-up took it in, played back
     WorldMaking making;     // the helper that makes sim.world and sim.sightTree during the main menu
     UnitMeshes unitMeshes;  // the bodies the roster's units are drawn and picked with; owned
     WorldMesh worldMesh;    // the view box's visible faces; owned: released by releaseGame

@@ -4,6 +4,7 @@
 #include "app/file_menus.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
+#include "app/replay_playback.h"
 #include "app/save_game.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -22,6 +23,7 @@ static std::string saveLabel(const SaveListing& save) {
 MenuList loadMenuList(const std::vector<SaveListing>& saves, const std::string& message) {
     MenuList list{{"Load"}, message};
     for (const SaveListing& save : saves) list.entries.push_back(saveLabel(save));
+    list.entries.push_back("Replays");
     list.entries.push_back("Back");
     return list;
 }
@@ -39,6 +41,11 @@ bool runLoadMenu(Game& game) {
         if (current == -1) {
             game.run.quitRequested = -1;
             return false;
+        }
+        if (current == (int32_t)saves.size() + 1) { // "Replays"
+            if (runReplaysMenu(game)) return true;
+            if (game.run.quitRequested) return false;
+            continue;
         }
         if (current > (int32_t)saves.size()) return false; // "Back"
         const SaveListing& save = saves[current - 1];

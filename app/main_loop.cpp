@@ -12,6 +12,8 @@
 #include "app/hud_input.h"
 #include "app/menus.h"
 #include "app/orders.h"
+#include "app/replay_playback.h"
+#include "app/replay_recording.h"
 #include "app/save_game.h"
 #include "app/shell_input.h"
 #include "app/test_probe.h"
@@ -80,7 +82,7 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
 
 void applyGameInput(Game& game, const InputEvent& in) {
     View& view = game.view;
-    if (applyHudInput(game, in)) return;
+    if (applyPlaybackInput(game, in) || (!game.playback.active && applyHudInput(game, in))) return;
     switch (in.kind) {
     case InputKind::KeyDown:
         applyGameKeyDown(game, in);
@@ -128,7 +130,10 @@ void runNextTick(Game& game) {
     for (SimCommand& c : game.commands) (c.tick > game.sim.tick + 1 ? later : now).push_back(std::move(c));
     game.commands.swap(later);
     const std::vector<SimEvent> events = simTick(game.sim, now);
-    game.tickHashes.push_back(stateHash(game.sim));
+    const uint64_t hash = stateHash(game.sim);
+    if (game.tickHashes.size() < (size_t)keptTickHashes) game.tickHashes.resize((size_t)keptTickHashes);
+    game.tickHashes[(size_t)(game.sim.tick - 1) % (size_t)keptTickHashes] = hash;
+    recordReplayTick(game.replay, game.sim.tick, now, hash);
     showOrderEvents(game, events);
     hearUnitSteps(game, events);
     for (const SimEvent& e : events)
@@ -156,6 +161,7 @@ void runFrame(Game& game) {
     }
     paceFrame(game);
     clockTick(game.clock, 0);
+    if (game.playback.active) pacePlaybackClock(game.clock, game.playback);
     animateWater(game.worldMesh, game.clock.nowMs);
 
     SDL_Event event;
@@ -165,7 +171,10 @@ void runFrame(Game& game) {
     }
 
     updateCameraAndView(game);
-    runDueTicks(game);
+    if (game.playback.active)
+        runPlaybackTicks(game);
+    else
+        runDueTicks(game);
 
     if (meshRebuildDue(game)) {
         rebuildViewMesh(game);
@@ -173,7 +182,7 @@ void runFrame(Game& game) {
         game.run.worldMeshDirty = 0;
         game.pacing.drawDue = -1;
     }
-    autosaveWhenDue(game);
+    if (!game.playback.active) autosaveWhenDue(game); // a replay's state is not the player's game
     updateAmbience(game);
 }
 

@@ -30,8 +30,8 @@ void handleGameEvent(Game& game, const SDL_Event& event);
 bool meshRebuildDue(const Game& game);
 
 // One tick of the match (simTick) with the commands queued for it or before, which leave the queue; its
-// state hash goes to tickHashes, its events set the order markers, sound the order and the footsteps,
-// and mark the mesh dirty when a unit stepped.
+// state hash goes to tickHashes and, with the commands it was given, to the match's replay; its events
+// set the order markers, sound the order and the footsteps, and mark the mesh dirty when a unit stepped.
 void runNextTick(Game& game);
 
 // runNextTick as often as the clock's game time has passed since the last tick: none, one or several.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/replay_recording.h"
 #include "app/startup.h"
 #include "saves/file_store.h"
 #include "saves/save_checks.h"
@@ -137,9 +138,7 @@ bool applySavedGame(Game& game, SavedGame& saved, std::string& message) {
     return true;
 }
 
-bool readCheckedSave(Game& game, const char* name, SavedGame& saved, std::string& message) {
-    std::string why;
-    if (!readSaveFile(game.files.savesFolder, name, &worldIdentityOf(game), saved, message)) return false;
+bool checkDecodedSave(const Game& game, const SavedGame& saved, std::string& why) {
     // The check reads the loaded known world through the game's true world: a view of both that owns
     // neither grid, made for the check alone.
     World loaded = game.sim.world;
@@ -148,6 +147,13 @@ bool readCheckedSave(Game& game, const char* name, SavedGame& saved, std::string
         checkSavedState(saved.state, loaded, nullptr, saved.visits.grid.cells, why))
         return true;
     if (why.empty()) why = "the save's grids do not fit this world";
+    return false;
+}
+
+bool readCheckedSave(Game& game, const char* name, SavedGame& saved, std::string& message) {
+    std::string why;
+    if (!readSaveFile(game.files.savesFolder, name, &worldIdentityOf(game), saved, message)) return false;
+    if (checkDecodedSave(game, saved, why)) return true;
     message = std::string("cannot load ") + name + ": " + why;
     saved = SavedGame{};
     return false;
@@ -166,6 +172,7 @@ bool loadGameNamed(Game& game, const char* name) {
         tellSaveTrouble(game, message);
         return false;
     }
+    beginReplayFromLoad(game, std::move(saved.fileBytes)); // the match before ends with the load
     files.menuMessage.clear();
     return true;
 }
@@ -231,6 +238,7 @@ void autosaveWhenDue(Game& game) {
 }
 
 void saveOnQuit(Game& game) {
-    if (game.run.gameStarted) saveGameAs(game, autosaveName);
+    if (game.run.gameStarted && !game.playback.active) saveGameAs(game, autosaveName); // not a replay's
+    writeMatchReplay(game); // beside the autosave's write on its helper
     collectSaveWrite(game, true);
 }

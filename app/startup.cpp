@@ -11,6 +11,8 @@
 #include "app/main_loop.h"
 #include "app/menu_loop.h"
 #include "app/menus.h"
+#include "app/replay_playback.h"
+#include "app/replay_recording.h"
 #include "app/save_game.h"
 #include "app/settings_store.h"
 #include "app/video.h"
@@ -69,6 +71,7 @@ void setUpGame(Game& game) {
     rebuildViewMesh(game);
     clockStart(game.clock);
     startSimulationAt(game.sim, 0);
+    beginReplayAtStart(game);
     game.run.gameStarted = -1;
 }
 
@@ -76,10 +79,15 @@ void setUpGame(Game& game) {
 // minimap shows the explored start region alone.
 static void continueChosenSave(Game& game) {
     GameFiles& files = game.files;
+    std::string refused;
+    if (game.playback.chosen && !startReplayPlayback(game, refused)) tellSaveTrouble(game, refused);
     if (!files.startFromChosenSave) return;
     files.startFromChosenSave = 0;
     std::string message;
-    if (!applySavedGame(game, files.chosenSave, message)) tellSaveTrouble(game, message);
+    if (applySavedGame(game, files.chosenSave, message))
+        beginReplayFromLoad(game, std::move(files.chosenSave.fileBytes));
+    else
+        tellSaveTrouble(game, message);
     files.chosenSave = SavedGame{};
 }
 

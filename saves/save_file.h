@@ -100,6 +100,7 @@ struct SavedGame {
     SavedGrid visits;       // the viewer counts
     uint64_t knownSum = 0;  // World::knownSum of `known`, counted as it was decoded
     uint64_t viewerSum = 0; // World::viewerSum of `visits`
+    std::vector<uint8_t> fileBytes; // the file as readSaveFile read it (a replay starts from them); else empty
 };
 
 // The header alone, as a list of saves shows it.

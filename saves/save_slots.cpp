@@ -61,6 +61,7 @@ bool readSaveFile(const std::string& folder, const std::string& name, const Worl
     ok = ok && readFileBounded(path, (size_t)announced, bytes, missing, why) &&
          decodeSave(bytes.data(), bytes.size(), expected, game, why);
     if (!ok) message = "cannot load " + name + ": " + why;
+    if (ok) game.fileBytes = std::move(bytes);
     return ok;
 }
 

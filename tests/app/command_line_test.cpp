@@ -28,13 +28,19 @@ TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAnythingElseIsAOneLineUsageErro
         const char* inErr; // expected in the error line, or null for nothing printed there
     } cases[] = {
         {{}, -1, nullptr, nullptr},
-        {{"--help"}, 0, "Usage: namehere [--help | --version]", nullptr},
+        {{"--help"}, 0, "Usage: namehere [--help | --version | --verify-replay FILE]", nullptr},
         {{"--version"}, 0, "namehere " NAMEHERE_VERSION "\n", nullptr},
-        {{"--bogus"}, 2, nullptr, "namehere: unexpected argument '--bogus'; usage: namehere [--help | --version]\n"},
+        {{"--bogus"}, 2, nullptr,
+         "namehere: unexpected argument '--bogus'; usage: namehere [--help | --version | --verify-replay FILE]\n"},
         {{"-h"}, 2, nullptr, "'-h'"},
         {{"--help", "extra"}, 2, nullptr, "'extra'"},
         {{"--version", "--help"}, 2, nullptr, "'--help'"},
         {{""}, 2, nullptr, "''"},
+        {{"--verify-replay"}, 2, nullptr, "--verify-replay needs a file"},
+        {{"--verify-replay", ""}, 2, nullptr, "''"},
+        {{"--verify-replay", "a", "b"}, 2, nullptr, "'b'"},
+        {{"--verify-replay", "/nonexistent/x.replay"}, 2, nullptr, "cannot read /nonexistent/x.replay"},
+        {{"--verify-replay", "/dev/null"}, 2, nullptr, "/dev/null"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"namehere"};

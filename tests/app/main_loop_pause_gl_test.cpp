@@ -9,6 +9,7 @@
 #include "app/clock.h"
 #include "app/orders.h"
 #include "app/view.h"
+#include "sim/state_hash.h"
 #include "tests/app/game_fixture.h"
 #include "tests/sim/match_fixture.h"
 #include "tests/support/gl_fixture.h"
@@ -60,7 +61,7 @@ class PausedFrameLoop : public GameTest {
         if (pausedFrames) {
             press(SDLK_PAUSE, 0);
             release(SDLK_PAUSE);
-            const uint64_t hash = game.tickHashes.back();
+            const uint64_t hash = stateHash(game.sim);
             const int32_t nowMs = frameClock.nowMs;
             const Vector3 forward = camera.forward;
             press(SDLK_LEFT, KMOD_LCTRL); // orbits
@@ -70,7 +71,7 @@ class PausedFrameLoop : public GameTest {
             }
             release(SDLK_LEFT);
             EXPECT_EQ(game.sim.tick, orderTick);
-            EXPECT_EQ(game.tickHashes.back(), hash);
+            EXPECT_EQ(stateHash(game.sim), hash);
             EXPECT_EQ(frameClock.nowMs, nowMs);
             EXPECT_EQ(frameClock.frameDeltaMs, 16);
             EXPECT_EQ(game.commands.size(), 1u) << "the order waits in the queue";

@@ -1,0 +1,176 @@
+// Replays in the real executable: a game played with real input (select, move, patrol, F5, stop, move,
+// F9, a move after the load), then quit with a close request, leaves two replays, one per match, and
+// `namehere --verify-replay` plays each again to the same hashes; the first with one byte of a command
+// changed (its checksum repaired) differs, named at the first checkpoint after that command.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "saves/replay_file.h"
+#include "saves/save_slots.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/start_world.h"
+#include "tests/support/file_text.h"
+
+namespace {
+
+struct VerifyRun {
+    int status;
+    std::string err;
+};
+
+class ReplaySession : public GameSession {
+  protected:
+    std::string replaysFolder() const { return server.filesFolder + "/data/namehere/replays"; }
+    std::string savesFolder() const { return server.filesFolder + "/data/namehere/saves"; }
+
+    void mouseTo(Pixel at) { pointAt(at.x, at.y); }
+    // Unit 1 selected by a click and sent to `target` by a right click, from the start view.
+    void sendUnitOne(const Vector3& target) {
+        mouseTo(bodyPixel(unitOne));
+        xdotool(server, "click 1");
+        await([](const FrameReport& r) { return r.text("selected") == "1"; }, "unit 1 selected");
+        mouseToCell(target);
+        xdotool(server, "click 3");
+    }
+
+    void key(const std::string& keys) { xdotool(server, "key --delay 120 " + keys); }
+    void mouseToCell(const Vector3& cell) { mouseTo(topFacePixel((int)cell.x, (int)cell.y, (int)cell.z)); }
+
+    // A frame drawn once `ms` more of game time has passed.
+    void playFor(int ms) {
+        const double from = drawn().number("time");
+        await([&](const FrameReport& r) { return r.number("time") >= from + ms; }, "game time going on");
+    }
+
+    // The executable's --verify-replay on a file: its exit status and what it said on stderr.
+    VerifyRun verify(const std::string& path) {
+        const std::string errPath = testing::TempDir() + "verify_" + std::to_string(getpid()) + ".txt";
+        const pid_t pid = startCommand(server, {gameExecutable(), "--verify-replay", path}, {}, nullptr, errPath);
+        VerifyRun run{pid > 0 ? waitForExit(pid, 120000) : -1, fileText(errPath)};
+        std::remove(errPath.c_str());
+        return run;
+    }
+};
+
+// A whole-numbered cell as the game reports it: "x,y,z".
+std::string cellText(const Vector3& cell) {
+    return std::to_string((int)cell.x) + "," + std::to_string((int)cell.y) + "," + std::to_string((int)cell.z);
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST_F(ReplaySession, EveryMatchLeavesAReplayThatVerifiesAndOneChangedCommandDiffersAtItsTick) {
+    const Vector3 target = walkTarget();
+    ASSERT_GE(target.x, 0) << "no open ground in sight near unit 1";
+    launch();
+    sendUnitOne(target);
+    playFor(400);
+    xdotool(server, "key p");
+    mouseToCell(unitOne);
+    xdotool(server, "click 1"); // the armed patrol, back to the start and out again
+    playFor(600);
+    xdotool(server, "key F5");
+    SavedGame quick;
+    std::string message;
+    ASSERT_TRUE(waitUntil([&] { return readSaveFile(savesFolder(), quicksaveName, nullptr, quick, message); }))
+        << "no quick save: " << message;
+    xdotool(server, "key s"); // stop
+    playFor(300);
+    mouseToCell(target);
+    xdotool(server, "click 3");
+    playFor(300);
+    xdotool(server, "key F9"); // the first match ends here
+    ASSERT_TRUE(waitUntil([&] { return listReplayNames(replaysFolder()).size() == 1; }))
+        << "no replay written by the load";
+    mouseToCell(target);
+    xdotool(server, "click 3"); // unit 1 was selected in the quick save
+    playFor(1500);
+    ASSERT_EQ(closeAndWait(), 0);
+
+    const std::vector<std::string> names = listReplayNames(replaysFolder());
+    ASSERT_EQ(names.size(), 2u) << "one replay per match";
+    for (const std::string& name : names) {
+        const VerifyRun run = verify(replaysFolder() + "/" + name);
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << name;
+    }
+
+    // The first match's first move made a stop: one byte of the file, and the header's checksum.
+    const std::string first = replaysFolder() + "/" + names[0];
+    const std::vector<uint8_t> bytes = fileBytes(first);
+    Replay replay;
+    ASSERT_TRUE(decodeReplay(bytes.data(), bytes.size(), replay, message)) << message;
+    ASSERT_EQ(replay.start, ReplayStart::StartWorld);
+    size_t move = 0;
+    while (move < replay.commands.size() && replay.commands[move].command.kind != CommandKind::Move) ++move;
+    ASSERT_LT(move, replay.commands.size()) << "no move in the first match";
+    replay.commands[move].command.kind = CommandKind::Stop;
+    std::vector<uint8_t> changed;
+    encodeReplay(replay, changed);
+    ASSERT_EQ(changed.size(), bytes.size());
+    int differing = 0;
+    for (size_t i = replayHeaderBytes; i < bytes.size(); ++i) differing += bytes[i] != changed[i];
+    EXPECT_EQ(differing, 1) << "one byte of the payload";
+    int32_t expected = -1;
+    for (const ReplayCheckpoint& c : replay.checkpoints)
+        if (expected < 0 && c.tick >= replay.commands[move].ranAt) expected = c.tick;
+    const std::string changedPath = testing::TempDir() + "changed_" + std::to_string(getpid()) + ".replay";
+    std::ofstream(changedPath, std::ios::binary).write((const char*)changed.data(), (std::streamsize)changed.size());
+    const VerifyRun run = verify(changedPath);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("differs at tick " + std::to_string(expected) + "\n"), std::string::npos) << run.err;
+    std::remove(changedPath.c_str());
+}
+
+// A match of one walk, then the game started again and its replay chosen in Load > Replays: unit 1
+// walks as it did at 8x, stands still while Space pauses, and a right click orders nothing. The
+// playback leaves no replay of its own and no autosave.
+TEST_F(ReplaySession, AReplayChosenInLoadPlaysBackWithPauseAndSpeedAndTakesNoOrders) {
+    const Vector3 target = walkTarget();
+    ASSERT_GE(target.x, 0) << "no open ground in sight near unit 1";
+    launch();
+    sendUnitOne(target);
+    await([&](const FrameReport& r) { return unitCell(r, 1) == cellText(target) && noUnitMoving(r); },
+          "unit 1 at the target");
+    playFor(300);
+    ASSERT_EQ(closeAndWait(), 0);
+    ASSERT_EQ(listReplayNames(replaysFolder()).size(), 1u);
+    SavedGame played;
+    std::string message;
+    ASSERT_TRUE(readSaveFile(savesFolder(), autosaveName, nullptr, played, message)) << message;
+
+    launchToMenu();
+    key("Down Return"); // "Load": the autosave, then "Replays"
+    ASSERT_GT(await(inMenu("Load"), "the Load menu").frame, 0);
+    key("Down Return");
+    ASSERT_GT(await(inMenu("Replays"), "the Replays menu").frame, 0);
+    key("Return"); // the newest replay
+    ASSERT_GT(await(inGame, "the replay played back").frame, 0);
+    await([](const FrameReport& r) { return unitCell(r, 1) == cellText(unitOne); }, "unit 1 at its start");
+    key("4"); // 8x
+    await([&](const FrameReport& r) { return unitCell(r, 1) == cellText(target) && noUnitMoving(r); },
+          "unit 1 walking to the target as recorded");
+
+    key("space");
+    drawn(); // the frame that took the key may still have moved the clock on
+    const double pausedAt = drawn().number("time");
+    drawn();
+    EXPECT_EQ(drawn().number("time"), pausedAt) << "game time went on while paused";
+    key("space");
+    mouseToCell(unitOne);
+    xdotool(server, "click 3"); // would send unit 1 back, were it an order
+    playFor(1500);
+    EXPECT_EQ(unitCell(drawn(), 1), cellText(target)) << "a right click ordered unit 1 in a playback";
+    mouseTo({400, 20});
+    ASSERT_EQ(closeAndWait(), 0);
+    EXPECT_EQ(listReplayNames(replaysFolder()).size(), 1u) << "a playback was recorded";
+    SavedGame after;
+    ASSERT_TRUE(readSaveFile(savesFolder(), autosaveName, nullptr, after, message)) << message;
+    EXPECT_EQ(after.state.gameTimeMs, played.state.gameTimeMs) << "the playback wrote the autosave";
+}
