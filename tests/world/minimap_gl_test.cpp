@@ -51,13 +51,13 @@ TEST(MinimapPicture, DotsAndTheViewMarkerShowOverTheUnexploredRelief) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     setPerspective(screenWidth, screenHeight, nearPlane, farPlane);
-    drawMinimapModel(camera, viewOrigin, texture, lowDetailTerrain, dots);
+    drawMinimapModel(camera, screenWidth, screenHeight, viewOrigin, texture, lowDetailTerrain, dots);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     std::vector<uint8_t> pixels = readPixels(screenWidth, screenHeight);
     saveTestImage("minimap-model", pixels, screenWidth, screenHeight);
     auto at = [&](int x, int y) { return &pixels[((size_t)y * screenWidth + x) * 4]; };
 
-    const Vector3 m = minimapCentre(camera);
+    const Vector3 m = minimapCentreIn(camera, screenWidth, screenHeight);
     int x, y;
     project(minimapPointOf(m, Vector3(504.5f, 18, 520.5f)), x, y);
     EXPECT_TRUE(near(at(x, y), 170, 255, 255)) << "the selected unit's light dot at " << x << ", " << y;
