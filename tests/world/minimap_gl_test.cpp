@@ -35,7 +35,7 @@ bool near(const uint8_t* p, int r, int g, int b) {
 
 TEST(MinimapPicture, DotsAndTheViewMarkerShowOverTheUnexploredRelief) {
     World& world = useDefaultWorld(); // nothing explored: the relief is at full height everywhere
-    MinimapImage image = {{}, 0, 0};
+    MinimapImage image = {{}, 0, 0, 0, 0};
     Mesh lowDetailTerrain;
     constructMesh(lowDetailTerrain);
     buildMinimap(image, lowDetailTerrain, world, 0.25f);
@@ -77,6 +77,18 @@ TEST(MinimapPicture, DotsAndTheViewMarkerShowOverTheUnexploredRelief) {
         white += found;
     }
     EXPECT_GE(white, 5) << "the marker's edge is hidden";
+
+    // The frame: its light grey shows just outside each side's middle, and all of it is in the window.
+    const Vector3 sideMiddles[4] = {m + Vector3(-1.04f, 0, 0), m + Vector3(1.04f, 0, 0), m + Vector3(0, 0, -1.04f),
+                                    m + Vector3(0, 0, 1.04f)};
+    for (const Vector3& p : sideMiddles) {
+        project(p, x, y);
+        ASSERT_TRUE(x >= 1 && y >= 1 && x < screenWidth - 1 && y < screenHeight - 1) << x << ", " << y;
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+            for (int dx = -1; dx <= 1 && !found; ++dx) found = near(at(x + dx, y + dy), 200, 200, 190);
+        EXPECT_TRUE(found) << "no frame at " << x << ", " << y;
+    }
     glDeleteTextures(1, &texture);
     destroyMesh(lowDetailTerrain);
 }
