@@ -63,6 +63,10 @@ TEST(MinimapPicture, DotsAndTheViewMarkerShowOverTheUnexploredRelief) {
     EXPECT_TRUE(near(at(x, y), 170, 255, 255)) << "the selected unit's light dot at " << x << ", " << y;
     project(minimapPointOf(m, Vector3(300.5f, 20, 700.5f)), x, y);
     EXPECT_TRUE(near(at(x, y), 40, 90, 255)) << "the other unit's blue dot at " << x << ", " << y;
+    // Each dot is at least 3 x 3 pixels, so that a unit can be found on the map.
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            EXPECT_TRUE(near(at(x + dx, y + dy), 40, 90, 255)) << "the blue dot lacks " << dx << ", " << dy;
     // The relief itself is black there (unexplored) and hides nothing of either.
     project(minimapPointOf(m, Vector3(200, 40, 200)), x, y);
     EXPECT_LT(at(x, y)[0] + at(x, y)[1] + at(x, y)[2], 30);
