@@ -174,7 +174,8 @@ void drawFrame(const Game& game) {
     for (int32_t i = 1; i <= game.sim.roster.last; ++i)
         dots.push_back(
             MinimapDot{cellVector(game.sim.roster.slots[i].position), selectedFlag(game.view.selection, i)});
-    drawMinimapModel(camera, view.viewOrigin, game.textures.minimapTexture, game.minimap.lowDetailTerrain, dots);
+    drawMinimapModel(camera, width, height, view.viewOrigin, game.textures.minimapTexture,
+                     game.minimap.lowDetailTerrain, dots);
 
     // The 2-D part of the frame.
     std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,

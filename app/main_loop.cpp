@@ -22,6 +22,8 @@
 #include "saves/save_slots.h"
 #include "sim/simulation.h"
 #include "sim/state_hash.h"
+#include "sim/unit.h"
+#include "world/minimap.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -124,6 +126,24 @@ bool meshRebuildDue(const Game& game) {
                                           (uint32_t)meshRebuildIntervalMs;
 }
 
+// Every step of one of the player's units may have shown columns within its sight: they are drawn into
+// the minimap's picture now, so that it holds all the player has explored, a tick at a time.
+static void drawExploredIntoMinimap(Game& game, const std::vector<SimEvent>& events) {
+    const UnitRoster& roster = game.sim.roster;
+    for (const SimEvent& e : events)
+        if (e.kind == SimEventKind::UnitStepped && e.unit >= 1 && e.unit <= roster.last &&
+            roster.slots[e.unit].side == playerSide)
+            minimapExploreAround(game.minimap.image, game.sim.world, e.cell, (int32_t)unitSightRadius + 1);
+}
+
+// Explored columns drawn into the picture since the last frame, or a load's new picture, reach the
+// texture once per frame drawn, however many ticks drew into it.
+static void refreshMinimapTexture(Game& game) {
+    if (!game.minimap.image.changed) return;
+    remakeMinimapTexture(game.textures, game.minimap.image);
+    game.minimap.image.changed = 0;
+}
+
 // Commands stamped for a later tick wait for it; the rest go into this one, where a late one is refused.
 void runNextTick(Game& game) {
     std::vector<SimCommand> now, later;
@@ -139,6 +159,7 @@ void runNextTick(Game& game) {
     for (const SimEvent& e : events)
         if (e.kind == SimEventKind::UnitStepped)
             game.run.worldMeshDirty = game.pacing.drawDue = -1; // moved vision changes the known world
+    drawExploredIntoMinimap(game, events);
 }
 
 // One accumulator: the match's last tick time, which the ticks move on by tickMs each until the next
@@ -154,6 +175,7 @@ void runDueTicks(Game& game) {
 // shows them is the next thing done.
 void runFrame(Game& game) {
     if (frameWanted(game) && windowWithinGl(game.windowLimits)) { // X resizes at any time
+        refreshMinimapTexture(game);
         drawFrame(game);
         swapWindowBuffers(game.windowLimits);
         reportGameFrame(game);

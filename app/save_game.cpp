@@ -15,6 +15,7 @@
 #include "saves/save_checks.h"
 #include "saves/save_slots.h"
 #include "sim/simulation.h"
+#include "world/minimap.h"
 #include "saves/settings_file.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -105,6 +106,8 @@ bool applySavedGame(Game& game, SavedGame& saved, std::string& message) {
     std::swap(world.visitGrid, saved.visits.grid);
     world.knownSum = saved.knownSum;
     world.viewerSum = saved.viewerSum;
+    // All the save has explored, drawn anew; the next frame makes the texture of it (image.changed).
+    buildMinimap(game.minimap.image, game.minimap.lowDetailTerrain, world, minimapScale);
 
     resizeRoster(game.sim.roster, (int32_t)s.units.size());
     for (size_t i = 0; i < s.units.size() && game.sim.roster.slots; i++)

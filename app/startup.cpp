@@ -40,7 +40,7 @@ void generateStartWorld(World& world) {
 void exploreStartRegion(World& world, Minimap& minimap, VideoTextures& textures) {
     const Cell exploreFrom(512, 24, 512);
     floodReveal(world, exploreFrom, 4096);
-    buildMinimap(minimap.image, minimap.lowDetailTerrain, world, 0.25f); // before the fog pass: true surfaces
+    buildMinimap(minimap.image, minimap.lowDetailTerrain, world, minimapScale); // before the fog pass: true surfaces
     remakeMinimapTexture(textures, minimap.image);
     floodToFog(world, exploreFrom, 4096);
 }
@@ -75,8 +75,8 @@ void setUpGame(Game& game) {
     game.run.gameStarted = -1;
 }
 
-// A save chosen in "Load" replaces the new game just set up; its minimap is the new game's, since the
-// minimap shows the explored start region alone.
+// A save chosen in "Load" replaces the new game just set up; the load draws the minimap anew of all
+// the save has explored.
 static void continueChosenSave(Game& game) {
     GameFiles& files = game.files;
     std::string refused;

@@ -1,6 +1,6 @@
 // World generation, the start flood and the vision walks, each beside a plain pass over the same memory.
 //   ./bench/benchmarks
-//   --benchmark_filter='BM_GenerateTerrain|BM_Flood|BM_VisionAddRemove|BM_VisionStep|BM_BuildSightTree|BM_BuildMinimap'
+//   --benchmark_filter='BM_GenerateTerrain|BM_Flood|BM_VisionAddRemove|BM_VisionStep|BM_BuildSightTree|BM_BuildMinimap|BM_MinimapExplore'
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -260,5 +260,51 @@ void BM_BuildMinimap_Baseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildMinimap_Baseline)->Unit(benchmark::kMillisecond);
+
+// One explored column drawn into the picture, as a unit's step draws each column in its sight: cycling
+// over the sampled columns of the explored start region, so that no one column stays in a register.
+// The line to keep: under 20 us.
+void BM_MinimapExploreColumn(benchmark::State& state) {
+    prepare(BenchWorld::Explored);
+    buildMinimap(image, relief, world, 0.25f);
+    int i = 0;
+    for (auto _ : state) {
+        const int x = 4 * (112 + i % 32) + 1, z = 4 * (112 + i / 32 % 32) + 1;
+        benchmark::DoNotOptimize(minimapExploreColumn(image, world, x, z));
+        ++i;
+    }
+}
+BENCHMARK(BM_MinimapExploreColumn)->Unit(benchmark::kMicrosecond);
+
+// The same columns scanned from the top for their first known block and its colour stored: the
+// column's memory traffic alone.
+void BM_MinimapExploreColumn_Baseline(benchmark::State& state) {
+    prepare(BenchWorld::Explored);
+    std::vector<uint32_t> words(65537);
+    int i = 0;
+    for (auto _ : state) {
+        const int px = 112 + i % 32, pz = 112 + i / 32 % 32;
+        const uint8_t* column = &blockAt(world.knownGrid, 4 * px + 1, 0, 4 * pz + 1);
+        int y = 40;
+        while (y > 0 && ((column[y] ^ Border) == Air || (column[y] ^ Border) == Fog)) --y;
+        words[px + 256 * pz] = blockColour[column[y] ^ Border];
+        benchmark::DoNotOptimize(words.data());
+        ++i;
+    }
+}
+BENCHMARK(BM_MinimapExploreColumn_Baseline)->Unit(benchmark::kMicrosecond);
+
+// All that one step of a unit draws in: every sampled column within its sight's reach of the eye.
+void BM_MinimapExploreAround(benchmark::State& state) {
+    prepare(BenchWorld::Explored);
+    buildMinimap(image, relief, world, 0.25f);
+    int i = 0;
+    for (auto _ : state) {
+        minimapExploreAround(image, world, Cell(500 + i % 24, 19, 510), 21);
+        benchmark::DoNotOptimize(image.words.data());
+        ++i;
+    }
+}
+BENCHMARK(BM_MinimapExploreAround)->Unit(benchmark::kMicrosecond);
 
 } // namespace

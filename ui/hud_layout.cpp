@@ -49,7 +49,7 @@ HudTarget hudTargetAt(int32_t x, int32_t y, int32_t width, int32_t height, int32
 // positions, where the top edge of the window is y = 0, one more.
 ScreenQuad minimapScreenQuad(const Camera& camera, int32_t width, int32_t height) {
     ScreenQuad quad{};
-    const Vector3 m = minimapCentre(camera);
+    const Vector3 m = minimapCentreIn(camera, width, height);
     const Vector3 square[4] = {Vector3(m.x - 1, m.y, m.z - 1), Vector3(m.x - 1, m.y, m.z + 1),
                                Vector3(m.x + 1, m.y, m.z + 1), Vector3(m.x + 1, m.y, m.z - 1)};
     for (int i = 0; i < 4; ++i) {

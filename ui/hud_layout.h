@@ -47,7 +47,7 @@ constexpr int32_t commandSlots = 5;
 HudTarget hudTargetAt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t selectedCount,
                       const ScreenQuad& minimap);
 
-// Where the camera shows the minimap's flat square (minimapCentre, 2 x 2 units) in a width x height
+// Where the camera shows the minimap's flat square (minimapCentreIn, 2 x 2 units) in a width x height
 // window, through the game's perspective.
 ScreenQuad minimapScreenQuad(const Camera& camera, int32_t width, int32_t height);
 

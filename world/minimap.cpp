@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "render/window_point.h"
 #include "sim/grid.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -16,29 +17,42 @@ namespace {
 
 int roundToInt(double v) { return (int)std::lround(v); }
 
-// The highest y from the top down to 1 whose known cell is not Air, or 0, in the known world's column
-// (x, z); `code` receives that cell's code. A column is contiguous in y, and its cells 1..height share
-// one unseen code (see knownAt), cell 0 is ring.
+// The surface of the known world's column (x, z): the highest y from the top down to 1 whose known cell
+// is neither Air, Fog nor unseen, with `code` that cell's code. A column without one is either still
+// unexplored, if any of its cells is unseen (then the top, y = height, and Border's code), or open to
+// the bottom (0 and cell 0's code, which is ring, whose unseen code is Air). A column is contiguous in
+// y, and its cells 1..height share one unseen code (see knownAt), whose stored form is 0.
 int topOfColumn(const World& world, int x, int z, uint8_t& code) {
     const uint8_t* column = world.knownGrid.cells + cellOffset(world.knownGrid, x, 0, z);
     const uint8_t unseen = unseenCode(world, x, 1, z);
-    int y = world.height;
-    while (y >= 1 && (column[y] ^ unseen) == Air) --y;
-    code = y >= 1 ? column[y] ^ unseen : column[0]; // cell 0 is ring, whose unseen code is Air (0)
-    return y;
+    bool anyUnseen = false;
+    for (int y = world.height; y >= 1; --y) {
+        const uint8_t known = column[y] ^ unseen;
+        anyUnseen |= column[y] == 0 && unseen != Air;
+        if (known == Air || known == Fog || (column[y] == 0 && unseen != Air)) continue;
+        code = known;
+        return y;
+    }
+    code = anyUnseen ? unseen : column[0];
+    return anyUnseen ? world.height : 0;
 }
+
+// Column `p / scale + 1` rounded, the column that pixel p samples, held within the border ring.
+int sampledColumn(int p, float scale, int size) { return std::min(roundToInt(p / scale + 1.0), size + 1); }
 
 void clearMinimap(MinimapImage& image, Mesh& relief) {
     image.words.clear();
     image.words.shrink_to_fit();
     image.width = image.height = 0;
+    image.scale = 0;
+    image.changed = -1;
     destroyMesh(relief);
 }
 
 } // namespace
 
 void constructMinimap(Minimap& minimap) {
-    minimap.image = MinimapImage{{}, 0, 0};
+    minimap.image = MinimapImage{{}, 0, 0, 0, 0};
     constructMesh(minimap.lowDetailTerrain);
 }
 
@@ -78,6 +92,8 @@ void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float s
         return clearMinimap(image, relief);
     image.width = roundToInt(wide);
     image.height = roundToInt(deep);
+    image.scale = scale;
+    image.changed = -1;
     const size_t words = std::max((size_t)roundToInt(wide * deep) + 1, (size_t)image.width * image.height);
     try {
         image.words.assign(words, 0);
@@ -95,9 +111,9 @@ void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float s
     } catch (const std::bad_alloc&) {
         return clearMinimap(image, relief);
     }
-    for (int pz = 0; pz < image.height; ++pz) sampledZ[pz] = column(pz / scale + 1.0, D);
+    for (int pz = 0; pz < image.height; ++pz) sampledZ[pz] = sampledColumn(pz, scale, D);
     for (int px = 0; px < image.width; ++px) {
-        const int x = column(px / scale + 1.0, W);
+        const int x = sampledColumn(px, scale, W);
         for (int pz = 0; pz < image.height; ++pz) {
             uint8_t code;
             topOfColumn(world, x, sampledZ[pz], code);
@@ -118,12 +134,107 @@ void buildMinimap(MinimapImage& image, Mesh& relief, const World& world, float s
     scaleMesh(relief, 0.0625f);
 }
 
+namespace {
+
+// The pixel along one axis that samples column c of a world `size` columns wide, or -1 for none.
+int pixelOfColumn(int c, float scale, int size, int pixels) {
+    const int p = roundToInt((c - 1.0) * scale);
+    return p >= 0 && p < pixels && sampledColumn(p, scale, size) == c ? p : -1;
+}
+
+void paintPixel(MinimapImage& image, const World& world, int px, int pz, bool& painted) {
+    uint8_t code;
+    topOfColumn(world, sampledColumn(px, image.scale, world.sizeX), sampledColumn(pz, image.scale, world.sizeZ),
+                code);
+    uint32_t& word = image.words[(size_t)px + (size_t)image.width * pz];
+    if (word == blockColour[code]) return;
+    word = blockColour[code];
+    painted = true;
+    image.changed = -1;
+}
+
+bool pictureFitsWorld(const MinimapImage& image, const World& world) {
+    return image.width > 0 && image.scale > 0 && gridFitsWorld(world, world.knownGrid) &&
+           image.words.size() >= (size_t)image.width * image.height;
+}
+
+} // namespace
+
+bool minimapExploreColumn(MinimapImage& image, const World& world, int32_t x, int32_t z) {
+    if (!pictureFitsWorld(image, world)) return false;
+    const int px = pixelOfColumn(x, image.scale, world.sizeX, image.width);
+    const int pz = pixelOfColumn(z, image.scale, world.sizeZ, image.height);
+    bool painted = false;
+    if (px >= 0 && pz >= 0) paintPixel(image, world, px, pz, painted);
+    return painted;
+}
+
+// The pixels whose sampled columns can lie in the range are those around the range's ends scaled;
+// each is checked against the range itself, so rounding neither skips nor adds a column.
+void minimapExploreAround(MinimapImage& image, const World& world, const Cell& eye, int32_t reach) {
+    if (!pictureFitsWorld(image, world) || reach < 0) return;
+    const int x0 = eye.x - reach, x1 = eye.x + reach, z0 = eye.z - reach, z1 = eye.z + reach;
+    const float s = image.scale;
+    const int px0 = std::max(0, (int)std::floor((x0 - 1.0) * s) - 1);
+    const int px1 = std::min(image.width - 1, (int)std::ceil((x1 - 1.0) * s) + 1);
+    const int pz0 = std::max(0, (int)std::floor((z0 - 1.0) * s) - 1);
+    const int pz1 = std::min(image.height - 1, (int)std::ceil((z1 - 1.0) * s) + 1);
+    bool painted = false;
+    for (int pz = pz0; pz <= pz1; ++pz) {
+        const int z = sampledColumn(pz, s, world.sizeZ);
+        if (z < z0 || z > z1) continue;
+        for (int px = px0; px <= px1; ++px) {
+            const int x = sampledColumn(px, s, world.sizeX);
+            if (x >= x0 && x <= x1) paintPixel(image, world, px, pz, painted);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------------------------------
 
 Vector3 minimapCentre(const Camera& camera) {
     return camera.eye + camera.forward * 10 - camera.right * 3 - camera.up * 3;
+}
+
+// The frame's half side: a little outside the square, so its lines never cover the picture's edge.
+constexpr float frameHalfSide = 1.04f;
+
+// Whether the frame around a model centred at m lies inside the window, `margin` pixels off its edges.
+static bool frameInWindow(const WindowProjection& projection, const Vector3& m, float margin) {
+    const float h = frameHalfSide;
+    const Vector3 corners[4] = {Vector3(m.x - h, m.y, m.z - h), Vector3(m.x - h, m.y, m.z + h),
+                                Vector3(m.x + h, m.y, m.z + h), Vector3(m.x + h, m.y, m.z - h)};
+    for (const Vector3& c : corners) {
+        const WindowPoint p = projectToWindow(projection, c);
+        if (!p.inFront || p.x < margin || p.y < margin || p.x > projection.width - 1 - margin ||
+            p.y > projection.height - 1 - margin)
+            return false;
+    }
+    return true;
+}
+
+// First the model slides towards the middle of the view (its offsets to the left and down shrink by
+// a twentieth a step, to a third), which keeps its size; a window still too small for it then sees it
+// moved further along its line from the eye, a tenth a step, which keeps its place and shrinks it. 40
+// such steps shrink it to 2 %, past which no window shows a minimap and the unmoved one is as good.
+Vector3 minimapCentreIn(const Camera& camera, int32_t width, int32_t height) {
+    const Vector3 start = minimapCentre(camera);
+    const WindowProjection projection = windowProjection(camera, width, height);
+    if (!projection.valid) return start;
+    float aside = 1;
+    for (int step = 0; step < 22; ++step, aside *= 0.95f) {
+        const Vector3 m = camera.eye + camera.forward * 10 - (camera.right + camera.up) * (3 * aside);
+        if (frameInWindow(projection, m, 4)) return m;
+    }
+    const Vector3 line = camera.forward * 10 - (camera.right + camera.up) * (3 * aside);
+    float along = 1;
+    for (int step = 0; step < 40; ++step, along *= 1.1f) {
+        const Vector3 m = camera.eye + line * along;
+        if (frameInWindow(projection, m, 4)) return m;
+    }
+    return start;
 }
 
 Vector3 viewMarkerCorner(const Vector3& centre, const Vector3& viewOrigin) {
@@ -177,6 +288,22 @@ void drawViewMarker(const Vector3& v) {
     glEnd();
 }
 
+// A light grey frame two pixels wide around the square, so that the picture's black unexplored land
+// stands apart from a dark view behind it.
+void drawFrame(const Vector3& m) {
+    const float h = frameHalfSide;
+    glLineWidth(2);
+    glColor4ub(200, 200, 190, 255);
+    glBegin(GL_LINE_LOOP);
+    glVertex3f(m.x - h, m.y, m.z - h);
+    glVertex3f(m.x - h, m.y, m.z + h);
+    glVertex3f(m.x + h, m.y, m.z + h);
+    glVertex3f(m.x + h, m.y, m.z - h);
+    glEnd();
+    glLineWidth(1);
+    glColor4ub(255, 255, 255, 255);
+}
+
 // Unselected units in the body's blue, selected ones in a light cyan that stands out on any terrain.
 void drawDots(const Vector3& centre, const std::vector<MinimapDot>& dots) {
     glPointSize(5);
@@ -196,14 +323,14 @@ void drawDots(const Vector3& centre, const std::vector<MinimapDot>& dots) {
 
 } // namespace
 
-void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t minimapTexture,
-                      const Mesh& lowDetailTerrain, const std::vector<MinimapDot>& dots) {
+void drawMinimapModel(const Camera& camera, int32_t width, int32_t height, const Vector3& viewOrigin,
+                      uint32_t minimapTexture, const Mesh& lowDetailTerrain, const std::vector<MinimapDot>& dots) {
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, minimapTexture);
     applyCamera(camera);
-    const Vector3 m = minimapCentre(camera);
+    const Vector3 m = minimapCentreIn(camera, width, height);
     glBegin(GL_QUADS); // s runs with world x, t with world z
     glTexCoord2f(0, 0);
     glVertex3f(m.x - 1, m.y, m.z - 1);
@@ -224,6 +351,7 @@ void drawMinimapModel(const Camera& camera, const Vector3& viewOrigin, uint32_t 
     glDisable(GL_TEXTURE_2D);
 
     glDisable(GL_DEPTH_TEST);
+    drawFrame(m);
     drawViewMarker(viewMarkerCorner(m, viewOrigin));
     drawDots(m, dots);
 }

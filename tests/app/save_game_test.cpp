@@ -29,6 +29,7 @@
 #include "tests/app/game_fixture.h"
 #include "tests/support/private_folders.h"
 #include "tests/support/resident_pages.h"
+#include "world/minimap.h"
 
 namespace {
 
@@ -589,4 +590,31 @@ TEST_F(SavedGameTest, AVersionOneSaveOfThePreviousGameLoads) {
     playOn();
     ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
     EXPECT_EQ(stateHash(game.sim), loadedHash);
+}
+
+// A load draws the minimap anew of all the save has explored: the flood's region around (40, 36) shows
+// its ground, the far corner stays black, and the texture is due to be made of it.
+TEST_F(SavedGameTest, ALoadedGameShowsAllItsSaveExploredOnTheMinimap) {
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    ASSERT_EQ(game.minimap.image.width, 0) << "the fixture builds no minimap";
+    ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
+    const MinimapImage& image = game.minimap.image;
+    ASSERT_EQ(image.width, 20);
+    ASSERT_EQ(image.height, 18);
+    EXPECT_TRUE(image.changed);
+    const World& w = game.sim.world;
+    int explored = 0;
+    for (int pz = 0; pz < image.height; ++pz)
+        for (int px = 0; px < image.width; ++px) {
+            const int x = 4 * px + 1, z = 4 * pz + 1;
+            const uint32_t pixel = image.words[(size_t)px + 20 * (size_t)pz];
+            if (pixel == blockColour[Border]) continue;
+            ++explored;
+            const Cell above = columnTopCell(w, x, z); // over the true ground, which the flood revealed
+            EXPECT_EQ(pixel, blockColour[blockAt(w.worldGrid, above.x, above.y - 1, above.z)])
+                << "column " << x << ", " << z;
+        }
+    EXPECT_GT(explored, 40) << "the flood's region of radius 30 holds some 50 sampled columns";
+    EXPECT_EQ(image.words[0], blockColour[Border]) << "the far corner is unexplored";
 }

@@ -2,8 +2,11 @@
 // on the minimap's projected square.
 #include "ui/hud_layout.h"
 
+#include "render/camera.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -146,4 +149,32 @@ TEST(MinimapSpotAt, RefusesPointsOutsideAndQuadsThatAreNoSquareSeenFromTheFront)
     EXPECT_FALSE(minimapSpotAt(broken, 50, 50, u, v));
     EXPECT_EQ(u, 7);
     EXPECT_EQ(v, 7);
+}
+
+// The minimap's square, framed, stays wholly inside the window whatever its shape and however the
+// camera is turned: at 800 x 600 its corner used to lie past the window's lower edge. It keeps a size
+// that can be read, a sixth of the window's narrower side at least.
+TEST(MinimapScreenQuad, LiesInsideTheWindowAtEverySizeAndTurn) {
+    const struct {
+        int32_t width, height;
+    } windows[] = {{640, 480}, {800, 600}, {1024, 768}, {1920, 1080}, {480, 640}, {320, 200}};
+    for (const auto& w : windows)
+        for (float turn : {0.0f, 0.4f, 0.785f, 1.5f, 2.6f, -1.1f}) {
+            Camera camera;
+            initCamera(camera);
+            setCameraStartPose(camera);
+            cameraTurn(camera, Vector3(0, 1, 0), turn);
+            const ScreenQuad q = minimapScreenQuad(camera, w.width, w.height);
+            ASSERT_TRUE(q.valid) << w.width << " x " << w.height << ", turn " << turn;
+            float top = 1e9f, bottom = -1e9f;
+            for (const ScreenPoint& c : q.corner) {
+                EXPECT_GE(c.x, 0) << w.width << " x " << w.height << ", turn " << turn;
+                EXPECT_GE(c.y, 0) << w.width << " x " << w.height << ", turn " << turn;
+                EXPECT_LE(c.x, w.width) << w.width << " x " << w.height << ", turn " << turn;
+                EXPECT_LE(c.y, w.height) << w.width << " x " << w.height << ", turn " << turn;
+                top = std::min(top, c.y);
+                bottom = std::max(bottom, c.y);
+            }
+            EXPECT_GT(bottom - top, std::min(w.width, w.height) / 6.0f) << w.width << " x " << w.height << ", turn " << turn;
+        }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -182,4 +183,62 @@ TEST(MinimapModel, FloatsInTheLowerLeftWithTheViewMarkerAtTheViewBox) {
     EXPECT_NEAR(corner.z, -0.0625f, 1e-6);
     Vector3 centred = viewMarkerCorner(Vector3(0, 0, 0), Vector3(512, 0, 1024));
     EXPECT_EQ(centred, Vector3(0, 0, 1)) << "world x and z 512 at the model's centre, 512 cells a unit";
+}
+
+// Drawing in what a step explored gives the picture a whole new build would: on the default world at
+// the game's scale and on small worlds whose sides no sampling step divides, with the eye anywhere
+// (corners and edges too), the reach's ends falling on sampled columns and between them.
+TEST(MinimapExplore, ColumnsDrawnInMatchAWholeBuild) {
+    const struct {
+        int sizeX, sizeZ;
+        float scale;
+    } worlds[] = {{1024, 1024, 0.25f}, {37, 41, 0.25f}, {30, 33, 0.3f}};
+    for (const auto& w : worlds) {
+        World& world = w.sizeX == 1024 ? useDefaultWorld() : useSmallWorld(w.sizeX, w.sizeZ, 12);
+        Minimap drawnIn, built;
+        constructMinimap(drawnIn);
+        constructMinimap(built);
+        buildMinimap(drawnIn.image, drawnIn.lowDetailTerrain, world, w.scale);
+        ASSERT_GT(drawnIn.image.width, 0);
+        bool anyChanged = false;
+        const Cell eyes[] = {Cell(1, 5, 1), Cell(w.sizeX / 2, 5, w.sizeZ / 3), Cell(w.sizeX, 5, w.sizeZ),
+                             Cell(w.sizeX / 3, 5, w.sizeZ)};
+        for (const Cell& eye : eyes)
+            for (int reach : {0, 5, 6, 21}) {
+                // The columns within reach become stone of a height their place decides.
+                for (int x = std::max(1, eye.x - reach); x <= std::min(w.sizeX, eye.x + reach); ++x)
+                    for (int z = std::max(1, eye.z - reach); z <= std::min(w.sizeZ, eye.z + reach); ++z)
+                        setColumn(world, x, z, 1 + (x * 7 + z) % 9, (x + z) % 2 ? Stone : Grass);
+                drawnIn.image.changed = 0;
+                minimapExploreAround(drawnIn.image, world, eye, reach);
+                anyChanged |= drawnIn.image.changed != 0;
+                buildMinimap(built.image, built.lowDetailTerrain, world, w.scale);
+                ASSERT_EQ(drawnIn.image.words, built.image.words)
+                    << w.sizeX << " x " << w.sizeZ << ", eye " << eye.x << ", " << eye.z << ", reach " << reach;
+            }
+        EXPECT_TRUE(anyChanged) << "the draw-ins said they changed nothing";
+        freeMinimap(drawnIn);
+        freeMinimap(built);
+    }
+}
+
+// A column that no pixel samples, one outside the world, and a picture not built change nothing.
+TEST(MinimapExplore, ColumnsNoPixelShowsChangeNothing) {
+    World& world = useSmallWorld(64, 64, 12);
+    Minimap minimap;
+    constructMinimap(minimap);
+    EXPECT_FALSE(minimapExploreColumn(minimap.image, world, 5, 5)) << "no picture yet";
+    minimapExploreAround(minimap.image, world, Cell(5, 5, 5), 21);
+    EXPECT_TRUE(minimap.image.words.empty());
+    buildMinimap(minimap.image, minimap.lowDetailTerrain, world, 0.25f);
+    const std::vector<uint32_t> before = minimap.image.words;
+    for (int x : {2, 3, 4}) setColumn(world, x, 5, 4, Stone);
+    for (int c : {-5, 0, 2, 3, 4, 65, 66, 1 << 30})
+        EXPECT_FALSE(minimapExploreColumn(minimap.image, world, c, 5)) << c;
+    EXPECT_EQ(minimap.image.words, before);
+    setColumn(world, 5, 5, 4, Stone);
+    EXPECT_TRUE(minimapExploreColumn(minimap.image, world, 5, 5));
+    EXPECT_FALSE(minimapExploreColumn(minimap.image, world, 5, 5)) << "drawn already";
+    EXPECT_EQ(minimap.image.words[1 + 16 * 1], blockColour[Stone]);
+    freeMinimap(minimap);
 }
