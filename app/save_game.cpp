@@ -73,6 +73,11 @@ SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
     return s;
 }
 
+void giveNotice(Game& game, const char* notice) {
+    game.files.notice = notice;
+    game.files.noticeAtMs = game.clock.viewMs;
+}
+
 // The reason, after "cannot save <name>: ", is what is compared: a full disk refusing the autosave after
 // the quick save is the same trouble, said once.
 void tellSaveTrouble(Game& game, const std::string& message) {
@@ -167,6 +172,7 @@ bool loadGameNamed(Game& game, const char* name) {
         return false;
     }
     files.menuMessage.clear();
+    giveNotice(game, "Game loaded");
     return true;
 }
 
@@ -185,7 +191,10 @@ void collectSaveWrite(Game& game, bool wait) {
     const std::string message = pending.get();
     if (!message.empty()) {
         tellSaveTrouble(game, message);
-    } else if (isGameSaveTrouble(game.files.menuMessage)) {
+        return;
+    }
+    giveNotice(game, "Game saved"); // said once the file is safely on the disk
+    if (isGameSaveTrouble(game.files.menuMessage)) {
         game.files.menuMessage.clear(); // saving works again
         game.files.lastSaidMessage.clear();
     }

@@ -16,6 +16,7 @@
 struct MenuList {
     std::vector<std::string> entries; // 0 the title, 1..n the items (n >= 1); byte values are glyph codes
     std::string note = "";            // a trouble to tell, wrapped under the title; "" for none
+    int32_t escapeChooses = 0;        // truth value: Escape chooses the last item at once (a question's "no")
 };
 
 // Where one menu stands in a window of width x height; recomputed on every resize.
@@ -91,7 +92,7 @@ MenuState openMenu(const MenuList& list, int32_t current, int32_t width, int32_t
 void relayOutMenu(MenuState& menu, int32_t width, int32_t height);
 
 // The input's effect on the menu: Return (without Alt) and Space choose the current item, Escape with no
-// modifier moves to the last item, Up and Down move the choice, a motion redoes the hover test, buttons 1
+// modifier moves to the last item (and chooses it when the list's escapeChooses is set), Up and Down move the choice, a motion redoes the hover test, buttons 1
 // to 3 choose the hovered item (if any). Other inputs change nothing. A press of a key in heldKeys does
 // nothing, its release takes it off the list: a key held as the menu opens chooses nothing by itself.
 MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in);
