@@ -141,8 +141,8 @@ static void runGraphicsMenu(Game& game) {
 
 MenuList quickLoadQuestion(const SaveListing& quickSave) {
     MenuList list{{"Quick Load", "Load (Return)", "Keep Playing (Escape)"},
-                  "Load the quick save of " + saveDateText(quickSave.summary.savedAtSeconds) + ", game time " +
-                      gameTimeText(quickSave.summary.gameTimeMs) + "?"};
+                  "Load the quick save of " + saveDateText(quickSave.summary.savedAtSeconds) +
+                      ", game time " + gameTimeText(quickSave.summary.gameTimeMs) + "?"};
     list.escapeChooses = -1;
     return list;
 }

@@ -181,8 +181,8 @@ static int lockFolder(const std::string& folder, bool& locked) {
 // The file's bytes into a fresh temporary file beside `target`, flushed and closed; its name in
 // `temporary`. Each write has a temporary file of its own, so two games writing one file never share
 // one: the last rename wins and neither write fails or leaves an empty file. On failure nothing is left.
-static bool writeTemporary(const std::string& target, const uint8_t* data, size_t size, std::string& temporary,
-                           std::string& message) {
+static bool writeTemporary(const std::string& target, const uint8_t* data, size_t size,
+                           std::string& temporary, std::string& message) {
     std::string name = target + ".XXXXXX.tmp";
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back(0);

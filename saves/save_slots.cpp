@@ -27,7 +27,8 @@ bool writeEncodedSave(const std::string& folder, const std::string& name, const 
                       std::string& message) {
     std::vector<std::string> older;
     if (name == autosaveName)
-        for (int32_t i = 1; i < autosaveGenerations; i++) older.push_back(savePath(folder, autosaveGenerationNames[i]));
+        for (int32_t i = 1; i < autosaveGenerations; i++)
+            older.push_back(savePath(folder, autosaveGenerationNames[i]));
     std::string why;
     bool ok = makeFolders(folder, why) &&
               writeFileKeepingGenerations(savePath(folder, name), older, bytes.data(), bytes.size(), why);
@@ -70,8 +71,8 @@ bool readSaveFile(const std::string& folder, const std::string& name, const Worl
 
 std::vector<SaveListing> listSaves(const std::string& folder) {
     std::vector<SaveListing> list;
-    for (const char* name : {autosaveGenerationNames[0], autosaveGenerationNames[1], autosaveGenerationNames[2],
-                             quicksaveName}) {
+    for (const char* name : {autosaveGenerationNames[0], autosaveGenerationNames[1],
+                             autosaveGenerationNames[2], quicksaveName}) {
         SaveListing entry{name, savePath(folder, name), {0, 0}, ""};
         std::vector<uint8_t> bytes;
         uint64_t fileBytes = 0;

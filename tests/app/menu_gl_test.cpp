@@ -484,9 +484,11 @@ TEST_F(MenuTest, TheQuickLoadQuestionNamesTheSaveAndEscapeKeepsTheGame) {
 // The Load list names each autosave generation.
 TEST(LoadMenuList, NamesEveryAutosaveGeneration) {
     std::vector<SaveListing> saves;
-    for (const char* name : autosaveGenerationNames) saves.push_back(SaveListing{name, "", {0, 0}, "unreadable"});
+    for (const char* name : autosaveGenerationNames)
+        saves.push_back(SaveListing{name, "", {0, 0}, "unreadable"});
     saves.push_back(SaveListing{quicksaveName, "", {0, 0}, "unreadable"});
     EXPECT_EQ(loadMenuList(saves, "").entries,
-              (std::vector<std::string>{"Load", "Autosave (cannot be read)", "Older autosave (cannot be read)",
-                                        "Oldest autosave (cannot be read)", "Quick save (cannot be read)", "Back"}));
+              (std::vector<std::string>{"Load", "Autosave (cannot be read)",
+                                        "Older autosave (cannot be read)", "Oldest autosave (cannot be read)",
+                                        "Quick save (cannot be read)", "Back"}));
 }

@@ -249,10 +249,11 @@ TEST_F(SavedGameSession, QuickLoadAsksFirstAndEscapeKeepsTheGame) {
     SavedGame quick;
     ASSERT_TRUE(awaitSave(quicksaveName, -1, quick)) << "no quick save";
     sendUnitOne(first);
-    ASSERT_GT(await([&](const FrameReport& r) { return unitCell(r, 1) == cellText(first) && noUnitMoving(r); },
-                    "unit 1 at " + cellText(first))
-                  .frame,
-              0);
+    ASSERT_GT(
+        await([&](const FrameReport& r) { return unitCell(r, 1) == cellText(first) && noUnitMoving(r); },
+              "unit 1 at " + cellText(first))
+            .frame,
+        0);
     const FrameReport before = drawn();
     xdotool(server, "key F9");
     const FrameReport asked = await(inMenu("Quick_Load"), "the quick load's question");
@@ -276,14 +277,16 @@ TEST_F(SavedGameSession, ThreeQuitsLeaveThreeAutosavesThatTheLoadMenuLists) {
     const int32_t playedMs[] = {6000, 3000, 500}; // each game's time before its quit, longest first
     for (int32_t played : playedMs) {
         launch();
-        ASSERT_GT(await([&](const FrameReport& r) { return r.number("time") > played; }, "game time").frame, 0);
+        ASSERT_GT(await([&](const FrameReport& r) { return r.number("time") > played; }, "game time").frame,
+                  0);
         mouseTo({400, 20});
         ASSERT_EQ(closeAndWait(), 0);
     }
     SavedGame saves[3];
     std::string message;
     for (int i = 0; i < 3; i++)
-        ASSERT_TRUE(readSaveFile(savesFolder(), autosaveGenerationNames[i], nullptr, saves[i], message)) << message;
+        ASSERT_TRUE(readSaveFile(savesFolder(), autosaveGenerationNames[i], nullptr, saves[i], message))
+            << message;
     EXPECT_LT(saves[0].state.gameTimeMs, playedMs[1]) << "the autosave is not the last game's";
     EXPECT_GT(saves[1].state.gameTimeMs, playedMs[1]);
     EXPECT_LT(saves[1].state.gameTimeMs, playedMs[0]);
@@ -293,10 +296,11 @@ TEST_F(SavedGameSession, ThreeQuitsLeaveThreeAutosavesThatTheLoadMenuLists) {
     key("Down Return"); // "Load"
     ASSERT_GT(await(inMenu("Load"), "the Load menu").frame, 0);
     key("Down Down Down");
-    EXPECT_GT(await([](const FrameReport& r) { return r.text("screen") == "menu" && r.number("current") == 4; },
-                    "Back after the three autosaves")
-                  .frame,
-              0);
+    EXPECT_GT(
+        await([](const FrameReport& r) { return r.text("screen") == "menu" && r.number("current") == 4; },
+              "Back after the three autosaves")
+            .frame,
+        0);
     key("Up Return"); // the oldest
     const FrameReport resumed = await(inGame, "the game from the oldest autosave");
     ASSERT_GT(resumed.frame, 0);

@@ -238,8 +238,7 @@ TEST_F(SaveFolder, TheAutosaveKeepsItsLastThreeGenerations) {
     const SaveRecord games[] = {smallSavedGame(1), smallSavedGame(2), smallSavedGame(3), smallSavedGame(4)};
     std::string message;
     ASSERT_TRUE(save(root, autosaveName, games[0], message)) << message;
-    EXPECT_TRUE(autosaveCodes(root) ==
-                (std::vector<std::vector<uint8_t>>{games[0].knownCells, {}, {}}));
+    EXPECT_TRUE(autosaveCodes(root) == (std::vector<std::vector<uint8_t>>{games[0].knownCells, {}, {}}));
     for (int i = 1; i < 4; i++) ASSERT_TRUE(save(root, autosaveName, games[i], message)) << message;
     EXPECT_TRUE(autosaveCodes(root) == (std::vector<std::vector<uint8_t>>{
                                            games[3].knownCells, games[2].knownCells, games[1].knownCells}));

@@ -55,8 +55,8 @@ TEST(HeadsUpNotice, ShowsForTwoSecondsFromItsGiving) {
         {1000, 1000, true},
         {1000, 2999, true},
         {1000, 3000, false},
-        {1000, 999, false},                  // the clock went back past it
-        {1000, 1000 + 2000000000, false},    // half the clock's range on
+        {1000, 999, false},                        // the clock went back past it
+        {1000, 1000 + 2000000000, false},          // half the clock's range on
         {INT32_MAX - 500, INT32_MIN + 1000, true}, // across the wrap
         {INT32_MAX - 500, INT32_MIN + 1500, false},
     };
