@@ -92,10 +92,10 @@ MenuState openMenu(const MenuList& list, int32_t current, int32_t width, int32_t
 void relayOutMenu(MenuState& menu, int32_t width, int32_t height);
 
 // The input's effect on the menu: Return (without Alt) and Space choose the current item, Escape with no
-// modifier moves to the last item (and chooses it when the list's escapeChooses is set), Up and Down move the
-// choice, a motion redoes the hover test, buttons 1 to 3 choose the hovered item (if any). Other inputs
-// change nothing. A press of a key in heldKeys does nothing, its release takes it off the list: a key held as
-// the menu opens chooses nothing by itself.
+// modifier moves to the last item, Up and Down move the choice, a motion redoes the hover test, buttons 1
+// to 3 choose the hovered item (if any). Other inputs change nothing. A press of a key in heldKeys does
+// nothing, its release takes it off the list: a key held as the menu opens chooses nothing by itself.
+// In a list with escapeChooses set, that Escape also chooses the last item at once.
 MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in);
 
 // Keeps in heldKeys only the keys still down in `down` (after a focus change, whose releases went to
