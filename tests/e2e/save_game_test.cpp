@@ -11,6 +11,7 @@
 #include "saves/save_slots.h"
 #include "saves/settings_file.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/heads_up_reader.h"
 #include "tests/e2e/start_world.h"
 #include "tests/saves/save_fixture.h"
 #include "tests/support/file_text.h"
@@ -267,6 +268,26 @@ TEST_F(SavedGameSession, QuickLoadAsksFirstAndEscapeKeepsTheGame) {
     EXPECT_EQ(unitCell(kept, 1), cellText(first)) << "the quick save was loaded";
     EXPECT_GE(kept.number("time"), before.number("time")) << "the game time went back";
     EXPECT_EQ(unitCell(drawn(), 1), cellText(first));
+    mouseTo({400, 20});
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// F5 says "Game saved" under the heads-up text, and a quick load "Game loaded"; each is gone once two
+// seconds of game time have passed.
+TEST_F(SavedGameSession, QuickSaveAndLoadSaySoOnScreenForTwoSeconds) {
+    launch();
+    const auto noticeShown = [&](const std::string& notice) {
+        return waitUntil([&] { return headsUpLine(grabWindow(server, window), 5) == notice; }, gameWaitMs);
+    };
+    xdotool(server, "key F5");
+    SavedGame quick;
+    ASSERT_TRUE(awaitSave(quicksaveName, -1, quick)) << "no quick save";
+    EXPECT_TRUE(noticeShown("Game saved"));
+    const double seen = drawn().number("time");
+    await([&](const FrameReport& r) { return r.number("time") > seen + 2500; }, "2.5 s more");
+    EXPECT_EQ(headsUpLine(drawnPicture(), 5), "") << "the notice outlived its two seconds";
+    quickLoad();
+    EXPECT_TRUE(noticeShown("Game loaded"));
     mouseTo({400, 20});
     EXPECT_EQ(closeAndWait(), 0);
 }
