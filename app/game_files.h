@@ -25,6 +25,8 @@ struct GameFiles {
     int32_t nextAutosaveMs;                // game time of the next autosave
     std::future<std::string> pendingWrite; // a save being written: its message when it ends, "" for success
     std::string menuMessage;         // the last save or load trouble, shown in the next menu; "" for none
+    std::string notice;              // "Game saved" or "Game loaded", shown under the heads-up text
+    int32_t noticeAtMs;              // view time the notice was given (noticeShowing)
     std::string lastSaidMessage;     // the save trouble said last on stderr, so that each is said once
     std::string lastSettingsMessage; // the same for the settings file
     SavedGame chosenSave;            // the save the Load menu read, until the game starts from it

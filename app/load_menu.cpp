@@ -12,9 +12,11 @@
 // ---------------------------------------------------------------------------------------------------
 
 static std::string saveLabel(const SaveListing& save) {
-    const std::string name = save.name == autosaveName    ? "Autosave"
-                             : save.name == quicksaveName ? "Quick save"
-                                                          : save.name;
+    const std::string name = save.name == autosaveGenerationNames[0]   ? "Autosave"
+                             : save.name == autosaveGenerationNames[1] ? "Older autosave"
+                             : save.name == autosaveGenerationNames[2] ? "Oldest autosave"
+                             : save.name == quicksaveName              ? "Quick save"
+                                                                       : save.name;
     if (!save.message.empty()) return name + " (cannot be read)";
     return name + "  " + saveDateText(save.summary.savedAtSeconds) + "  " +
            gameTimeText(save.summary.gameTimeMs);

@@ -66,8 +66,9 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
         saveGameAs(game, quicksaveName);
         break;
     case QuickLoad:
-        // A load starts the clock at the saved time; the time a refused one took is no game time.
-        if (!loadGameNamed(game, quicksaveName)) clockResume(game.clock);
+        // Asked first; a load starts the clock at the saved time, and the time the question or a refused
+        // load took is no game time.
+        if (!confirmQuickLoad(game) || !loadGameNamed(game, quicksaveName)) clockResume(game.clock);
         break;
     case PanUp: // during a drag: the cursor layer one up
         if (view.dragStart.x != -1) view.hoveredCell.y = std::floor(view.hoveredCell.y) + 1;

@@ -8,8 +8,10 @@
 #include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
+#include "app/save_game.h"
 #include "app/settings_store.h"
 #include "app/video.h"
+#include "audio/game_audio.h"
 
 namespace {
 
@@ -135,6 +137,28 @@ static void runGraphicsMenu(Game& game) {
         applyGraphicsChoice(game, sub);
         keepSettings(game);
     }
+}
+
+MenuList quickLoadQuestion(const SaveListing& quickSave) {
+    MenuList list{{"Quick Load", "Load (Return)", "Keep Playing (Escape)"},
+                  "Load the quick save of " + saveDateText(quickSave.summary.savedAtSeconds) +
+                      ", game time " + gameTimeText(quickSave.summary.gameTimeMs) + "?"};
+    list.escapeChooses = -1;
+    return list;
+}
+
+// The headers are read for the question only; the load that follows reads and checks the whole file.
+// The clock is the caller's: it resumes after the menu whatever was chosen.
+bool confirmQuickLoad(Game& game) {
+    if (game.files.savesFolder.empty()) return true;
+    collectSaveWrite(game, true); // a quick save still being written is the one to name
+    for (const SaveListing& save : listSaves(game.files.savesFolder)) {
+        if (save.name != quicksaveName || !save.message.empty()) continue;
+        const int32_t chosen = runMenu(game, quickLoadQuestion(save), 1); // -1 for a closed window
+        audioMenuClosed();
+        return chosen == 1;
+    }
+    return true;
 }
 
 // A save, load or settings write that went wrong since the last menu is told under the title.

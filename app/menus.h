@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/settings.h"
+#include "saves/save_slots.h"
 #include "ui/menu.h"
 
 struct Game;
@@ -27,6 +28,14 @@ void applyGraphicsChoice(Game& game, int32_t item);
 // Runs the main menu until "New" or a save chosen in "Load" (returns true) or until the program is to end ("Quit", a closed window,
 // "Quit" in the options): returns false.
 bool chooseFromMainMenu(Game& game);
+
+// The question before a quick load: "Load the quick save of DATE, game time T?", with Load (Return)
+// and Keep playing (Escape). The date and time are those of quickSave's header.
+MenuList quickLoadQuestion(const SaveListing& quickSave);
+
+// Asks the question in a menu while time stands still: true for Load, or when there is no quick save
+// to name (so that the load says why it cannot); false for Escape, Keep playing or a closed window.
+bool confirmQuickLoad(Game& game);
 
 // The options menu and its graphics sub-menu, until "Back" or until quitRequested is set.
 void runOptionsMenu(Game& game);

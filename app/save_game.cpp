@@ -75,6 +75,11 @@ SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
     return s;
 }
 
+void giveNotice(Game& game, const char* notice) {
+    game.files.notice = notice;
+    game.files.noticeAtMs = game.clock.viewMs;
+}
+
 // The reason, after "cannot save <name>: ", is what is compared: a full disk refusing the autosave after
 // the quick save is the same trouble, said once.
 void tellSaveTrouble(Game& game, const std::string& message) {
@@ -177,6 +182,7 @@ bool loadGameNamed(Game& game, const char* name) {
     }
     beginReplayFromLoad(game, std::move(saved.fileBytes)); // the match before ends with the load
     files.menuMessage.clear();
+    giveNotice(game, "Game loaded");
     return true;
 }
 
@@ -195,7 +201,10 @@ void collectSaveWrite(Game& game, bool wait) {
     const std::string message = pending.get();
     if (!message.empty()) {
         tellSaveTrouble(game, message);
-    } else if (isGameSaveTrouble(game.files.menuMessage)) {
+        return;
+    }
+    giveNotice(game, "Game saved"); // said once the file is safely on the disk
+    if (isGameSaveTrouble(game.files.menuMessage)) {
         game.files.menuMessage.clear(); // saving works again
         game.files.lastSaidMessage.clear();
     }

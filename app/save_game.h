@@ -75,5 +75,8 @@ void autosaveWhenDue(Game& game);
 // The autosave of a game being quit, written before the program goes on to end.
 void saveOnQuit(Game& game);
 
+// Puts "Game saved", "Game loaded" or the like on screen for noticeShownMs from now.
+void giveNotice(Game& game, const char* notice);
+
 // Says a save or load trouble: on stderr when it is not the one said last, and in the next menu.
 void tellSaveTrouble(Game& game, const std::string& message);

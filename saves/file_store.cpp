@@ -178,19 +178,20 @@ static int lockFolder(const std::string& folder, bool& locked) {
     return fd;
 }
 
-// The file's bytes into a fresh temporary file beside it, flushed, renamed over it. Each write has a
-// temporary file of its own, so two games writing one file never share one: the last rename wins and
-// neither write fails or leaves an empty file.
-static bool writeThroughTemporary(const std::string& target, const uint8_t* data, size_t size,
-                                  std::string& message) {
+// The file's bytes into a fresh temporary file beside `target`, flushed and closed; its name in
+// `temporary`. Each write has a temporary file of its own, so two games writing one file never share
+// one: the last rename wins and neither write fails or leaves an empty file. On failure nothing is left.
+static bool writeTemporary(const std::string& target, const uint8_t* data, size_t size,
+                           std::string& temporary, std::string& message) {
     std::string name = target + ".XXXXXX.tmp";
-    std::vector<char> temporary(name.begin(), name.end());
-    temporary.push_back(0);
-    int fd = ::mkostemps(temporary.data(), 4, O_CLOEXEC);
+    std::vector<char> pattern(name.begin(), name.end());
+    pattern.push_back(0);
+    int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
     if (fd < 0) {
         message = failure("cannot write", name, errno);
         return false;
     }
+    temporary = pattern.data();
     // mkstemp makes the file private; a file that exists keeps its own permissions.
     struct stat old;
     ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
@@ -201,31 +202,66 @@ static bool writeThroughTemporary(const std::string& target, const uint8_t* data
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(temporary.data(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
     if (!ok) {
-        ::unlink(temporary.data());
+        ::unlink(temporary.c_str());
         message = failure("cannot write", target, error);
     }
     return ok;
 }
 
-bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string& message) {
+// Moves each older generation one place on (the last one given is dropped), then `target` to the first
+// place: renames within one folder, the newest first freed. A generation that is missing is skipped.
+static bool shiftGenerations(const std::string& target, const std::vector<std::string>& older,
+                             std::string& message) {
+    for (size_t i = older.size(); i-- > 0;) {
+        const std::string& from = i == 0 ? target : older[i - 1];
+        if (::rename(from.c_str(), older[i].c_str()) != 0 && errno != ENOENT) {
+            message = failure("cannot keep", from, errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The temporary file written first, so that a failed write (a full disk, a folder not writable) happens
+// before any generation moves and every one stays where it was; only then the renames, each atomic.
+static bool writeThroughTemporary(const std::string& target, const std::vector<std::string>& older,
+                                  const uint8_t* data, size_t size, std::string& message) {
+    std::string temporary;
+    if (!writeTemporary(target, data, size, temporary, message)) return false;
+    if (!shiftGenerations(target, older, message)) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        message = failure("cannot write", target, errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeFileKeepingGenerations(const std::string& path, const std::vector<std::string>& older,
+                                 const uint8_t* data, size_t size, std::string& message) {
     std::string target;
     if (!followLinks(path, target, message)) return false;
     bool locked = false;
     int folder = lockFolder(folderOf(target), locked);
     const bool linked = target != path;
     if (locked) removeStaleTemporaries(folder, linked ? target.substr(target.rfind('/') + 1) : "");
-    bool ok = writeThroughTemporary(target, data, size, message);
-    // The rename is durable only once the folder's entry is flushed; a failure here leaves a whole file.
+    // A linked file is written through its link, as ever, and keeps no generations: they would go beside
+    // the file it names, out of the player's sight.
+    bool ok = writeThroughTemporary(target, linked ? std::vector<std::string>{} : older, data, size, message);
+    // The renames are durable only once the folder's entries are flushed; a failure here leaves whole files.
     if (folder >= 0) {
         if (ok) ::fsync(folder);
         ::close(folder); // and with it the lock
     }
     return ok;
+}
+
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string& message) {
+    return writeFileKeepingGenerations(path, {}, data, size, message);
 }
 
 // Opens a regular file for reading and gives its size; -1 with a message otherwise. Without O_NONBLOCK

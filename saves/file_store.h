@@ -38,6 +38,13 @@ bool makeFolders(const std::string& folder, std::string& message);
 // `path` is as it was, and `message` says why in one line.
 bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string& message);
 
+// writeFileAtomically, keeping the file's previous versions: under the same lock, once the new bytes are
+// safely in their temporary file, older[n-2] becomes older[n-1] (the last one is dropped), ...,
+// `path` becomes older[0], and the new file `path`. The older paths are in path's folder. A failed write
+// moves nothing, so no version is lost. A symbolic link at `path` keeps no versions.
+bool writeFileKeepingGenerations(const std::string& path, const std::vector<std::string>& older,
+                                 const uint8_t* data, size_t size, std::string& message);
+
 // Marks the folder (made if missing) as in use by this game until the process ends: `held` keeps a lock
 // on it (-1 when none could be taken). False, with a one-line message for the player, when another
 // running game holds it already, that is, shares this game's files. Anything else is true: a folder

@@ -13,6 +13,7 @@
 
 const char* const autosaveName = "autosave";
 const char* const quicksaveName = "quicksave";
+const char* const autosaveGenerationNames[autosaveGenerations] = {"autosave", "autosave.1", "autosave.2"};
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
@@ -24,9 +25,13 @@ std::string savePath(const std::string& folder, const std::string& name) {
 
 bool writeEncodedSave(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes,
                       std::string& message) {
+    std::vector<std::string> older;
+    if (name == autosaveName)
+        for (int32_t i = 1; i < autosaveGenerations; i++)
+            older.push_back(savePath(folder, autosaveGenerationNames[i]));
     std::string why;
     bool ok = makeFolders(folder, why) &&
-              writeFileAtomically(savePath(folder, name), bytes.data(), bytes.size(), why);
+              writeFileKeepingGenerations(savePath(folder, name), older, bytes.data(), bytes.size(), why);
     if (!ok) message = "cannot save " + name + ": " + why;
     return ok;
 }
@@ -67,7 +72,8 @@ bool readSaveFile(const std::string& folder, const std::string& name, const Worl
 
 std::vector<SaveListing> listSaves(const std::string& folder) {
     std::vector<SaveListing> list;
-    for (const char* name : {autosaveName, quicksaveName}) {
+    for (const char* name : {autosaveGenerationNames[0], autosaveGenerationNames[1],
+                             autosaveGenerationNames[2], quicksaveName}) {
         SaveListing entry{name, savePath(folder, name), {0, 0}, ""};
         std::vector<uint8_t> bytes;
         uint64_t fileBytes = 0;

@@ -15,8 +15,13 @@
 extern const char* const autosaveName;  // "autosave"
 extern const char* const quicksaveName; // "quicksave"
 
+// Every autosave keeps the two before it: autosave, autosave.1 (the one before), autosave.2 (the oldest),
+// so a quit after a mistaken load never writes over the only copy of the game.
+constexpr int32_t autosaveGenerations = 3;
+extern const char* const autosaveGenerationNames[autosaveGenerations]; // newest first
+
 struct SaveListing {
-    std::string name; // "autosave" or "quicksave"
+    std::string name; // "autosave", "autosave.1", "autosave.2" or "quicksave"
     std::string path;
     SaveSummary summary; // valid when message is empty
     std::string message; // empty, or why the header cannot be read
@@ -29,7 +34,8 @@ struct SaveListing {
 // folder/name.save
 std::string savePath(const std::string& folder, const std::string& name);
 
-// Encodes the save and writes it atomically, creating the folder if needed. The grids are read in place.
+// Encodes the save and writes it atomically, creating the folder if needed; the autosave's older
+// generations move on one place (writeFileKeepingGenerations). The grids are read in place.
 // False with a one-line message starting "cannot save <name>: " when it failed; the previous file is
 // then as it was.
 bool writeSaveFile(const std::string& folder, const std::string& name, const SavedState& state,

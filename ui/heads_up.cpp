@@ -15,6 +15,10 @@ std::string headsUpText(int32_t framesPerSecond, int32_t width, int32_t height, 
            ") CUR\r\n" + toText(boxMin) + " MIN\r\n" + toText(boxMax) + " MAX" + (paused ? "\r\nPaused" : "");
 }
 
+bool noticeShowing(int32_t givenAtMs, int32_t nowMs) {
+    return (uint32_t)nowMs - (uint32_t)givenAtMs < (uint32_t)noticeShownMs;
+}
+
 // One translucent band per line, as long as the line and two pixels more, so that white glyphs stay
 // readable on snow and sky; a line break is CR LF, CR or LF, as drawText counts them.
 static void drawBacking(const std::string& text, int32_t height) {

@@ -15,6 +15,13 @@
 constexpr uint8_t headsUpBackingAlpha = 144; // of the black band behind each line, 0..255
 constexpr int32_t headsUpBackingMargin = 2;  // pixels of band right of a line's last glyph
 
+constexpr int32_t noticeShownMs = 2000; // how long a notice ("Game saved") stays on screen, in ms
+
+// Whether a notice given at view time givenAtMs still shows at nowMs: from then for noticeShownMs.
+// Differences are taken across the clock's wrap; a time before the notice (the clock set back by a
+// load) shows nothing, as does a notice from the far past.
+bool noticeShowing(int32_t givenAtMs, int32_t nowMs);
+
 // The five lines, CR LF between them: "<fps> FPS", "<w>x<h> RES", "(<x>, <y>) CUR", "<min corner> MIN"
 // and "<max corner> MAX" of the view box, numbers in decimal without padding; then, while the player
 // has paused the game, a sixth: "Paused".

@@ -189,7 +189,9 @@ static MenuOutcome applyMenuKey(MenuState& menu, const InputEvent& in) {
     case SDLK_SPACE:
         return chosen(menu.current);
     case SDLK_ESCAPE: // not under Shift, Ctrl, Alt or the like; a lock key on does not stop it
-        if (noModifierHeld(in.modifiers)) menu.current = n;
+        if (!noModifierHeld(in.modifiers)) break;
+        menu.current = n;
+        if (menu.list->escapeChooses) return chosen(n);
         break;
     case SDLK_UP:
         menu.current = menuItemAbove(menu.current, n);

@@ -16,6 +16,7 @@
 struct MenuList {
     std::vector<std::string> entries; // 0 the title, 1..n the items (n >= 1); byte values are glyph codes
     std::string note = "";            // a trouble to tell, wrapped under the title; "" for none
+    int32_t escapeChooses = 0;        // truth value: Escape chooses the last item at once (a question's "no")
 };
 
 // Where one menu stands in a window of width x height; recomputed on every resize.
@@ -94,6 +95,7 @@ void relayOutMenu(MenuState& menu, int32_t width, int32_t height);
 // modifier moves to the last item, Up and Down move the choice, a motion redoes the hover test, buttons 1
 // to 3 choose the hovered item (if any). Other inputs change nothing. A press of a key in heldKeys does
 // nothing, its release takes it off the list: a key held as the menu opens chooses nothing by itself.
+// In a list with escapeChooses set, that Escape also chooses the last item at once.
 MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in);
 
 // Keeps in heldKeys only the keys still down in `down` (after a focus change, whose releases went to

@@ -11,6 +11,7 @@
 #include "tests/app/game_fixture.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/world/known_world_fixture.h"
+#include "ui/heads_up.h"
 #include "units/unit_meshes.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
@@ -193,4 +194,30 @@ TEST_F(Frame, FlatGroundIsLitByTheAmbientAndTheKeyLightOnly) {
     EXPECT_NEAR(ratios[ratios.size() / 2], 0.1f + 0.5f / 1.1456439f, 0.02f);
 
     releaseKnownWorld();
+}
+
+// "Game saved" is drawn as a sixth heads-up line, over its band, and is gone two seconds of view time
+// later: the line's rows then show what they showed before the notice.
+TEST_F(Frame, ANoticeShowsUnderTheHeadsUpTextForTwoSeconds) {
+    initCamera(camera);
+    setCameraStartPose(camera);
+    const int32_t width = settings.screenWidth, height = settings.screenHeight;
+    // The sixth line's rows (counted from the bottom, as GL reads them) over its first 100 pixels.
+    const auto sixthLine = [&]() {
+        std::vector<uint8_t> pixels = readPixels(width, height), line;
+        for (int32_t y = height - 60; y < height - 50; y++)
+            line.insert(line.end(), pixels.begin() + 4 * y * width, pixels.begin() + 4 * (y * width + 100));
+        return line;
+    };
+    drawFrame(game);
+    const std::vector<uint8_t> without = sixthLine();
+    game.files.notice = "Game saved";
+    game.files.noticeAtMs = game.clock.viewMs;
+    drawFrame(game);
+    const std::vector<uint8_t> with = sixthLine();
+    EXPECT_FALSE(with == without) << "no notice drawn";
+    EXPECT_NE(std::count(with.begin(), with.end(), 255), 0) << "no white glyph in the line";
+    game.clock.viewMs += noticeShownMs;
+    drawFrame(game);
+    EXPECT_TRUE(sixthLine() == without) << "the notice outlived its two seconds";
 }

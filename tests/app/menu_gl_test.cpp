@@ -20,6 +20,7 @@
 #include "audio/game_audio.h"
 #include "tests/app/game_fixture.h"
 #include "tests/support/gl_fixture.h"
+#include "tests/saves/save_fixture.h"
 #include "tests/support/private_folders.h"
 
 namespace {
@@ -447,4 +448,47 @@ TEST_F(MenuTest, ALongTroubleIsReadableInFullUnderTheTitle) {
         joined += (joined.empty() || joined.back() == '/' ? "" : " ") + line;
     }
     EXPECT_EQ(joined, game.files.menuMessage);
+}
+
+// F9's question names the quick save's date and game time; Escape answers "keep playing" at once, Return
+// "load". Without a quick save there is nothing to ask: the load goes ahead to say why it cannot.
+TEST_F(MenuTest, TheQuickLoadQuestionNamesTheSaveAndEscapeKeepsTheGame) {
+    const std::string folder = freshTemporaryFolder("quick_load_question");
+    ASSERT_FALSE(folder.empty());
+    game.files.savesFolder = folder;
+    EXPECT_TRUE(confirmQuickLoad(game)) << "no quick save: nothing to ask";
+
+    SaveRecord quick = smallSavedGame(3);
+    quick.state.savedAtSeconds = 1800000000;
+    quick.state.gameTimeMs = 83000;
+    std::string message;
+    ASSERT_TRUE(writeSaveFile(folder, quicksaveName, quick.state, quick.knownCells.data(),
+                              quick.visitCells.data(), message))
+        << message;
+    const std::vector<SaveListing> saves = listSaves(folder);
+    ASSERT_EQ(saves.size(), 1u);
+    const MenuList question = quickLoadQuestion(saves[0]);
+    EXPECT_EQ(question.note, "Load the quick save of " + saveDateText(1800000000) + ", game time 1:23?");
+    EXPECT_EQ(question.entries.size(), 3u);
+
+    pushKeys({SDLK_ESCAPE});
+    EXPECT_FALSE(confirmQuickLoad(game));
+    pushKeys({SDLK_RETURN});
+    EXPECT_TRUE(confirmQuickLoad(game));
+    pushKeys({SDLK_DOWN, SDLK_RETURN});
+    EXPECT_FALSE(confirmQuickLoad(game)) << "Keep Playing chosen with the keys";
+    EXPECT_EQ(run.quitRequested, 0);
+    EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+}
+
+// The Load list names each autosave generation.
+TEST(LoadMenuList, NamesEveryAutosaveGeneration) {
+    std::vector<SaveListing> saves;
+    for (const char* name : autosaveGenerationNames)
+        saves.push_back(SaveListing{name, "", {0, 0}, "unreadable"});
+    saves.push_back(SaveListing{quicksaveName, "", {0, 0}, "unreadable"});
+    EXPECT_EQ(loadMenuList(saves, "").entries,
+              (std::vector<std::string>{"Load", "Autosave (cannot be read)",
+                                        "Older autosave (cannot be read)", "Oldest autosave (cannot be read)",
+                                        "Quick save (cannot be read)", "Back"}));
 }

@@ -11,6 +11,7 @@
 #include "saves/save_slots.h"
 #include "saves/settings_file.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/heads_up_reader.h"
 #include "tests/e2e/start_world.h"
 #include "tests/saves/save_fixture.h"
 #include "tests/support/file_text.h"
@@ -78,6 +79,13 @@ class SavedGameSession : public GameSession {
     }
 
     void key(const std::string& keys) { xdotool(server, "key --delay 120 " + keys); }
+
+    // F9, its question awaited and answered with Return.
+    void quickLoad() {
+        xdotool(server, "key F9");
+        ASSERT_GT(await(inMenu("Quick_Load"), "the quick load's question").frame, 0);
+        xdotool(server, "key Return");
+    }
 };
 
 // What a quick load brings back: everything a save holds but its date and game time.
@@ -108,7 +116,7 @@ TEST_F(SavedGameSession, QuickLoadBringsBackWhatTheQuickSaveHeld) {
     mouseTo(topFacePixel((int)unitOne.x, (int)unitOne.y, (int)unitOne.z)); // unit 1 is still selected
     xdotool(server, "click 3");
     awaitUnitOneLeft(first);
-    xdotool(server, "key F9");
+    quickLoad();
     await([&](const FrameReport& r) { return unitCell(r, 1) == cellText(first); }, "the quick load");
     mouseTo({400, 20});
     ASSERT_EQ(closeAndWait(), 0);
@@ -140,7 +148,7 @@ TEST_F(SavedGameSession, APatrolSavedOnItsWayGoesOnAfterTheLoad) {
 
     await([&](const FrameReport& r) { return r.number("time") > quick.state.gameTimeMs + 400; },
           "0.4 s more");
-    xdotool(server, "key F9");
+    quickLoad();
     const FrameReport loaded = await(
         [&](const FrameReport& r) { return r.number("time") < quick.state.gameTimeMs + 200; }, "the load");
     ASSERT_GT(loaded.frame, 0) << "the quick load did not happen";
@@ -178,7 +186,7 @@ TEST_F(SavedGameSession, ALoweredViewBoxSavesLoadsAndContinues) {
     xdotool(server, "keydown Prior");
     await([&](const FrameReport& r) { return viewY(r) >= 5; }, "the view raised again");
     xdotool(server, "keyup Prior");
-    xdotool(server, "key F9");
+    quickLoad();
     await([&](const FrameReport& r) { return viewY(r) == 1; }, "the quick load of the lowered view");
     mouseTo({400, 20});
     ASSERT_EQ(closeAndWait(), 0);
@@ -230,6 +238,96 @@ TEST_F(SavedGameSession, LoadAfterARestartGoesOnFromTheChosenSave) {
     SavedGame resumed;
     ASSERT_TRUE(awaitSave(autosaveName, quick.state.gameTimeMs, resumed, 1000));
     expectSameGame(resumed, quick);
+}
+
+// F5, a walk, F9: the game asks, naming the quick save's game time, and stands still while it asks;
+// Escape keeps the game as it was, the unit where it walked to.
+TEST_F(SavedGameSession, QuickLoadAsksFirstAndEscapeKeepsTheGame) {
+    const Vector3 first = walkTarget();
+    ASSERT_GE(first.x, 0) << "no open ground in sight near unit 1";
+    launch();
+    xdotool(server, "key F5");
+    SavedGame quick;
+    ASSERT_TRUE(awaitSave(quicksaveName, -1, quick)) << "no quick save";
+    sendUnitOne(first);
+    ASSERT_GT(
+        await([&](const FrameReport& r) { return unitCell(r, 1) == cellText(first) && noUnitMoving(r); },
+              "unit 1 at " + cellText(first))
+            .frame,
+        0);
+    const FrameReport before = drawn();
+    xdotool(server, "key F9");
+    const FrameReport asked = await(inMenu("Quick_Load"), "the quick load's question");
+    ASSERT_GT(asked.frame, 0) << "F9 did not ask";
+    EXPECT_NE(asked.text("note").find("game_time_" + gameTimeText(quick.state.gameTimeMs) + "?"),
+              std::string::npos)
+        << asked.line;
+    xdotool(server, "key Escape");
+    const FrameReport kept = await(inGame, "the game again");
+    ASSERT_GT(kept.frame, 0);
+    EXPECT_EQ(unitCell(kept, 1), cellText(first)) << "the quick save was loaded";
+    EXPECT_GE(kept.number("time"), before.number("time")) << "the game time went back";
+    EXPECT_EQ(unitCell(drawn(), 1), cellText(first));
+    mouseTo({400, 20});
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// F5 says "Game saved" under the heads-up text, and a quick load "Game loaded"; each is gone once two
+// seconds of game time have passed.
+TEST_F(SavedGameSession, QuickSaveAndLoadSaySoOnScreenForTwoSeconds) {
+    launch();
+    const auto noticeShown = [&](const std::string& notice) {
+        return waitUntil([&] { return headsUpLine(grabWindow(server, window), 5) == notice; }, gameWaitMs);
+    };
+    xdotool(server, "key F5");
+    SavedGame quick;
+    ASSERT_TRUE(awaitSave(quicksaveName, -1, quick)) << "no quick save";
+    EXPECT_TRUE(noticeShown("Game saved"));
+    const double seen = drawn().number("time");
+    await([&](const FrameReport& r) { return r.number("time") > seen + 2500; }, "2.5 s more");
+    EXPECT_EQ(headsUpLine(drawnPicture(), 5), "") << "the notice outlived its two seconds";
+    quickLoad();
+    EXPECT_TRUE(noticeShown("Game loaded"));
+    mouseTo({400, 20});
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// Three games quit one after another leave three autosaves, the oldest the first game's; the Load menu
+// lists them all, newest first, and its third entry goes on from the first game.
+TEST_F(SavedGameSession, ThreeQuitsLeaveThreeAutosavesThatTheLoadMenuLists) {
+    const int32_t playedMs[] = {6000, 3000, 500}; // each game's time before its quit, longest first
+    for (int32_t played : playedMs) {
+        launch();
+        ASSERT_GT(await([&](const FrameReport& r) { return r.number("time") > played; }, "game time").frame,
+                  0);
+        mouseTo({400, 20});
+        ASSERT_EQ(closeAndWait(), 0);
+    }
+    SavedGame saves[3];
+    std::string message;
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(readSaveFile(savesFolder(), autosaveGenerationNames[i], nullptr, saves[i], message))
+            << message;
+    EXPECT_LT(saves[0].state.gameTimeMs, playedMs[1]) << "the autosave is not the last game's";
+    EXPECT_GT(saves[1].state.gameTimeMs, playedMs[1]);
+    EXPECT_LT(saves[1].state.gameTimeMs, playedMs[0]);
+    EXPECT_GT(saves[2].state.gameTimeMs, playedMs[0]) << "the oldest autosave is not the first game's";
+
+    launchToMenu();
+    key("Down Return"); // "Load"
+    ASSERT_GT(await(inMenu("Load"), "the Load menu").frame, 0);
+    key("Down Down Down");
+    EXPECT_GT(
+        await([](const FrameReport& r) { return r.text("screen") == "menu" && r.number("current") == 4; },
+              "Back after the three autosaves")
+            .frame,
+        0);
+    key("Up Return"); // the oldest
+    const FrameReport resumed = await(inGame, "the game from the oldest autosave");
+    ASSERT_GT(resumed.frame, 0);
+    EXPECT_GE(resumed.number("time"), saves[2].state.gameTimeMs);
+    mouseTo({400, 20});
+    EXPECT_EQ(closeAndWait(), 0);
 }
 
 // Every graphics setting switched and Pan left bound to A in the menus, then a restart: the game starts

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -217,6 +218,61 @@ TEST_F(SaveFolder, ReadOnlyFolderKeepsThePreviousSave) {
     // A folder that cannot be made at all.
     EXPECT_FALSE(save(folder + "/deeper/saves", autosaveName, second, message));
     EXPECT_NE(message.find("cannot create"), std::string::npos) << message;
+}
+
+// The known cells of each autosave generation, newest first; an empty vector for a missing one.
+std::vector<std::vector<uint8_t>> autosaveCodes(const std::string& folder) {
+    std::vector<std::vector<uint8_t>> codes;
+    for (const char* name : autosaveGenerationNames) {
+        SavedGame back;
+        std::string message;
+        codes.push_back(readSaveFile(folder, name, nullptr, back, message) ? savedKnownCodes(back)
+                                                                           : std::vector<uint8_t>{});
+    }
+    return codes;
+}
+
+// Four autosaves leave the last three, newest first, and the Load list shows them all; the quick save
+// keeps no generations.
+TEST_F(SaveFolder, TheAutosaveKeepsItsLastThreeGenerations) {
+    const SaveRecord games[] = {smallSavedGame(1), smallSavedGame(2), smallSavedGame(3), smallSavedGame(4)};
+    std::string message;
+    ASSERT_TRUE(save(root, autosaveName, games[0], message)) << message;
+    EXPECT_TRUE(autosaveCodes(root) == (std::vector<std::vector<uint8_t>>{games[0].knownCells, {}, {}}));
+    for (int i = 1; i < 4; i++) ASSERT_TRUE(save(root, autosaveName, games[i], message)) << message;
+    EXPECT_TRUE(autosaveCodes(root) == (std::vector<std::vector<uint8_t>>{
+                                           games[3].knownCells, games[2].knownCells, games[1].knownCells}));
+    ASSERT_TRUE(save(root, quicksaveName, games[0], message)) << message;
+    ASSERT_TRUE(save(root, quicksaveName, games[1], message)) << message;
+    EXPECT_FALSE(exists(savePath(root, "quicksave.1")));
+
+    std::vector<std::string> names;
+    for (const SaveListing& entry : listSaves(root)) {
+        names.push_back(entry.name);
+        EXPECT_EQ(entry.message, "") << entry.name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"autosave", "autosave.1", "autosave.2", "quicksave"}));
+}
+
+// A disk with room for the three generations but not for a fourth file: the write fails before any
+// generation moves, so all three are still there as they were.
+TEST_F(SaveFolder, AFailedAutosaveKeepsEveryGeneration) {
+    const SaveRecord games[] = {smallSavedGame(1), smallSavedGame(2), smallSavedGame(3), smallSavedGame(4)};
+    std::string message;
+    ASSERT_TRUE(save(root, autosaveName, games[0], message)) << message;
+    const size_t pages = (fileBytes(savePath(root, autosaveName)).size() + 4095) / 4096;
+    ASSERT_GT(pages, 2u) << "the slack below must be less than one save";
+    std::string why, size = "size=" + std::to_string((3 * pages + 2) * 4096);
+    if (!mountTmpfs("three", size.c_str(), why)) GTEST_SKIP() << why;
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(save(mounted, autosaveName, games[i], message)) << message;
+    const std::vector<std::vector<uint8_t>> before = autosaveCodes(mounted);
+    ASSERT_TRUE(before == (std::vector<std::vector<uint8_t>>{games[2].knownCells, games[1].knownCells,
+                                                             games[0].knownCells}));
+    EXPECT_FALSE(save(mounted, autosaveName, games[3], message));
+    EXPECT_NE(message.find(std::strerror(ENOSPC)), std::string::npos) << message;
+    EXPECT_TRUE(autosaveCodes(mounted) == before);
+    EXPECT_EQ(temporaryFiles(mounted), 0);
 }
 
 TEST(SaveFolders, FollowTheEnvironmentAndRefuseWithoutHome) {

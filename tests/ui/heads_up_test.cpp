@@ -44,3 +44,22 @@ TEST(HeadsUpText, APausedGameShowsASixthLine) {
     EXPECT_EQ(headsUpText(30, 800, 600, 1, 2, box.min, box.max, true), running + "\r\nPaused");
     EXPECT_EQ(running.find("Paused"), std::string::npos);
 }
+
+// A notice shows for two seconds of view time from when it was given, also across the clock's wrap, and
+// never for a time before it (a load set the clock back) or long after it.
+TEST(HeadsUpNotice, ShowsForTwoSecondsFromItsGiving) {
+    struct Case {
+        int32_t givenAtMs, nowMs;
+        bool showing;
+    } cases[] = {
+        {1000, 1000, true},
+        {1000, 2999, true},
+        {1000, 3000, false},
+        {1000, 999, false},                        // the clock went back past it
+        {1000, 1000 + 2000000000, false},          // half the clock's range on
+        {INT32_MAX - 500, INT32_MIN + 1000, true}, // across the wrap
+        {INT32_MAX - 500, INT32_MIN + 1500, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(noticeShowing(c.givenAtMs, c.nowMs), c.showing) << c.givenAtMs << " -> " << c.nowMs;
+}

@@ -197,6 +197,28 @@ TEST(MenuInput, KeysAndButtonsChooseWhatTheMenuShows) {
     }
 }
 
+// A question (escapeChooses) takes Escape as its answer "no" at once, the last item; Return still
+// answers the framed item, and Escape under a modifier stays the window's or the desktop's.
+TEST(MenuInput, EscapeAnswersAQuestionAtOnce) {
+    MenuList question{{"Quick Load", "Load", "Keep Playing"}};
+    question.escapeChooses = -1;
+    struct Case {
+        const char* what;
+        InputEvent in;
+        int32_t chosen;
+    } cases[] = {
+        {"Escape", key(SDLK_ESCAPE), 2},
+        {"Escape under Num Lock", key(SDLK_ESCAPE, KMOD_NUM), 2},
+        {"Escape under Ctrl", key(SDLK_ESCAPE, KMOD_LCTRL), 0},
+        {"Return", key(SDLK_RETURN), 1},
+    };
+    for (const Case& c : cases) {
+        MenuState menu = openMenu(question, 1, 800, 600, 0, 0);
+        const MenuOutcome outcome = menuApplyInput(menu, c.in);
+        EXPECT_EQ(outcome.action == MenuAction::Choose ? outcome.item : 0, c.chosen) << c.what;
+    }
+}
+
 // The same from a showing opened with Return and Down held: their presses do nothing until each has
 // been let go; other keys answer meanwhile.
 TEST(MenuInput, KeysHeldAsTheMenuOpensDoNothingUntilLetGo) {
