@@ -125,7 +125,7 @@ bool releaseOverHud(Game& game, const InputEvent& in) {
         return true;
     }
     // A drag the world started ends wherever it is let go.
-    if (game.view.dragStart.x != -1 || game.view.panDragActive) return false;
+    if (game.view.dragStart.x != -1 || game.orders.screenDrag || game.view.panDragActive) return false;
     return hudTargetUnder(game, (int32_t)in.x, (int32_t)in.y).part != HudPart::None;
 }
 

@@ -30,6 +30,7 @@ void initOrders(OrderState& orders) {
     orders.markers.clear();
     orders.markersSetMs = 0;
     orders.pressX = orders.pressY = 0;
+    orders.screenDrag = 0;
 }
 
 // hoveredUnit names the never-used slot 0 until the first frame has picked, and any index beyond the
@@ -53,23 +54,33 @@ static void clickSelect(Game& game) {
     game.view.dragStart = game.view.hoveredCell;
     game.orders.pressX = game.input.mouseX;
     game.orders.pressY = game.input.mouseY;
+    game.orders.screenDrag = -1;
 }
 
 static uint32_t pixelsApart(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
 
-bool boxDragSelects(const Game& game, int32_t i) {
-    const View& view = game.view;
-    if (view.dragStart.x <= -1 || i < 1 || i > game.sim.roster.last) return false;
-    const Unit& unit = game.sim.roster.slots[i];
-    const Vector3 p = cellVector(unit.position) - view.viewBox.min;
-    const Vector3 cursor = floorOf(view.hoveredCell);
-    if (withinCorners(p, view.dragStart, cursor) || withinCorners(p - Vector3(0, 1, 0), view.dragStart, cursor))
-        return true;
+// Whether the pointer has left the left press by more than the slop on either axis.
+static bool pointerLeftPress(const Game& game) {
     const InputState& input = game.input;
     const OrderState& orders = game.orders;
-    if (pixelsApart(input.mouseX, orders.pressX) <= dragSlopPixels &&
-        pixelsApart(input.mouseY, orders.pressY) <= dragSlopPixels)
-        return false;
+    return pixelsApart(input.mouseX, orders.pressX) > dragSlopPixels ||
+           pixelsApart(input.mouseY, orders.pressY) > dragSlopPixels;
+}
+
+bool boxDragSelects(const Game& game, int32_t i) {
+    const View& view = game.view;
+    if (i < 1 || i > game.sim.roster.last) return false;
+    const Unit& unit = game.sim.roster.slots[i];
+    if (view.dragStart.x > -1) {
+        const Vector3 p = cellVector(unit.position) - view.viewBox.min;
+        const Vector3 cursor = floorOf(view.hoveredCell);
+        if (withinCorners(p, view.dragStart, cursor) ||
+            withinCorners(p - Vector3(0, 1, 0), view.dragStart, cursor))
+            return true;
+    }
+    const InputState& input = game.input;
+    const OrderState& orders = game.orders;
+    if (!orders.screenDrag || !pointerLeftPress(game)) return false;
     if (!unitInView(unit, view.viewBox.min, view.viewBox.max)) return false;
     const ScreenRect rect =
         rectBetween((float)orders.pressX, (float)orders.pressY, (float)input.mouseX, (float)input.mouseY);
@@ -91,6 +102,8 @@ static void boxSelect(Game& game) {
         setSelected(game.view.selection, i, -1);
     }
     if (newlySelected) audioUnitSelected();
+    game.orders.screenDrag = 0;
+    if (dragStart.x <= -1) return; // a screen drag that began off the blocks leaves the cursor as it is
     hoveredCell.y = std::floor(hoveredCell.y);
     if (dragStart.x > hoveredCell.x) std::swap(dragStart.x, hoveredCell.x);
     if (dragStart.y > hoveredCell.y) std::swap(dragStart.y, hoveredCell.y);
@@ -253,6 +266,40 @@ void drawOrderMarkers(const Game& game) {
     if (culling) glEnable(GL_CULL_FACE);
 }
 
+void drawDragRectangle(const Game& game, int32_t width, int32_t height) {
+    const OrderState& orders = game.orders;
+    if (!orders.screenDrag || !pointerLeftPress(game)) return;
+    const ScreenRect r = rectBetween((float)orders.pressX, (float)orders.pressY, (float)game.input.mouseX,
+                                     (float)game.input.mouseY);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1); // window pixels, y down, as the mouse reports them
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), blend = glIsEnabled(GL_BLEND); // restored below
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    // Pixel centres, so that the outline lands on the rows and columns the rectangle's bounds name.
+    const float left = r.left + 0.5f, top = r.top + 0.5f, right = r.right + 0.5f, bottom = r.bottom + 0.5f;
+    glColor4ub(255, 255, 255, 40);
+    glRectf(left, top, right, bottom);
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(left, top);
+    glVertex2f(right, top);
+    glVertex2f(right, bottom);
+    glVertex2f(left, bottom);
+    glEnd();
+    if (!blend) glDisable(GL_BLEND);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Handlers
 // ---------------------------------------------------------------------------------------------------
@@ -290,11 +337,12 @@ void onMouseButtonDown(Game& game, int button) {
 void onMouseButtonUp(Game& game, int button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
-        if (game.view.dragStart.x > -1) boxSelect(game);
+        if (game.view.dragStart.x > -1 || game.orders.screenDrag) boxSelect(game);
         break;
     case SDL_BUTTON_MIDDLE:
         game.view.panDragActive = 0;
         game.view.dragStart = noCell;
+        game.orders.screenDrag = 0;
         break;
     default:
         break;

@@ -34,6 +34,7 @@ class MouseOrders : public GameTest {
         hoveredCell = noCell;
         hoveredUnit = -1;
         dragStart = noCell;
+        game.orders.screenDrag = 0;
         panDragActive = 0;
         frameClock = FrameClock{};
     }
@@ -140,10 +141,13 @@ TEST_F(MouseOrders, BoxSelectsTheSameUnitsWhicheverWayItIsDragged) {
         hoveredCell = c.to;
         onMouseButtonUp(game, SDL_BUTTON_LEFT);
         EXPECT_EQ(selection(), c.after) << c.name;
+        EXPECT_EQ(game.orders.screenDrag, 0) << c.name << ": the release ended the drag";
+        EXPECT_TRUE(dragStart == noCell) << c.name;
     }
 }
 
-// A press over no cell starts no drag, so its release selects nothing.
+// A press over no cell starts no box of cells, only a screen drag: released where it was pressed, over a
+// block whose box from the origin would hold units 1 and 2, it selects nothing.
 TEST_F(MouseOrders, PressOverNoCellStartsNoBox) {
     hoveredCell = noCell;
     onMouseButtonDown(game, SDL_BUTTON_LEFT);
@@ -491,6 +495,10 @@ TEST_F(MouseOrders, ADragSelectsWhatItCoversOnTheScreen) {
         {"a click's few pixels", 280, 170, 283, 173, {10, 6, 10}, {12, 6, 10}, {0, 0, 0}},
         {"the cells under unit 1, clicked", 10, 10, 10, 10, {24, 6, 40}, {24, 6, 40}, {-1, 0, 0}},
         {"far from both", 0, 0, 60, 60, {0, 0, 0}, {1, 0, 1}, {0, 0, 0}},
+        // Pressed on the sky or the unexplored black: no block under either end.
+        {"from the sky across both", 280, 170, 544, 266, noCell, noCell, {-1, -1, 0}},
+        {"from the sky onto a block", 280, 170, 544, 266, noCell, {12, 6, 10}, {-1, -1, 0}},
+        {"a click on the sky", 280, 170, 282, 171, noCell, noCell, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         select({0, 0, 0});
@@ -503,5 +511,7 @@ TEST_F(MouseOrders, ADragSelectsWhatItCoversOnTheScreen) {
         for (int i = 1; i <= 3; ++i) EXPECT_EQ(boxDragSelects(game, i), c.after[i - 1] != 0) << c.name << " " << i;
         onMouseButtonUp(game, SDL_BUTTON_LEFT);
         EXPECT_EQ(selection(), c.after) << c.name;
+        EXPECT_EQ(game.orders.screenDrag, 0) << c.name << ": the release ended the drag";
+        if (c.from.x <= -1) EXPECT_TRUE(hoveredCell == c.to) << c.name << ": the cursor is left as it was";
     }
 }
