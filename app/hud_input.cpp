@@ -42,13 +42,6 @@ bool minimapColumnAt(const Game& game, int32_t x, int32_t y, int32_t& column, in
     return true;
 }
 
-// Puts the view box's middle over world column (x, z), keeping its layer.
-void centreViewOn(Game& game, float x, float z) {
-    game.view.viewOrigin.x = x - viewBoxSpanX / 2;
-    game.view.viewOrigin.z = z - viewBoxSpanZ / 2;
-    keepViewBoxInWorld(game);
-}
-
 bool orderArmed(const Game& game) { return game.orders.moveArmed || game.orders.patrolArmed; }
 
 // The order armed by a button, to world cell target; disarms it.

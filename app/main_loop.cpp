@@ -65,6 +65,15 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
         // A load starts the clock at the saved time; the time a refused one took is no game time.
         if (!loadGameNamed(game, quicksaveName)) clockResume(game.clock);
         break;
+    case SelectAll:
+        selectAllUnits(game);
+        break;
+    case CentreSelection:
+        centreOnSelection(game);
+        break;
+    case keyActionCount: // the digits, unless the player bound one to an action
+        applyControlGroupKey(game, in.key, in.modifiers);
+        break;
     case PanUp: // during a drag: the cursor layer one up
         if (view.dragStart.x != -1) view.hoveredCell.y = std::floor(view.hoveredCell.y) + 1;
         break;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/bound_keys.h"
 #include "app/game_state.h"
 #include "audio/game_audio.h"
 #include "sim/movement.h"
@@ -24,6 +25,8 @@
 
 static const Vector3 noCell(-1, -1, -1);
 
+static std::vector<int32_t> selectedUnits(const UnitRoster& roster, const Selection& selection);
+
 void initOrders(OrderState& orders) {
     orders.moveArmed = 0;
     orders.patrolArmed = 0;
@@ -31,6 +34,9 @@ void initOrders(OrderState& orders) {
     orders.markersSetMs = 0;
     orders.pressX = orders.pressY = 0;
     orders.screenDrag = 0;
+    for (std::vector<int32_t>& g : orders.groups) g.clear();
+    orders.lastGroup = 0;
+    orders.lastGroupMs = 0;
 }
 
 // hoveredUnit names the never-used slot 0 until the first frame has picked, and any index beyond the
@@ -109,6 +115,65 @@ static void boxSelect(Game& game) {
     if (dragStart.y > hoveredCell.y) std::swap(dragStart.y, hoveredCell.y);
     if (dragStart.z > hoveredCell.z) std::swap(dragStart.z, hoveredCell.z);
     dragStart = noCell;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Selection keys
+// ---------------------------------------------------------------------------------------------------
+
+void centreViewOn(Game& game, float x, float z) {
+    game.view.viewOrigin.x = x - viewBoxSpanX / 2;
+    game.view.viewOrigin.z = z - viewBoxSpanZ / 2;
+    keepViewBoxInWorld(game);
+}
+
+static bool playersUnit(const UnitRoster& roster, int32_t id) {
+    return id >= 1 && id <= roster.last && roster.slots[id].side == playerSide;
+}
+
+void selectAllUnits(Game& game) {
+    clearSelection(game.view.selection);
+    bool any = false;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i)
+        if (playersUnit(game.sim.roster, i)) setSelected(game.view.selection, i, -1), any = true;
+    if (any) audioUnitSelected();
+}
+
+void centreOnSelection(Game& game) {
+    double x = 0, z = 0;
+    int32_t n = 0;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) {
+        if (!isSelected(game.view.selection, i)) continue;
+        x += game.sim.roster.slots[i].position.x;
+        z += game.sim.roster.slots[i].position.z;
+        ++n;
+    }
+    if (n) centreViewOn(game, (float)std::floor(x / n), (float)std::floor(z / n));
+}
+
+bool applyControlGroupKey(Game& game, int32_t key, int32_t sdlModifiers) {
+    if (key < SDLK_1 || key > SDLK_9) return false;
+    const int32_t held = bindingModifiers(sdlModifiers);
+    if (held != NoModifier && held != CtrlModifier) return false;
+    const int32_t group = key - SDLK_0;
+    OrderState& orders = game.orders;
+    if (held == CtrlModifier) {
+        orders.groups[group] = selectedUnits(game.sim.roster, game.view.selection);
+        orders.lastGroup = 0;
+        return true;
+    }
+    clearSelection(game.view.selection);
+    for (int32_t id : orders.groups[group])
+        if (playersUnit(game.sim.roster, id)) setSelected(game.view.selection, id, -1);
+    const int32_t now = game.clock.viewMs;
+    if (orders.lastGroup == group && gameMsBetween(orders.lastGroupMs, now) <= doublePressMs) {
+        centreOnSelection(game);
+        orders.lastGroup = 0; // a third press starts a new pair
+    } else {
+        orders.lastGroup = group;
+        orders.lastGroupMs = now;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -27,6 +27,9 @@ struct OrderMarker {
     int32_t substituted;  // truth value: the order's target could not be reached, this is the nearest cell
 };
 
+constexpr int32_t controlGroupCount = 10; // groups 1..9 on the digit keys; 0 unused
+constexpr int32_t doublePressMs = 400;     // view time between two presses of a group's digit that centre
+
 struct OrderState {
     int32_t moveArmed;                // -1 while the next left click on the ground gives a move order
     int32_t patrolArmed;              // -1 while it gives a patrol order instead
@@ -34,6 +37,9 @@ struct OrderState {
     int32_t markersSetMs;             // game time of that order
     uint32_t pressX, pressY;          // the pointer at the left press that began the current drag
     int32_t screenDrag;               // -1 while that press (not an armed order's) is held, wherever it began
+    std::vector<int32_t> groups[controlGroupCount]; // unit ids of each control group, in id order
+    int32_t lastGroup;                // the group recalled last; 0 for none
+    int32_t lastGroupMs;              // view time of that recall
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -101,6 +107,22 @@ Cell orderTargetAbove(const Game& game, const Vector3& cell);
 // has left the press by more than dragSlopPixels; nothing otherwise. Sets its own 2-D projection for a
 // width x height window and leaves the matrices as it found them.
 void drawDragRectangle(const Game& game, int32_t width, int32_t height);
+
+// Puts the view box's middle over world column (x, z), keeping its layer, inside the world.
+void centreViewOn(Game& game, float x, float z);
+
+// Selects every unit of the player's side, and only those.
+void selectAllUnits(Game& game);
+
+// Centres the view box on the middle of the selected units (the mean of their columns); nothing with
+// none selected.
+void centreOnSelection(Game& game);
+
+// The digit keys 1..9 (SDL symbols, exact modifiers, lock keys aside): with Ctrl the selection becomes
+// that control group (an empty selection empties it); alone the group becomes the selection (those of
+// its units still on the roster and the player's), and a second press of the same digit within
+// doublePressMs of view time centres the view on it. Returns whether the key was one of these.
+bool applyControlGroupKey(Game& game, int32_t key, int32_t sdlModifiers);
 
 // The last order's markers in the 3-D pass, one flat square per destination (green for the target,
 // amber for a substitute) fading out over orderMarkerMs; nothing after that. Expects the camera loaded.

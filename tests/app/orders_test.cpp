@@ -173,6 +173,73 @@ TEST_F(MouseOrders, MiddlePressDuringABoxDragTakesItOver) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Selection keys
+// ---------------------------------------------------------------------------------------------------
+
+// Unit 3 is another side's: Ctrl + A and the groups never pick it. A group keeps its units while the
+// selection changes; a second press of its digit soon centres the view on it, a slow one does not.
+TEST_F(MouseOrders, SelectAllAndControlGroupsPickThePlayersUnits) {
+    makeFlatWorld(game.sim.world, 200, 200, 10, ground - 1); // room to centre inside
+    initOrders(game.orders);
+    unit(3).side = 1;
+    unit(1).position = Cell(130, ground, 140);
+    unit(2).position = Cell(50, ground, 60);
+    select({0, 0, -1});
+    selectAllUnits(game);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{-1, -1, 0}));
+
+    select({-1, 0, 0});
+    EXPECT_TRUE(applyControlGroupKey(game, SDLK_1, KMOD_LCTRL));
+    select({0, -1, -1});
+    EXPECT_TRUE(applyControlGroupKey(game, SDLK_2, KMOD_RCTRL | KMOD_NUM)); // the lock keys count for nothing
+    select({0, 0, 0});
+    frameClock.viewMs = 5000;
+    EXPECT_TRUE(applyControlGroupKey(game, SDLK_1, 0));
+    EXPECT_EQ(selection(), (std::vector<int32_t>{-1, 0, 0}));
+    EXPECT_TRUE(viewOrigin == Vector3(1, 1, 1)) << "one press only selects";
+    frameClock.viewMs += doublePressMs;
+    applyControlGroupKey(game, SDLK_1, 0);
+    EXPECT_EQ(viewOrigin.x, 130 - viewBoxSpanX / 2);
+    EXPECT_EQ(viewOrigin.z, 140 - viewBoxSpanZ / 2);
+    applyControlGroupKey(game, SDLK_2, 0);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{0, -1, 0})) << "another side's unit stays out of a group";
+    frameClock.viewMs += doublePressMs + 1;
+    viewOrigin = Vector3(1, 1, 1);
+    applyControlGroupKey(game, SDLK_2, 0);
+    EXPECT_TRUE(viewOrigin == Vector3(1, 1, 1)) << "too slow for a double press";
+
+    struct Case {
+        const char* name;
+        int32_t key, modifiers;
+    } others[] = {{"Shift + 1", SDLK_1, KMOD_LSHIFT}, {"Alt + 1", SDLK_1, KMOD_LALT}, {"0", SDLK_0, 0},
+                  {"a letter", SDLK_q, 0}};
+    for (const Case& c : others) {
+        select({0, -1, 0});
+        EXPECT_FALSE(applyControlGroupKey(game, c.key, c.modifiers)) << c.name;
+        EXPECT_EQ(selection(), (std::vector<int32_t>{0, -1, 0})) << c.name;
+    }
+    select({0, 0, 0});
+    applyControlGroupKey(game, SDLK_1, KMOD_LCTRL); // an empty selection empties the group
+    select({0, -1, 0});
+    applyControlGroupKey(game, SDLK_1, 0);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{0, 0, 0}));
+}
+
+// Space centres on the middle of the selected units' columns; with none selected the view stays.
+TEST_F(MouseOrders, CentringOnTheSelectionTakesTheMiddleOfItsUnits) {
+    makeFlatWorld(game.sim.world, 200, 200, 10, ground - 1);
+    unit(1).position = Cell(100, ground, 80);
+    unit(2).position = Cell(140, ground, 121);
+    select({0, 0, 0});
+    centreOnSelection(game);
+    EXPECT_TRUE(viewOrigin == Vector3(1, 1, 1));
+    select({-1, -1, 0});
+    centreOnSelection(game);
+    EXPECT_EQ(viewOrigin.x, 120 - viewBoxSpanX / 2);
+    EXPECT_EQ(viewOrigin.z, 100 - viewBoxSpanZ / 2);
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Move orders
 // ---------------------------------------------------------------------------------------------------
 
@@ -512,6 +579,8 @@ TEST_F(MouseOrders, ADragSelectsWhatItCoversOnTheScreen) {
         onMouseButtonUp(game, SDL_BUTTON_LEFT);
         EXPECT_EQ(selection(), c.after) << c.name;
         EXPECT_EQ(game.orders.screenDrag, 0) << c.name << ": the release ended the drag";
-        if (c.from.x <= -1) EXPECT_TRUE(hoveredCell == c.to) << c.name << ": the cursor is left as it was";
+        if (c.from.x <= -1) {
+            EXPECT_TRUE(hoveredCell == c.to) << c.name << ": the cursor is left as it was";
+        }
     }
 }
