@@ -323,20 +323,20 @@ TEST_F(MenuTest, KeyMappingBindsTheNextKeyAndSwapsAKeyAlreadyBound) {
     pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); // Options: Key Mapping
     pushKeys({SDLK_RETURN});                       // "Pan left": waiting
     pushKey(SDLK_LCTRL, KMOD_LCTRL);               // a modifier alone is not the key
-    pushKey(SDLK_a, KMOD_LCTRL);                   // Pan left: ctrl+a
+    pushKey(SDLK_q, KMOD_LCTRL);                   // Pan left: ctrl+q (a free key)
     pushKeys({SDLK_DOWN, SDLK_RETURN});            // "Pan right": waiting
-    pushKey(SDLK_a, KMOD_RCTRL);                   // ctrl+a again: Pan left gets Pan right's key
+    pushKey(SDLK_q, KMOD_RCTRL);                   // ctrl+q again: Pan left gets Pan right's key
     pushKeys({SDLK_ESCAPE, SDLK_RETURN});           // Back
     pushKeys({SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});  // Back in the options
     runOptionsMenu(game);
     EXPECT_EQ(run.quitRequested, 0);
     EXPECT_TRUE(queueEmpty());
     const KeyBindings& keys = settings.keys;
-    EXPECT_EQ(keys.of[PanRight].key, SDLK_a);
+    EXPECT_EQ(keys.of[PanRight].key, SDLK_q);
     EXPECT_EQ(keys.of[PanRight].modifiers, CtrlModifier);
     EXPECT_EQ(keys.of[PanLeft].key, SDLK_RIGHT);
     EXPECT_EQ(keys.of[PanLeft].modifiers, NoModifier);
-    EXPECT_EQ(keyMappingList(keys, 0, keyActionCount).entries[2], "Pan right: ctrl+a");
+    EXPECT_EQ(keyMappingList(keys, 0, keyActionCount).entries[2], "Pan right: ctrl+q");
     EXPECT_EQ(keyMappingList(keys, 0, PanRight).entries[2], "Pan right: press a key");
     for (int a = PanUp; a < keyActionCount; a++) EXPECT_EQ(keys.of[a].key, defaults.of[a].key) << a;
 
