@@ -125,6 +125,20 @@ TEST_F(HudSession, APortraitClickSelectsThatUnitAloneAndADoubleClickCentresTheVi
     EXPECT_EQ(closeAndWait(), 0);
 }
 
+// With both selected, a double click on the left portrait (unit 2's): its first click leaves unit 2
+// alone in the right slot, the second still centres on unit 2.
+TEST_F(HudSession, ADoubleClickOnTheLeftPortraitWithBothSelectedCentresOnThatUnit) {
+    launch();
+    selectBoth();
+    pointTo({800 - 48 - 24, 24});
+    xdotool(server, "click --repeat 2 --delay 80 1");
+    waitForHeadsUp(
+        server, window, 3, [](const std::string& s) { return s == "(488, 11, 472) MIN"; }, read);
+    EXPECT_EQ(read, "(488, 11, 472) MIN");
+    EXPECT_EQ(selectedColumns(grabWindow(server, window)), 1);
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
 TEST_F(HudSession, StopHaltsAWalkingUnitAndKeepsTheSelection) {
     // A column in the view box some twenty cells from unit 1 that the minimap can name and the unit
     // can reach, on the true world's surface.
