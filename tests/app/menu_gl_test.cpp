@@ -124,12 +124,14 @@ TEST_F(MenuTest, KeysChooseAndEscapeSelectsTheLastItem) {
 TEST_F(MenuTest, AMenuEndsTheDragsAndHeldKeysOfTheGame) {
     for (int32_t pan : {0, -1}) {
         dragStart = Vector3(3, 4, 5);
+        game.orders.screenDrag = -1;
         panDragActive = pan;
         hoveredCell = Vector3(6, 7.5f, 8);
         keyTable[SDLK_UP] = -1;
         pushKey(SDLK_RETURN);
         EXPECT_EQ(runMenu(game, mainMenu, 1), 1);
         EXPECT_TRUE(dragStart == Vector3(-1, -1, -1)) << pan;
+        EXPECT_EQ(game.orders.screenDrag, 0) << pan;
         EXPECT_EQ(panDragActive, 0) << pan;
         EXPECT_EQ(hoveredCell.y, 7) << "the layer a key-up would floor";
         EXPECT_EQ(keyTable[SDLK_UP], 0) << pan;
