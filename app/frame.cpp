@@ -91,7 +91,7 @@ static void drawMarkerEdges(const Vector3& corner) {
 // The units that releasing the left button would select: white boxes around them.
 static void drawDragPreview(const Game& game) {
     const View& view = game.view;
-    if (view.dragStart.x <= -1) return;
+    if (view.dragStart.x <= -1 && !game.orders.screenDrag) return;
     glColor4ub(255, 255, 255, 255);
     for (int32_t i = 1; i <= game.sim.roster.last; ++i) {
         const Unit& unit = game.sim.roster.slots[i];
@@ -196,6 +196,7 @@ void drawFrame(const Game& game) {
         drawCommandCard(width, game.hud.hoveredSlot, slotOfCommand(armed), game.settings.keys,
                         game.textures.fontTexture);
     glDisable(GL_TEXTURE_2D);
+    drawDragRectangle(game, width, height);
 
     if (game.settings.invertColours) invertScreen(width, height);
 }

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/bound_keys.h"
 #include "app/game_state.h"
@@ -41,13 +42,6 @@ bool minimapColumnAt(const Game& game, int32_t x, int32_t y, int32_t& column, in
     return true;
 }
 
-// Puts the view box's middle over world column (x, z), keeping its layer.
-void centreViewOn(Game& game, float x, float z) {
-    game.view.viewOrigin.x = x - viewBoxSpanX / 2;
-    game.view.viewOrigin.z = z - viewBoxSpanZ / 2;
-    keepViewBoxInWorld(game);
-}
-
 bool orderArmed(const Game& game) { return game.orders.moveArmed || game.orders.patrolArmed; }
 
 // The order armed by a button, to world cell target; disarms it.
@@ -64,9 +58,18 @@ void giveArmedOrder(Game& game, const Cell& target) {
 // Presses
 // ---------------------------------------------------------------------------------------------------
 
-void pressPortrait(Game& game, int32_t column) {
-    const int32_t unit = unitOfPortrait(game.sim.roster, game.view.selection, column);
-    if (!unit) return;
+// Whether a press at (x, y) now is the second of a double press on the portrait pressed last, which
+// selecting that unit alone may have moved to another column or taken away from under the pointer.
+bool secondPortraitPress(const Game& game, int32_t x, int32_t y) {
+    const HudState& hud = game.hud;
+    if (hud.lastPortraitUnit < 1 || hud.lastPortraitUnit > game.sim.roster.last) return false;
+    if (realNow(hud) - hud.lastPortraitTicks > doubleClickMs) return false;
+    return std::abs(x - hud.lastPortraitX) <= (int32_t)dragSlopPixels &&
+           std::abs(y - hud.lastPortraitY) <= (int32_t)dragSlopPixels;
+}
+
+// Selects the unit alone; the second press of a pair centres the view box on it.
+void pressPortraitUnit(Game& game, int32_t unit, int32_t x, int32_t y) {
     HudState& hud = game.hud;
     const uint32_t now = realNow(hud);
     const bool second = hud.lastPortraitUnit == unit && now - hud.lastPortraitTicks <= doubleClickMs;
@@ -79,6 +82,8 @@ void pressPortrait(Game& game, int32_t column) {
     } else {
         hud.lastPortraitUnit = unit;
         hud.lastPortraitTicks = now;
+        hud.lastPortraitX = x;
+        hud.lastPortraitY = y;
     }
 }
 
@@ -104,10 +109,17 @@ bool pressOverHud(Game& game, const InputEvent& in) {
     HudState& hud = game.hud;
     const HudTarget target = hudTargetUnder(game, (int32_t)in.x, (int32_t)in.y);
     const bool left = in.button == SDL_BUTTON_LEFT;
+    const int32_t x = (int32_t)in.x, y = (int32_t)in.y;
+    if (left && !orderArmed(game) && secondPortraitPress(game, x, y)) {
+        hud.heldButtons |= 1u << (in.button & 31);
+        pressPortraitUnit(game, hud.lastPortraitUnit, x, y);
+        return true;
+    }
     if (target.part == HudPart::None) return false; // the world's, an armed order's click included
     hud.heldButtons |= 1u << (in.button & 31);
     if (target.part == HudPart::Portrait || target.part == HudPart::HealthBar) {
-        if (left) pressPortrait(game, target.index);
+        const int32_t unit = unitOfPortrait(game.sim.roster, game.view.selection, target.index);
+        if (left && unit) pressPortraitUnit(game, unit, x, y);
     } else if (target.part == HudPart::Button) {
         if (left) pressCommand(game, target.index);
     } else if (target.part == HudPart::Minimap) {
@@ -125,7 +137,7 @@ bool releaseOverHud(Game& game, const InputEvent& in) {
         return true;
     }
     // A drag the world started ends wherever it is let go.
-    if (game.view.dragStart.x != -1 || game.view.panDragActive) return false;
+    if (game.view.dragStart.x != -1 || game.orders.screenDrag || game.view.panDragActive) return false;
     return hudTargetUnder(game, (int32_t)in.x, (int32_t)in.y).part != HudPart::None;
 }
 

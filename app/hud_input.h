@@ -22,6 +22,8 @@ struct HudState {
     int32_t minimapDrag;        // truth value: the left button went down on the minimap and is held
     int32_t lastPortraitUnit;   // roster index of the unit whose portrait was pressed last; 0 for none
     uint32_t lastPortraitTicks; // real ms of that press, from realTicks
+    int32_t lastPortraitX;      // window pixel of that press, from the left
+    int32_t lastPortraitY;      // window pixel of that press, from the top
     uint32_t (*realTicks)();    // the real-time counter: null for SDL_GetTicks, or a test's own
 };
 
@@ -38,7 +40,8 @@ HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y);
 // Takes what belongs to the heads-up display and returns true for it, the world then seeing nothing:
 // - pointer motion updates the hovered button, and drags the view box while the minimap is held;
 // - a press over a portrait or bar selects that unit alone, a second one within doubleClickMs of real
-//   time centres the view box on it; over a button carries out its command; on the minimap, left moves
+//   time centres the view box on it: on its portrait wherever that now stands, or at the first press's
+//   pixel (within dragSlopPixels) even though the portraits moved or went from under it; over a button carries out its command; on the minimap, left moves
 //   the view box there (and keeps moving it while held), right sends the selected units to that
 //   column; any other button over the display does nothing;
 // - with Move or Patrol armed, a left press on the minimap gives that order to the column there (on the

@@ -70,6 +70,15 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
         // load took is no game time.
         if (!confirmQuickLoad(game) || !loadGameNamed(game, quicksaveName)) clockResume(game.clock);
         break;
+    case SelectAll:
+        selectAllUnits(game);
+        break;
+    case CentreSelection:
+        centreOnSelection(game);
+        break;
+    case keyActionCount: // the digits, unless the player bound one to an action
+        applyControlGroupKey(game, in.key, in.modifiers);
+        break;
     case PanUp: // during a drag: the cursor layer one up
         if (view.dragStart.x != -1) view.hoveredCell.y = std::floor(view.hoveredCell.y) + 1;
         break;

@@ -76,6 +76,7 @@ int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     // The game never sees the releases that come while a menu is up: what is held and dragged ends here.
     releaseHeldKeys(game.input);
     endDrags(game.view);
+    game.orders.screenDrag = 0;
     endHudPresses(game.hud);
     MenuState menu =
         openMenu(list, current, s.screenWidth, s.screenHeight, game.input.mouseX, game.input.mouseY);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/bound_keys.h"
 #include "app/game_state.h"
 #include "audio/game_audio.h"
 #include "sim/movement.h"
@@ -24,12 +25,18 @@
 
 static const Vector3 noCell(-1, -1, -1);
 
+static std::vector<int32_t> selectedUnits(const UnitRoster& roster, const Selection& selection);
+
 void initOrders(OrderState& orders) {
     orders.moveArmed = 0;
     orders.patrolArmed = 0;
     orders.markers.clear();
     orders.markersSetMs = 0;
     orders.pressX = orders.pressY = 0;
+    orders.screenDrag = 0;
+    for (std::vector<int32_t>& g : orders.groups) g.clear();
+    orders.lastGroup = 0;
+    orders.lastGroupMs = 0;
 }
 
 // hoveredUnit names the never-used slot 0 until the first frame has picked, and any index beyond the
@@ -53,23 +60,33 @@ static void clickSelect(Game& game) {
     game.view.dragStart = game.view.hoveredCell;
     game.orders.pressX = game.input.mouseX;
     game.orders.pressY = game.input.mouseY;
+    game.orders.screenDrag = -1;
 }
 
 static uint32_t pixelsApart(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
 
-bool boxDragSelects(const Game& game, int32_t i) {
-    const View& view = game.view;
-    if (view.dragStart.x <= -1 || i < 1 || i > game.sim.roster.last) return false;
-    const Unit& unit = game.sim.roster.slots[i];
-    const Vector3 p = cellVector(unit.position) - view.viewBox.min;
-    const Vector3 cursor = floorOf(view.hoveredCell);
-    if (withinCorners(p, view.dragStart, cursor) || withinCorners(p - Vector3(0, 1, 0), view.dragStart, cursor))
-        return true;
+// Whether the pointer has left the left press by more than the slop on either axis.
+static bool pointerLeftPress(const Game& game) {
     const InputState& input = game.input;
     const OrderState& orders = game.orders;
-    if (pixelsApart(input.mouseX, orders.pressX) <= dragSlopPixels &&
-        pixelsApart(input.mouseY, orders.pressY) <= dragSlopPixels)
-        return false;
+    return pixelsApart(input.mouseX, orders.pressX) > dragSlopPixels ||
+           pixelsApart(input.mouseY, orders.pressY) > dragSlopPixels;
+}
+
+bool boxDragSelects(const Game& game, int32_t i) {
+    const View& view = game.view;
+    if (i < 1 || i > game.sim.roster.last) return false;
+    const Unit& unit = game.sim.roster.slots[i];
+    if (view.dragStart.x > -1) {
+        const Vector3 p = cellVector(unit.position) - view.viewBox.min;
+        const Vector3 cursor = floorOf(view.hoveredCell);
+        if (withinCorners(p, view.dragStart, cursor) ||
+            withinCorners(p - Vector3(0, 1, 0), view.dragStart, cursor))
+            return true;
+    }
+    const InputState& input = game.input;
+    const OrderState& orders = game.orders;
+    if (!orders.screenDrag || !pointerLeftPress(game)) return false;
     if (!unitInView(unit, view.viewBox.min, view.viewBox.max)) return false;
     const ScreenRect rect =
         rectBetween((float)orders.pressX, (float)orders.pressY, (float)input.mouseX, (float)input.mouseY);
@@ -91,11 +108,72 @@ static void boxSelect(Game& game) {
         setSelected(game.view.selection, i, -1);
     }
     if (newlySelected) audioUnitSelected();
+    game.orders.screenDrag = 0;
+    if (dragStart.x <= -1) return; // a screen drag that began off the blocks leaves the cursor as it is
     hoveredCell.y = std::floor(hoveredCell.y);
     if (dragStart.x > hoveredCell.x) std::swap(dragStart.x, hoveredCell.x);
     if (dragStart.y > hoveredCell.y) std::swap(dragStart.y, hoveredCell.y);
     if (dragStart.z > hoveredCell.z) std::swap(dragStart.z, hoveredCell.z);
     dragStart = noCell;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Selection keys
+// ---------------------------------------------------------------------------------------------------
+
+void centreViewOn(Game& game, float x, float z) {
+    game.view.viewOrigin.x = x - viewBoxSpanX / 2;
+    game.view.viewOrigin.z = z - viewBoxSpanZ / 2;
+    keepViewBoxInWorld(game);
+}
+
+static bool playersUnit(const UnitRoster& roster, int32_t id) {
+    return id >= 1 && id <= roster.last && roster.slots[id].side == playerSide;
+}
+
+void selectAllUnits(Game& game) {
+    clearSelection(game.view.selection);
+    bool any = false;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i)
+        if (playersUnit(game.sim.roster, i)) setSelected(game.view.selection, i, -1), any = true;
+    if (any) audioUnitSelected();
+}
+
+void centreOnSelection(Game& game) {
+    double x = 0, z = 0;
+    int32_t n = 0;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) {
+        if (!isSelected(game.view.selection, i)) continue;
+        x += game.sim.roster.slots[i].position.x;
+        z += game.sim.roster.slots[i].position.z;
+        ++n;
+    }
+    if (n) centreViewOn(game, (float)std::floor(x / n), (float)std::floor(z / n));
+}
+
+bool applyControlGroupKey(Game& game, int32_t key, int32_t sdlModifiers) {
+    if (key < SDLK_1 || key > SDLK_9) return false;
+    const int32_t held = bindingModifiers(sdlModifiers);
+    if (held != NoModifier && held != CtrlModifier) return false;
+    const int32_t group = key - SDLK_0;
+    OrderState& orders = game.orders;
+    if (held == CtrlModifier) {
+        orders.groups[group] = selectedUnits(game.sim.roster, game.view.selection);
+        orders.lastGroup = 0;
+        return true;
+    }
+    clearSelection(game.view.selection);
+    for (int32_t id : orders.groups[group])
+        if (playersUnit(game.sim.roster, id)) setSelected(game.view.selection, id, -1);
+    const int32_t now = game.clock.viewMs;
+    if (orders.lastGroup == group && gameMsBetween(orders.lastGroupMs, now) <= doublePressMs) {
+        centreOnSelection(game);
+        orders.lastGroup = 0; // a third press starts a new pair
+    } else {
+        orders.lastGroup = group;
+        orders.lastGroupMs = now;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -253,6 +331,40 @@ void drawOrderMarkers(const Game& game) {
     if (culling) glEnable(GL_CULL_FACE);
 }
 
+void drawDragRectangle(const Game& game, int32_t width, int32_t height) {
+    const OrderState& orders = game.orders;
+    if (!orders.screenDrag || !pointerLeftPress(game)) return;
+    const ScreenRect r = rectBetween((float)orders.pressX, (float)orders.pressY, (float)game.input.mouseX,
+                                     (float)game.input.mouseY);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1); // window pixels, y down, as the mouse reports them
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), blend = glIsEnabled(GL_BLEND); // restored below
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    // Pixel centres, so that the outline lands on the rows and columns the rectangle's bounds name.
+    const float left = r.left + 0.5f, top = r.top + 0.5f, right = r.right + 0.5f, bottom = r.bottom + 0.5f;
+    glColor4ub(255, 255, 255, 40);
+    glRectf(left, top, right, bottom);
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(left, top);
+    glVertex2f(right, top);
+    glVertex2f(right, bottom);
+    glVertex2f(left, bottom);
+    glEnd();
+    if (!blend) glDisable(GL_BLEND);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Handlers
 // ---------------------------------------------------------------------------------------------------
@@ -290,11 +402,12 @@ void onMouseButtonDown(Game& game, int button) {
 void onMouseButtonUp(Game& game, int button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
-        if (game.view.dragStart.x > -1) boxSelect(game);
+        if (game.view.dragStart.x > -1 || game.orders.screenDrag) boxSelect(game);
         break;
     case SDL_BUTTON_MIDDLE:
         game.view.panDragActive = 0;
         game.view.dragStart = noCell;
+        game.orders.screenDrag = 0;
         break;
     default:
         break;

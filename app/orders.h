@@ -27,12 +27,19 @@ struct OrderMarker {
     int32_t substituted;  // truth value: the order's target could not be reached, this is the nearest cell
 };
 
+constexpr int32_t controlGroupCount = 10; // groups 1..9 on the digit keys; 0 unused
+constexpr int32_t doublePressMs = 400;     // view time between two presses of a group's digit that centre
+
 struct OrderState {
     int32_t moveArmed;                // -1 while the next left click on the ground gives a move order
     int32_t patrolArmed;              // -1 while it gives a patrol order instead
     std::vector<OrderMarker> markers; // the last order's destinations, one per unit it moved
     int32_t markersSetMs;             // game time of that order
     uint32_t pressX, pressY;          // the pointer at the left press that began the current drag
+    int32_t screenDrag;               // -1 while that press (not an armed order's) is held, wherever it began
+    std::vector<int32_t> groups[controlGroupCount]; // unit ids of each control group, in id order
+    int32_t lastGroup;                // the group recalled last; 0 for none
+    int32_t lastGroupMs;              // view time of that recall
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -45,21 +52,23 @@ void initOrders(OrderState& orders);
 // SDL 1.2 button numbers: 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down; others do nothing.
 // Left: with a move (or patrol) armed, a click on the ground (or a unit) orders it there and disarms;
 // otherwise a click selects the hovered unit alone (with Ctrl: toggles it, keeping the rest) and
-// starts a box drag at hoveredCell. Middle: starts a pan drag there. Right: disarms an armed move, or
+// starts a screen drag at the pointer, wherever it is (sky, unexplored black, the box's sides), and a
+// box drag of cells at hoveredCell when a block is hovered. Middle: starts a pan drag there. Right: disarms an armed move, or
 // else orders every selected unit to the cell on top of the hovered block (or to the hovered unit's
 // cell), as orderMove. Wheel: during a drag the cursor layer (with Shift the drag's start layer too,
 // kept inside the view box), else the view box, one layer per notch.
 void onMouseButtonDown(Game& game, int button);
 
-// Left: ends a box drag, selecting what boxDragSelects names, in addition to what the press selected.
+// Left: ends a screen or box drag, selecting what boxDragSelects names, in addition to what the press
+// selected.
 // Middle: ends the pan drag; a box drag it interrupted ends with it, selecting nothing.
 void onMouseButtonUp(Game& game, int button);
 
 // Whether releasing the left button now would select unit i: during a box drag, when the unit stands
 // inside the box of cells from dragStart to the floored cursor cell (both bounds included) or on a block
-// inside it; or, once the pointer has left the press by more than dragSlopPixels, when the unit is in
-// the view box and its drawn body's outline touches the screen rectangle between the press and the
-// pointer. The drag's preview draws exactly these.
+// inside it; or, during a screen drag once the pointer has left the press by more than dragSlopPixels,
+// when the unit is in the view box and its drawn body's outline touches the screen rectangle between
+// the press and the pointer. The drag's preview draws exactly these.
 bool boxDragSelects(const Game& game, int32_t i);
 
 // Queues the player's move command for the next tick: every selected unit, in index order, towards the
@@ -93,6 +102,27 @@ bool disarmMoveOrder(Game& game);
 // top of the true world's column there.
 // (-1, -1, -1) for a cell that names no cell of the grid (a hovered cell that is not a number).
 Cell orderTargetAbove(const Game& game, const Vector3& cell);
+
+// The screen rectangle a screen drag selects by, as a white outline over a faint fill, once the pointer
+// has left the press by more than dragSlopPixels; nothing otherwise. Sets its own 2-D projection for a
+// width x height window and leaves the matrices as it found them.
+void drawDragRectangle(const Game& game, int32_t width, int32_t height);
+
+// Puts the view box's middle over world column (x, z), keeping its layer, inside the world.
+void centreViewOn(Game& game, float x, float z);
+
+// Selects every unit of the player's side, and only those.
+void selectAllUnits(Game& game);
+
+// Centres the view box on the middle of the selected units (the mean of their columns); nothing with
+// none selected.
+void centreOnSelection(Game& game);
+
+// The digit keys 1..9 (SDL symbols, exact modifiers, lock keys aside): with Ctrl the selection becomes
+// that control group (an empty selection empties it); alone the group becomes the selection (those of
+// its units still on the roster and the player's), and a second press of the same digit within
+// doublePressMs of view time centres the view on it. Returns whether the key was one of these.
+bool applyControlGroupKey(Game& game, int32_t key, int32_t sdlModifiers);
 
 // The last order's markers in the 3-D pass, one flat square per destination (green for the target,
 // amber for a substitute) fading out over orderMarkerMs; nothing after that. Expects the camera loaded.

@@ -98,7 +98,7 @@ void reportGameFrame(const Game& game) {
     appendVector(out, "forward", view.camera.forward);
     appendVector(out, "hovered", view.hoveredCell);
     appendNumber(out, "unit", view.hoveredUnit);
-    appendNumber(out, "drag", view.dragStart.x != -1);
+    appendNumber(out, "drag", view.dragStart.x != -1 || game.orders.screenDrag != 0);
     const OrderState& orders = game.orders;
     appendNumber(out, "armed", orders.moveArmed != 0 || orders.patrolArmed != 0);
     appendNumber(out, "marker",

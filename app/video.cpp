@@ -23,6 +23,7 @@ void initVideo(Game& game) {
     // full-screen toggle forgets its modifiers: what is held now must be pressed again.
     releaseHeldKeys(game.input);
     endDrags(game.view);     // nor a button-up
+    game.orders.screenDrag = 0;
     endHudPresses(game.hud);
     // A game that starts in full screen learns the window's size here, before the display's replaces it.
     if (s.fullScreen && game.windowedWidth <= 0) {

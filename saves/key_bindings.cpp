@@ -38,6 +38,8 @@ const ActionInfo actionInfo[keyActionCount] = {
     {"quick_load", "Quick load", {SDLK_F9, NoModifier}},
     {"options", "Options", {SDLK_ESCAPE, NoModifier}},
     {"pause", "Pause", {SDLK_PAUSE, NoModifier}},
+    {"select_all", "Select all units", {SDLK_a, CtrlModifier}},
+    {"centre_selection", "Centre on selection", {SDLK_SPACE, NoModifier}},
 };
 
 struct KeyName {

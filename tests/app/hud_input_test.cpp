@@ -101,6 +101,7 @@ TEST_F(HudInput, APortraitSelectsItsUnitAloneAndASecondPressSoonCentresTheView) 
     EXPECT_EQ(selectedOf(1), 0);
     EXPECT_EQ(selectedOf(2), -1);
     EXPECT_EQ(dragStart.x, -1) << "the press reached the world";
+    EXPECT_EQ(game.orders.screenDrag, 0) << "the press reached the world";
     EXPECT_EQ(viewOrigin.x, 1);
 
     fakeTicks += doubleClickMs;
@@ -116,6 +117,45 @@ TEST_F(HudInput, APortraitSelectsItsUnitAloneAndASecondPressSoonCentresTheView) 
     fakeTicks += doubleClickMs + 1;
     click(SDL_BUTTON_LEFT, 780, 20);
     EXPECT_EQ(viewOrigin.x, 40);
+}
+
+// With both selected, the first press on the left portrait leaves unit 2 alone in the right column and
+// nothing under the pointer: the second press there still centres on unit 2 and never reaches the
+// world; a press after the pair, or one a few pixels too far, is the world's again.
+TEST_F(HudInput, ADoublePressOnAPortraitCentresOnItsUnitThoughThePortraitMoved) {
+    unit(2).position = Cell(80, ground, 70);
+    hoveredUnit = 1;
+    hoveredCell = Vector3(5, 3, 5);
+    const int x = 751 - 20, y = 20; // column 1: the second selected unit
+    click(SDL_BUTTON_LEFT, x, y);
+    ASSERT_EQ(selectedOf(2), -1);
+    ASSERT_EQ(selectedOf(1), 0);
+    fakeTicks += doubleClickMs / 2;
+    click(SDL_BUTTON_LEFT, x + (int)dragSlopPixels, y - 1);
+    EXPECT_EQ(selectedOf(1), 0) << "the second press reached the world";
+    EXPECT_EQ(selectedOf(2), -1);
+    EXPECT_EQ(viewOrigin.x, 80 - 32);
+    EXPECT_EQ(viewOrigin.z, 70 - 32);
+
+    struct Case {
+        const char* name;
+        uint32_t wait; // real ms after the first press
+        int dx;        // pixels right of it
+    } cases[] = {
+        {"too slow", doubleClickMs + 1, 0},
+        {"too far", 10, (int)dragSlopPixels + 1},
+    };
+    for (const Case& c : cases) {
+        selectedOf(1) = selectedOf(2) = -1;
+        viewOrigin = Vector3(40, 1, 40);
+        click(SDL_BUTTON_LEFT, x, y);
+        fakeTicks += c.wait;
+        button(InputKind::ButtonDown, SDL_BUTTON_LEFT, x + c.dx, y);
+        EXPECT_EQ(selectedOf(1), -1) << c.name << ": the world's press selects the hovered unit";
+        EXPECT_EQ(viewOrigin.x, 40) << c.name;
+        button(InputKind::ButtonUp, SDL_BUTTON_LEFT, x + c.dx, y);
+        fakeTicks += doubleClickMs + 1; // the next case starts a new pair
+    }
 }
 
 TEST_F(HudInput, StopHaltsAfterTheStepUnderWayAndKeepsTheSelection) {

@@ -125,12 +125,14 @@ TEST_F(MenuTest, KeysChooseAndEscapeSelectsTheLastItem) {
 TEST_F(MenuTest, AMenuEndsTheDragsAndHeldKeysOfTheGame) {
     for (int32_t pan : {0, -1}) {
         dragStart = Vector3(3, 4, 5);
+        game.orders.screenDrag = -1;
         panDragActive = pan;
         hoveredCell = Vector3(6, 7.5f, 8);
         keyTable[SDLK_UP] = -1;
         pushKey(SDLK_RETURN);
         EXPECT_EQ(runMenu(game, mainMenu, 1), 1);
         EXPECT_TRUE(dragStart == Vector3(-1, -1, -1)) << pan;
+        EXPECT_EQ(game.orders.screenDrag, 0) << pan;
         EXPECT_EQ(panDragActive, 0) << pan;
         EXPECT_EQ(hoveredCell.y, 7) << "the layer a key-up would floor";
         EXPECT_EQ(keyTable[SDLK_UP], 0) << pan;
@@ -324,20 +326,20 @@ TEST_F(MenuTest, KeyMappingBindsTheNextKeyAndSwapsAKeyAlreadyBound) {
     pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); // Options: Key Mapping
     pushKeys({SDLK_RETURN});                       // "Pan left": waiting
     pushKey(SDLK_LCTRL, KMOD_LCTRL);               // a modifier alone is not the key
-    pushKey(SDLK_a, KMOD_LCTRL);                   // Pan left: ctrl+a
+    pushKey(SDLK_q, KMOD_LCTRL);                   // Pan left: ctrl+q (a free key)
     pushKeys({SDLK_DOWN, SDLK_RETURN});            // "Pan right": waiting
-    pushKey(SDLK_a, KMOD_RCTRL);                   // ctrl+a again: Pan left gets Pan right's key
+    pushKey(SDLK_q, KMOD_RCTRL);                   // ctrl+q again: Pan left gets Pan right's key
     pushKeys({SDLK_ESCAPE, SDLK_RETURN});           // Back
     pushKeys({SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});  // Back in the options
     runOptionsMenu(game);
     EXPECT_EQ(run.quitRequested, 0);
     EXPECT_TRUE(queueEmpty());
     const KeyBindings& keys = settings.keys;
-    EXPECT_EQ(keys.of[PanRight].key, SDLK_a);
+    EXPECT_EQ(keys.of[PanRight].key, SDLK_q);
     EXPECT_EQ(keys.of[PanRight].modifiers, CtrlModifier);
     EXPECT_EQ(keys.of[PanLeft].key, SDLK_RIGHT);
     EXPECT_EQ(keys.of[PanLeft].modifiers, NoModifier);
-    EXPECT_EQ(keyMappingList(keys, 0, keyActionCount).entries[2], "Pan right: ctrl+a");
+    EXPECT_EQ(keyMappingList(keys, 0, keyActionCount).entries[2], "Pan right: ctrl+q");
     EXPECT_EQ(keyMappingList(keys, 0, PanRight).entries[2], "Pan right: press a key");
     for (int a = PanUp; a < keyActionCount; a++) EXPECT_EQ(keys.of[a].key, defaults.of[a].key) << a;
 

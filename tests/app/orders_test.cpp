@@ -34,6 +34,7 @@ class MouseOrders : public GameTest {
         hoveredCell = noCell;
         hoveredUnit = -1;
         dragStart = noCell;
+        game.orders.screenDrag = 0;
         panDragActive = 0;
         frameClock = FrameClock{};
     }
@@ -140,10 +141,13 @@ TEST_F(MouseOrders, BoxSelectsTheSameUnitsWhicheverWayItIsDragged) {
         hoveredCell = c.to;
         onMouseButtonUp(game, SDL_BUTTON_LEFT);
         EXPECT_EQ(selection(), c.after) << c.name;
+        EXPECT_EQ(game.orders.screenDrag, 0) << c.name << ": the release ended the drag";
+        EXPECT_TRUE(dragStart == noCell) << c.name;
     }
 }
 
-// A press over no cell starts no drag, so its release selects nothing.
+// A press over no cell starts no box of cells, only a screen drag: released where it was pressed, over a
+// block whose box from the origin would hold units 1 and 2, it selects nothing.
 TEST_F(MouseOrders, PressOverNoCellStartsNoBox) {
     hoveredCell = noCell;
     onMouseButtonDown(game, SDL_BUTTON_LEFT);
@@ -166,6 +170,73 @@ TEST_F(MouseOrders, MiddlePressDuringABoxDragTakesItOver) {
     EXPECT_EQ(panDragActive, 0);
     onMouseButtonUp(game, SDL_BUTTON_LEFT);
     EXPECT_EQ(selection(), (std::vector<int32_t>{0, 0, 0}));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Selection keys
+// ---------------------------------------------------------------------------------------------------
+
+// Unit 3 is another side's: Ctrl + A and the groups never pick it. A group keeps its units while the
+// selection changes; a second press of its digit soon centres the view on it, a slow one does not.
+TEST_F(MouseOrders, SelectAllAndControlGroupsPickThePlayersUnits) {
+    makeFlatWorld(game.sim.world, 200, 200, 10, ground - 1); // room to centre inside
+    initOrders(game.orders);
+    unit(3).side = 1;
+    unit(1).position = Cell(130, ground, 140);
+    unit(2).position = Cell(50, ground, 60);
+    select({0, 0, -1});
+    selectAllUnits(game);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{-1, -1, 0}));
+
+    select({-1, 0, 0});
+    EXPECT_TRUE(applyControlGroupKey(game, SDLK_1, KMOD_LCTRL));
+    select({0, -1, -1});
+    EXPECT_TRUE(applyControlGroupKey(game, SDLK_2, KMOD_RCTRL | KMOD_NUM)); // the lock keys count for nothing
+    select({0, 0, 0});
+    frameClock.viewMs = 5000;
+    EXPECT_TRUE(applyControlGroupKey(game, SDLK_1, 0));
+    EXPECT_EQ(selection(), (std::vector<int32_t>{-1, 0, 0}));
+    EXPECT_TRUE(viewOrigin == Vector3(1, 1, 1)) << "one press only selects";
+    frameClock.viewMs += doublePressMs;
+    applyControlGroupKey(game, SDLK_1, 0);
+    EXPECT_EQ(viewOrigin.x, 130 - viewBoxSpanX / 2);
+    EXPECT_EQ(viewOrigin.z, 140 - viewBoxSpanZ / 2);
+    applyControlGroupKey(game, SDLK_2, 0);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{0, -1, 0})) << "another side's unit stays out of a group";
+    frameClock.viewMs += doublePressMs + 1;
+    viewOrigin = Vector3(1, 1, 1);
+    applyControlGroupKey(game, SDLK_2, 0);
+    EXPECT_TRUE(viewOrigin == Vector3(1, 1, 1)) << "too slow for a double press";
+
+    struct Case {
+        const char* name;
+        int32_t key, modifiers;
+    } others[] = {{"Shift + 1", SDLK_1, KMOD_LSHIFT}, {"Alt + 1", SDLK_1, KMOD_LALT}, {"0", SDLK_0, 0},
+                  {"a letter", SDLK_q, 0}};
+    for (const Case& c : others) {
+        select({0, -1, 0});
+        EXPECT_FALSE(applyControlGroupKey(game, c.key, c.modifiers)) << c.name;
+        EXPECT_EQ(selection(), (std::vector<int32_t>{0, -1, 0})) << c.name;
+    }
+    select({0, 0, 0});
+    applyControlGroupKey(game, SDLK_1, KMOD_LCTRL); // an empty selection empties the group
+    select({0, -1, 0});
+    applyControlGroupKey(game, SDLK_1, 0);
+    EXPECT_EQ(selection(), (std::vector<int32_t>{0, 0, 0}));
+}
+
+// Space centres on the middle of the selected units' columns; with none selected the view stays.
+TEST_F(MouseOrders, CentringOnTheSelectionTakesTheMiddleOfItsUnits) {
+    makeFlatWorld(game.sim.world, 200, 200, 10, ground - 1);
+    unit(1).position = Cell(100, ground, 80);
+    unit(2).position = Cell(140, ground, 121);
+    select({0, 0, 0});
+    centreOnSelection(game);
+    EXPECT_TRUE(viewOrigin == Vector3(1, 1, 1));
+    select({-1, -1, 0});
+    centreOnSelection(game);
+    EXPECT_EQ(viewOrigin.x, 120 - viewBoxSpanX / 2);
+    EXPECT_EQ(viewOrigin.z, 100 - viewBoxSpanZ / 2);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -491,6 +562,10 @@ TEST_F(MouseOrders, ADragSelectsWhatItCoversOnTheScreen) {
         {"a click's few pixels", 280, 170, 283, 173, {10, 6, 10}, {12, 6, 10}, {0, 0, 0}},
         {"the cells under unit 1, clicked", 10, 10, 10, 10, {24, 6, 40}, {24, 6, 40}, {-1, 0, 0}},
         {"far from both", 0, 0, 60, 60, {0, 0, 0}, {1, 0, 1}, {0, 0, 0}},
+        // Pressed on the sky or the unexplored black: no block under either end.
+        {"from the sky across both", 280, 170, 544, 266, noCell, noCell, {-1, -1, 0}},
+        {"from the sky onto a block", 280, 170, 544, 266, noCell, {12, 6, 10}, {-1, -1, 0}},
+        {"a click on the sky", 280, 170, 282, 171, noCell, noCell, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         select({0, 0, 0});
@@ -503,5 +578,9 @@ TEST_F(MouseOrders, ADragSelectsWhatItCoversOnTheScreen) {
         for (int i = 1; i <= 3; ++i) EXPECT_EQ(boxDragSelects(game, i), c.after[i - 1] != 0) << c.name << " " << i;
         onMouseButtonUp(game, SDL_BUTTON_LEFT);
         EXPECT_EQ(selection(), c.after) << c.name;
+        EXPECT_EQ(game.orders.screenDrag, 0) << c.name << ": the release ended the drag";
+        if (c.from.x <= -1) {
+            EXPECT_TRUE(hoveredCell == c.to) << c.name << ": the cursor is left as it was";
+        }
     }
 }

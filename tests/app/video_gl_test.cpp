@@ -71,11 +71,13 @@ TEST_F(VideoTest, ANewWindowEndsTheDragsAndHeldKeys) {
     unitRoster.slots[1].position =
         Cell((int)viewBox.min.x + 2, (int)viewBox.min.y + 2, (int)viewBox.min.z + 2);
     dragStart = Vector3(1, 1, 1);
+    game.orders.screenDrag = -1;
     hoveredCell = Vector3(3, 3, 3); // a box round unit 1
     panDragActive = -1;
     keyTable[SDLK_LEFT] = -1;
     initVideo(game);
     EXPECT_TRUE(dragStart == Vector3(-1, -1, -1));
+    EXPECT_EQ(game.orders.screenDrag, 0);
     EXPECT_EQ(panDragActive, 0);
     EXPECT_EQ(keyTable[SDLK_LEFT], 0);
     EXPECT_EQ(selectedOf(1), 0);

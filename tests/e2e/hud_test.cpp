@@ -90,6 +90,14 @@ class HudSession : public GameSession {
             server, window, 3, [&](const std::string& s) { return readTriple(s, x, y, z); }, read);
         return readTriple(read, x, y, z);
     }
+    // Unit 2 stands in (520, 24, 504): the view box's middle goes there, its layer kept, and unit 2 is
+    // selected alone.
+    void expectCentredOnUnitTwo() {
+        waitForHeadsUp(
+            server, window, 3, [](const std::string& s) { return s == "(488, 11, 472) MIN"; }, read);
+        EXPECT_EQ(read, "(488, 11, 472) MIN");
+        EXPECT_EQ(selectedColumns(grabWindow(server, window)), 1);
+    }
     void selectBoth() {
         pointTo(bodyPixel(unitCells[0]));
         xdotool(server, "click 1");
@@ -117,11 +125,18 @@ TEST_F(HudSession, APortraitClickSelectsThatUnitAloneAndADoubleClickCentresTheVi
 
     pointTo({800 - 24, 24});
     xdotool(server, "click --repeat 2 --delay 80 1");
-    // Unit 2 stands in (520, 24, 504): the view box's middle goes there, its layer kept.
-    waitForHeadsUp(
-        server, window, 3, [](const std::string& s) { return s == "(488, 11, 472) MIN"; }, read);
-    EXPECT_EQ(read, "(488, 11, 472) MIN");
-    EXPECT_EQ(selectedColumns(grabWindow(server, window)), 1);
+    expectCentredOnUnitTwo();
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// With both selected, a double click on the left portrait (unit 2's): its first click leaves unit 2
+// alone in the right slot, the second still centres on unit 2.
+TEST_F(HudSession, ADoubleClickOnTheLeftPortraitWithBothSelectedCentresOnThatUnit) {
+    launch();
+    selectBoth();
+    pointTo({800 - 48 - 24, 24});
+    xdotool(server, "click --repeat 2 --delay 80 1");
+    expectCentredOnUnitTwo();
     EXPECT_EQ(closeAndWait(), 0);
 }
 

@@ -111,6 +111,47 @@ TEST_F(OrdersSession, ADraggedBoxSelectsBothUnits) {
     EXPECT_EQ(closeAndWait(), 0);
 }
 
+// A drag pressed on the sky, far from any block, over both units: the screen rectangle it draws, a
+// white outline from the press to the pointer, is the one that selects.
+TEST_F(OrdersSession, ADragFromTheSkySelectsBothUnitsAndDrawsItsRectangle) {
+    launch();
+    mouseTo({47, 146});
+    const FrameReport sky = drawn();
+    EXPECT_EQ(sky.text("hovered"), "-1,-1,-1") << "the press is not on the sky";
+    xdotool(server, "mousedown 1");
+    await([](const FrameReport& r) { return r.text("drag") == "1"; }, "a screen drag");
+    mouseTo({300, 200});
+    mouseTo({537, 281});
+    Picture dragging = settled("sky-drag-0-dragging");
+    int white = 0; // the rectangle's top edge, row 146, in its middle stretch
+    for (int x = 100; x < 480; ++x) {
+        const uint8_t* p = dragging.at(x, 146);
+        white += p[0] > 240 && p[1] > 240 && p[2] > 240;
+    }
+    EXPECT_GT(white, 300) << "no outline along the rectangle's top";
+    xdotool(server, "mouseup 1");
+    awaitSelection("1,2");
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// Ctrl + 1 keeps unit 1 as group 1; a click on the sky selects nothing; 1 brings the group back; Ctrl + A
+// selects both units.
+TEST_F(OrdersSession, AControlGroupComesBackOnItsDigitAndCtrlASelectsAll) {
+    launch();
+    mouseTo(bodyPixel(unitOne));
+    xdotool(server, "click 1");
+    awaitSelection("1");
+    xdotool(server, "key ctrl+1");
+    mouseTo({400, 40});
+    xdotool(server, "click 1");
+    awaitSelection("-");
+    xdotool(server, "key 1");
+    awaitSelection("1");
+    xdotool(server, "key ctrl+a");
+    awaitSelection("1,2");
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
 // The grabbed cell stays under the mouse while the world slides: dragging the top of block (512, 512)
 // four cells along the screen's left-to-right direction carries unit 1's body along the same way, by
 // about as far on the screen.
