@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -141,7 +142,11 @@ static bool endsWith(const std::string& text, const char* end) {
 // Removes what killed writes left in the folder: in the game's own folders the temporary files of any
 // save or settings file, in a folder reached through a link (the player's own) only those of the file
 // being written, so nothing else there is lost. Called only while the folder's lock is held, so no
-// other game's write is in flight (each holds the lock from its temporary file to its rename).
+// other game's write that took the lock is in flight (each holds it from its temporary file to its
+// rename); a write that waited for the lock in vain (another game's writes kept taking it) goes ahead
+// without it, so a file younger than staleTemporarySeconds is left: a killed write's is older by then.
+static constexpr int64_t staleTemporarySeconds = 60;
+
 static void removeStaleTemporaries(int folder, const std::string& onlyOf) {
     int copy = ::dup(folder); // fdopendir takes the descriptor over, and the lock must stay with ours
     if (copy < 0) return;
@@ -153,7 +158,10 @@ static void removeStaleTemporaries(int folder, const std::string& onlyOf) {
     while (struct dirent* entry = ::readdir(dir)) {
         const std::string base = temporaryBase(entry->d_name);
         const bool ours = onlyOf.empty() ? endsWith(base, ".save") || endsWith(base, ".ini") : base == onlyOf;
-        if (!base.empty() && ours) ::unlinkat(folder, entry->d_name, 0); // a folder is left: unlinkat fails
+        struct stat info;
+        const bool old = ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         std::time(nullptr) - info.st_mtime >= staleTemporarySeconds;
+        if (!base.empty() && ours && old) ::unlinkat(folder, entry->d_name, 0); // a folder is left: unlinkat fails
     }
     ::closedir(dir);
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -191,20 +192,30 @@ TEST_F(FileStore, ALinkedFileIsWrittenThroughAndStaysALink) {
     EXPECT_NE(message.find(loop), std::string::npos) << message;
 }
 
+// A temporary file as a write killed two minutes ago left it.
+static void writeKilledWrites(const std::string& path, const char* text) {
+    writeText(path, text);
+    const struct timespec times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
 // A write removes what killed writes left in its folder (of this version and of earlier ones), and
 // nothing else; an existing file keeps its permissions.
 TEST_F(FileStore, AWriteClearsTheTemporaryFilesOfKilledWrites) {
     const char* stale[] = {"autosave.save.tmp", "quicksave.save.Ab3dE9.tmp", "settings.ini.tmp",
                            "settings.ini.zzzzzz.tmp"};
     const char* kept[] = {"notes.txt.tmp", "keep.tmp", "autosave.save", "quicksave.save.tmp.bak"};
-    for (const char* name : stale) writeText(root + "/" + name, "partial");
-    for (const char* name : kept) writeText(root + "/" + name, "mine");
+    for (const char* name : stale) writeKilledWrites(root + "/" + name, "partial");
+    for (const char* name : kept) writeKilledWrites(root + "/" + name, "mine");
+    // A write that waited for the lock in vain goes on without it: its fresh temporary file is kept.
+    writeText(root + "/quicksave.save.Fr3sh1.tmp", "in flight");
     ASSERT_EQ(::mkdir((root + "/folder.save.tmp").c_str(), 0700), 0);
     ASSERT_EQ(::chmod((root + "/autosave.save").c_str(), 0640), 0);
     std::string message;
     ASSERT_TRUE(write(root + "/autosave.save", "new", message)) << message;
     for (const char* name : stale) EXPECT_FALSE(exists(root + "/" + name)) << name;
     for (const char* name : kept) EXPECT_TRUE(exists(root + "/" + name)) << name;
+    EXPECT_TRUE(exists(root + "/quicksave.save.Fr3sh1.tmp")) << "a write in flight without the lock";
     EXPECT_TRUE(exists(root + "/folder.save.tmp")) << "a folder is never removed";
     EXPECT_EQ(fileText(root + "/autosave.save"), "new");
     struct stat info;
@@ -216,7 +227,7 @@ TEST_F(FileStore, AWriteClearsTheTemporaryFilesOfKilledWrites) {
     ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
     ASSERT_EQ(::symlink((own + "/game.ini").c_str(), (root + "/settings.ini").c_str()), 0);
     for (const char* name : {"game.ini.tmp", "game.ini.a1b2c3.tmp", "editor.ini.tmp", "old.save.tmp"})
-        writeText(own + "/" + name, "partial");
+        writeKilledWrites(own + "/" + name, "partial");
     ASSERT_TRUE(write(root + "/settings.ini", "x = 1\n", message)) << message;
     EXPECT_FALSE(exists(own + "/game.ini.tmp"));
     EXPECT_FALSE(exists(own + "/game.ini.a1b2c3.tmp"));
@@ -228,7 +239,7 @@ TEST_F(FileStore, AWriteClearsTheTemporaryFilesOfKilledWrites) {
 // does not come it still writes, but leaves the other game's temporary file alone.
 TEST_F(FileStore, AnotherGamesWriteInFlightKeepsItsTemporaryFile) {
     const std::string inFlight = root + "/autosave.save.Q1w2e3.tmp";
-    writeText(inFlight, "half a save");
+    writeKilledWrites(inFlight, "half a save"); // old enough to be a killed write's, but for the lock
     int other = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -160,6 +162,10 @@ TEST_F(SaveFolder, ACrashedSaveLeavesTheOldOneAndIsOvertaken) {
     std::string message, path = savePath(root, autosaveName);
     ASSERT_TRUE(save(root, autosaveName, first, message)) << message;
     writeBytes(path + ".tmp", std::vector<uint8_t>(5000, 0xAB));
+    // Left by a game killed in its write two minutes ago: a temporary file that young may be a write
+    // still in flight, and is left alone.
+    const struct timespec crashed[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (path + ".tmp").c_str(), crashed, 0), 0);
     SavedGame back;
     ASSERT_TRUE(readSaveFile(root, autosaveName, nullptr, back, message)) << message;
     EXPECT_TRUE(savedKnownCodes(back) == first.knownCells);
