@@ -35,7 +35,7 @@ function(isoDate rfcDate outVar)
 endfunction()
 
 # Writes outputDir/namehere.6 and outputDir/io.github.namehere.namehere.metainfo.xml from sourceDir's
-# packaging/*.in for PROJECT_VERSION, and sets NAMEHERE_DEBIAN_REVISION (the "1" of 0.2.0-1) and
+# packaging/*.in for PROJECT_VERSION, and sets NAMEHERE_DEBIAN_REVISION (the "1" of 0.3.0-1) and
 # NAMEHERE_RELEASE_DATE (YYYY-MM-DD) in the caller's scope. Stops when the changelog's first entry is of
 # another version.
 function(makeReleaseFiles changelog sourceDir outputDir)
