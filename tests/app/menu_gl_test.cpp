@@ -492,5 +492,5 @@ TEST(LoadMenuList, NamesEveryAutosaveGeneration) {
     EXPECT_EQ(loadMenuList(saves, "").entries,
               (std::vector<std::string>{"Load", "Autosave (cannot be read)",
                                         "Older autosave (cannot be read)", "Oldest autosave (cannot be read)",
-                                        "Quick save (cannot be read)", "Back"}));
+                                        "Quick save (cannot be read)", "Replays", "Back"}));
 }

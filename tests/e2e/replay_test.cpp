@@ -85,7 +85,9 @@ TEST_F(ReplaySession, EveryMatchLeavesAReplayThatVerifiesAndOneChangedCommandDif
     mouseToCell(target);
     xdotool(server, "click 3");
     playFor(300);
-    xdotool(server, "key F9"); // the first match ends here
+    xdotool(server, "key F9"); // the first match ends here, once its question is answered
+    ASSERT_GT(await(inMenu("Quick_Load"), "the quick load's question").frame, 0);
+    xdotool(server, "key Return");
     ASSERT_TRUE(waitUntil([&] { return listReplayNames(replaysFolder()).size() == 1; }))
         << "no replay written by the load";
     mouseToCell(target);
