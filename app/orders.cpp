@@ -346,8 +346,11 @@ void drawDragRectangle(const Game& game, int32_t width, int32_t height) {
     const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), blend = glIsEnabled(GL_BLEND); // restored below
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    // Pixel centres, so that the outline lands on the rows and columns the rectangle's bounds name.
-    const float left = r.left + 0.5f, top = r.top + 0.5f, right = r.right + 0.5f, bottom = r.bottom + 0.5f;
+    // Pixel centres, so that the outline lands on the rows and columns the rectangle's bounds name; held
+    // to the window, since a drag may run far past its edges while the button is down.
+    const auto within = [](float v, int32_t size) { return std::fmin(std::fmax(v, -1.0f), (float)size); };
+    const float left = within(r.left, width) + 0.5f, top = within(r.top, height) + 0.5f;
+    const float right = within(r.right, width) + 0.5f, bottom = within(r.bottom, height) + 0.5f;
     glColor4ub(255, 255, 255, 40);
     glRectf(left, top, right, bottom);
     glColor4ub(255, 255, 255, 255);
