@@ -30,6 +30,7 @@ inline Cell operator+(const Cell& a, const Cell& b) { return Cell(a.x + b.x, a.y
 inline Cell operator-(const Cell& a, const Cell& b) { return Cell(a.x - b.x, a.y - b.y, a.z - b.z); }
 
 // The cell as the drawing's and the camera's coordinates: exact for every cell of a world (|v| < 2^24).
+// No rule of the simulation calls it: the floats it gives go to drawing, picking and the camera only.
 inline Vector3 cellVector(const Cell& c) { return Vector3((float)c.x, (float)c.y, (float)c.z); }
 
 // "(x, y, z)", for messages.

@@ -19,6 +19,8 @@ namespace {
 
 // The trigonometric terms of one axis, indexed by the column coordinate 0..size+1. Every entry is the
 // very double that the column formula would compute inline, so the tables change no bit of the world.
+// The generator is the one part of the simulation in floating point: every machine must make the same
+// world from it, which the true world's checksum, kept in every save and replay, guards.
 struct AxisTerms {
     std::vector<double> sin16; // sin(c / 16): the x hill term
     std::vector<double> sin6;  // sin(c / 6): the z hill term and a pocket factor

@@ -12,6 +12,7 @@
 #include "app/video.h"
 #include "app/view.h"
 #include "tests/app/game_fixture.h"
+#include "tests/app/loop_match_fixture.h"
 #include "tests/sim/match_fixture.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/world/known_world_fixture.h"
@@ -25,14 +26,6 @@
 class GameEvents : public GameTest {};
 
 namespace {
-
-SDL_Event keyEvent(Uint8 type, SDLKey symbol, int modifiers) {
-    SDL_Event event = {};
-    event.type = type;
-    event.key.keysym.sym = symbol;
-    event.key.keysym.mod = (SDLMod)modifiers;
-    return event;
-}
 
 SDL_Event resizeEvent(int width, int height) {
     SDL_Event event = {};
@@ -286,17 +279,8 @@ TEST_F(GameEvents, TheFrameLoopGivesEveryTickTheHashOfTheMatchRunInOneGo) {
     const std::vector<uint64_t> expected = runLogWithoutWindow(alone, log, ticks);
     releaseTestMatch(alone);
     for (int32_t frameMs : {16, 100, 250}) {
-        releaseGame(game);
-        setUpUnitMeshes(game.unitMeshes, game.sim.roster); // empties the roster: the match comes after
-        setUpTestMatch(game.sim);
-        setCameraStartPose(camera);
-        viewOrigin = Vector3(0, 11, 0);
-        viewBox = viewBoxAt(viewOrigin);
-        rebuildViewMesh(game);
+        setUpLoopMatch(game, readFakeTicks, fakeTicks, 5000);
         game.commands = log;
-        frameClock.tickSource = readFakeTicks;
-        fakeTicks = 5000;
-        clockStart(frameClock);
         for (int frame = 0; frame < 100000 && game.sim.tick < ticks; ++frame) {
             fakeTicks += (uint32_t)frameMs;
             runFrame(game);

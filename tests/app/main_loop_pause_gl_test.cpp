@@ -11,6 +11,7 @@
 #include "app/view.h"
 #include "sim/state_hash.h"
 #include "tests/app/game_fixture.h"
+#include "tests/app/loop_match_fixture.h"
 #include "tests/sim/match_fixture.h"
 #include "tests/support/gl_fixture.h"
 
@@ -19,30 +20,13 @@ namespace {
 uint32_t fakeTicks = 0;
 uint32_t readFakeTicks() { return fakeTicks; }
 
-SDL_Event keyEvent(Uint8 type, SDLKey symbol, int modifiers) {
-    SDL_Event event = {};
-    event.type = type;
-    event.key.keysym.sym = symbol;
-    event.key.keysym.mod = (SDLMod)modifiers;
-    return event;
-}
-
 class PausedFrameLoop : public GameTest {
   protected:
     static constexpr int32_t orderTick = 10, endTick = 80;
     const Cell target{29, 0, 27}; // a column unit 3 walks to; its top is looked up in the match
 
     void setUpMatch() {
-        releaseGame(game);
-        setUpUnitMeshes(game.unitMeshes, game.sim.roster); // empties the roster: the match comes after
-        setUpTestMatch(game.sim);
-        setCameraStartPose(camera);
-        viewOrigin = Vector3(0, 11, 0);
-        viewBox = viewBoxAt(viewOrigin);
-        rebuildViewMesh(game);
-        frameClock.tickSource = readFakeTicks;
-        fakeTicks = 5000;
-        clockStart(frameClock);
+        setUpLoopMatch(game, readFakeTicks, fakeTicks, 5000);
     }
     void frame() {
         fakeTicks += 16;
@@ -67,7 +51,9 @@ class PausedFrameLoop : public GameTest {
             press(SDLK_LEFT, KMOD_LCTRL); // orbits
             for (int32_t f = 0; f < pausedFrames; ++f) {
                 frame();
-                if (f == pausedFrames / 2) EXPECT_TRUE(orderMove(game, goal));
+                if (f == pausedFrames / 2) {
+                    EXPECT_TRUE(orderMove(game, goal));
+                }
             }
             release(SDLK_LEFT);
             EXPECT_EQ(game.sim.tick, orderTick);

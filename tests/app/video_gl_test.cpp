@@ -133,7 +133,7 @@ TEST_F(VideoTest, EveryInitVideoRemakesTheMinimapAndFontTexturesAndDropsTheOldNa
         EXPECT_TRUE(std::equal(texels.begin(), texels.end(), minimapImage.words.begin())) << "run " << run;
         superseded = {textures.fontTexture, textures.terrainTexture, textures.faceTexture, textures.minimapTexture};
     }
-    minimapImage = MinimapImage{{}, 0, 0};
+    minimapImage = MinimapImage{};
     initVideo(game);
     EXPECT_EQ(textures.minimapTexture, 0u) << "no image, no texture";
 }

@@ -136,9 +136,10 @@ TEST(GroupPaths, EveryUnitGetsItsOwnFreeCellNearestTheTarget) {
                 std::sort(best.begin(), best.end());
                 best.resize(given.size());
                 EXPECT_EQ(given, best) << what << ": the region of unit " << k;
-                if (inRegion.count({c.target.x, c.target.y, c.target.z}))
+                if (inRegion.count({c.target.x, c.target.y, c.target.z})) {
                     EXPECT_TRUE(ends[first] == c.target) << what << ": unit " << first << " ends at "
                                                            << toText(ends[first]);
+                }
             }
             for (CellPath& p : paths) freePath(p);
             freeWorld(world);
@@ -179,9 +180,10 @@ TEST(GroupPaths, UnitsFromTwoSidesFillTheirOwnSideOfTheTarget) {
     EXPECT_TRUE(ends[0] == target) << toText(ends[0]);
     for (size_t k = 1; k < ends.size(); ++k) {
         EXPECT_LE(std::abs(ends[k].x - target.x) + std::abs(ends[k].z - target.z), 2) << toText(ends[k]);
-        if (ends[k].x != target.x)
+        if (ends[k].x != target.x) {
             EXPECT_EQ(ends[k].x > target.x, starts[k].x > target.x)
                 << "unit " << k << " from " << toText(starts[k]) << " ends at " << toText(ends[k]);
+        }
     }
     for (CellPath& p : paths) freePath(p);
     freeWorld(world);
