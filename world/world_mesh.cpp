@@ -329,6 +329,7 @@ static bool emitMesh(WorldMesh& mesh, const BuildPlan& plan, const BuildScratch&
 // slabs, the emission in parts of whole records; both are joined in order, so the result is the same
 // bits however many parts there are.
 static bool buildStages(WorldMesh& mesh, const World& world, BuildPlan& plan, WorldMeshScratch& scratch) {
+    PartRunWindow stages;
     BlockGrid knownCopy;
     BuildScratch lattice = {};
     ScanResult scan;
