@@ -141,6 +141,7 @@ void drawFrame(const Game& game) {
     setPerspective(width, height, nearPlane, farPlane);
     applyCamera(camera);
     setLights();
+    drawWorldUnexplored(game.worldMesh);
     drawCornerMarker();
     drawUnits(game.sim.roster, game.view.selection, game.unitMeshes, camera, view.viewBox.min,
               view.viewBox.max, game.clock.nowMs);

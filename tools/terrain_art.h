@@ -113,12 +113,10 @@ inline Colour leavesAt(int x, int y) {
     return c;
 }
 
-// Seen air out of sight: a pale grey haze, so that fogged air reads at a glance against the blue of
-// clear air and sky. Thin enough that the ground behind it still shows.
-inline Colour fogAt(int x, int y) {
-    float n = tiledFractal((float)x, (float)y, 8, tileSize, 81);
-    return shade(rgb(206, 208, 212, 40 + 36 * n), 0.94f + 0.1f * n);
-}
+// Seen air out of sight: one even, dark blue-grey shade laid on the ground under it, so that what no
+// unit sees now reads as dimmed at a glance, without patterns that would move as the units walk. Thin
+// enough that the ground under it keeps its colours.
+inline Colour fogAt(int, int) { return rgb(18, 22, 34, 112); }
 
 // Cobbles: cells around seven seed points on a torus, each a little lighter towards its upper left,
 // with dark mortar where two cells meet.

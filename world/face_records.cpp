@@ -18,11 +18,23 @@
 // Masks
 // ---------------------------------------------------------------------------------------------------
 
+// Whether a Fog cell lays its skin on the neighbour `next`: explored solid ground or water. Fog is drawn
+// as one even shade over the ground it hangs above, never as the walls of its volume, which read as
+// curtains where it meets the air the units see now; unexplored space (Border) is left to its own look.
+static bool fogCovers(uint8_t next) { return (blockSolid[next] && next != Border) || next == Water; }
+
 // The visible faces of one cell (0 for Air), `side` holding those of the box's sides: a face shows
-// towards every neighbour of another code that is not solid, also outside the box.
+// towards every neighbour of another code that is not solid, also outside the box. A Fog cell shows
+// instead the faces it shares with the ground and water it covers (fogCovers), and none on the sides.
 static uint8_t cellMask(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, int side) {
     const uint8_t code = *cell;
     if (code == Air) return 0;
+    if (code == Fog) {
+        auto covers = [](uint8_t next, int bit) { return fogCovers(next) ? bit : 0; };
+        return (uint8_t)(covers(cell[-1], FaceMinusY) | covers(cell[1], FacePlusY) |
+                         covers(cell[-sx], FaceMinusX) | covers(cell[sx], FacePlusX) |
+                         covers(cell[-sz], FaceMinusZ) | covers(cell[sz], FacePlusZ));
+    }
     auto shows = [code](uint8_t next, int bit) { return next != code && !blockSolid[next] ? bit : 0; };
     return (uint8_t)(side | shows(cell[-1], FaceMinusY) | shows(cell[1], FacePlusY) |
                      shows(cell[-sx], FaceMinusX) | shows(cell[sx], FacePlusX) |
@@ -45,13 +57,20 @@ static __m128i cellMasks16(const uint8_t* cell, ptrdiff_t sx, ptrdiff_t sz, cons
     const __m128i code = _mm_loadu_si128((const __m128i*)cell);
     const ptrdiff_t offset[6] = {-sx, sx, -1, 1, -sz, sz}; // in bit order
     const ptrdiff_t flagOffset[6] = {-fx, fx, -1, 1, -fz, fz};
-    __m128i mask = side;
+    __m128i mask = side, fogMask = _mm_setzero_si128();
+    const __m128i border = _mm_set1_epi8((char)Border), water = _mm_set1_epi8((char)Water);
     for (int k = 0; k < 6; ++k) {
         const __m128i next = _mm_loadu_si128((const __m128i*)(cell + offset[k]));
         const __m128i nextSolid = _mm_loadu_si128((const __m128i*)(solidFlags + flagOffset[k]));
+        const __m128i bit = _mm_set1_epi8((char)(1 << k));
         const __m128i hidden = _mm_or_si128(_mm_cmpeq_epi8(next, code), nextSolid);
-        mask = _mm_or_si128(mask, _mm_andnot_si128(hidden, _mm_set1_epi8((char)(1 << k))));
+        mask = _mm_or_si128(mask, _mm_andnot_si128(hidden, bit));
+        const __m128i covered = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(next, border), nextSolid),
+                                             _mm_cmpeq_epi8(next, water)); // fogCovers
+        fogMask = _mm_or_si128(fogMask, _mm_and_si128(covered, bit));
     }
+    const __m128i fog = _mm_cmpeq_epi8(code, _mm_set1_epi8((char)Fog));
+    mask = _mm_or_si128(_mm_and_si128(fog, fogMask), _mm_andnot_si128(fog, mask));
     return _mm_andnot_si128(_mm_cmpeq_epi8(code, _mm_setzero_si128()), mask);
 }
 

@@ -10,26 +10,49 @@
 // Globals
 // ---------------------------------------------------------------------------------------------------
 
-const uint8_t fogTileColour[4] = {203, 205, 209, 56};
+const uint8_t fogTileColour[4] = {18, 22, 34, 112};
 
 // ---------------------------------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------------------------------
+
+const uint8_t unexploredColour[4] = {40, 44, 56, 255};
+
+// The depth buffer is cleared after: the unexplored faces keep their own order among themselves, and
+// nothing drawn later can be hidden behind them.
+void drawWorldUnexplored(const WorldMesh& mesh) {
+    if (mesh.unexploredFaceCount <= 0 || !enableMeshArrays(mesh.mesh)) return;
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(unexploredColour[0], unexploredColour[1], unexploredColour[2], unexploredColour[3]);
+    glDrawElements(GL_TRIANGLES, 6 * mesh.unexploredFaceCount, GL_UNSIGNED_INT,
+                   mesh.mesh.indices + 6 * mesh.opaqueFaceCount);
+    glPopAttrib();
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
 
 void drawWorldOpaque(const WorldMesh& mesh) {
     if (enableMeshArrays(mesh.mesh) && mesh.opaqueFaceCount > 0)
         glDrawElements(GL_TRIANGLES, 6 * mesh.opaqueFaceCount, GL_UNSIGNED_INT, mesh.mesh.indices);
 }
 
-// The fog quads untextured in the fog tile's colour: its texels differ by well under one percent of
-// the picture they leave, and a flat colour spares the rasteriser the texture lookups.
-void drawFogQuads(const Mesh& quads) {
-    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT);
+// Fog faces untextured in the fog tile's flat colour and unlit, so that every fogged face takes the same
+// shade whatever way it faces. The faces lie on the ground they cover: the polygon offset brings them in
+// front of it, and culling is off since a fog face looks away from the ground, towards the fog's cell.
+static void drawFogFaces(const uint32_t* indices, int32_t indexCount) {
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT);
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
     glColor4ub(fogTileColour[0], fogTileColour[1], fogTileColour[2], fogTileColour[3]);
-    if (enableMeshArrays(quads))
-        glDrawElements(GL_TRIANGLES, quads.indexHigh + 1, GL_UNSIGNED_INT, quads.indices);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, indices);
     glPopAttrib();
+}
+
+void drawFogQuads(const Mesh& quads) {
+    if (enableMeshArrays(quads)) drawFogFaces(quads.indices, quads.indexHigh + 1);
 }
 
 void drawWorldTranslucent(const WorldMesh& mesh) {
@@ -38,11 +61,14 @@ void drawWorldTranslucent(const WorldMesh& mesh) {
     glDepthMask(GL_FALSE);
     // The count of the mesh as built: with fog hidden only the water faces remain after the opaque ones.
     const bool fogAsQuads = mesh.fogQuads.indices != nullptr && mesh.fogFaceCount > 0;
-    const int32_t first = 6 * mesh.opaqueFaceCount;
-    const int32_t end = (geometry.indexHigh + 1) - (fogAsQuads ? 6 * mesh.fogFaceCount : 0);
+    const int32_t first = 6 * (mesh.opaqueFaceCount + mesh.unexploredFaceCount);
+    const int32_t end = (geometry.indexHigh + 1) - 6 * mesh.fogFaceCount;
     if (geometry.indices && end > first)
         glDrawElements(GL_TRIANGLES, end - first, GL_UNSIGNED_INT, geometry.indices + first);
-    if (fogAsQuads) drawFogQuads(mesh.fogQuads);
+    if (fogAsQuads)
+        drawFogQuads(mesh.fogQuads);
+    else if (geometry.indices && mesh.fogFaceCount > 0)
+        drawFogFaces(geometry.indices + end, 6 * mesh.fogFaceCount);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     disableMeshArrays();
@@ -62,7 +88,7 @@ int32_t waterAnimationStep(int32_t gameMs) {
 
 int32_t waterFaceCount(const WorldMesh& mesh) {
     const int32_t faces = (mesh.mesh.indexHigh + 1) / 6;
-    return faces - mesh.opaqueFaceCount - mesh.fogFaceCount;
+    return faces - mesh.opaqueFaceCount - mesh.unexploredFaceCount - mesh.fogFaceCount;
 }
 
 void animateWater(WorldMesh& mesh, int32_t gameMs) {

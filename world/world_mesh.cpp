@@ -26,6 +26,7 @@ void constructWorldMesh(WorldMesh& mesh) {
     mesh.faceRecordCount = 0;
     mesh.faceRecordSlots = 0;
     mesh.opaqueFaceCount = 0;
+    mesh.unexploredFaceCount = 0;
     mesh.smoothTerrain = -1;
     mesh.hideFog = 0;
     mesh.fogFaceCount = 0;
@@ -41,6 +42,7 @@ static void clearBuild(WorldMesh& mesh) {
     mesh.faceRecordCount = 0;
     mesh.faceRecordSlots = 0;
     mesh.opaqueFaceCount = 0;
+    mesh.unexploredFaceCount = 0;
     mesh.fogFaceCount = 0;
     destroyMesh(mesh.mesh);
     destroyMesh(mesh.fogQuads);
@@ -255,7 +257,8 @@ static bool joinParts(WorldMesh& mesh, const BuildPlan& plan, BuildScratch& latt
 // ---------------------------------------------------------------------------------------------------
 
 // Every record of a code moves behind the others, so the opaque group holds exactly the records that are
-// neither Water nor Fog; with hideFog the Fog records are dropped.
+// neither Border, Water nor Fog, and the unexplored group the Border ones; with hideFog the Fog records
+// are dropped.
 static void orderRecords(WorldMesh& mesh, const BuildPlan& plan, ScanResult& scan) {
     FaceRecord* records = mesh.faceRecords;
     int32_t last = mesh.faceRecordCount - 1;
@@ -266,8 +269,12 @@ static void orderRecords(WorldMesh& mesh, const BuildPlan& plan, ScanResult& sca
         scan.faceTotal -= scan.fogFaces;
         scan.fogFaces = 0;
     }
-    partitionToBack(records, last, lastSolidOrWater, Water);
-    mesh.opaqueFaceCount = (int32_t)scan.opaqueFaces;
+    const int32_t lastSolid = partitionToBack(records, last, lastSolidOrWater, Water);
+    const int32_t lastExplored = partitionToBack(records, lastSolid, lastSolid, Border);
+    int64_t unexploredFaces = 0;
+    for (int32_t i = lastExplored + 1; i <= lastSolid; ++i) unexploredFaces += records[i].faceCount;
+    mesh.opaqueFaceCount = (int32_t)(scan.opaqueFaces - unexploredFaces);
+    mesh.unexploredFaceCount = (int32_t)unexploredFaces;
     mesh.fogFaceCount = (int32_t)scan.fogFaces;
 }
 

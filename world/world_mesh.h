@@ -1,9 +1,11 @@
 // world/world_mesh.h — the visible faces of the known world inside the view box, as one mesh.
 //
-// Built from a world's knownGrid and blockSolid only. Layout of a build: the records of every code but Water
-// and Fog, then the Water records, then (unless hideFog) the Fog records; within a record its faces in the
-// order -x, +x, -y, +y, -z, +z. Face k owns vertices 4k..4k+3 and index slots 6k..6k+5, so the first
-// opaqueFaceCount faces can be drawn in one call and the water and fog faces in a second one. Positions
+// Built from a world's knownGrid and blockSolid only. Layout of a build: the records of every code but
+// Border, Water and Fog, then the Border records (the unexplored: every cell nobody has seen), then the
+// Water records, then (unless hideFog) the Fog records; within a record its faces in the order -x, +x,
+// -y, +y, -z, +z. Face k owns vertices 4k..4k+3 and index slots 6k..6k+5, so the first opaqueFaceCount
+// faces can be drawn in one call, the unexplored ones in another, and the water and fog faces in a third
+// one. Positions
 // are in cells relative to the box's min corner, the frame of the camera and of all 3-D drawing.
 #pragma once
 
@@ -56,7 +58,8 @@ struct WorldMesh {
     FaceRecord* faceRecords;   // the records of the last build, in drawing order; owned
     int32_t faceRecordCount;   // records in use
     int32_t faceRecordSlots;   // records allocated (the store only grows during a build)
-    int32_t opaqueFaceCount;   // faces of the leading group that is neither Water nor Fog
+    int32_t opaqueFaceCount;   // faces of the leading group that is neither Border, Water nor Fog
+    int32_t unexploredFaceCount; // faces of the Border group right after it
     int32_t smoothTerrain;     // truth value: round off the blocky corners
     int32_t hideFog;           // truth value: leave the Fog faces out
     int32_t fogFaceCount;      // faces of the trailing Fog group (0 with hideFog)
@@ -76,7 +79,7 @@ void constructWorldMesh(WorldMesh& mesh);
 // Frees the records and the geometry; the flags are kept.
 void destroyWorldMesh(WorldMesh& mesh);
 
-// Replaces records, vertices, indices, opaqueFaceCount, fogFaceCount and fogQuads with the visible faces
+// Replaces records, vertices, indices, opaqueFaceCount, unexploredFaceCount, fogFaceCount and fogQuads with the visible faces
 // of world.knownGrid in the box boxMin..boxMax (both corners included, rounded to whole cells); keeps
 // the flags. Corners are clamped to 1..n per axis, so every neighbour read stays inside the grid; a box
 // with min above max on any axis, or with no visible face, gives an empty mesh; so do an absent known

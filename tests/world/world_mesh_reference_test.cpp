@@ -83,9 +83,11 @@ PlainMesh plainBuild(const World& world, int minX, int minY, int minZ, int maxX,
                 if (code == 0) continue;
                 int mask = (x == minX ? 1 : 0) | (x == maxX ? 2 : 0) | (y == maxY ? 8 : 0) |
                            (z == minZ ? 16 : 0) | (z == maxZ ? 32 : 0);
+                if (code == Fog) mask = 0; // fog lies as a skin on the ground and water it covers
                 for (int b = 0; b < 6; ++b) {
                     uint8_t n = known(x + faceStep[b][0], y + faceStep[b][1], z + faceStep[b][2]);
-                    if (n != code && !blockSolid[n]) mask |= 1 << b;
+                    if (code == Fog ? (blockSolid[n] && n != Border) || n == Water : n != code && !blockSolid[n])
+                        mask |= 1 << b;
                 }
                 if (mask == 0) continue;
                 FaceRecord r = {};
@@ -101,8 +103,12 @@ PlainMesh plainBuild(const World& world, int minX, int minY, int minZ, int maxX,
         if (m.records[i].code != Fog) f = i;
     if (hideFog) m.records.resize(f + 1), last = f;
     partition(m.records, last, f, Water);
+    int w = -1;
+    for (int i = 0; i <= last; ++i)
+        if (m.records[i].code != Fog && m.records[i].code != Water) w = i;
+    partition(m.records, w, w, Border);
     for (const FaceRecord& r : m.records) {
-        if (r.code == Water || r.code == Fog) break;
+        if (r.code == Border || r.code == Water || r.code == Fog) break;
         m.opaqueFaceCount += r.faceCount;
     }
 
