@@ -22,6 +22,7 @@
 #include "sim/vision.h"
 #include "tests/app/game_fixture.h"
 #include "tests/support/gl_fixture.h"
+#include "world/world_draw.h"
 #include "world/world_mesh.h"
 
 namespace {
@@ -34,11 +35,11 @@ Cell standingCell(const World& world, int x, int z) {
 }
 
 // Whether the cells from `c` to the top of the world are all Air on its column, the columns around it
-// and those up to eight cells towards the start camera (lower x and z): a unit there stands in the open,
-// and no tree stands between it and the camera.
-bool inTheOpen(const World& world, const Cell& c) {
-    for (int dx = -8; dx <= 1; ++dx)
-        for (int dz = -8; dz <= 1; ++dz)
+// and those up to `reach` cells towards the start camera (lower x and z): a unit there stands in the
+// open, and nothing stands between it and the camera.
+bool inTheOpen(const World& world, const Cell& c, int reach = 8) {
+    for (int dx = -reach; dx <= 1; ++dx)
+        for (int dz = -reach; dz <= 1; ++dz)
             for (int y = c.y; y <= world.height; ++y)
                 if (blockAt(world.worldGrid, c.x + dx, y, c.z + dz) != Air) return false;
     return true;
@@ -161,33 +162,37 @@ TEST_F(FarCornerView, TheUnitAndTheGroundItSeesAreNotCoveredByUnexploredSpace) {
     EXPECT_LE(dark, seen / 10) << "of " << seen << " samples of the ground in sight, " << dark << " are black";
 }
 
-// On flat, fogged ground of the trail, the fog darkens every pixel alike: the ratio of each pixel's
-// brightness with the fog shown to its brightness with the fog hidden varies little over the patch.
+// On flat, fogged, open ground of the trail, the fog lies as one even layer: from each pixel's brightness
+// with the fog shown and hidden, the fog's opacity over it works out as that of one layer of the fog's
+// colour nearly everywhere, and never as the several layers or lit walls of a fog volume.
 TEST_F(FarCornerView, TheFogOverTheTrailIsAnEvenShade) {
     const std::vector<uint8_t> fogged = frame("far-corner-fogged", false);
     const std::vector<uint8_t> clear = frame("far-corner-fog-hidden", true);
     const World& world = game.sim.world;
+    const int fogBrightness = fogTileColour[0] + fogTileColour[1] + fogTileColour[2];
 
-    std::vector<double> ratios;
+    std::vector<double> opacities;
     for (int x = (int)viewBox.min.x; x <= (int)viewBox.max.x; ++x)
         for (int z = (int)viewBox.min.z; z <= (int)viewBox.max.z; ++z) {
             const Cell stand = standingCell(world, x, z);
             if (knownAt(world, x, stand.y, z) != Fog || knownAt(world, x, stand.y - 1, z) != Grass) continue;
-            bool flat = true; // its four neighbours fogged grass at the same height
+            bool flat = true; // its four neighbours fogged grass as high
             for (const Cell& d : {Cell(1, 0, 0), Cell(-1, 0, 0), Cell(0, 0, 1), Cell(0, 0, -1)})
                 flat = flat && standingCell(world, x + d.x, z + d.z).y == stand.y &&
                        knownAt(world, x + d.x, stand.y, z + d.z) == Fog &&
-                       knownAt(world, x + d.x, stand.y + 1, z + d.z) == Fog;
+                       knownAt(world, x + d.x, stand.y - 1, z + d.z) == Grass;
             if (!flat) continue;
             const WindowPoint p = onScreen(cellVector(stand) + Vector3(0.5f, 0.0f, 0.5f));
             if (!inWindow(p)) continue;
-            const int b = brightness(at(clear, (int)p.x, (int)p.y));
-            if (b > 60) ratios.push_back((double)brightness(at(fogged, (int)p.x, (int)p.y)) / b);
+            const int ground = brightness(at(clear, (int)p.x, (int)p.y));
+            const int shaded = brightness(at(fogged, (int)p.x, (int)p.y));
+            if (ground > fogBrightness + 30) opacities.push_back((double)(ground - shaded) / (ground - fogBrightness));
         }
-    ASSERT_GT(ratios.size(), 15u) << "too little flat fogged ground in the view";
-    double mean = 0, variance = 0;
-    for (double r : ratios) mean += r / (double)ratios.size();
-    for (double r : ratios) variance += (r - mean) * (r - mean) / (double)ratios.size();
-    EXPECT_LT(std::sqrt(variance), 0.05) << ratios.size() << " samples, mean ratio " << mean;
-    EXPECT_LT(mean, 0.95) << "the fog should show";
+    ASSERT_GT(opacities.size(), 10u) << "too little flat fogged ground in the view";
+    // A sample may fall on a nearer block's edge, as high as its cell, which hides it in both frames.
+    const double layer = fogTileColour[3] / 255.0;
+    size_t even = 0;
+    for (double a : opacities) even += std::fabs(a - layer) < 0.06;
+    EXPECT_GE(even, opacities.size() * 3 / 4) << "of " << opacities.size() << " samples, " << even
+                                                << " show one layer of fog";
 }

@@ -137,12 +137,13 @@ TEST(Art, TerrainTilesFollowTheBlockCodesAndTheirDrawingRules) {
     EXPECT_GT(leaves.transparent, pixels / 10);
     EXPECT_LT(leaves.transparent, pixels / 2);
 
+    // Fog is one even shade laid on the ground: every texel alike, translucent enough that the ground
+    // under it keeps its colours, and dark, so that fogged ground reads as dimmed.
     TileStats fog = tileStats(Fog);
-    EXPECT_GE(fog.minAlpha, 1);
-    EXPECT_LE(fog.maxAlpha, 100) << "fog is a faint haze";
-    for (int c = 0; c < 3; c++) // pale and nearly grey, to stand apart from the blue of clear air
-        EXPECT_NEAR(fog.sum[c] / pixels, 205, 15) << "fog channel " << c;
-    EXPECT_LT(std::fabs(fog.sum[2] - fog.sum[0]) / pixels, 12) << "grey, not tinted";
+    EXPECT_EQ(fog.minAlpha, fog.maxAlpha) << "an even shade";
+    EXPECT_GE(fog.minAlpha, 64);
+    EXPECT_LE(fog.maxAlpha, 160);
+    for (int c = 0; c < 3; c++) EXPECT_LT(fog.sum[c] / pixels, 60) << "fog channel " << c;
 
     // The water window slides anywhere over tiles 3, 4, 19 and 20 while every lake face shows the same
     // window, so the four must be one repeating pattern, translucent throughout.

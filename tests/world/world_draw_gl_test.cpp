@@ -129,17 +129,22 @@ TEST(WorldDrawGl, EmptyMeshDrawsNothing) {
     destroyWorldMesh(mesh);
 }
 
-// A fog layer seen from above goes out as its quads, untextured in the fog tile's colour blended over
-// black, and the pass hands texturing and the current colour back as it found them.
-TEST(WorldDrawGl, FogIsDrawnFlatInTheFogTilesColour) {
+// A fog layer over a stone floor, seen from above, goes out as its quads lying on the floor: untextured,
+// unlit, in the fog tile's colour blended over the floor (drawn in the current colour, no texture being
+// bound), in front of the floor they share a plane with; and the pass hands texturing and the current
+// colour back as it found them.
+TEST(WorldDrawGl, FogIsDrawnFlatInTheFogTilesColourOnTheGroundItCovers) {
     useKnownWorld(16, 16, 12);
     for (int x = 1; x <= 16; ++x)
-        for (int z = 1; z <= 16; ++z) setKnown(knownTestWorld(), x, 3, z, Fog);
+        for (int z = 1; z <= 16; ++z) {
+            setKnown(knownTestWorld(), x, 2, z, Stone);
+            setKnown(knownTestWorld(), x, 3, z, Fog);
+        }
     WorldMesh mesh;
     constructWorldMesh(mesh);
     mesh.smoothTerrain = 0;
     rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
-    ASSERT_GT(mesh.fogFaceCount, 256);
+    ASSERT_EQ(mesh.fogFaceCount, 256); // one face per fog cell, on the floor
     ASSERT_NE(mesh.fogQuads.indices, nullptr);
 
     lookStraightDown();
@@ -158,9 +163,12 @@ TEST(WorldDrawGl, FogIsDrawnFlatInTheFogTilesColour) {
     std::vector<uint8_t> rgba = readPixels(width, height);
     endLookingDown();
 
-    // Only the top faces face the eye; each pixel shows one layer.
+    // One layer of fog over the floor's (10, 20, 30).
+    const int floor[3] = {10, 20, 30};
     for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(pixelAt(rgba, 400, 300)[k], fogTileColour[k] * fogTileColour[3] / 255.0, 2) << k;
+        EXPECT_NEAR(pixelAt(rgba, 400, 300)[k],
+                    (fogTileColour[k] * fogTileColour[3] + floor[k] * (255 - fogTileColour[3])) / 255.0, 2)
+            << k;
     destroyWorldMesh(mesh);
     freeGrid(testKnownGrid());
 }

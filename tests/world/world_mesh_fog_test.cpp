@@ -110,29 +110,30 @@ TEST(WorldMeshFog, QuadsCoverExactlyTheFogFacesOfTheStartBox) {
         fogPieces(mesh, faces, quads);
         EXPECT_TRUE(faces == quads) << "smooth " << smooth << ": " << faces.size() << " face pieces, "
                                     << quads.size() << " quad pieces";
-        EXPECT_LT(quadCount(mesh), mesh.fogFaceCount / 2) << smooth;
+        // Smoothing pulls the corners of the faces on sloping ground, which are copied one by one.
+        EXPECT_LT(quadCount(mesh), smooth ? mesh.fogFaceCount : mesh.fogFaceCount / 2) << smooth;
         for (int32_t i = 0; i <= mesh.fogQuads.indexHigh; ++i)
             ASSERT_LE(mesh.fogQuads.indices[i], (uint32_t)mesh.fogQuads.vertexHigh);
     }
     destroyWorldMesh(mesh);
 }
 
-// A fog layer one cell deep over flat stone, the box the whole world: the layer's top becomes one quad
-// and each of its four box sides one more; smoothing rounds the stone's edges under the sides, whose
-// faces are then copied one by one, while the top stays one quad.
-TEST_F(SmallKnownWorld, AFlatFogLayerBecomesOneQuadPerPlane) {
+// A fog layer one cell deep over flat stone, the box the whole world: the fog lies on the stone as one
+// face per cell, none on the box's sides or at the layer's top, and those faces become one quad;
+// smoothing rounds the stone's edges at the box's sides, whose faces are then copied one by one.
+TEST_F(SmallKnownWorld, AFlatFogLayerBecomesOneQuadOnTheGround) {
     fillKnown(1, 1, 1, 16, 4, 16, Stone);
     fillKnown(1, 5, 1, 16, 5, 16, Fog);
     mesh.smoothTerrain = 0;
     rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
-    EXPECT_EQ(mesh.fogFaceCount, 16 * 16 + 4 * 16);
-    EXPECT_EQ(quadCount(mesh), 5);
-    EXPECT_EQ(quadsAtHeight(mesh, 5), 1);
+    EXPECT_EQ(mesh.fogFaceCount, 16 * 16);
+    EXPECT_EQ(quadCount(mesh), 1);
+    EXPECT_EQ(quadsAtHeight(mesh, 4), 1);
 
     mesh.smoothTerrain = -1;
     rebuildWorldMesh(mesh, knownTestWorld(), Vector3(1, 1, 1), Vector3(16, 12, 16));
-    EXPECT_EQ(quadsAtHeight(mesh, 5), 1);
-    EXPECT_GT(quadCount(mesh), 5);
+    EXPECT_EQ(mesh.fogFaceCount, 16 * 16);
+    EXPECT_GT(quadCount(mesh), 1);
     std::vector<Piece> faces, quads;
     fogPieces(mesh, faces, quads);
     EXPECT_TRUE(faces == quads);
