@@ -131,9 +131,10 @@ int brightness(const uint8_t* p) { return p[0] + p[1] + p[2]; }
 
 } // namespace
 
-// Around the unit its blue shows, and the ground it stands on and sees (the columns within a few cells
+// Seen from the box's side, across unexplored columns as high as the box: around the unit its blue shows, and the ground it stands on and sees (the columns within a few cells
 // whose top it has seen) is drawn, not covered: those pixels are not black.
 TEST_F(FarCornerView, TheUnitAndTheGroundItSeesAreNotCoveredByUnexploredSpace) {
+    cameraYaw(camera, 1.5707964f); // from the box's side across the trail: over unexplored ground
     const std::vector<uint8_t> pixels = frame("far-corner-view", false);
     const Unit& unit = unitRoster.slots[1];
 
