@@ -34,6 +34,19 @@ Cell standingCell(const World& world, int x, int z) {
     return Cell(x, y + 1, z);
 }
 
+// The cell over the top of column (x, z) of the true world, water counting as its top.
+Cell surfaceCell(const World& world, int x, int z) {
+    int y = world.height;
+    while (y > 1 && blockAt(world.worldGrid, x, y, z) == Air) --y;
+    return Cell(x, y + 1, z);
+}
+
+// Whether the top of column (x, z) is explored ground or water with fog over it.
+bool fogOverGround(const World& world, int x, int z, int y) {
+    const uint8_t top = knownAt(world, x, y - 1, z);
+    return knownAt(world, x, y, z) == Fog && (top == Grass || top == Earth || top == Stone || top == Water);
+}
+
 // Whether the cells from `c` to the top of the world are all Air on its column, the columns around it
 // and those up to `reach` cells towards the start camera (lower x and z): a unit there stands in the
 // open, and nothing stands between it and the camera.
@@ -56,8 +69,9 @@ Cell openStandingCell(const World& world, int x, int z) {
     return Cell(0, 0, 0);
 }
 
-// The start world explored as a new game explores it, then a walk on the diagonal from the centre to
-// (1000, 1000) (or the first column short of it in the open): the unit's sight at every fourth cell, taken away again as it walks on, so the trail
+// The start world explored as a new game explores it, then a walk from the centre east and then south
+// to (1000, 1000) (or a column near it in the open): the unit's sight at every fourth cell, taken away
+// again as it walks on, so the trail
 // is left under fog; the unit stays at the end with its sight. The view box stands at the far corner.
 class FarCornerView : public GameTest {
   protected:
@@ -76,8 +90,11 @@ class FarCornerView : public GameTest {
         buildSightTree(game.sim.sightTree);
         const Cell end = openStandingCell(world, 1000, 1000);
         ASSERT_NE(end.x, 0) << "no open ground near the far corner";
-        for (int k = 512; k < end.x; k += 4) {
-            const Cell eye = standingCell(world, k, k) + Cell(0, 1, 0);
+        std::vector<Cell> trail; // east along z = 512, then south along the end's x
+        for (int x = 512; x < end.x; x += 4) trail.push_back(Cell(x, 0, 512));
+        for (int z = 512; z < end.z; z += 4) trail.push_back(Cell(end.x, 0, z));
+        for (const Cell& c : trail) {
+            const Cell eye = standingCell(world, c.x, c.z) + Cell(0, 1, 0);
             visionAdd(world, game.sim.sightTree, sightRoot, eye, unitSightRadius);
             visionRemove(world, game.sim.sightTree, sightRoot, eye, unitSightRadius);
         }
@@ -131,10 +148,10 @@ int brightness(const uint8_t* p) { return p[0] + p[1] + p[2]; }
 
 } // namespace
 
-// Seen from the box's side, across unexplored columns as high as the box: around the unit its blue shows, and the ground it stands on and sees (the columns within a few cells
+// Seen across the unexplored columns in front of the trail, as high as the box: around the unit its blue
+// shows, and the ground it stands on and sees (the columns within a few cells
 // whose top it has seen) is drawn, not covered: those pixels are not black.
 TEST_F(FarCornerView, TheUnitAndTheGroundItSeesAreNotCoveredByUnexploredSpace) {
-    cameraYaw(camera, 1.5707964f); // from the box's side across the trail: over unexplored ground
     const std::vector<uint8_t> pixels = frame("far-corner-view", false);
     const Unit& unit = unitRoster.slots[1];
 
@@ -163,7 +180,7 @@ TEST_F(FarCornerView, TheUnitAndTheGroundItSeesAreNotCoveredByUnexploredSpace) {
     EXPECT_LE(dark, seen / 10) << "of " << seen << " samples of the ground in sight, " << dark << " are black";
 }
 
-// On flat, fogged, open ground of the trail, the fog lies as one even layer: from each pixel's brightness
+// On flat, fogged ground and water of the trail, the fog lies as one even layer: from each pixel's brightness
 // with the fog shown and hidden, the fog's opacity over it works out as that of one layer of the fog's
 // colour nearly everywhere, and never as the several layers or lit walls of a fog volume.
 TEST_F(FarCornerView, TheFogOverTheTrailIsAnEvenShade) {
@@ -175,19 +192,22 @@ TEST_F(FarCornerView, TheFogOverTheTrailIsAnEvenShade) {
     std::vector<double> opacities;
     for (int x = (int)viewBox.min.x; x <= (int)viewBox.max.x; ++x)
         for (int z = (int)viewBox.min.z; z <= (int)viewBox.max.z; ++z) {
-            const Cell stand = standingCell(world, x, z);
-            if (knownAt(world, x, stand.y, z) != Fog || knownAt(world, x, stand.y - 1, z) != Grass) continue;
-            bool flat = true; // its four neighbours fogged grass as high
+            const Cell stand = surfaceCell(world, x, z);
+            if (!fogOverGround(world, x, z, stand.y)) continue;
+            bool flat = true; // its four neighbours fogged ground or water as high
             for (const Cell& d : {Cell(1, 0, 0), Cell(-1, 0, 0), Cell(0, 0, 1), Cell(0, 0, -1)})
-                flat = flat && standingCell(world, x + d.x, z + d.z).y == stand.y &&
-                       knownAt(world, x + d.x, stand.y, z + d.z) == Fog &&
-                       knownAt(world, x + d.x, stand.y - 1, z + d.z) == Grass;
+                flat = flat && surfaceCell(world, x + d.x, z + d.z).y == stand.y &&
+                       fogOverGround(world, x + d.x, z + d.z, stand.y);
             if (!flat) continue;
-            const WindowPoint p = onScreen(cellVector(stand) + Vector3(0.5f, 0.0f, 0.5f));
-            if (!inWindow(p)) continue;
-            const int ground = brightness(at(clear, (int)p.x, (int)p.y));
-            const int shaded = brightness(at(fogged, (int)p.x, (int)p.y));
-            if (ground > fogBrightness + 30) opacities.push_back((double)(ground - shaded) / (ground - fogBrightness));
+            for (float u : {0.3f, 0.7f})
+                for (float v : {0.3f, 0.7f}) {
+                    const WindowPoint p = onScreen(cellVector(stand) + Vector3(u, 0.0f, v));
+                    if (!inWindow(p)) continue;
+                    const int ground = brightness(at(clear, (int)p.x, (int)p.y));
+                    const int shaded = brightness(at(fogged, (int)p.x, (int)p.y));
+                    if (ground > fogBrightness + 30)
+                        opacities.push_back((double)(ground - shaded) / (ground - fogBrightness));
+                }
         }
     ASSERT_GT(opacities.size(), 10u) << "too little flat fogged ground in the view";
     // A sample may fall on a nearer block's edge, as high as its cell, which hides it in both frames.
