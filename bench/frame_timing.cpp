@@ -183,10 +183,14 @@ static void BM_FogPass(benchmark::State& state) {
 }
 BENCHMARK(BM_FogPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The fog as it was drawn before the merge: every fog face of the world mesh, textured with its tile.
+// The fog as it was drawn before the merge: every fog face of the world mesh, textured with its tile,
+// from both sides and in front of the ground it lies on, as the quads are.
 static void BM_FogPass_Baseline(benchmark::State& state) {
     const WorldMesh& worldMesh = benchGame().worldMesh;
     enterTranslucentPass(benchGame());
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
     const Mesh& mesh = worldMesh.mesh;
     const int32_t first = (mesh.indexHigh + 1) - 6 * worldMesh.fogFaceCount;
     for (auto _ : state) {
@@ -194,6 +198,8 @@ static void BM_FogPass_Baseline(benchmark::State& state) {
             glDrawElements(GL_TRIANGLES, 6 * worldMesh.fogFaceCount, GL_UNSIGNED_INT, mesh.indices + first);
         glFinish();
     }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
     leaveTranslucentPass();
     state.counters["triangles"] = 2.0 * worldMesh.fogFaceCount;
 }

@@ -190,12 +190,15 @@ BlockPick pickBlock(const WorldMesh& mesh, const Camera& camera, const Vector3& 
     LayerReach layers[planeTableSize - 1];
     for (int y = 0; y < planeTableSize - 1; ++y) layers[y] = layerReach(planes[1][y], planes[1][y + 1]);
 
-    Vector3 bestPoint = eye + farOffset;
-    float bestDistance = length(bestPoint - eye);
-    int32_t bestRecord = -1;
+    // The nearest explored face and the nearest unexplored one apart: unexplored space is drawn behind
+    // everything explored, so it is picked only where no explored face lies on the line.
+    Vector3 bestPoint[2] = {eye + farOffset, eye + farOffset};
+    float bestDistance[2] = {length(bestPoint[0] - eye), length(bestPoint[1] - eye)};
+    int32_t bestRecord[2] = {-1, -1};
     for (int32_t j = 0; j < mesh.faceRecordCount; ++j) {
         const FaceRecord& r = mesh.faceRecords[j];
         if (r.code == Fog) continue;
+        const int u = r.code == Border;
         if (r.cellY >= 0 && r.cellY < planeTableSize - 1) {
             const LayerReach& reach = layers[r.cellY];
             float x = (float)r.cellX, z = (float)r.cellZ;
@@ -214,14 +217,15 @@ BlockPick pickBlock(const WorldMesh& mesh, const Camera& camera, const Vector3& 
                 far = crossPlane(axis, plane, eye, d);
             int b = axis == 0 ? 1 : 0, e = axis == 2 ? 1 : 2;
             bool hit = c->crosses & (c->floors[b] == (float)cell[b]) & (c->floors[e] == (float)cell[e]);
-            if (hit && c->distance < bestDistance) {
-                bestDistance = c->distance;
-                bestPoint = c->point;
-                bestRecord = j;
+            if (hit && c->distance < bestDistance[u]) {
+                bestDistance[u] = c->distance;
+                bestPoint[u] = c->point;
+                bestRecord[u] = j;
             }
         }
     }
-    if (bestRecord < 0) return {bestPoint, Vector3(-1, -1, -1)};
-    const FaceRecord& r = mesh.faceRecords[bestRecord];
-    return {bestPoint, Vector3((float)r.cellX, (float)r.cellY, (float)r.cellZ)};
+    const int u = bestRecord[0] < 0 ? 1 : 0;
+    if (bestRecord[u] < 0) return {bestPoint[u], Vector3(-1, -1, -1)};
+    const FaceRecord& r = mesh.faceRecords[bestRecord[u]];
+    return {bestPoint[u], Vector3((float)r.cellX, (float)r.cellY, (float)r.cellZ)};
 }

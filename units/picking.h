@@ -65,6 +65,8 @@ UnitPick pickUnit(const UnitRoster& roster, const UnitMeshes& unitMeshes, const 
                   const Vector3& viewMin, const Vector3& viewMax, const Vector3& mouse, int32_t windowHeight,
                   PickScratch& scratch);
 
-// The block whose visible face is nearest to the camera's eye on the mouse line, Fog never counted.
-// Ties keep the earlier record and, within one, the earlier face. Expects the camera loaded.
+// The block whose visible face is nearest to the camera's eye on the mouse line, Fog never counted,
+// and unexplored (Border) blocks only where no other block's face lies on the line: they are drawn
+// behind everything explored. Ties keep the earlier record and, within one, the earlier face. Expects
+// the camera loaded.
 BlockPick pickBlock(const WorldMesh& mesh, const Camera& camera, const Vector3& mouse, int32_t windowHeight);

@@ -103,6 +103,13 @@ TEST_F(PickBlock, FindsTheNearestVisibleFaceOnTheMouseLine) {
     expectCell(pickAmong(camera, {record(0, 0, 5, Fog, all)}, centre), Vector3(-1, -1, -1));
     expectCell(pickAmong(camera, {record(0, 0, 5, Fog, all), record(0, 0, 9, Water, all)}, centre), Vector3(0, 0, 9));
 
+    // Unexplored space is drawn behind all that is explored, so an explored block behind it on the line
+    // is the one picked; alone, it is picked as any block.
+    expectCell(pickAmong(camera, {record(0, 0, 5, Border, all), record(0, 0, 9, Grass, all)}, centre),
+               Vector3(0, 0, 9));
+    expectCell(pickAmong(camera, {record(0, 0, 5, Border, all), record(0, 0, 9, Border, all)}, centre),
+               Vector3(0, 0, 5));
+
     // A block behind the camera on the same line, nearer to the eye, is the one picked.
     expectCell(pickAmong(camera, {record(0, 0, 5, Stone, all), record(0, 0, -13, Stone, all)}, centre),
                Vector3(0, 0, -13));
@@ -207,11 +214,12 @@ namespace {
 BlockPick pickBlockFaceByFace(const WorldMesh& mesh, const Camera& camera, const Vector3& mouse) {
     const Vector3 eye = camera.eye;
     Vector3 d = unprojectMouse(mouse.x, mouse.y, 0, screenHeight) - eye;
-    Vector3 best = eye + Vector3(100000, 100000, 100000);
-    int32_t bestRecord = -1;
+    Vector3 best[2] = {eye + Vector3(100000, 100000, 100000), eye + Vector3(100000, 100000, 100000)};
+    int32_t bestRecord[2] = {-1, -1}; // explored, unexplored
     for (int32_t j = 0; j < mesh.faceRecordCount; ++j) {
         const FaceRecord& r = mesh.faceRecords[j];
         if (r.code == Fog) continue;
+        const int u = r.code == Border;
         const float cell[3] = {(float)r.cellX, (float)r.cellY, (float)r.cellZ};
         const float e[3] = {eye.x, eye.y, eye.z}, dir[3] = {d.x, d.y, d.z};
         for (int k = 0; k < 6; ++k) {
@@ -224,15 +232,16 @@ BlockPick pickBlockFaceByFace(const WorldMesh& mesh, const Camera& camera, const
             bool hit = true;
             for (int other = 0; other < 3; ++other)
                 if (other != axis && floors[other] != cell[other]) hit = false;
-            if (hit && length(p - eye) < length(best - eye)) {
-                best = p;
-                bestRecord = j;
+            if (hit && length(p - eye) < length(best[u] - eye)) {
+                best[u] = p;
+                bestRecord[u] = j;
             }
         }
     }
-    if (bestRecord < 0) return {best, Vector3(-1, -1, -1)};
-    const FaceRecord& r = mesh.faceRecords[bestRecord];
-    return {best, Vector3((float)r.cellX, (float)r.cellY, (float)r.cellZ)};
+    const int u = bestRecord[0] < 0 ? 1 : 0;
+    if (bestRecord[u] < 0) return {best[u], Vector3(-1, -1, -1)};
+    const FaceRecord& r = mesh.faceRecords[bestRecord[u]];
+    return {best[u], Vector3((float)r.cellX, (float)r.cellY, (float)r.cellZ)};
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(SmallWorld, GrassInAFlatFieldShowsItsTopFaceOnly) {
 }
 
 TEST_F(SmallWorld, EqualNeighboursHideTheirSharedFace) {
-    for (uint8_t code : {Water, Fog, Leaves, Earth}) {
+    for (uint8_t code : {Water, Leaves, Earth}) { // fog shows only on ground: world_mesh_fog_test
         fill(1, 1, 1, 16, 12, 16, Air);
         fill(5, 5, 5, 6, 5, 5, code);
         rebuild(Vector3(2, 2, 2), Vector3(12, 10, 12));
@@ -140,15 +140,17 @@ TEST_F(SmallWorld, BoxSidesShowFacesExceptOnTheBottomLayer) {
 }
 
 TEST_F(SmallWorld, PartitionsFixTheDrawingOrder) {
-    // Lone cells along z, the innermost scan axis: scanned as Fog, Grass, Water, Grass, Fog, Water, Grass.
-    const uint8_t codes[7] = {Fog, Grass, Water, Grass, Fog, Water, Grass};
+    // Lone cells along z, the innermost scan axis: scanned as Border, Grass, Water, Grass, Border, Water,
+    // Grass.
+    const uint8_t codes[7] = {Border, Grass, Water, Grass, Border, Water, Grass};
     for (int k = 0; k < 7; ++k) setKnown(knownTestWorld(), 5, 5, 2 + 2 * k, codes[k]);
     rebuild(Vector3(1, 1, 1), Vector3(16, 12, 16));
     ASSERT_EQ(mesh.faceRecordCount, 7);
-    // Fog to the back (two swaps), then water before the fog (one swap).
-    const int expectedZ[7] = {14, 4, 8, 6, 12, 10, 2};
+    // Water to the back (one swap), then the unexplored behind the rest (one swap).
+    const int expectedZ[7] = {8, 4, 14, 2, 10, 12, 6};
     for (int k = 0; k < 7; ++k) EXPECT_EQ(mesh.faceRecords[k].cellZ + 1, expectedZ[k]) << k;
     EXPECT_EQ(mesh.opaqueFaceCount, 18);
+    EXPECT_EQ(mesh.unexploredFaceCount, 12);
     EXPECT_EQ(mesh.mesh.indexHigh, 7 * 36 - 1);
 }
 
@@ -223,7 +225,7 @@ TEST_F(SmallWorld, DepthShadingDarkensLakeFloors) {
 
 TEST_F(SmallWorld, SmoothingRoundsCornersAndKeepsTheSurfaceClosed) {
     setKnown(knownTestWorld(), 5, 5, 5, Stone);
-    setKnown(knownTestWorld(), 10, 5, 5, Fog);
+    setKnown(knownTestWorld(), 5, 6, 5, Fog); // lies on the block's top
     rebuild(Vector3(1, 1, 1), Vector3(16, 12, 16));
     ASSERT_EQ(mesh.faceRecordCount, 2);
     // A lone block: each corner has three lattice neighbours along the block's edges, so it moves a
@@ -243,11 +245,14 @@ TEST_F(SmallWorld, SmoothingRoundsCornersAndKeepsTheSurfaceClosed) {
             }
         }
     }
-    // Fog registers no corners: a lone fog cell stays blocky.
-    for (int t = 24; t < 48; ++t) {
+    // Fog registers no corners (the block's are as if alone), and its one face follows the block's
+    // rounded top: each of its corners is where one of the top face's is.
+    ASSERT_EQ(mesh.mesh.vertexHigh, 27);
+    for (int t = 24; t < 28; ++t) {
         const Vector3& p = mesh.mesh.vertices[t].position;
-        EXPECT_TRUE(p.x == 9 || p.x == 10) << t;
-        EXPECT_TRUE(p.y == 4 || p.y == 5) << t;
+        bool onTop = false;
+        for (int u = 12; u < 16; ++u) onTop = onTop || mesh.mesh.vertices[u].position == p; // the +y face
+        EXPECT_TRUE(onTop) << t << " " << toText(p);
     }
 
     mesh.smoothTerrain = 0;
