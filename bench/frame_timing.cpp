@@ -190,7 +190,7 @@ static void BM_FogPass_Baseline(benchmark::State& state) {
     enterTranslucentPass(benchGame());
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -2.0f);
+    glPolygonOffset(0.0f, -16.0f);
     const Mesh& mesh = worldMesh.mesh;
     const int32_t first = (mesh.indexHigh + 1) - 6 * worldMesh.fogFaceCount;
     for (auto _ : state) {

@@ -38,14 +38,16 @@ void drawWorldOpaque(const WorldMesh& mesh) {
 
 // Fog faces untextured in the fog tile's flat colour and unlit, so that every fogged face takes the same
 // shade whatever way it faces. The faces lie on the ground they cover: the polygon offset brings them in
-// front of it, and culling is off since a fog face looks away from the ground, towards the fog's cell.
+// front of it by a few steps of depth and no slope factor, so that nothing drawn a little above the
+// ground (a unit's feet, the cursor box) falls under the shade; culling is off since a fog face looks
+// away from the ground, towards the fog's cell.
 static void drawFogFaces(const uint32_t* indices, int32_t indexCount) {
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_POLYGON_BIT);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.0f, -2.0f);
+    glPolygonOffset(0.0f, -16.0f);
     glColor4ub(fogTileColour[0], fogTileColour[1], fogTileColour[2], fogTileColour[3]);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, indices);
     glPopAttrib();
