@@ -31,8 +31,8 @@ void drawWorldUnexplored(const WorldMesh& mesh);
 // drawWorldTranslucent.
 void drawWorldOpaque(const WorldMesh& mesh);
 
-// Draws the faces after the opaque and unexplored groups (water, then fog unless hidden) blended and without depth
-// writes, from the array state drawWorldOpaque left; no other vertex-array drawing may come between.
+// Draws the faces after the opaque and unexplored groups (water, then fog unless hidden) blended and without
+// depth writes, from the array state drawWorldOpaque left; no other vertex-array drawing may come between.
 // The fog goes as the mesh's fogQuads when they were built (from its faces in the mesh when not), both
 // untextured and unlit in fogTileColour; texturing, lighting and the current colour are as they were
 // after.

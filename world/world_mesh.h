@@ -79,11 +79,11 @@ void constructWorldMesh(WorldMesh& mesh);
 // Frees the records and the geometry; the flags are kept.
 void destroyWorldMesh(WorldMesh& mesh);
 
-// Replaces records, vertices, indices, opaqueFaceCount, unexploredFaceCount, fogFaceCount and fogQuads with the visible faces
-// of world.knownGrid in the box boxMin..boxMax (both corners included, rounded to whole cells); keeps
-// the flags. Corners are clamped to 1..n per axis, so every neighbour read stays inside the grid; a box
-// with min above max on any axis, or with no visible face, gives an empty mesh; so do an absent known
-// grid (as a refused world size leaves it), one not laid out for the world's sizes, and a world with an
+// Replaces records, vertices, indices, opaqueFaceCount, unexploredFaceCount, fogFaceCount and fogQuads with
+// the visible faces of world.knownGrid in the box boxMin..boxMax (both corners included, rounded to whole
+// cells); keeps the flags. Corners are clamped to 1..n per axis, so every neighbour read stays inside the
+// grid; a box with min above max on any axis, or with no visible face, gives an empty mesh; so do an absent
+// known grid (as a refused world size leaves it), one not laid out for the world's sizes, and a world with an
 // axis of size 0. Large boxes are built in parts on helper threads (see WorldMeshBuildOptions::parts),
 // all joined before it returns. When memory runs out
 // the mesh is left empty (no records, no geometry) and valid. One build of a mesh at a time: its

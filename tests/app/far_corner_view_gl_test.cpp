@@ -177,7 +177,8 @@ TEST_F(FarCornerView, TheUnitAndTheGroundItSeesAreNotCoveredByUnexploredSpace) {
             dark += brightness(at(pixels, (int)p.x, (int)p.y)) < 40;
         }
     ASSERT_GT(seen, 8) << "too little seen ground around the unit in the window";
-    EXPECT_LE(dark, seen / 10) << "of " << seen << " samples of the ground in sight, " << dark << " are black";
+    EXPECT_LE(dark, seen / 10) << "of " << seen << " samples of the ground in sight, " << dark
+                               << " are black";
 }
 
 // On flat, fogged ground and water of the trail, the fog lies as one even layer: from each pixel's brightness
@@ -214,6 +215,6 @@ TEST_F(FarCornerView, TheFogOverTheTrailIsAnEvenShade) {
     const double layer = fogTileColour[3] / 255.0;
     size_t even = 0;
     for (double a : opacities) even += std::fabs(a - layer) < 0.06;
-    EXPECT_GE(even, opacities.size() * 3 / 4) << "of " << opacities.size() << " samples, " << even
-                                                << " show one layer of fog";
+    EXPECT_GE(even, opacities.size() * 3 / 4)
+        << "of " << opacities.size() << " samples, " << even << " show one layer of fog";
 }

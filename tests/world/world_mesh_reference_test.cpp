@@ -86,7 +86,8 @@ PlainMesh plainBuild(const World& world, int minX, int minY, int minZ, int maxX,
                 if (code == Fog) mask = 0; // fog lies as a skin on the ground and water it covers
                 for (int b = 0; b < 6; ++b) {
                     uint8_t n = known(x + faceStep[b][0], y + faceStep[b][1], z + faceStep[b][2]);
-                    if (code == Fog ? (blockSolid[n] && n != Border) || n == Water : n != code && !blockSolid[n])
+                    if (code == Fog ? (blockSolid[n] && n != Border) || n == Water
+                                    : n != code && !blockSolid[n])
                         mask |= 1 << b;
                 }
                 if (mask == 0) continue;
