@@ -126,7 +126,7 @@ TEST_F(ReplaySession, EveryMatchLeavesAReplayThatVerifiesAndOneChangedCommandDif
     std::ofstream(changedPath, std::ios::binary).write((const char*)changed.data(), (std::streamsize)changed.size());
     const VerifyRun run = verify(changedPath);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("differs at tick " + std::to_string(expected) + "\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("differs at tick " + std::to_string(expected) + " "), std::string::npos) << run.err;
     std::remove(changedPath.c_str());
 }
 
