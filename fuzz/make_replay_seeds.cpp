@@ -1,9 +1,9 @@
 // fuzz/make_replay_seeds.cpp — writes the seed corpus of the replay fuzzer:
 //   make_replay_seeds <replay folder>
 // Whole replays of both starts (with commands of several units, a late one, and checkpoints; one of a
-// match quit before its first tick; and one of the first version), each cut short in the header and in every part of the payload,
-// and with a byte flipped in each part. Each is written behind a leading byte: even for the bytes as
-// they are, odd to ask the target to mend the header (see replay_fuzz.cpp).
+// match quit before its first tick; and one of the first version), each cut short in the header and in
+// every part of the payload, and with a byte flipped in each part. Each is written behind a leading
+// byte: even for the bytes as they are, odd to ask the target to mend the header (see replay_fuzz.cpp).
 #include <cstdio>
 #include <string>
 #include <vector>

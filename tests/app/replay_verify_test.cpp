@@ -114,10 +114,10 @@ TEST_F(RecordedMatch, AMatchBegunByALoadVerifiesFromItsSave) {
 }
 
 // One byte of the recorded file changed (the header's checksum made right), in each field of a command
-// the simulation reads and in a recorded hash: a command it carries out otherwise, or refuses where it
-// took it, is named at its own tick with the checkpoint before it; a command moved off its tick is a
-// file the current version refuses. The first version, checked every twentieth tick only, is verified as
-// it always was: the change is found at the next twentieth tick.
+// the simulation reads and in the recorded hashes: a command it carries out otherwise, or refuses where
+// it took it, is named at its own tick with the checkpoint before it; a command moved off its tick is a
+// file the current version refuses. The first version, checked every twentieth tick only, is verified
+// as it always was: the change is found at the next twentieth tick.
 TEST_F(RecordedMatch, AByteChangedInACommandIsNamedAtItsOwnTick) {
     playOrders(0); // a move at tick 2, a patrol at 5, a stop at 8, a move at 38
     const Replay replay = finishedReplay(game.replay);
@@ -125,7 +125,7 @@ TEST_F(RecordedMatch, AByteChangedInACommandIsNamedAtItsOwnTick) {
     struct Case {
         const char* change;
         int version;
-        int command; // -1: the checkpoint `at`
+        int command; // -1: the checkpoint `at`, -2: the payload's byte `at`
         size_t at;   // offset of the changed byte in the command, or checkpoint index
         uint8_t flip;
         int status;
@@ -146,6 +146,7 @@ TEST_F(RecordedMatch, AByteChangedInACommandIsNamedAtItsOwnTick) {
         {"the last move run a tick late", 2, 3, commandRanAt, 1, 2, "a command's tick has no checkpoint"},
         {"the move run before the start", 2, 0, commandRanAt, 2, 2, "outside the match"},
         {"tick 40's hash", 2, -1, 5, 1, 1, "differs at tick 40 (it last matched at tick 38)"},
+        {"the start's hash", 2, -2, 8, 1, 1, "differs at tick 0, where it starts"},
         {"version 1 as recorded", 1, 0, commandTargetX, 0, 0, "matches: ticks 0 to 70, 4 checkpoints"},
         {"version 1, the last move's target a column east", 1, 3, commandTargetX, 1, 1,
          "differs at tick 40 (it last matched at tick 20)"},
@@ -154,8 +155,9 @@ TEST_F(RecordedMatch, AByteChangedInACommandIsNamedAtItsOwnTick) {
         const Replay recorded = c.version == 1 ? asVersionOne(replay) : replay;
         std::vector<uint8_t> bytes;
         encodeReplay(recorded, bytes);
-        const size_t at = c.command < 0 ? replayCheckpointAt(recorded, bytes, c.at) + 4
-                                        : replayCommandAt(recorded, (size_t)c.command) + c.at;
+        const size_t at = c.command == -2   ? replayHeaderBytes + c.at
+                          : c.command == -1 ? replayCheckpointAt(recorded, bytes, c.at) + 4
+                                            : replayCommandAt(recorded, (size_t)c.command) + c.at;
         bytes[at] ^= c.flip;
         mendReplayHeader(bytes);
         const VerifyRun run = verifyBytes(bytes);

@@ -68,7 +68,8 @@ TEST_F(ReplaySession, EveryMatchLeavesAReplayThatVerifiesAndOneChangedCommandDif
     writeFileBytes(changedPath, changed);
     const VerifyRun run = verify(changedPath);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("differs at tick " + std::to_string(expected) + " "), std::string::npos) << run.err;
+    const std::string named = "differs at tick " + std::to_string(expected) + " ";
+    EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
     std::remove(changedPath.c_str());
 }
 
