@@ -50,7 +50,10 @@ void recordReplayTick(ReplayRecording& recording, int32_t tick, const std::vecto
     Replay& log = recording.log;
     if (!recording.recording || tick - log.startTick > maxReplayTicks) return; // the replay keeps the first day
     for (const SimCommand& c : given) log.commands.push_back(ReplayCommand{tick, c});
-    if (tick % replayCheckpointTicks == 0) log.checkpoints.push_back(ReplayCheckpoint{tick, hash});
+    // A tick given commands is checked too, so that a command the simulation no longer carries out the
+    // same way is caught at its own tick; twelve bytes beside the command's forty.
+    if (tick % replayCheckpointTicks == 0 || !given.empty())
+        log.checkpoints.push_back(ReplayCheckpoint{tick, hash});
     log.endTick = tick;
     recording.lastHash = hash;
 }

@@ -1,6 +1,7 @@
 // app/replay_recording.h — every match's replay: its start, the commands each tick was given and the
-// state hash every replayCheckpointTicks ticks, written to the replays folder when the match ends (a
-// quit, a signal, a lost display, a load) and kept there newest keptReplays.
+// state hash every replayCheckpointTicks ticks and after every tick given a command, written to the
+// replays folder when the match ends (a quit, a signal, a lost display, a load) and kept there newest
+// keptReplays.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,8 @@ struct Game;
 // ---------------------------------------------------------------------------------------------------
 
 // Made when a match begins, emptied when its replay is written. It grows by the commands given (some
-// 40 bytes each) and 12 bytes per checkpoint (43 KB an hour): nothing per tick.
+// 40 bytes each, and 12 for the checkpoint of their tick) and 12 bytes per regular checkpoint (43 KB an
+// hour): nothing per tick.
 struct ReplayRecording {
     Replay log;        // the match so far; log.endTick is the last tick run
     int32_t recording; // -1 from a match's beginning until its replay is written
@@ -37,7 +39,8 @@ void beginReplayAtStart(Game& game);
 // the state cannot be encoded, this match is not recorded, and that is said in one line.
 void beginReplayFromLoad(Game& game, std::vector<uint8_t> fileBytes = {});
 
-// What tick `tick` was given and the state hash after it; past maxReplayTicks into the match nothing
+// What tick `tick` was given and the state hash after it, kept as a checkpoint when the tick is a
+// multiple of replayCheckpointTicks or was given a command; past maxReplayTicks into the match nothing
 // more is kept, and the replay ends there.
 void recordReplayTick(ReplayRecording& recording, int32_t tick, const std::vector<SimCommand>& given,
                       uint64_t hash);

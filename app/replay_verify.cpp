@@ -51,17 +51,19 @@ static void runReplayTicks(Game& game, const Replay& replay, ReplayCheck& check)
             given.push_back(replay.commands[nextCommand].command);
         simTick(game.sim, given);
         check.ticksRun++;
-        if (nextCheckpoint < replay.checkpoints.size() && replay.checkpoints[nextCheckpoint].tick == tick &&
-            replay.checkpoints[nextCheckpoint++].hash != stateHash(game.sim)) {
+        if (nextCheckpoint == replay.checkpoints.size() || replay.checkpoints[nextCheckpoint].tick != tick)
+            continue;
+        if (replay.checkpoints[nextCheckpoint++].hash != stateHash(game.sim)) {
             check.status = 1;
             check.differsAt = tick;
             return;
         }
+        check.matchedAt = tick;
     }
 }
 
 ReplayCheck checkReplay(const Replay& replay) {
-    ReplayCheck check{0, 0, 0, ""};
+    ReplayCheck check{0, 0, replay.startTick, 0, ""};
     Game game;
     initGame(game);
     if (!setUpReplayStart(game, replay, check.message)) {
@@ -96,8 +98,12 @@ int verifyReplayFile(const char* path, std::FILE* out, std::FILE* err) {
     const ReplayCheck check = checkReplay(replay);
     if (check.status == 2) {
         std::fprintf(err, "namehere: cannot verify the replay %s: %s\n", path, check.message.c_str());
+    } else if (check.status == 1 && check.differsAt == replay.startTick) {
+        std::fprintf(err, "namehere: the replay %s differs at tick %d, where it starts\n", path,
+                     check.differsAt);
     } else if (check.status == 1) {
-        std::fprintf(err, "namehere: the replay %s differs at tick %d\n", path, check.differsAt);
+        std::fprintf(err, "namehere: the replay %s differs at tick %d (it last matched at tick %d)\n", path,
+                     check.differsAt, check.matchedAt);
     } else {
         std::fprintf(out, "namehere: the replay %s matches: ticks %d to %d, %zu checkpoints\n", path,
                      replay.startTick, replay.endTick, replay.checkpoints.size());

@@ -17,6 +17,9 @@ struct Game;
 struct ReplayCheck {
     int32_t status;      // 0 every hash matched, 1 one differs, 2 the replay cannot be run
     int32_t differsAt;   // status 1: the first tick whose hash differs (the start tick for the start)
+    int32_t matchedAt;   // status 1: the checkpoint before differsAt, or the start tick; the difference
+                         // came of a tick in matchedAt + 1..differsAt, of differsAt itself when it
+                         // was given a command (a version-2 replay checks every such tick)
     int32_t ticksRun;    // ticks run past the start
     std::string message; // status 2: why, in one line
 };
@@ -36,6 +39,6 @@ bool takeInReplayStart(Game& game, const Replay& replay, std::string& message);
 ReplayCheck checkReplay(const Replay& replay);
 
 // The command line's --verify-replay: reads and checks the file, says the outcome in one line (on out
-// when every hash matched, else on err: "... differs at tick N" or why the file cannot be run) and
-// returns the exit status, 0, 1 or 2.
+// when every hash matched, else on err: "... differs at tick N (it last matched at tick M)", "...
+// differs at tick N, where it starts" or why the file cannot be run) and returns the exit status, 0, 1 or 2.
 int verifyReplayFile(const char* path, std::FILE* out, std::FILE* err);

@@ -1,9 +1,9 @@
 // fuzz/make_replay_seeds.cpp — writes the seed corpus of the replay fuzzer:
 //   make_replay_seeds <replay folder>
-// Whole replays of both starts (with commands of several units, a late one, and checkpoints; and one of
-// a match quit before its first tick), each cut short in the header and in every part of the payload,
-// and with a byte flipped in each part. Each is written behind a leading byte: even for the bytes as
-// they are, odd to ask the target to mend the header (see replay_fuzz.cpp).
+// Whole replays of both starts (with commands of several units, a late one, and checkpoints; one of a
+// match quit before its first tick; and one of the first version), each cut short in the header and in
+// every part of the payload, and with a byte flipped in each part. Each is written behind a leading
+// byte: even for the bytes as they are, odd to ask the target to mend the header (see replay_fuzz.cpp).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,12 +26,15 @@ std::vector<Replay> wholeReplays() {
     fromSave.commands = {{41, {41, 0, CommandKind::Move, {1, 2}, Cell(510, 20, 512)}},
                          {41, {40, 0, CommandKind::Stop, {2}, Cell(0, 0, 0)}},
                          {77, {77, 1, CommandKind::Patrol, {3, 4, 5}, Cell(-1, 45, 2000)}}};
-    fromSave.checkpoints = {{60, 1}, {80, 2}, {100, 3}};
+    Replay versionOne = fromSave; // checked every twentieth tick only
+    versionOne.checkpoints = {{60, 1}, {80, 2}, {100, 3}};
+    versionOne.version = 1;
+    fromSave.checkpoints = {{41, 4}, {60, 1}, {77, 5}, {80, 2}, {100, 3}};
     Replay fromStart{ReplayStart::StartWorld, {}, 0, 0xfeed, 25, {}, {}};
     fromStart.commands = {{3, {3, 0, CommandKind::Move, {1}, Cell(512, 19, 520)}}};
-    fromStart.checkpoints = {{20, 9}, {25, 10}};
+    fromStart.checkpoints = {{3, 8}, {20, 9}, {25, 10}};
     Replay quitAtOnce{ReplayStart::StartWorld, {}, 0, 0xfeed, 0, {}, {}};
-    return {fromSave, fromStart, quitAtOnce};
+    return {fromSave, fromStart, quitAtOnce, versionOne};
 }
 
 } // namespace

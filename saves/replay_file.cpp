@@ -108,6 +108,16 @@ bool readCheckpoints(Cursor& c, Replay& r, std::string& message) {
     return true;
 }
 
+// From version 2 on, every tick that ran a command was checked: both lists rise, so one walk over them.
+bool everyCommandTickChecked(const Replay& r) {
+    size_t p = 0;
+    for (const ReplayCommand& command : r.commands) {
+        while (p < r.checkpoints.size() && r.checkpoints[p].tick < command.ranAt) p++;
+        if (p == r.checkpoints.size() || r.checkpoints[p].tick != command.ranAt) return false;
+    }
+    return true;
+}
+
 // The payload after its checksum has held: the start, then the commands, then the checkpoints.
 bool readPayload(Cursor& c, Replay& r, std::string& message) {
     const int32_t kind = readI32(c);
@@ -126,7 +136,10 @@ bool readPayload(Cursor& c, Replay& r, std::string& message) {
     r.save.assign(c.at, c.at + saveBytes);
     c.at += saveBytes;
     c.left -= (size_t)saveBytes;
-    return readCommands(c, r, message) && readCheckpoints(c, r, message);
+    if (!readCommands(c, r, message) || !readCheckpoints(c, r, message)) return false;
+    if (r.version >= 2 && !everyCommandTickChecked(r))
+        return message = "a command's tick has no checkpoint", false;
+    return true;
 }
 
 } // namespace
@@ -163,7 +176,7 @@ void encodeReplay(const Replay& replay, std::vector<uint8_t>& bytes) {
         putLittle(p, c.hash, 8);
     }
     bytes.assign(replayMagic, replayMagic + sizeof replayMagic);
-    putLittle(bytes, replayFormatVersion, 4);
+    putLittle(bytes, replay.version, 4);
     putLittle(bytes, p.size(), 8);
     putLittle(bytes, replayPayloadChecksum(p.data(), p.size()), 4);
     bytes.insert(bytes.end(), p.begin(), p.end());
@@ -176,7 +189,7 @@ bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string
     const uint32_t version = (uint32_t)readLittle(header, 4);
     const uint64_t payloadBytes = readLittle(header, 8);
     const uint32_t checksum = (uint32_t)readLittle(header, 4);
-    if (version != replayFormatVersion)
+    if (version < oldestReplayFormatVersion || version > replayFormatVersion)
         return message = "replay format version " + std::to_string(version) + " is not known", false;
     if (payloadBytes != size - replayHeaderBytes || size > maxReplayBytes)
         return message = "the file's size is not the one its header gives", false;
@@ -184,6 +197,7 @@ bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string
     if (replayPayloadChecksum(payload, (size_t)payloadBytes) != checksum)
         return message = "the file is damaged (checksum)", false;
     Replay read;
+    read.version = version;
     Cursor c{payload, (size_t)payloadBytes, false};
     if (!readPayload(c, read, message)) return false;
     replay = std::move(read);

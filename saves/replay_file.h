@@ -3,14 +3,17 @@
 //
 // A replay is the match's start (the start world, or the bytes of a save the match was loaded from,
 // kept opaque: the save format reads them), every command each tick was given, in order, and the state
-// hash every replayCheckpointTicks ticks and at the end, so that running the commands again tells
-// whether the simulation still plays the match the same way.
+// hash every replayCheckpointTicks ticks, after every tick that was given a command, and at the end, so
+// that running the commands again tells whether the simulation still plays the match the same way, and
+// a command that plays differently is caught at its own tick.
 //
 // File layout, every number little-endian:
 //   header (replayHeaderBytes): magic, format version, the payload's size, the payload's CRC-32;
 //   payload: start kind, start tick, start hash, end tick, the save's size and bytes; the command count
 //     and per command the tick that ran it, the tick it was stamped for, side, kind, target (x, y, z),
 //     unit count and unit ids; the checkpoint count and per checkpoint its tick and hash.
+// Version 1 has the same layout without the checkpoints of the command ticks; it is still read, and
+// verified with the checkpoints it has.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +27,8 @@
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-constexpr uint32_t replayFormatVersion = 1;
+constexpr uint32_t replayFormatVersion = 2;       // what the game writes
+constexpr uint32_t oldestReplayFormatVersion = 1; // the oldest it still reads
 constexpr size_t replayHeaderBytes = 24;
 constexpr int32_t replayCheckpointTicks = 20;      // a state hash every 20 ticks (one second of game time)
 constexpr uint64_t maxReplayBytes = 256ull << 20;  // a save of the largest grids and hours of commands
@@ -57,19 +61,22 @@ struct Replay {
     uint64_t startHash;        // stateHash when the match began
     int32_t endTick;           // the last tick run; startTick when none ran
     std::vector<ReplayCommand> commands;       // by ranAt, then in the order the tick took them
-    std::vector<ReplayCheckpoint> checkpoints; // ticks rising, within startTick + 1..endTick
+    std::vector<ReplayCheckpoint> checkpoints; // ticks rising, within startTick + 1..endTick; from
+                                               // version 2 on, one at every command's ranAt
+    uint32_t version = replayFormatVersion;    // the format's version it was read from and is written in
 };
 
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// The file's bytes for the replay. Encoding the decoded file gives back the same bytes.
+// The file's bytes for the replay, in its version. Encoding the decoded file gives back the same bytes.
 void encodeReplay(const Replay& replay, std::vector<uint8_t>& bytes);
 
 // Checks every byte before it hands back anything: magic, version, the payload's size and CRC-32, every
 // count bounded by the bytes that are left before anything is allocated, ticks in order and within the
-// match, which spans at most maxReplayTicks, the start kind and its save, no bytes left over. On failure `replay` is left untouched and
+// match, which spans at most maxReplayTicks, the start kind and its save, no bytes left over, and from
+// version 2 on a checkpoint at every command's tick. On failure `replay` is left untouched and
 // `message` says in one line what is wrong. The commands themselves are not judged: the simulation
 // refuses what it cannot carry out, and a replay must give it the same.
 bool decodeReplay(const uint8_t* bytes, size_t size, Replay& replay, std::string& message);

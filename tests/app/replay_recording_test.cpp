@@ -1,5 +1,6 @@
-// What a match's recording keeps: the commands by the tick that ran them, a checkpoint every 20 ticks
-// and one at the end, nothing past a day, and no file for a match in which no tick ran.
+// What a match's recording keeps: the commands by the tick that ran them, a checkpoint every 20 ticks,
+// one at every tick given commands and one at the end, nothing past a day, and no file for a match in
+// which no tick ran.
 #include "app/replay_recording.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ ReplayRecording recordingFrom(int32_t startTick) {
 
 } // namespace
 
-TEST(ReplayRecording, KeepsCommandsByTickACheckpointEveryTwentyTicksAndOneAtTheEnd) {
+TEST(ReplayRecording, KeepsCommandsByTickACheckpointAtThemEveryTwentyTicksAndAtTheEnd) {
     ReplayRecording r = recordingFrom(7);
     const SimCommand move{9, 0, CommandKind::Move, {1}, Cell(3, 4, 5)}, late{8, 0, CommandKind::Stop, {1}, Cell()};
     for (int32_t tick = 8; tick <= 45; ++tick)
@@ -28,11 +29,14 @@ TEST(ReplayRecording, KeepsCommandsByTickACheckpointEveryTwentyTicksAndOneAtTheE
     EXPECT_EQ(r.log.commands[1].ranAt, 9);
     EXPECT_EQ(r.log.commands[1].command.tick, 8) << "the late command keeps its own stamp";
     const Replay done = finishedReplay(r);
-    ASSERT_EQ(done.checkpoints.size(), 3u);
-    EXPECT_EQ(done.checkpoints[0].tick, 20);
-    EXPECT_EQ(done.checkpoints[1].tick, 40);
-    EXPECT_EQ(done.checkpoints[2].tick, 45);
-    EXPECT_EQ(done.checkpoints[2].hash, 1045u);
+    ASSERT_EQ(done.checkpoints.size(), 4u);
+    EXPECT_EQ(done.checkpoints[0].tick, 9) << "the commands' tick is checked";
+    EXPECT_EQ(done.checkpoints[0].hash, 1009u);
+    EXPECT_EQ(done.checkpoints[1].tick, 20);
+    EXPECT_EQ(done.checkpoints[2].tick, 40);
+    EXPECT_EQ(done.checkpoints[3].tick, 45);
+    EXPECT_EQ(done.checkpoints[3].hash, 1045u);
+    EXPECT_EQ(done.version, replayFormatVersion);
     EXPECT_EQ(done.endTick, 45);
     EXPECT_EQ(finishedReplay(recordingFrom(7)).checkpoints.size(), 0u) << "no tick, no checkpoint";
 

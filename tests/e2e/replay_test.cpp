@@ -1,69 +1,13 @@
 // Replays in the real executable: a game played with real input (select, move, patrol, F5, stop, move,
 // F9, a move after the load), then quit with a close request, leaves two replays, one per match, and
 // `namehere --verify-replay` plays each again to the same hashes; the first with one byte of a command
-// changed (its checksum repaired) differs, named at the first checkpoint after that command.
-#include <fstream>
+// changed (its checksum repaired) differs, named at that command's own tick.
 #include <string>
 #include <vector>
 
 #include "saves/replay_file.h"
 #include "saves/save_slots.h"
-#include "tests/e2e/e2e_fixture.h"
-#include "tests/e2e/start_world.h"
-#include "tests/support/file_text.h"
-
-namespace {
-
-struct VerifyRun {
-    int status;
-    std::string err;
-};
-
-class ReplaySession : public GameSession {
-  protected:
-    std::string replaysFolder() const { return server.filesFolder + "/data/namehere/replays"; }
-    std::string savesFolder() const { return server.filesFolder + "/data/namehere/saves"; }
-
-    void mouseTo(Pixel at) { pointAt(at.x, at.y); }
-    // Unit 1 selected by a click and sent to `target` by a right click, from the start view.
-    void sendUnitOne(const Vector3& target) {
-        mouseTo(bodyPixel(unitOne));
-        xdotool(server, "click 1");
-        await([](const FrameReport& r) { return r.text("selected") == "1"; }, "unit 1 selected");
-        mouseToCell(target);
-        xdotool(server, "click 3");
-    }
-
-    void key(const std::string& keys) { xdotool(server, "key --delay 120 " + keys); }
-    void mouseToCell(const Vector3& cell) { mouseTo(topFacePixel((int)cell.x, (int)cell.y, (int)cell.z)); }
-
-    // A frame drawn once `ms` more of game time has passed.
-    void playFor(int ms) {
-        const double from = drawn().number("time");
-        await([&](const FrameReport& r) { return r.number("time") >= from + ms; }, "game time going on");
-    }
-
-    // The executable's --verify-replay on a file: its exit status and what it said on stderr.
-    VerifyRun verify(const std::string& path) {
-        const std::string errPath = testing::TempDir() + "verify_" + std::to_string(getpid()) + ".txt";
-        const pid_t pid = startCommand(server, {gameExecutable(), "--verify-replay", path}, {}, nullptr, errPath);
-        VerifyRun run{pid > 0 ? waitForExit(pid, 120000) : -1, fileText(errPath)};
-        std::remove(errPath.c_str());
-        return run;
-    }
-};
-
-// A whole-numbered cell as the game reports it: "x,y,z".
-std::string cellText(const Vector3& cell) {
-    return std::to_string((int)cell.x) + "," + std::to_string((int)cell.y) + "," + std::to_string((int)cell.z);
-}
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-} // namespace
+#include "tests/e2e/replay_session.h"
 
 TEST_F(ReplaySession, EveryMatchLeavesAReplayThatVerifiesAndOneChangedCommandDiffersAtItsTick) {
     const Vector3 target = walkTarget();
@@ -119,14 +63,13 @@ TEST_F(ReplaySession, EveryMatchLeavesAReplayThatVerifiesAndOneChangedCommandDif
     int differing = 0;
     for (size_t i = replayHeaderBytes; i < bytes.size(); ++i) differing += bytes[i] != changed[i];
     EXPECT_EQ(differing, 1) << "one byte of the payload";
-    int32_t expected = -1;
-    for (const ReplayCheckpoint& c : replay.checkpoints)
-        if (expected < 0 && c.tick >= replay.commands[move].ranAt) expected = c.tick;
+    const int32_t expected = replay.commands[move].ranAt;
     const std::string changedPath = testing::TempDir() + "changed_" + std::to_string(getpid()) + ".replay";
-    std::ofstream(changedPath, std::ios::binary).write((const char*)changed.data(), (std::streamsize)changed.size());
+    writeFileBytes(changedPath, changed);
     const VerifyRun run = verify(changedPath);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("differs at tick " + std::to_string(expected) + "\n"), std::string::npos) << run.err;
+    const std::string named = "differs at tick " + std::to_string(expected) + " ";
+    EXPECT_NE(run.err.find(named), std::string::npos) << run.err;
     std::remove(changedPath.c_str());
 }
 

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/replay_bytes.h"
+
 namespace {
 
 // A replay started from a save of four bytes: three commands over two ticks (one a late one, stamped
-// for the tick before), three checkpoints.
+// for the tick before), four checkpoints (the commands' two ticks among them).
 Replay sampleReplay() {
     Replay r;
     r.start = ReplayStart::Save;
@@ -24,20 +26,8 @@ Replay sampleReplay() {
     r.commands = {{101, {101, 0, CommandKind::Move, {1, 2}, Cell(510, 20, -3)}},
                   {101, {100, 0, CommandKind::Stop, {2}, Cell(0, 0, 0)}},
                   {140, {140, 1, CommandKind::Patrol, {3}, Cell(1, 2, 3)}}};
-    r.checkpoints = {{120, 11}, {140, 0xffffffffffffffffull}, {160, 13}};
+    r.checkpoints = {{101, 10}, {120, 11}, {140, 0xffffffffffffffffull}, {160, 13}};
     return r;
-}
-
-void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++) bytes[at + i] = (uint8_t)(v >> (8 * i));
-}
-
-// The header's size and checksum made right for the payload as it now stands.
-void mendHeader(std::vector<uint8_t>& bytes) {
-    const uint64_t payload = bytes.size() - replayHeaderBytes;
-    putU32(bytes, 12, (uint32_t)payload);
-    putU32(bytes, 16, (uint32_t)(payload >> 32));
-    putU32(bytes, 20, replayPayloadChecksum(bytes.data() + replayHeaderBytes, (size_t)payload));
 }
 
 // Payload offsets of the sample: start kind 0, start tick 4, end tick 16, save size 20, first command 36.
@@ -68,9 +58,10 @@ TEST(ReplayFile, AnEncodedReplayDecodesWholeAndEncodesToTheSameBytes) {
         EXPECT_EQ(a.units, b.units) << i;
         EXPECT_TRUE(a.target.x == b.target.x && a.target.y == b.target.y && a.target.z == b.target.z) << i;
     }
-    ASSERT_EQ(read.checkpoints.size(), 3u);
-    EXPECT_EQ(read.checkpoints[1].tick, 140);
-    EXPECT_EQ(read.checkpoints[1].hash, 0xffffffffffffffffull);
+    ASSERT_EQ(read.checkpoints.size(), 4u);
+    EXPECT_EQ(read.checkpoints[2].tick, 140);
+    EXPECT_EQ(read.checkpoints[2].hash, 0xffffffffffffffffull);
+    EXPECT_EQ(read.version, replayFormatVersion);
     encodeReplay(read, again);
     EXPECT_EQ(again, bytes);
 
@@ -78,6 +69,30 @@ TEST(ReplayFile, AnEncodedReplayDecodesWholeAndEncodesToTheSameBytes) {
     encodeReplay(empty, bytes);
     EXPECT_TRUE(decodeReplay(bytes.data(), bytes.size(), read, message)) << message;
     EXPECT_TRUE(read.save.empty() && read.commands.empty() && read.checkpoints.empty());
+}
+
+// A file of the first version checked only every twentieth tick and at the end: it is read as it is,
+// keeps its version and writes back the same bytes; in the current version the unchecked command tick
+// is refused.
+TEST(ReplayFile, AVersionOneFileWithoutCommandTickCheckpointsStillReads) {
+    Replay old = sampleReplay();
+    old.checkpoints.erase(old.checkpoints.begin()); // tick 101's
+    old.version = 1;
+    std::vector<uint8_t> bytes, again;
+    encodeReplay(old, bytes);
+    EXPECT_EQ(bytes[8], 1);
+    Replay read;
+    std::string message;
+    ASSERT_TRUE(decodeReplay(bytes.data(), bytes.size(), read, message)) << message;
+    EXPECT_EQ(read.version, 1u);
+    EXPECT_EQ(read.checkpoints.size(), 3u);
+    encodeReplay(read, again);
+    EXPECT_EQ(again, bytes);
+
+    old.version = replayFormatVersion;
+    encodeReplay(old, bytes);
+    EXPECT_FALSE(decodeReplay(bytes.data(), bytes.size(), read, message));
+    EXPECT_EQ(message, "a command's tick has no checkpoint");
 }
 
 // Each fault planted in a good file; `mend` false leaves the header as the fault made it, true repairs its
@@ -92,34 +107,37 @@ TEST(ReplayFile, DamagedAndForgedFilesAreRefusedWithTheirReason) {
     } cases[] = {
         {"empty", [](std::vector<uint8_t>& b) { b.clear(); }, false, "not a replay file"},
         {"magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, false, "not a replay file"},
-        {"version", [](std::vector<uint8_t>& b) { b[8] = 2; }, false, "version 2 is not known"},
+        {"version 0", [](std::vector<uint8_t>& b) { b[8] = 0; }, false, "version 0 is not known"},
+        {"a later version", [](std::vector<uint8_t>& b) { b[8] = 3; }, false, "version 3 is not known"},
         {"cut short", [](std::vector<uint8_t>& b) { b.pop_back(); }, false, "size is not the one"},
         {"a byte changed", [](std::vector<uint8_t>& b) { b[firstCommandAt + 16] ^= 1; }, false, "checksum"},
         {"start kind", [](std::vector<uint8_t>& b) { b[payloadAt] = 2; }, true, "unknown kind of start"},
         {"save for a start world", [](std::vector<uint8_t>& b) { b[payloadAt] = 0; }, true, "its kind"},
-        {"ends before it begins", [](std::vector<uint8_t>& b) { putU32(b, payloadAt + 16, 99); }, true,
+        {"ends before it begins", [](std::vector<uint8_t>& b) { putReplayU32(b, payloadAt + 16, 99); }, true,
          "ends before it begins"},
-        {"longer than a day", [](std::vector<uint8_t>& b) { putU32(b, payloadAt + 16, 100 + maxReplayTicks + 1); },
+        {"longer than a day", [](std::vector<uint8_t>& b) { putReplayU32(b, payloadAt + 16, 100 + maxReplayTicks + 1); },
          true, "longer than a day"},
-        {"save larger than the file", [](std::vector<uint8_t>& b) { putU32(b, payloadAt + 24, 1); }, true,
+        {"save larger than the file", [](std::vector<uint8_t>& b) { putReplayU32(b, payloadAt + 24, 1); }, true,
          "its kind or the file"},
-        {"command before the start", [](std::vector<uint8_t>& b) { putU32(b, firstCommandAt, 100); }, true,
+        {"command before the start", [](std::vector<uint8_t>& b) { putReplayU32(b, firstCommandAt, 100); }, true,
          "outside the match"},
-        {"commands out of order", [](std::vector<uint8_t>& b) { putU32(b, firstCommandAt, 102); }, true,
+        {"commands out of order", [](std::vector<uint8_t>& b) { putReplayU32(b, firstCommandAt, 102); }, true,
          "before the one ahead"},
-        {"huge command count", [](std::vector<uint8_t>& b) { putU32(b, firstCommandAt - 4, 0xffffffffu); },
+        {"huge command count", [](std::vector<uint8_t>& b) { putReplayU32(b, firstCommandAt - 4, 0xffffffffu); },
          true, "more commands than the file holds"},
-        {"huge unit count", [](std::vector<uint8_t>& b) { putU32(b, firstCommandAt + 28, 0x7fffffffu); }, true,
+        {"huge unit count", [](std::vector<uint8_t>& b) { putReplayU32(b, firstCommandAt + 28, 0x7fffffffu); }, true,
          "more units than the file holds"},
-        {"checkpoint out of order", [](std::vector<uint8_t>& b) { putU32(b, b.size() - 24, 110); }, true,
+        {"checkpoint out of order", [](std::vector<uint8_t>& b) { putReplayU32(b, b.size() - 24, 110); }, true,
          "out of order"},
         {"a byte left over", [](std::vector<uint8_t>& b) { b.push_back(0); }, true, "do not fill the rest"},
+        {"a command's tick unchecked", [](std::vector<uint8_t>& b) { putReplayU32(b, b.size() - 48, 102); }, true,
+         "a command's tick has no checkpoint"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes;
         encodeReplay(sampleReplay(), bytes);
         c.edit(bytes);
-        if (c.mend) mendHeader(bytes);
+        if (c.mend) mendReplayHeader(bytes);
         Replay read = sampleReplay();
         read.endTick = -5; // untouched on failure
         std::string message;
