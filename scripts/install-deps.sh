@@ -22,6 +22,8 @@ packages=(
     libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev libpng-dev libx11-dev libxrandr-dev
     # saves: zstd for the grids, zlib for checksums
     libzstd-dev zlib1g-dev
+    # network matches: ENet carries the turns
+    libenet-dev
     # run: Mesa's software renderer
     libgl1-mesa-dri libglx-mesa0
 )
