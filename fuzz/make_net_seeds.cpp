@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<NetMessage> messages;
-    for (int kind = 1; kind <= 11; ++kind) {
+    for (int kind = 1; kind <= 12; ++kind) {
         NetMessage m;
         m.kind = (MessageKind)kind;
         m.protocol = netProtocolVersion;

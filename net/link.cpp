@@ -128,7 +128,8 @@ uint16_t linkPort(const NetLink& link) { return link.host && link.listening ? li
 
 void dropPeer(NetLink& link, int32_t peer) {
     if (peer < 0 || (size_t)peer >= link.peers.size() || !link.peers[(size_t)peer]) return;
-    enet_peer_disconnect_now(link.peers[(size_t)peer], 0);
+    // Later, not now: what was queued to it (the reason it is dropped) goes out first.
+    enet_peer_disconnect_later(link.peers[(size_t)peer], 0);
     link.peers[(size_t)peer] = nullptr;
 }
 
@@ -136,10 +137,11 @@ void dropPeer(NetLink& link, int32_t peer) {
 // cannot hold the goodbye open.
 void closeLink(NetLink& link, uint32_t waitMs) {
     if (!link.host) return;
+    // Later: a disconnection drops what is still queued or unacknowledged, the goodbye among it.
     int32_t connected = 0;
     for (ENetPeer* p : link.peers)
         if (p) {
-            enet_peer_disconnect(p, 0);
+            enet_peer_disconnect_later(p, 0);
             ++connected;
         }
     ENetEvent e;

@@ -58,7 +58,7 @@ uint32_t peerRoundTripMs(const NetLink& link, int32_t peer);
 // The port the host listens on (the one chosen for port 0); 0 for a peer's link or a closed one.
 uint16_t linkPort(const NetLink& link);
 
-// Parts from one peer at once (its Disconnected event does not follow).
+// Parts from one peer once what is queued to it has gone out; no event of it follows.
 void dropPeer(NetLink& link, int32_t peer);
 
 // Tells every peer goodbye, waits up to `waitMs` for them to hear it, and frees the host.

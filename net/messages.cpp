@@ -151,6 +151,7 @@ bool readFields(ByteCursor& c, NetMessage& m, std::string& why) {
     case MessageKind::Ready: m.flag = (uint8_t)readLittle(c, 1); return true;
     case MessageKind::Start:
     case MessageKind::Delay:
+    case MessageKind::Desync:
         m.inputDelay = (int32_t)readLittle(c, 1);
         return readTurnNumber(c, m.turn, why);
     case MessageKind::Turn:
@@ -201,6 +202,7 @@ void encodeMessage(const NetMessage& m, std::vector<uint8_t>& out) {
     case MessageKind::Ready: out.push_back(m.flag); break;
     case MessageKind::Start:
     case MessageKind::Delay:
+    case MessageKind::Desync:
         out.push_back((uint8_t)m.inputDelay);
         putI32(out, m.turn);
         break;

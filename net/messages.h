@@ -43,6 +43,7 @@ enum class MessageKind : uint8_t {
     Chat = 9,     // one line; relayed with the seat filled in
     Leave = 10,   // host → all: `seat` left (`text` says how); peer → host: this peer leaves
     Delay = 11,   // host → all: from `turn` on, commands are scheduled `inputDelay` turns ahead
+    Desync = 12,  // host → all: the seats' hashes differed after `turn`; the match stops
 };
 
 struct LobbySeat {
@@ -61,8 +62,8 @@ struct NetMessage {
     std::string version;            // Hello: the program's version
     std::string text;               // Hello: name; Refused, Leave: why; Chat: the line
     int32_t seat = 0;               // Welcome: the seat given; relayed Turn, TurnHash, Chat, Leave: whose
-    int32_t turn = 0;               // Turn, TurnHash, Start, Delay
-    int32_t inputDelay = 0;         // Welcome, Start, Delay: turns between giving a command and its turn
+    int32_t turn = 0;               // Turn, TurnHash, Start, Delay, Desync
+    int32_t inputDelay = 0;         // Welcome, Start, Delay (Desync: 0): turns from a command to its turn
     uint8_t flag = 0;               // Ready: the mark
     uint64_t hash = 0;              // TurnHash
     std::vector<SimCommand> commands; // Turn: in the order given

@@ -40,7 +40,7 @@ std::vector<NetMessage> everyKind() {
     m = ofKind(MessageKind::Ready);
     m.flag = 1;
     out.push_back(m);
-    for (MessageKind k : {MessageKind::Start, MessageKind::Delay}) {
+    for (MessageKind k : {MessageKind::Start, MessageKind::Delay, MessageKind::Desync}) {
         m = ofKind(k);
         m.turn = 1234;
         m.inputDelay = 7;
@@ -111,7 +111,7 @@ TEST(NetMessages, TheLargestMessageFitsItsLimit) {
 }
 
 TEST(NetMessages, MalformedMessagesAreRefusedWithTheirReason) {
-    NetMessage turn = everyKind()[8];
+    NetMessage turn = everyKind()[9];
     ASSERT_EQ(turn.kind, MessageKind::Turn);
     const std::vector<uint8_t> good = encoded(turn);
     NetMessage hello = everyKind()[0];
