@@ -121,7 +121,9 @@ bool sendToPeer(NetLink& link, int32_t peer, const std::vector<uint8_t>& bytes) 
 
 uint32_t peerRoundTripMs(const NetLink& link, int32_t peer) {
     if (peer < 0 || (size_t)peer >= link.peers.size() || !link.peers[(size_t)peer]) return 0;
-    return link.peers[(size_t)peer]->roundTripTime;
+    // A late packet's round trip rather than the mean: a turn must reach the others on a slow packet too.
+    const ENetPeer* p = link.peers[(size_t)peer];
+    return p->roundTripTime + p->roundTripTimeVariance;
 }
 
 uint16_t linkPort(const NetLink& link) { return link.host && link.listening ? link.host->address.port : 0; }

@@ -52,7 +52,7 @@ void serviceLink(NetLink& link, uint32_t waitMs, int32_t maxEvents, std::vector<
 // Queues `bytes` to a peer, reliable and in order; false when that peer is gone or the bytes are too many.
 bool sendToPeer(NetLink& link, int32_t peer, const std::vector<uint8_t>& bytes);
 
-// The peer's round trip as ENet measures it, in ms; 0 for a gone peer.
+// The peer's round trip as ENet measures it, in ms, with its variance added; 0 for a gone peer.
 uint32_t peerRoundTripMs(const NetLink& link, int32_t peer);
 
 // The port the host listens on (the one chosen for port 0); 0 for a peer's link or a closed one.

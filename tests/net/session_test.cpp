@@ -88,6 +88,8 @@ TEST(NetSession, TwoSeatsRunTheSameTurnsAndAgree) {
     m.pumpUntil([&] { return m.host.lockstep.hashes.size() <= 1; }, 100);
     EXPECT_EQ(m.host.desyncTurn, -1);
     EXPECT_EQ(m.host.phase, SessionPhase::Playing);
+    EXPECT_EQ(m.host.lockstep.inputDelay, minInputDelay) << "the loopback's round trip needs the least delay";
+    EXPECT_EQ(m.peer.lockstep.inputDelay, minInputDelay) << "the host tells the peers its delay";
     ASSERT_EQ(m.host.lockstep.history.size(), m.peer.lockstep.history.size());
     for (size_t i = 0; i < m.host.lockstep.history.size(); ++i) {
         const RanTurn &a = m.host.lockstep.history[i], &b = m.peer.lockstep.history[i];
