@@ -142,7 +142,7 @@ static void drawExploredIntoMinimap(Game& game, const std::vector<SimEvent>& eve
     const UnitRoster& roster = game.sim.roster;
     for (const SimEvent& e : events)
         if (e.kind == SimEventKind::UnitStepped && e.unit >= 1 && e.unit <= roster.last &&
-            roster.slots[e.unit].side == playerSide)
+            roster.slots[e.unit].side == game.localSide)
             minimapExploreAround(game.minimap.image, game.sim.world, e.cell, (int32_t)unitSightRadius + 1);
 }
 
@@ -205,6 +205,8 @@ void runFrame(Game& game) {
     updateCameraAndView(game);
     if (game.playback.active)
         runPlaybackTicks(game);
+    else if (game.netPlay.active)
+        runNetTurns(game);
     else
         runDueTicks(game);
 

@@ -1,0 +1,132 @@
+// Two real games on the loopback, each under its own X server and driven with real input: one hosts
+// with --host, one joins with --join; both mark themselves ready in the lobby, the host starts, each
+// orders its own unit, and for three minutes of play every turn both ran has the same state hash. Then
+// the guest is killed and the host names it and plays on.
+#include <signal.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "tests/e2e/e2e_fixture.h"
+
+namespace {
+
+constexpr int playTurns = 1800; // three minutes of game time, a turn being 100 ms
+
+ReportTest inLobby(const std::string& title) { return inMenu(title); }
+
+bool noteIs(const FrameReport& r, const std::string& note) { return r.text("note") == note; }
+
+struct Player {
+    XServer server;
+    pid_t game = -1;
+    unsigned long window = 0;
+};
+
+class NetworkMatch : public testing::Test {
+  protected:
+    Player host, guest;
+    uint16_t port = (uint16_t)(40000 + getpid() % 20000);
+
+    void SetUp() override {
+        ASSERT_TRUE(startXServer(host.server));
+        ASSERT_TRUE(startXServer(guest.server));
+    }
+    void TearDown() override {
+        for (Player* p : {&host, &guest}) {
+            if (p->game > 0 && isRunning(p->game)) {
+                kill(p->game, SIGKILL);
+                waitForExit(p->game, 5000);
+            }
+            stopXServer(p->server);
+        }
+    }
+    FrameReport await(Player& p, const ReportTest& done, const std::string& what, int timeoutMs = gameWaitMs) {
+        FrameReport r = waitForReport(p.server, done, timeoutMs);
+        EXPECT_GT(r.frame, 0) << what << "; last report: " << latestReport(p.server).line;
+        if (r.frame) p.window = r.window;
+        return r;
+    }
+    void start(Player& p, const std::vector<std::string>& arguments, const std::string& lobbyTitle) {
+        std::vector<std::string> argv{gameExecutable()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        p.game = startCommand(p.server, argv, {}, GAME_ART_DIR, std::string(TEST_OUTPUT_DIR) + "/network-" +
+                                                                   arguments[0].substr(2) + ".log");
+        ASSERT_GT(p.game, 0);
+        p.window = findWindow(p.server, "~NameHere~", gameWaitMs);
+        ASSERT_NE(p.window, 0u);
+        xdotool(p.server, "mousemove 400 300");
+        await(p, inLobby(lobbyTitle), "the lobby " + lobbyTitle);
+    }
+    // Selects the player's own units (Ctrl+A) and sends them to a window pixel with a right click.
+    void order(Player& p, int x, int y) {
+        xdotool(p.server, "key ctrl+a");
+        xdotool(p.server, "mousemove --window " + std::to_string(p.window) + " " + std::to_string(x) + " " +
+                              std::to_string(y));
+        await(p, mouseAt(x, y), "the pointer where the order goes");
+        xdotool(p.server, "click 3");
+    }
+};
+
+TEST_F(NetworkMatch, TwoGamesAgreeOnEveryTurnAndTheHostPlaysOnWhenTheGuestIsGone) {
+    const std::string portText = std::to_string(port);
+    start(host, {"--host", portText}, "Lobby:_port_" + portText);
+    start(guest, {"--join", "127.0.0.1:" + portText}, "Lobby");
+    await(host, [](const FrameReport& r) { return noteIs(r, "Guest_joined"); }, "the host seeing the guest join");
+
+    xdotool(guest.server, "key Return"); // "Ready", framed as the lobby opens
+    await(host, [](const FrameReport& r) { return r.text("items").find("Guest_(red)_ready") != std::string::npos; },
+          "the host seeing the guest ready");
+    xdotool(host.server, "key Return");
+    await(host, [](const FrameReport& r) { return r.text("items").find("Host_(blue)_ready") != std::string::npos; },
+          "the host ready");
+    xdotool(host.server, "key Down Return"); // "Start", under "Not ready"
+    const FrameReport first = await(host, inGame, "the host's first game frame");
+    await(guest, inGame, "the guest's first game frame");
+
+    order(host, 520, 420);
+    order(guest, 300, 380);
+    await(host, [](const FrameReport& r) { return r.text("moving") != "-"; }, "a unit walking at the host");
+
+    // Every turn's hashes are compared by the host as the match goes; the tests also compare what the
+    // two windows report, turn by turn, wherever both reported the same turn.
+    std::map<int, std::string> seen[2];
+    Player* players[2] = {&host, &guest};
+    for (long long until = steadyMs() + 300000; steadyMs() < until;) {
+        for (int k = 0; k < 2; ++k) {
+            const FrameReport r = latestReport(players[k]->server);
+            if (r.frame && r.text("screen") == "game") seen[k][(int)r.number("turn")] = r.text("turnhash");
+            ASSERT_EQ(r.number("desync"), -1) << r.line;
+        }
+        if (seen[0].rbegin() != seen[0].rend() && seen[0].rbegin()->first >= playTurns &&
+            seen[1].rbegin() != seen[1].rend() && seen[1].rbegin()->first >= playTurns)
+            break;
+        sleepMs(20); // polling the reports, not waiting for the game: the loop ends on what they say
+    }
+    // Each player's order moved its own unit, at both machines.
+    for (Player* p : players) {
+        const FrameReport r = latestReport(p->server);
+        EXPECT_NE(unitCell(r, 1), unitCell(first, 1)) << r.line;
+        EXPECT_NE(unitCell(r, 2), unitCell(first, 2)) << r.line;
+    }
+    ASSERT_GE(seen[0].rbegin()->first, playTurns);
+    ASSERT_GE(seen[1].rbegin()->first, playTurns);
+    int compared = 0;
+    for (const auto& [turn, hash] : seen[0]) {
+        const auto other = seen[1].find(turn);
+        if (other == seen[1].end() || turn < 0) continue;
+        EXPECT_EQ(hash, other->second) << "turn " << turn;
+        ++compared;
+    }
+    EXPECT_GT(compared, 10) << "too few turns reported by both windows to compare";
+
+    kill(guest.game, SIGKILL);
+    waitForExit(guest.game, 5000);
+    guest.game = -1;
+    const FrameReport after = await(host, [](const FrameReport& r) { return r.text("netline").find("Guest_left") != std::string::npos; },
+                                    "the host naming the guest that left", 30000);
+    const int turnThen = (int)after.number("turn");
+    await(host, [&](const FrameReport& r) { return r.number("turn") >= turnThen + 20; }, "the host playing on");
+}
+
+} // namespace
