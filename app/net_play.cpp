@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "app/ending_guard.h"
@@ -81,6 +82,8 @@ bool openNetPlay(Game& game, const NetRequest& request, std::string& why) {
     const bool opened = request.role == NetRole::Host ? hostSession(net.session, me, request.port, nullptr, why)
                                                       : joinSession(net.session, me, request.address, request.port, why);
     net.active = opened ? -1 : 0;
+    const char* perturb = probeOn() ? std::getenv("NAMEHERE_TEST_PERTURB_TICK") : nullptr;
+    if (perturb) net.perturbAtTick = std::atoi(perturb);
     return opened;
 }
 
@@ -174,6 +177,10 @@ void runNetTurns(Game& game) {
         const int32_t turn = s.lockstep.nextTurn;
         game.commands = takeTurn(s.lockstep);
         for (int32_t k = 0; k < lockstepTurnTicks; ++k) runNextTick(game);
+        if (net.perturbAtTick >= 0 && game.sim.tick >= net.perturbAtTick && game.sim.roster.last >= 1) {
+            game.sim.roster.slots[1].health -= 1; // a fault of this seat alone, which the hashes must show
+            net.perturbAtTick = -1;
+        }
         net.lastTurn = turn;
         net.lastHash = stateHash(game.sim);
         reportTurnHash(s, turn, net.lastHash);

@@ -35,6 +35,8 @@ struct NetPlay {
     int32_t awaiting = 0;           // -1 while a due turn waits for a seat
     int32_t reportWritten = 0;      // -1 once a desync's report is in the data folder
     std::string reportPath;         // where it went, for the player
+    int32_t perturbAtTick = -1;     // tests only: the tick after which this seat's simulation is made
+                                    // to differ (NAMEHERE_TEST_PERTURB_TICK, read with the probe on)
     int32_t lastTurn = -1;          // the last turn run here
     uint64_t lastHash = 0;          // the state hash after it
 };

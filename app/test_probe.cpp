@@ -26,13 +26,6 @@ uint32_t framesShown = 0; // counts every reported frame, menus and game, across
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-bool probeOn() {
-    if (probeState == 0) {
-        const char* value = std::getenv("NAMEHERE_TEST_PROBE");
-        probeState = value && std::strcmp(value, "1") == 0 ? 1 : -1;
-    }
-    return probeState == 1;
-}
 
 void appendVector(std::string& out, const char* name, const Vector3& v) {
     char text[128];
@@ -83,6 +76,14 @@ void publish(const std::string& report) {
 }
 
 } // namespace
+
+bool probeOn() {
+    if (probeState == 0) {
+        const char* value = std::getenv("NAMEHERE_TEST_PROBE");
+        probeState = value && std::strcmp(value, "1") == 0 ? 1 : -1;
+    }
+    return probeState == 1;
+}
 
 void reportGameFrame(const Game& game) {
     if (!probeOn()) return;

@@ -47,17 +47,36 @@ class NetworkMatch : public testing::Test {
         if (r.frame) p.window = r.window;
         return r;
     }
-    void start(Player& p, const std::vector<std::string>& arguments, const std::string& lobbyTitle) {
+    void start(Player& p, const std::vector<std::string>& arguments, const std::string& lobbyTitle,
+               const std::vector<std::string>& environment = {}) {
         std::vector<std::string> argv{gameExecutable()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        p.game = startCommand(p.server, argv, {}, GAME_ART_DIR, std::string(TEST_OUTPUT_DIR) + "/network-" +
-                                                                   arguments[0].substr(2) + ".log");
+        p.game = startCommand(p.server, argv, environment, GAME_ART_DIR,
+                              std::string(TEST_OUTPUT_DIR) + "/network-" + arguments[0].substr(2) + ".log");
         ASSERT_GT(p.game, 0);
         p.window = findWindow(p.server, "~NameHere~", gameWaitMs);
         ASSERT_NE(p.window, 0u);
         xdotool(p.server, "mousemove 400 300");
         await(p, inLobby(lobbyTitle), "the lobby " + lobbyTitle);
     }
+    // Both games into the lobby, both ready, the host starts; the host's first game frame.
+    FrameReport startMatch(const std::vector<std::string>& guestEnvironment = {}) {
+        const std::string portText = std::to_string(port);
+        start(host, {"--host", portText}, "Lobby:_port_" + portText);
+        start(guest, {"--join", "127.0.0.1:" + portText}, "Lobby", guestEnvironment);
+        await(host, [](const FrameReport& r) { return noteIs(r, "Guest_joined"); }, "the host seeing the guest join");
+        xdotool(guest.server, "key Return"); // "Ready", framed as the lobby opens
+        await(host, [](const FrameReport& r) { return r.text("items").find("Guest_(red)_ready") != std::string::npos; },
+              "the host seeing the guest ready");
+        xdotool(host.server, "key Return");
+        await(host, [](const FrameReport& r) { return r.text("items").find("Host_(blue)_ready") != std::string::npos; },
+              "the host ready");
+        xdotool(host.server, "key Down Return"); // "Start", under "Not ready"
+        const FrameReport first = await(host, inGame, "the host's first game frame");
+        await(guest, inGame, "the guest's first game frame");
+        return first;
+    }
+
     // Selects the player's own units (Ctrl+A) and sends them to a window pixel with a right click.
     void order(Player& p, int x, int y) {
         xdotool(p.server, "key ctrl+a");
@@ -69,20 +88,7 @@ class NetworkMatch : public testing::Test {
 };
 
 TEST_F(NetworkMatch, TwoGamesAgreeOnEveryTurnAndTheHostPlaysOnWhenTheGuestIsGone) {
-    const std::string portText = std::to_string(port);
-    start(host, {"--host", portText}, "Lobby:_port_" + portText);
-    start(guest, {"--join", "127.0.0.1:" + portText}, "Lobby");
-    await(host, [](const FrameReport& r) { return noteIs(r, "Guest_joined"); }, "the host seeing the guest join");
-
-    xdotool(guest.server, "key Return"); // "Ready", framed as the lobby opens
-    await(host, [](const FrameReport& r) { return r.text("items").find("Guest_(red)_ready") != std::string::npos; },
-          "the host seeing the guest ready");
-    xdotool(host.server, "key Return");
-    await(host, [](const FrameReport& r) { return r.text("items").find("Host_(blue)_ready") != std::string::npos; },
-          "the host ready");
-    xdotool(host.server, "key Down Return"); // "Start", under "Not ready"
-    const FrameReport first = await(host, inGame, "the host's first game frame");
-    await(guest, inGame, "the guest's first game frame");
+    const FrameReport first = startMatch();
 
     order(host, 520, 420);
     order(guest, 300, 380);
@@ -127,6 +133,21 @@ TEST_F(NetworkMatch, TwoGamesAgreeOnEveryTurnAndTheHostPlaysOnWhenTheGuestIsGone
                                     "the host naming the guest that left", 30000);
     const int turnThen = (int)after.number("turn");
     await(host, [&](const FrameReport& r) { return r.number("turn") >= turnThen + 20; }, "the host playing on");
+}
+
+// The guest's simulation is made to differ after tick 100 (a switch only the test probe reads): both
+// games stop on that very turn, say so naming the tick, and leave their reports in the data folders.
+TEST_F(NetworkMatch, ADesyncStopsBothGamesOnItsTurnAndLeavesTheirReports) {
+    startMatch({"NAMEHERE_TEST_PERTURB_TICK=100"});
+    for (Player* p : {&host, &guest}) {
+        const FrameReport r = await(*p, [](const FrameReport& f) { return f.number("desync") >= 0; }, "the desync");
+        EXPECT_EQ(r.number("desync"), 49) << "ticks 99 and 100 are turn 49: " << r.line;
+        await(*p, [](const FrameReport& f) { return f.text("netline").find("the_games_differ_after_tick_100") == 0; },
+              "the desync told");
+        // The report's path is on the line; the file is in the game's data folder.
+        const std::string folder = p->server.filesFolder + "/data/namehere";
+        EXPECT_EQ(system(("ls " + folder + "/desync-seat*.txt >/dev/null 2>&1").c_str()), 0) << folder;
+    }
 }
 
 } // namespace
