@@ -66,6 +66,10 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
         saveGameAs(game, quicksaveName);
         break;
     case QuickLoad:
+        if (game.netPlay.active) { // every seat plays the same match: none may load another
+            tellSaveTrouble(game, "No loading in a network match");
+            break;
+        }
         // Asked first; a load starts the clock at the saved time, and the time the question or a refused
         // load took is no game time.
         if (!confirmQuickLoad(game) || !loadGameNamed(game, quicksaveName)) clockResume(game.clock);
@@ -94,7 +98,8 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
 
 void applyGameInput(Game& game, const InputEvent& in) {
     View& view = game.view;
-    if (applyPlaybackInput(game, in) || (!game.playback.active && applyHudInput(game, in))) return;
+    if (applyPlaybackInput(game, in) || applyChatInput(game, in) || (!game.playback.active && applyHudInput(game, in)))
+        return;
     switch (in.kind) {
     case InputKind::KeyDown:
         applyGameKeyDown(game, in);

@@ -68,6 +68,13 @@ bool chooseInLobby(Game& game, const MenuList& list, int32_t item) {
     return s.phase == SessionPhase::Playing;
 }
 
+// The session's new notices, each shown for netLineShownMs from now.
+void takeNotices(NetPlay& net, int32_t viewMs) {
+    const std::vector<std::string>& notices = net.session.notices;
+    for (; net.noticesSeen < notices.size(); ++net.noticesSeen) net.lines.push_back({notices[net.noticesSeen], viewMs});
+    while (net.lines.size() > netLinesShown) net.lines.erase(net.lines.begin());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -172,6 +179,7 @@ void runNetTurns(Game& game) {
     NetSession& s = net.session;
     sendOwedTurns(s);
     pumpSession(s, 0, &game.sim.roster);
+    takeNotices(net, game.clock.viewMs);
     const int32_t turnMs = lockstepTurnTicks * tickMs;
     while (gameMsBetween(game.sim.timeMs, game.clock.nowMs) >= turnMs && sessionTurnReady(s)) {
         const int32_t turn = s.lockstep.nextTurn;
@@ -197,6 +205,23 @@ void runNetTurns(Game& game) {
     if (s.phase == SessionPhase::Ended) holdGameTimeAt(game.clock, game.sim.timeMs);
 }
 
+bool applyChatInput(Game& game, const InputEvent& in) {
+    NetPlay& net = game.netPlay;
+    if (!net.active || in.kind != InputKind::KeyDown) return net.active && net.chatOpen && in.kind == InputKind::KeyUp;
+    if (!net.chatOpen) {
+        if ((in.key != SDLK_RETURN && in.key != SDLK_KP_ENTER) || !noModifierHeld(in.modifiers)) return false;
+        net.chatOpen = -1;
+        net.chat = TextField{};
+        net.chat.limit = maxChatBytes;
+        return true;
+    }
+    const TextFieldOutcome outcome = applyTextKey(net.chat, in.key, in.modifiers);
+    if (outcome == TextFieldOutcome::Enter && !net.chat.text.empty()) sendChat(net.session, net.chat.text);
+    if (outcome == TextFieldOutcome::Enter || outcome == TextFieldOutcome::Cancel) net.chatOpen = 0;
+    takeNotices(net, game.clock.viewMs);
+    return true;
+}
+
 std::string netPlayStatusText(const Game& game) {
     const NetPlay& net = game.netPlay;
     const NetSession& s = net.session;
@@ -209,7 +234,10 @@ std::string netPlayStatusText(const Game& game) {
         for (int32_t seat = 0; seat < maxSeats; ++seat)
             if (awaited >> seat & 1) line += (line.empty() ? "Waiting for " : ", ") + s.seats[seat].name;
     }
-    if (!s.notices.empty()) line += (line.empty() ? "" : "\r\n") + s.notices.back();
+    for (const NetLine& l : net.lines)
+        if (gameMsBetween(l.shownAtViewMs, game.clock.viewMs) < netLineShownMs)
+            line += (line.empty() ? "" : "\r\n") + l.text;
+    if (net.chatOpen) line += (line.empty() ? "Say: " : "\r\nSay: ") + textWithCursor(net.chat);
     return line;
 }
 

@@ -10,15 +10,23 @@
 #include <string>
 
 #include "net/session.h"
+#include "ui/text_field.h"
 
 struct Game;
+struct InputEvent;
 
 // ---------------------------------------------------------------------------------------------------
 // Types
 // ---------------------------------------------------------------------------------------------------
 
 constexpr int32_t waitShownAfterMs = 1000; // "Waiting for NAME" once a turn is this late
+constexpr int32_t netLineShownMs = 10000;  // a chat line or a join, leave or drop stays this long
+constexpr size_t netLinesShown = 5;        // at most this many of them at once, the newest
 
+struct NetLine {
+    std::string text;
+    int32_t shownAtViewMs; // view time it arrived
+};
 enum class NetRole { None, Host, Join };
 
 // What the command line asked for: a lobby to host or to join.
@@ -37,6 +45,10 @@ struct NetPlay {
     std::string reportPath;         // where it went, for the player
     int32_t perturbAtTick = -1;     // tests only: the tick after which this seat's simulation is made
                                     // to differ (NAMEHERE_TEST_PERTURB_TICK, read with the probe on)
+    int32_t chatOpen = 0;           // -1 while the chat line takes the keys
+    TextField chat;                 // the line being typed
+    size_t noticesSeen = 0;         // the session's notices already in `lines`
+    std::vector<NetLine> lines;     // chat and notices, oldest first, at most netLinesShown
     int32_t lastTurn = -1;          // the last turn run here
     uint64_t lastHash = 0;          // the state hash after it
 };
@@ -59,6 +71,10 @@ void setUpNetMatch(Game& game);
 // In place of runDueTicks for a network match: sends what this seat owes, takes in what came, runs
 // every turn that is due and ready, and holds game time while one is due and not.
 void runNetTurns(Game& game);
+
+// In a network match, the keys the chat line takes: Return opens it, then every key edits it until
+// Return sends it or Escape closes it. True when the input was the chat's.
+bool applyChatInput(Game& game, const InputEvent& in);
 
 // The line under the heads-up text: who is awaited, who left, why the match stopped; "" for none.
 std::string netPlayStatusText(const Game& game);

@@ -1,6 +1,6 @@
 // Two real games on the loopback, each under its own X server and driven with real input: one hosts
 // with --host, one joins with --join; both mark themselves ready in the lobby, the host starts, each
-// orders its own unit, and for three minutes of play every turn both ran has the same state hash. Then
+// orders its own unit, the guest says something in the chat, and for three minutes of play every turn both ran has the same state hash. Then
 // the guest is killed and the host names it and plays on.
 #include <signal.h>
 #include <unistd.h>
@@ -93,6 +93,15 @@ TEST_F(NetworkMatch, TwoGamesAgreeOnEveryTurnAndTheHostPlaysOnWhenTheGuestIsGone
     order(host, 520, 420);
     order(guest, 300, 380);
     await(host, [](const FrameReport& r) { return r.text("moving") != "-"; }, "a unit walking at the host");
+
+    // Chat: Return opens the line, Return sends it; the other player reads it with the sender's name.
+    xdotool(guest.server, "key Return");
+    await(guest, [](const FrameReport& r) { return r.text("netline").find("Say:_|") != std::string::npos; },
+          "the guest's chat line open");
+    xdotool(guest.server, "type --delay 30 'gg wp'");
+    xdotool(guest.server, "key Return");
+    await(host, [](const FrameReport& r) { return r.text("netline").find("Guest:_gg_wp") != std::string::npos; },
+          "the guest's chat line at the host");
 
     // Every turn's hashes are compared by the host as the match goes; the tests also compare what the
     // two windows report, turn by turn, wherever both reported the same turn.
