@@ -121,16 +121,19 @@ int runProgram(const NetRequest& request) {
     initGame(game);
     catchEndingSignals(); // before SDL, which would turn SIGINT and SIGTERM into a quit without a word
     startUp(game);
-    if (request.role != NetRole::None) {
-        const int played = runNetworkMatch(game, request);
+    NetRequest chosen = request;
+    // Any way out of the main menu but "New" or a network lobby ends the program with status 0, unless a
+    // signal ended it.
+    const bool play = chosen.role != NetRole::None || chooseFromMainMenu(game, chosen);
+    if (play && chosen.role != NetRole::None) {
+        const int played = runNetworkMatch(game, chosen);
         const int status = endingSignalStatus(game);
         stopGameSound();
         SDL_Quit();
         releaseGame(game);
         return status ? status : played;
     }
-    // Any way out of the main menu but "New" ends the program with status 0, unless a signal ended it.
-    if (chooseFromMainMenu(game)) {
+    if (play) {
         holdMenuUntilWorldMade(game, mainMenuList(), 1); // "New" stays framed while the world is finished
         if (!game.run.quitRequested) {
             setUpGame(game);

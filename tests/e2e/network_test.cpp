@@ -142,6 +142,15 @@ TEST_F(NetworkMatch, TwoGamesAgreeOnEveryTurnAndTheHostPlaysOnWhenTheGuestIsGone
                                     "the host naming the guest that left", 30000);
     const int turnThen = (int)after.number("turn");
     await(host, [&](const FrameReport& r) { return r.number("turn") >= turnThen + 20; }, "the host playing on");
+
+    // The match's replay, kept when the host quits, plays the same without a window.
+    ASSERT_TRUE(sendCloseRequest(host.server, host.window));
+    EXPECT_EQ(waitForExit(host.game, gameWaitMs), 0);
+    host.game = -1;
+    const std::string replays = host.server.filesFolder + "/data/namehere/replays";
+    const std::string verify = std::string(gameExecutable()) + " --verify-replay \"$(ls -t " + replays +
+                               "/*.replay | head -1)\" >/dev/null 2>&1";
+    EXPECT_EQ(system(verify.c_str()), 0) << verify;
 }
 
 // The guest's simulation is made to differ after tick 100 (a switch only the test probe reads): both
@@ -157,6 +166,40 @@ TEST_F(NetworkMatch, ADesyncStopsBothGamesOnItsTurnAndLeavesTheirReports) {
         const std::string folder = p->server.filesFolder + "/data/namehere";
         EXPECT_EQ(system(("ls " + folder + "/desync-seat*.txt >/dev/null 2>&1").c_str()), 0) << folder;
     }
+}
+
+// The same lobby reached through the main menu's "Multiplayer": Host with a port typed into its field,
+// Join with the address; a bad port is said under the field and asked again.
+TEST_F(NetworkMatch, TheMultiplayerMenuHostsAndJoinsALobby) {
+    const std::string portText = std::to_string(port);
+    for (Player* p : {&host, &guest}) {
+        p->game = startGame(p->server);
+        ASSERT_GT(p->game, 0);
+        p->window = findWindow(p->server, "~NameHere~", gameWaitMs);
+        xdotool(p->server, "mousemove 400 300");
+        await(*p, inMenu("~NameHere~"), "the main menu");
+        xdotool(p->server, "key Down Down Return"); // "Multiplayer"
+        await(*p, inMenu("Multiplayer"), "the multiplayer menu");
+    }
+    xdotool(host.server, "key Return"); // "Host"
+    await(host, [](const FrameReport& r) { return inMenu("Host")(r) && r.text("items").find("Port:_47150|") == 0; },
+          "the port field, 47150 at first");
+    xdotool(host.server, "key BackSpace BackSpace BackSpace BackSpace BackSpace");
+    xdotool(host.server, "type 99999");
+    xdotool(host.server, "key Return");
+    await(host, [](const FrameReport& r) { return inMenu("Host")(r) && r.text("note") == "not_a_port:_99999"; },
+          "the bad port refused");
+    xdotool(host.server, "key BackSpace BackSpace BackSpace BackSpace BackSpace");
+    xdotool(host.server, "type " + portText);
+    xdotool(host.server, "key Return");
+    await(host, inLobby("Lobby:_port_" + portText), "the host's lobby");
+
+    xdotool(guest.server, "key Down Return"); // "Join"
+    await(guest, inMenu("Join"), "the address field");
+    xdotool(guest.server, "type 127.0.0.1:" + portText);
+    xdotool(guest.server, "key Return");
+    await(guest, inLobby("Lobby"), "the guest's lobby");
+    await(host, [](const FrameReport& r) { return noteIs(r, "Guest_joined"); }, "the host seeing the guest join");
 }
 
 } // namespace
