@@ -56,11 +56,14 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
     case OpenOptions: // its exact modifiers only (none: not under Shift, Ctrl or Alt); lock keys do not count
         if (disarmMoveOrder(game)) break; // first it takes back an armed move
         runOptionsMenu(game);
-        clockResume(game.clock); // the time in the menu is no game time
+        if (!game.netPlay.active) clockResume(game.clock); // alone, the time in the menu is no game time
         audioMenuClosed();
         break;
     case PauseGame: // orders given meanwhile wait in the queue for the first tick after it
-        clockSetPaused(game.clock, !game.clock.paused);
+        if (game.netPlay.active) // every seat holds still together; the frame loop follows the session
+            sendPause(game.netPlay.session, !game.clock.paused);
+        else
+            clockSetPaused(game.clock, !game.clock.paused);
         break;
     case QuickSave:
         saveGameAs(game, quicksaveName);

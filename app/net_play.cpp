@@ -180,6 +180,7 @@ void runNetTurns(Game& game) {
     sendOwedTurns(s);
     pumpSession(s, 0, &game.sim.roster);
     takeNotices(net, game.clock.viewMs);
+    clockSetPaused(game.clock, s.pausedBy >= 0);
     const int32_t turnMs = lockstepTurnTicks * tickMs;
     while (gameMsBetween(game.sim.timeMs, game.clock.nowMs) >= turnMs && sessionTurnReady(s)) {
         const int32_t turn = s.lockstep.nextTurn;
@@ -220,6 +221,12 @@ bool applyChatInput(Game& game, const InputEvent& in) {
     if (outcome == TextFieldOutcome::Enter || outcome == TextFieldOutcome::Cancel) net.chatOpen = 0;
     takeNotices(net, game.clock.viewMs);
     return true;
+}
+
+void keepNetMatchGoing(Game& game) {
+    if (!game.netPlay.active || !game.run.gameStarted) return;
+    clockTick(game.clock, 0);
+    runNetTurns(game);
 }
 
 std::string netPlayStatusText(const Game& game) {

@@ -76,6 +76,10 @@ void runNetTurns(Game& game);
 // Return sends it or Escape closes it. True when the input was the chat's.
 bool applyChatInput(Game& game, const InputEvent& in);
 
+// While a menu is open in a network match: the clock and the turns go on as in the frame loop (time
+// does not stand still for one player). Nothing without a network match.
+void keepNetMatchGoing(Game& game);
+
 // The line under the heads-up text: who is awaited, who left, why the match stopped; "" for none.
 std::string netPlayStatusText(const Game& game);
 

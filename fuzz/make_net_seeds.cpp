@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<NetMessage> messages;
-    for (int kind = 1; kind <= 12; ++kind) {
+    for (int kind = 1; kind <= 13; ++kind) {
         NetMessage m;
         m.kind = (MessageKind)kind;
         m.protocol = netProtocolVersion;

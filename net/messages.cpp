@@ -149,6 +149,9 @@ bool readFields(ByteCursor& c, NetMessage& m, std::string& why) {
         return readSeat(c, m.seat, why) && readText(c, maxReasonBytes, m.text, why);
     case MessageKind::Lobby: return readSeats(c, m.seats, why);
     case MessageKind::Ready: m.flag = (uint8_t)readLittle(c, 1); return true;
+    case MessageKind::Pause:
+        m.flag = (uint8_t)readLittle(c, 1);
+        return readSeat(c, m.seat, why);
     case MessageKind::Start:
     case MessageKind::Delay:
     case MessageKind::Desync:
@@ -200,6 +203,10 @@ void encodeMessage(const NetMessage& m, std::vector<uint8_t>& out) {
         }
         break;
     case MessageKind::Ready: out.push_back(m.flag); break;
+    case MessageKind::Pause:
+        out.push_back(m.flag);
+        out.push_back((uint8_t)m.seat);
+        break;
     case MessageKind::Start:
     case MessageKind::Delay:
     case MessageKind::Desync:

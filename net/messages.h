@@ -44,6 +44,7 @@ enum class MessageKind : uint8_t {
     Leave = 10,   // host → all: `seat` left (`text` says how); peer → host: this peer leaves
     Delay = 11,   // host → all: from `turn` on, commands are scheduled `inputDelay` turns ahead
     Desync = 12,  // host → all: the seats' hashes differed after `turn`; the match stops
+    Pause = 13,   // a seat holds game time still (`flag` 1) or lets it run (0); relayed with the seat
 };
 
 struct LobbySeat {
@@ -64,7 +65,7 @@ struct NetMessage {
     int32_t seat = 0;               // Welcome: the seat given; relayed Turn, TurnHash, Chat, Leave: whose
     int32_t turn = 0;               // Turn, TurnHash, Start, Delay, Desync
     int32_t inputDelay = 0;         // Welcome, Start, Delay (Desync: 0): turns from a command to its turn
-    uint8_t flag = 0;               // Ready: the mark
+    uint8_t flag = 0;               // Ready: the mark; Pause: held
     uint64_t hash = 0;              // TurnHash
     std::vector<SimCommand> commands; // Turn: in the order given
     std::vector<LobbySeat> seats;     // Lobby

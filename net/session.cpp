@@ -52,6 +52,12 @@ std::string seatName(const NetSession& s, int32_t seat) {
                                                                        : "player " + std::to_string(seat + 1);
 }
 
+// Any seat may hold time or let it go again; the last word counts, and everyone hears whose it was.
+void takePause(NetSession& s, int32_t seat, bool paused) {
+    s.pausedBy = paused ? seat : -1;
+    s.notices.push_back(seatName(s, seat) + (paused ? " paused the game" : " resumed the game"));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The host
 // ---------------------------------------------------------------------------------------------------
@@ -149,6 +155,10 @@ void hostTakesFromSeat(NetSession& s, int32_t seat, NetMessage& m, const UnitRos
         sendOn(s, m, seat);
         return;
     case MessageKind::Leave: seatLeft(s, seat, "left"); return;
+    case MessageKind::Pause:
+        takePause(s, seat, m.flag != 0);
+        sendOn(s, m, seat);
+        return;
     default: dropSeatFor(s, seat, "a message only the host may send");
     }
 }
@@ -228,6 +238,7 @@ void peerTakes(NetSession& s, const NetMessage& m) {
         if (m.inputDelay >= minInputDelay && m.inputDelay <= maxInputDelay) s.lockstep.inputDelay = m.inputDelay;
         return;
     case MessageKind::Chat: s.notices.push_back(seatName(s, m.seat) + ": " + m.text); return;
+    case MessageKind::Pause: takePause(s, m.seat, m.flag != 0); return;
     case MessageKind::Leave:
         s.notices.push_back(m.text);
         s.seats[m.seat] = SessionSeat{};
@@ -353,6 +364,15 @@ void reportTurnHash(NetSession& s, int32_t turn, uint64_t hash) {
     m.seat = s.localSeat;
     m.turn = turn;
     m.hash = hash;
+    sendOn(s, m);
+}
+
+void sendPause(NetSession& s, bool paused) {
+    if (s.phase != SessionPhase::Playing) return;
+    NetMessage m = messageOf(MessageKind::Pause);
+    m.seat = s.localSeat;
+    m.flag = paused ? 1 : 0;
+    takePause(s, s.localSeat, paused);
     sendOn(s, m);
 }
 

@@ -51,6 +51,7 @@ struct NetSession {
     SessionSeat seats[maxSeats];
     int32_t localSeat = 0;
     int32_t desyncTurn = -1;          // the first turn whose hashes differed; -1 while they agree
+    int32_t pausedBy = -1;            // the seat that holds game time still; -1 while it runs
     std::string endReason;            // why the phase is Ended, in one line
     std::vector<std::string> notices; // lines for the player, oldest first: joins, leaves, chat, drops
 };
@@ -85,6 +86,9 @@ bool sessionTurnReady(const NetSession& s);
 
 // The hash after a turn this machine ran: sent to the host, which compares the seats'.
 void reportTurnHash(NetSession& s, int32_t turn, uint64_t hash);
+
+// Holds game time still for every seat, or lets it run again; the others are told who.
+void sendPause(NetSession& s, bool paused);
 
 // A chat line to every player.
 void sendChat(NetSession& s, const std::string& text);

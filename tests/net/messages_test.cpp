@@ -56,6 +56,10 @@ std::vector<NetMessage> everyKind() {
     m.turn = 98;
     m.hash = ~0ull;
     out.push_back(m);
+    m = ofKind(MessageKind::Pause);
+    m.seat = 1;
+    m.flag = 1;
+    out.push_back(m);
     m = ofKind(MessageKind::Chat);
     m.seat = 2;
     m.text = "gg, well played!";

@@ -160,6 +160,17 @@ TEST(NetSession, APeerThatLeavesIsNamedAndNotWaitedFor) {
     }
 }
 
+TEST(NetSession, APauseHoldsEverySeatAndNamesWhoHeldIt) {
+    Match m;
+    ASSERT_TRUE(m.startPlaying());
+    sendPause(m.peer, true);
+    ASSERT_TRUE(m.pumpUntil([&] { return m.host.pausedBy == 1; }));
+    EXPECT_EQ(m.host.notices.back(), "Guest paused the game");
+    sendPause(m.host, false);
+    ASSERT_TRUE(m.pumpUntil([&] { return m.peer.pausedBy == -1; }));
+    EXPECT_EQ(m.peer.notices.back(), "Host resumed the game");
+}
+
 TEST(NetSession, ChatReachesTheOtherSeatWithItsName) {
     Match m;
     ASSERT_TRUE(m.startPlaying());
