@@ -133,4 +133,36 @@ TEST_F(DelayedLink, TheMatchKeepsItsTurnsWithoutADesyncAndTheDelayCoversTheRound
     }
 }
 
+// Two probes on the loopback, each mode for 50 turns: the bytes each seat sends (ENet's headers
+// included) stay under 2 KB a second when nobody gives orders and under 8 KB in a battle (an order of
+// eight units from each seat every turn), and an order runs at most one turn after its delay.
+TEST(NetTraffic, StaysSmallIdleAndInABattleAndOrdersArriveWithinTheDelay) {
+    const std::string dir = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
+    const struct {
+        const char* mode;
+        long long limit;
+    } cases[] = {{"idle", 2048}, {"battle", 8192}};
+    for (const auto& c : cases) {
+        const std::string port = std::to_string(30000 + getpid() % 20000 + (c.limit > 2048));
+        const pid_t host = spawn({NET_PROBE, "host", port, "50", c.mode}, dir + "/traffic-host.log");
+        const pid_t peer = spawn({NET_PROBE, "join", "127.0.0.1", port, "50", c.mode}, dir + "/traffic-peer.log");
+        EXPECT_EQ(waitBounded(peer, 30000), 0) << c.mode;
+        EXPECT_EQ(waitBounded(host, 10000), 0) << c.mode;
+        for (const char* who : {"host", "peer"}) {
+            const std::string line = readAll(dir + "/traffic-" + who + ".log");
+            int turns = 0, delay = 0, maxDelay = 0, desync = 0, latency = 0;
+            long long waited = 0, elapsed = 0, sent = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(),
+                                  "turns %d delay %d maxDelay %d waitedMs %lld elapsedMs %lld desync %d sentPerSecond "
+                                  "%lld latencyTurns %d",
+                                  &turns, &delay, &maxDelay, &waited, &elapsed, &desync, &sent, &latency),
+                      8)
+                << line;
+            EXPECT_LT(sent, c.limit) << c.mode << " " << who << ": " << line;
+            EXPECT_LE(latency, maxDelay + 1) << c.mode << " " << who << ": " << line;
+            std::printf("%s %s: %s", c.mode, who, line.c_str());
+        }
+    }
+}
+
 } // namespace
