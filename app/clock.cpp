@@ -64,3 +64,10 @@ void clockTick(FrameClock& c, int32_t step) {
 }
 
 void clockSetPaused(FrameClock& c, bool paused) { c.paused = paused ? -1 : 0; }
+
+void holdGameTimeAt(FrameClock& c, int32_t ms) {
+    const int32_t excess = gameMsBetween(ms, c.nowMs);
+    if (excess <= 0) return;
+    c.baseTicks = (int32_t)((uint32_t)c.baseTicks + (uint32_t)excess);
+    c.nowMs = ms;
+}

@@ -46,3 +46,7 @@ void clockTick(FrameClock& clock, int32_t step);
 // Holds game time still (`paused` true) or lets it go on from where it stopped, from the last tick on:
 // the ms between that tick and the next count for the view alone while paused.
 void clockSetPaused(FrameClock& clock, bool paused);
+
+// Holds game time at `ms` when it has run past it, as a pause would: the base moves by the excess, so
+// the time neither jumps back for the next frame nor races ahead once the hold ends.
+void holdGameTimeAt(FrameClock& clock, int32_t ms);

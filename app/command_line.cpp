@@ -3,18 +3,54 @@
 
 #include <cstring>
 
+#include "app/net_play.h"
 #include "app/replay_verify.h"
 #include "version.h"
 
-#define NAMEHERE_USAGE "namehere [--help | --version | --verify-replay FILE]"
+#define NAMEHERE_USAGE "namehere [--help | --version | --verify-replay FILE | --host [PORT] | --join ADDRESS[:PORT]]"
 
 static bool argumentIs(const char* argument, const char* option) {
     return argument && std::strcmp(argument, option) == 0;
 }
 
-int handleCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+// --host [PORT] or --join ADDRESS[:PORT] into the request: 1 when read, 0 when they are not these
+// options, 2 (after the one-line error) when they are but their value is bad.
+static int readNetRequest(int argc, const char* const* argv, std::FILE* err, NetRequest& request) {
+    const bool host = argumentIs(argv[1], "--host"), join = argumentIs(argv[1], "--join");
+    if (!host && !join) return 0;
+    const char* value = argc > 2 ? argv[2] : nullptr;
+    if (argc > 3 || (join && !value)) {
+        std::fprintf(err, "namehere: %s; usage: " NAMEHERE_USAGE "\n",
+                     join && !value ? "--join needs an address" : "one value at most after --host or --join");
+        return 2;
+    }
+    std::string why;
+    // A port alone is read as an address with it, so both options check ports alike.
+    const std::string text = host ? std::string("host:") + (value ? value : std::to_string(defaultNetPort)) : value;
+    std::string address;
+    uint16_t port = defaultNetPort;
+    if (!value || value[0]) {
+        if (!parseAddress(text, address, port, why)) {
+            std::fprintf(err, "namehere: %s; usage: " NAMEHERE_USAGE "\n", why.c_str());
+            return 2;
+        }
+    } else {
+        std::fprintf(err, "namehere: an empty value; usage: " NAMEHERE_USAGE "\n");
+        return 2;
+    }
+    request.role = host ? NetRole::Host : NetRole::Join;
+    request.address = host ? "" : address;
+    request.port = port;
+    return 1;
+}
+
+int handleCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err, NetRequest* request) {
     if (argc <= 1 || !argv) return -1;
     const char* argument = argv[1];
+    if (request && argument) {
+        const int net = readNetRequest(argc, argv, err, *request);
+        if (net) return net == 1 ? -1 : 2;
+    }
     if (argc == 2 && argumentIs(argument, "--help")) {
         std::fprintf(out, "Usage: " NAMEHERE_USAGE "\n"
                           "A real-time 3-D strategy game on a generated world of blocks.\n"
@@ -24,6 +60,8 @@ int handleCommandLine(int argc, const char* const* argv, std::FILE* out, std::FI
                           "  --verify-replay FILE  play a recorded match again without a window; exit 0\n"
                           "                        when it plays the same, 1 when it differs (the first\n"
                           "                        tick that differs is named), 2 when FILE is unreadable\n"
+                          "  --host [PORT]         open a network lobby on PORT (47150 by default)\n"
+                          "  --join ADDRESS[:PORT] join the lobby at ADDRESS\n"
                           "Every match's replay is kept in $XDG_DATA_HOME/namehere/replays (by default\n"
                           "~/.local/share/namehere/replays), the newest 20.\n");
         return 0;

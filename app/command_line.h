@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+struct NetRequest;
+
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
@@ -13,4 +15,7 @@
 // 2 the file cannot be run); any other argument, or one too many, prints a one-line usage error on err
 // and answers 2. The answer other than -1 is the exit status. Null or empty argv entries count as bad
 // arguments.
-int handleCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+// --host [PORT] and --join ADDRESS[:PORT] answer -1 too, the game to run straight into the lobby that
+// `request` then describes; without a request record they are refused like any other argument.
+int handleCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err,
+                      NetRequest* request = nullptr);

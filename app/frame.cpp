@@ -182,6 +182,8 @@ void drawFrame(const Game& game) {
     std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,
                                    game.input.mouseY, view.viewBox.min, view.viewBox.max, game.clock.paused != 0);
     if (game.playback.active) text += "\r\n" + playbackStatusText(game);
+    const std::string network = netPlayStatusText(game);
+    if (!network.empty()) text += "\r\n" + network;
     // A notice ("Game saved") is a line of its own, under the rest.
     if (!game.files.notice.empty() && noticeShowing(game.files.noticeAtMs, game.clock.viewMs))
         text += "\r\n" + game.files.notice;

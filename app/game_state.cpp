@@ -32,6 +32,8 @@ void initGame(Game& game) {
     game.hud = HudState{};
     game.windowedWidth = game.windowedHeight = 0;
     game.windowLimits = WindowLimits{};
+    game.localSide = playerSide;
+    game.netPlay = NetPlay{};
 }
 
 void releaseGame(Game& game) {

@@ -14,6 +14,7 @@
 #include "app/game_files.h"
 #include "app/hud_input.h"
 #include "app/input.h"
+#include "app/net_play.h"
 #include "app/orders.h"
 #include "app/replay_playback.h"
 #include "app/replay_recording.h"
@@ -68,6 +69,9 @@ struct Game {
     int32_t windowedWidth;  // the window's size to return to from full screen; 0 while unknown
     int32_t windowedHeight;
     WindowLimits windowLimits; // what the display and the renderer hold, learnt by every video mode
+    int32_t localSide;      // the side this machine's player commands: playerSide alone, the seat's in a
+                            // network match
+    NetPlay netPlay;        // the network match's session; inactive alone
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -2,10 +2,12 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/net_play.h"
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
-    const int status = handleCommandLine(argc, argv, stdout, stderr);
+    NetRequest request;
+    const int status = handleCommandLine(argc, argv, stdout, stderr, &request);
     if (status >= 0) return status;
-    return runProgram();
+    return runProgram(request);
 }

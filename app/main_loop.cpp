@@ -56,16 +56,23 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
     case OpenOptions: // its exact modifiers only (none: not under Shift, Ctrl or Alt); lock keys do not count
         if (disarmMoveOrder(game)) break; // first it takes back an armed move
         runOptionsMenu(game);
-        clockResume(game.clock); // the time in the menu is no game time
+        if (!game.netPlay.active) clockResume(game.clock); // alone, the time in the menu is no game time
         audioMenuClosed();
         break;
     case PauseGame: // orders given meanwhile wait in the queue for the first tick after it
-        clockSetPaused(game.clock, !game.clock.paused);
+        if (game.netPlay.active) // every seat holds still together; the frame loop follows the session
+            sendPause(game.netPlay.session, !game.clock.paused);
+        else
+            clockSetPaused(game.clock, !game.clock.paused);
         break;
     case QuickSave:
         saveGameAs(game, quicksaveName);
         break;
     case QuickLoad:
+        if (game.netPlay.active) { // every seat plays the same match: none may load another
+            tellSaveTrouble(game, "No loading in a network match");
+            break;
+        }
         // Asked first; a load starts the clock at the saved time, and the time the question or a refused
         // load took is no game time.
         if (!confirmQuickLoad(game) || !loadGameNamed(game, quicksaveName)) clockResume(game.clock);
@@ -94,7 +101,8 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
 
 void applyGameInput(Game& game, const InputEvent& in) {
     View& view = game.view;
-    if (applyPlaybackInput(game, in) || (!game.playback.active && applyHudInput(game, in))) return;
+    if (applyPlaybackInput(game, in) || applyChatInput(game, in) || (!game.playback.active && applyHudInput(game, in)))
+        return;
     switch (in.kind) {
     case InputKind::KeyDown:
         applyGameKeyDown(game, in);
@@ -142,7 +150,7 @@ static void drawExploredIntoMinimap(Game& game, const std::vector<SimEvent>& eve
     const UnitRoster& roster = game.sim.roster;
     for (const SimEvent& e : events)
         if (e.kind == SimEventKind::UnitStepped && e.unit >= 1 && e.unit <= roster.last &&
-            roster.slots[e.unit].side == playerSide)
+            roster.slots[e.unit].side == game.localSide)
             minimapExploreAround(game.minimap.image, game.sim.world, e.cell, (int32_t)unitSightRadius + 1);
 }
 
@@ -205,6 +213,8 @@ void runFrame(Game& game) {
     updateCameraAndView(game);
     if (game.playback.active)
         runPlaybackTicks(game);
+    else if (game.netPlay.active)
+        runNetTurns(game);
     else
         runDueTicks(game);
 

@@ -1,5 +1,6 @@
 // app/menu_loop.cpp — the modal loop of a menu.
 #include "app/menu_loop.h"
+#include "app/net_play.h"
 
 #include <SDL.h>
 
@@ -85,6 +86,7 @@ int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
     while (!programEnding(game.run)) {
         due = showMenuIfDue(game, menu, due);
         SDL_Delay(menuInputPaceMs);
+        keepNetMatchGoing(game); // the other players' match does not stop for this one's menu
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             const InputEvent in = translateEvent(event);

@@ -8,6 +8,7 @@
 #include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
+#include "app/multiplayer_menu.h"
 #include "app/save_game.h"
 #include "app/settings_store.h"
 #include "app/video.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum MainItem { mainNew = 1, mainLoad = 2, mainOptions = 5, mainQuit = 6 };
+enum MainItem { mainNew = 1, mainLoad = 2, mainMultiplayer = 3, mainOptions = 5, mainQuit = 6 };
 enum OptionsItem { optionsGraphics = 1, optionsKeyMapping = 3, optionsSound = 4, optionsBack = 6, optionsQuit = 7 };
 enum GraphicsItem {
     graphicsSwapControl = 1,
@@ -179,13 +180,14 @@ void runOptionsMenu(Game& game) {
 }
 
 // The main list is built for each showing, so that a trouble met in "Load" or the options shows in it.
-bool chooseFromMainMenu(Game& game) {
+bool chooseFromMainMenu(Game& game, NetRequest& request) {
     int32_t current = 1;
     for (;;) {
         current = runMenu(game, withTrouble(game, mainMenuList()), current);
         if (current == mainOptions) runOptionsMenu(game);
         if (current == mainQuit || current == -1 || game.run.quitRequested) return false;
         if (current == mainNew) return true;
+        if (current == mainMultiplayer && runMultiplayerMenu(game, request)) return true;
         if (current == mainLoad && runLoadMenu(game)) return true;
         if (game.run.quitRequested) return false;
     }

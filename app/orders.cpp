@@ -25,7 +25,7 @@
 
 static const Vector3 noCell(-1, -1, -1);
 
-static std::vector<int32_t> selectedUnits(const UnitRoster& roster, const Selection& selection);
+static std::vector<int32_t> selectedUnits(const UnitRoster& roster, const Selection& selection, int32_t side);
 
 void initOrders(OrderState& orders) {
     orders.moveArmed = 0;
@@ -127,15 +127,15 @@ void centreViewOn(Game& game, float x, float z) {
     keepViewBoxInWorld(game);
 }
 
-static bool playersUnit(const UnitRoster& roster, int32_t id) {
-    return id >= 1 && id <= roster.last && roster.slots[id].side == playerSide;
+static bool playersUnit(const UnitRoster& roster, int32_t id, int32_t side) {
+    return id >= 1 && id <= roster.last && roster.slots[id].side == side;
 }
 
 void selectAllUnits(Game& game) {
     clearSelection(game.view.selection);
     bool any = false;
     for (int32_t i = 1; i <= game.sim.roster.last; ++i)
-        if (playersUnit(game.sim.roster, i)) setSelected(game.view.selection, i, -1), any = true;
+        if (playersUnit(game.sim.roster, i, game.localSide)) setSelected(game.view.selection, i, -1), any = true;
     if (any) audioUnitSelected();
 }
 
@@ -158,13 +158,13 @@ bool applyControlGroupKey(Game& game, int32_t key, int32_t sdlModifiers) {
     const int32_t group = key - SDLK_0;
     OrderState& orders = game.orders;
     if (held == CtrlModifier) {
-        orders.groups[group] = selectedUnits(game.sim.roster, game.view.selection);
+        orders.groups[group] = selectedUnits(game.sim.roster, game.view.selection, game.localSide);
         orders.lastGroup = 0;
         return true;
     }
     clearSelection(game.view.selection);
     for (int32_t id : orders.groups[group])
-        if (playersUnit(game.sim.roster, id)) setSelected(game.view.selection, id, -1);
+        if (playersUnit(game.sim.roster, id, game.localSide)) setSelected(game.view.selection, id, -1);
     const int32_t now = game.clock.viewMs;
     if (orders.lastGroup == group && gameMsBetween(orders.lastGroupMs, now) <= doublePressMs) {
         centreOnSelection(game);
@@ -218,19 +218,24 @@ Cell orderTargetAbove(const Game& game, const Vector3& cell) {
     return orderTargetOnBlock(game.sim.world, block);
 }
 
-// The selected units in id order: the ones an order from the player names.
-static std::vector<int32_t> selectedUnits(const UnitRoster& roster, const Selection& selection) {
+// The selected units of the player's side in id order: the ones an order from the player names (another
+// side's unit may be selected to be looked at, never commanded).
+static std::vector<int32_t> selectedUnits(const UnitRoster& roster, const Selection& selection, int32_t side) {
     std::vector<int32_t> ids;
     for (int32_t i = 1; i <= roster.last; ++i)
-        if (isSelected(selection, i)) ids.push_back(i);
+        if (isSelected(selection, i) && roster.slots[i].side == side) ids.push_back(i);
     return ids;
 }
 
 // The player's command naming the selected units, queued for the next tick; false when none is selected.
 static bool queueOrder(Game& game, CommandKind kind, const Cell& target) {
-    std::vector<int32_t> ids = selectedUnits(game.sim.roster, game.view.selection);
+    std::vector<int32_t> ids = selectedUnits(game.sim.roster, game.view.selection, game.localSide);
     if (ids.empty()) return false;
-    game.commands.push_back({game.sim.tick + 1, playerSide, kind, std::move(ids), target});
+    SimCommand command{game.sim.tick + 1, game.localSide, kind, std::move(ids), target};
+    if (game.netPlay.active)
+        giveCommand(game.netPlay.session.lockstep, std::move(command)); // its tick is its turn's, set when sent
+    else
+        game.commands.push_back(std::move(command));
     return true;
 }
 
@@ -245,7 +250,7 @@ void orderStop(Game& game) { queueOrder(game, CommandKind::Stop, Cell{}); }
 void showOrderEvents(Game& game, const std::vector<SimEvent>& events) {
     int32_t command = -1;
     for (const SimEvent& e : events) {
-        if (e.kind != SimEventKind::OrderTaken || e.side != playerSide) continue;
+        if (e.kind != SimEventKind::OrderTaken || e.side != game.localSide) continue;
         if (e.command != command) {
             command = e.command;
             game.orders.markers.clear();

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include <SDL.h>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/ending_guard.h"
@@ -91,14 +92,48 @@ static void continueChosenSave(Game& game) {
     files.chosenSave = SavedGame{};
 }
 
+// A network match: the world first (its checksum is the handshake's), then the lobby, then the match,
+// every seat's units set up alike and the replay started from that state.
+static int runNetworkMatch(Game& game, const NetRequest& request) {
+    finishWorldMaking(game.making);
+    std::string why;
+    if (!openNetPlay(game, request, why)) {
+        std::fprintf(stderr, "namehere: %s\n", why.c_str());
+        return 1;
+    }
+    const bool started = runLobby(game);
+    if (started && !game.run.quitRequested) {
+        setUpGame(game);
+        setUpNetMatch(game);
+        beginReplayFromLoad(game);
+        runFrameLoop(game);
+        saveOnQuit(game);
+    } else if (!game.run.quitRequested && !game.netPlay.session.endReason.empty()) {
+        std::fprintf(stderr, "namehere: %s\n", game.netPlay.session.endReason.c_str());
+    }
+    endNetPlay(game);
+    return started || game.run.quitRequested ? 0 : 1;
+}
+
 // The one game record of the run; everything below app/ gets what it needs of it as arguments.
-int runProgram() {
+int runProgram(const NetRequest& request) {
     Game game;
     initGame(game);
     catchEndingSignals(); // before SDL, which would turn SIGINT and SIGTERM into a quit without a word
     startUp(game);
-    // Any way out of the main menu but "New" ends the program with status 0, unless a signal ended it.
-    if (chooseFromMainMenu(game)) {
+    NetRequest chosen = request;
+    // Any way out of the main menu but "New" or a network lobby ends the program with status 0, unless a
+    // signal ended it.
+    const bool play = chosen.role != NetRole::None || chooseFromMainMenu(game, chosen);
+    if (play && chosen.role != NetRole::None) {
+        const int played = runNetworkMatch(game, chosen);
+        const int status = endingSignalStatus(game);
+        stopGameSound();
+        SDL_Quit();
+        releaseGame(game);
+        return status ? status : played;
+    }
+    if (play) {
         holdMenuUntilWorldMade(game, mainMenuList(), 1); // "New" stays framed while the world is finished
         if (!game.run.quitRequested) {
             setUpGame(game);

@@ -2,6 +2,7 @@
 #pragma once
 
 struct Game;
+struct NetRequest;
 struct Minimap;
 struct VideoTextures;
 struct World;
@@ -29,6 +30,7 @@ void exploreStartRegion(World& world, Minimap& minimap, VideoTextures& textures)
 // units, view box, first world mesh, clock.
 void setUpGame(Game& game);
 
-// The whole program: start-up, main menu, game set-up, frame loop. Returns the exit status (0 on a
-// normal quit).
-int runProgram();
+// The whole program: start-up, main menu (or, for a network request, the lobby), game set-up, frame
+// loop. Returns the exit status (0 on a normal quit; 1 when the network lobby could not be opened or
+// reached).
+int runProgram(const NetRequest& request);

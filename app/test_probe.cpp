@@ -26,13 +26,6 @@ uint32_t framesShown = 0; // counts every reported frame, menus and game, across
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-bool probeOn() {
-    if (probeState == 0) {
-        const char* value = std::getenv("NAMEHERE_TEST_PROBE");
-        probeState = value && std::strcmp(value, "1") == 0 ? 1 : -1;
-    }
-    return probeState == 1;
-}
 
 void appendVector(std::string& out, const char* name, const Vector3& v) {
     char text[128];
@@ -84,6 +77,14 @@ void publish(const std::string& report) {
 
 } // namespace
 
+bool probeOn() {
+    if (probeState == 0) {
+        const char* value = std::getenv("NAMEHERE_TEST_PROBE");
+        probeState = value && std::strcmp(value, "1") == 0 ? 1 : -1;
+    }
+    return probeState == 1;
+}
+
 void reportGameFrame(const Game& game) {
     if (!probeOn()) return;
     const View& view = game.view;
@@ -93,6 +94,20 @@ void reportGameFrame(const Game& game) {
     appendNumber(out, "dt", game.clock.frameDeltaMs);
     appendNumber(out, "paused", game.clock.paused != 0);
     appendNumber(out, "tick", game.sim.tick);
+    if (game.netPlay.active) { // the network match: the last turn run, its hash, the delay, a desync
+        const NetPlay& net = game.netPlay;
+        char hash[24];
+        std::snprintf(hash, sizeof hash, "%016llx", (unsigned long long)net.lastHash);
+        appendNumber(out, "turn", net.lastTurn);
+        out += std::string(" turnhash=") + hash;
+        appendNumber(out, "delay", net.session.lockstep.inputDelay);
+        appendNumber(out, "desync", net.session.desyncTurn);
+        appendNumber(out, "seats", __builtin_popcount(net.session.lockstep.present));
+        std::string line = netPlayStatusText(game);
+        for (char& c : line)
+            if (c == ' ' || c == '=' || (unsigned char)c < 33) c = '_';
+        out += " netline=" + (line.empty() ? std::string("-") : line);
+    }
     appendVector(out, "view", view.viewBox.min);
     appendNumber(out, "distance", length(view.camera.eye - view.camera.target));
     appendVector(out, "forward", view.camera.forward);
@@ -131,5 +146,10 @@ void reportMenuFrame(const Game& game, const MenuList& list, int32_t current, in
     appendNumber(out, "current", current);
     appendNumber(out, "hovered", hovered);
     out += " note=" + note;
+    std::string items; // the items' labels, | between them
+    for (size_t i = 1; i < list.entries.size(); ++i) items += (i > 1 ? "|" : "") + list.entries[i];
+    for (char& c : items)
+        if (c == ' ' || c == '=' || (unsigned char)c < 33) c = '_';
+    out += " items=" + (items.empty() ? std::string("-") : items);
     publish(out);
 }

@@ -9,13 +9,17 @@
 //   driver=<SDL's video driver, x11 for a real window>
 // (the settings' stored values, the pointer's last position and what drew the frame)
 // then for a menu: title=<title, spaces as _> current=<keyboard choice> hovered=<item under the pointer>
-//   note=<the trouble told under the title, spaces as _, or ->
+//   note=<the trouble told under the title, spaces as _, or -> items=<the items' labels, | between,
+//   spaces as _>
 // and for the game: time=<game ms> dt=<last frame's ms> paused=<1 while the player holds game time still,
 //   else 0> tick=<the match's ticks run> view=<view box min corner>
 //   distance=<eye to target> forward=<camera forward> hovered=<hovered cell> unit=<hovered unit>
 //   drag=<0 or 1> armed=<1 while a move or patrol order waits for its click, else 0> marker=<game ms since the last order's markers were set, -1 for none>
 //   selected=<indices, comma-separated, or -> moving=<indices of units on a path, its last step too, or ->
-//   units=<each unit's cell, ; between>.
+//   units=<each unit's cell, ; between>; in a network match also turn=<the last turn run, -1 before
+//   the first> turnhash=<its state hash, 16 hex digits> delay=<input delay in turns> desync=<the turn
+//   whose hashes differed, or -1> seats=<seats still in the match> netline=<the network's line under
+//   the heads-up text, spaces as _, or ->.
 // Vectors are x,y,z. Everything reported is what the frame just shown was drawn from: the frame loop
 // draws, swaps and only then handles the next events.
 #pragma once
@@ -35,3 +39,7 @@ void reportGameFrame(const Game& game);
 
 // After the swap of a menu screen, with the menu's own state.
 void reportMenuFrame(const Game& game, const MenuList& list, int32_t current, int32_t hovered);
+
+// Whether the probe is on: the tests' own switches (NAMEHERE_TEST_...) are read only then, so no
+// player's environment can reach them.
+bool probeOn();

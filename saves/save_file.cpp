@@ -368,10 +368,12 @@ bool readUnits(ByteReader& r, uint32_t version, const WorldIdentity& id, SavedSt
 
 // A tick of a version-1 save: none were counted, so they start again at 0, on the last whole tick at
 // or before the saved time, where every step of that game began. The remainder is taken upwards from
-// the one C++ gives, so that a time past the clock's wrap (negative) also has its tick before it.
+// the one C++ gives, so that a time past the clock's wrap (negative) also has its tick before it, and
+// subtracted as the clock wraps: near the wrap a signed subtraction would overflow.
 void startTicksOfVersion1(SavedState& s) {
     s.tick = 0;
-    s.tickTimeMs = s.gameTimeMs - (s.gameTimeMs % tickMs + tickMs) % tickMs;
+    const int32_t past = (s.gameTimeMs % tickMs + tickMs) % tickMs;
+    s.tickTimeMs = (int32_t)((uint32_t)s.gameTimeMs - (uint32_t)past);
 }
 
 bool readState(const uint8_t* bytes, size_t size, uint32_t version, SavedState& s, std::string& message) {

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Fails when a game source includes a header from a folder above its own. The folders are layered
-#   geometry/ <- sim/ <- render/ <- world/ <- units/ <- audio/ <- saves/ <- ui/ <- app/
+#   geometry/ <- sim/ <- render/ <- world/ <- units/ <- audio/ <- saves/ <- net/ <- ui/ <- app/
 # and each may use only itself and the folders before it, so a file's folder says what it may use.
 # A folder that does not exist yet is simply empty. The simulation (sim/) also includes no SDL or GL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-layers=(geometry sim render world units audio saves ui app)
+layers=(geometry sim render world units audio saves net ui app)
 rank() {
     local i
     for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done

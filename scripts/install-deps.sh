@@ -22,6 +22,8 @@ packages=(
     libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev libpng-dev libx11-dev libxrandr-dev
     # saves: zstd for the grids, zlib for checksums
     libzstd-dev zlib1g-dev
+    # network matches: ENet carries the turns
+    libenet-dev
     # run: Mesa's software renderer
     libgl1-mesa-dri libglx-mesa0
 )
@@ -42,6 +44,8 @@ if [ "$set_name" = test ]; then
         googletest libgtest-dev libbenchmark-dev
         # fuzzing: clang's libFuzzer and sanitizer runtimes
         clang libclang-rt-14-dev zlib1g-dev
+        # the network tests' delayed link between namespaces: hubs on taps, a wire that delays
+        iproute2 vde-switch vde-wirefilter
         # the source's format (.clang-format)
         clang-format
         # the packaging checks: the desktop entry's and the metainfo's validators, the debhelper build of

@@ -374,6 +374,11 @@ TEST(SaveFile, ReadsAVersionOneSave) {
     SavedGame late;
     ASSERT_TRUE(decodeSave(wrapped.data(), wrapped.size(), nullptr, late, message)) << message;
     EXPECT_EQ(late.state.tickTimeMs, -2000000000);
+    // At the wrap itself the tick before lies on the clock's other side (a signed subtraction overflowed).
+    putU32(wrapped, 24, 0x80000000u);
+    resealHeader(wrapped);
+    ASSERT_TRUE(decodeSave(wrapped.data(), wrapped.size(), nullptr, late, message)) << message;
+    EXPECT_EQ(late.state.tickTimeMs, 2147483646);
 
     std::vector<uint8_t> odd = bytes;
     putU32(odd, saveHeaderBytes + 7 * 12, 7); // a swap control no setting allows
