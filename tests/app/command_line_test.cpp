@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/net_play.h"
 #include "version.h"
 
 namespace {
@@ -28,10 +29,10 @@ TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAnythingElseIsAOneLineUsageErro
         const char* inErr; // expected in the error line, or null for nothing printed there
     } cases[] = {
         {{}, -1, nullptr, nullptr},
-        {{"--help"}, 0, "Usage: namehere [--help | --version | --verify-replay FILE]", nullptr},
+        {{"--help"}, 0, "Usage: namehere [--help | --version | --verify-replay FILE | --host [PORT] | --join ADDRESS[:PORT]]", nullptr},
         {{"--version"}, 0, "namehere " NAMEHERE_VERSION "\n", nullptr},
         {{"--bogus"}, 2, nullptr,
-         "namehere: unexpected argument '--bogus'; usage: namehere [--help | --version | --verify-replay FILE]\n"},
+         "namehere: unexpected argument '--bogus'; usage: namehere [--help | --version | --verify-replay FILE | --host [PORT] | --join ADDRESS[:PORT]]\n"},
         {{"-h"}, 2, nullptr, "'-h'"},
         {{"--help", "extra"}, 2, nullptr, "'extra'"},
         {{"--version", "--help"}, 2, nullptr, "'--help'"},
@@ -63,6 +64,49 @@ TEST(CommandLine, HelpAndVersionAnswerOnStdoutAndAnythingElseIsAOneLineUsageErro
             EXPECT_EQ(error, "") << label;
         }
         std::fclose(out);
+        std::fclose(err);
+    }
+}
+
+// --host and --join run the game into a lobby (-1) with the request filled in, or refuse a bad value in
+// one line; without a request record they are arguments like any other.
+TEST(CommandLine, HostAndJoinAskForALobbyOrRefuseTheirValue) {
+    struct Case {
+        std::vector<const char*> arguments;
+        int status;
+        NetRole role;
+        const char* address;
+        uint16_t port;
+        const char* inErr;
+    } cases[] = {
+        {{"--host"}, -1, NetRole::Host, "", defaultNetPort, nullptr},
+        {{"--host", "5000"}, -1, NetRole::Host, "", 5000, nullptr},
+        {{"--join", "10.0.0.2"}, -1, NetRole::Join, "10.0.0.2", defaultNetPort, nullptr},
+        {{"--join", "example.org:6000"}, -1, NetRole::Join, "example.org", 6000, nullptr},
+        {{"--host", "0"}, 2, NetRole::None, "", 0, "not a port: 0"},
+        {{"--host", "70000"}, 2, NetRole::None, "", 0, "not a port: 70000"},
+        {{"--host", ""}, 2, NetRole::None, "", 0, "an empty value"},
+        {{"--join"}, 2, NetRole::None, "", 0, "--join needs an address"},
+        {{"--join", ":80"}, 2, NetRole::None, "", 0, "no address given"},
+        {{"--join", "a", "b"}, 2, NetRole::None, "", 0, "one value at most"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"namehere"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::FILE* err = std::tmpfile();
+        ASSERT_TRUE(err);
+        NetRequest request;
+        const std::string label = std::string(c.arguments[0]) + (c.arguments.size() > 1 ? " " + std::string(c.arguments[1]) : "");
+        EXPECT_EQ(handleCommandLine((int)argv.size(), argv.data(), err, err, &request), c.status) << label;
+        EXPECT_EQ(request.role, c.role) << label;
+        if (c.status == -1) {
+            EXPECT_EQ(request.address, c.address) << label;
+            EXPECT_EQ(request.port, c.port) << label;
+        }
+        const std::string error = streamText(err);
+        if (c.inErr) EXPECT_NE(error.find(c.inErr), std::string::npos) << label << ": " << error;
+        else EXPECT_EQ(error, "") << label;
+        EXPECT_EQ(handleCommandLine((int)argv.size(), argv.data(), err, err), 2) << label << ": without a request";
         std::fclose(err);
     }
 }
