@@ -252,36 +252,67 @@ void visitDifference(const World& world, const Walk& w, const SeenSet& set, cons
         }
 }
 
+// One viewer less (Remove) or more (Add) on the cells of a grid column at `column` given by the bits of
+// `cells`, as visitCell's walk kinds write them. The sums' cell weights are (offset + 1) times one
+// constant, so the visits add up the offsets' factors alone (`weights`: known, viewers) and the caller
+// multiplies once: the same sums, mod 2^64. A remove reads the known world only where its count falls
+// to zero, the one place where it may write fog.
+template <WalkKind Kind>
+inline void countColumn(const Walk& w, ptrdiff_t column, uint64_t cells, uint64_t (&weights)[2]) {
+    for (; cells; cells &= cells - 1) {
+        const ptrdiff_t cell = column + __builtin_ctzll(cells);
+        const uint64_t factor = (uint64_t)cell + 1;
+        if (Kind == WalkKind::Add) {
+            const uint8_t truth = w.world[cell];
+            const uint8_t stored = truth ^ (truth == Border ? (uint8_t)Air : (uint8_t)Border);
+            weights[0] += (uint64_t)((int64_t)stored - w.known[cell]) * factor;
+            w.known[cell] = stored;
+            weights[1] += ++w.visit[cell] == 0 ? 0 - 255 * factor : factor;
+        } else {
+            const uint8_t count = --w.visit[cell];
+            weights[1] += count == 255 ? 255 * factor : 0 - factor;
+            if (count != 0) continue;
+            const uint8_t truth = w.world[cell];
+            const uint8_t unseen = truth == Border ? (uint8_t)Air : (uint8_t)Border;
+            if ((w.known[cell] ^ unseen) != Air) continue;
+            weights[0] += (uint64_t)((int64_t)(Fog ^ unseen) - w.known[cell]) * factor;
+            w.known[cell] = Fog ^ unseen;
+        }
+    }
+}
+
 // The counts of a move whose new set is in `next` and whose old one, in `seen`, is valid for the same
 // reach: one viewer less on the cells only the old eye saw, one more on those only the new eye sees.
 // The add visits write the known world of the cells only the new eye sees; those both sets hold are
 // already the truth there (a full move's mark walk wrote them; see refreshStale for the other move).
 //
 // Eyes close enough that both sets fit the frame of offsets -30..30 around the new eye are compared in
-// one pass over that frame's columns, the old set's shifted into it.
+// one pass over that frame's columns, the old set's shifted into it; each row of the frame reads the
+// z ranges of the two sets once.
 void countNearDifference(World& world, const SeenSet& seen, const SeenSet& next) {
     const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, 0, nullptr};
     const int sx = seen.eye.x - next.eye.x, sy = seen.eye.y - next.eye.y, sz = seen.eye.z - next.eye.z;
     const BlockGrid& grid = world.worldGrid;
     const ptrdiff_t eye = cellOffset(grid, next.eye.x, next.eye.y, next.eye.z) - sightLinkedReach;
-    uint64_t sums[2] = {0, 0};
+    const int zLo = std::min(-next.span, sz - seen.span), zHi = std::max(next.span, sz + seen.span);
+    uint64_t weights[2] = {0, 0};
     for (int x = std::min(-next.span, sx - seen.span); x <= std::max(next.span, sx + seen.span); ++x) {
         const bool newX = std::abs(x) <= next.span, oldX = std::abs(x - sx) <= seen.span;
-        for (int z = std::min(-next.span, sz - seen.span); z <= std::max(next.span, sz + seen.span); ++z) {
-            const uint64_t now = newX && std::abs(z) <= next.span ? next.columns[seenIndex(x, z)] : 0;
-            uint64_t before =
-                oldX && std::abs(z - sz) <= seen.span ? seen.columns[seenIndex(x - sx, z - sz)] : 0;
+        const uint64_t* nowRow = newX ? &next.columns[seenIndex(x, 0)] : nullptr;
+        const uint64_t* oldRow = oldX ? &seen.columns[seenIndex(x - sx, -sz)] : nullptr;
+        const ptrdiff_t row = eye + x * grid.strideX;
+        for (int z = zLo; z <= zHi; ++z) {
+            const uint64_t now = nowRow && z >= -next.span && z <= next.span ? nowRow[z] : 0;
+            uint64_t before = oldRow && z - sz >= -seen.span && z - sz <= seen.span ? oldRow[z] : 0;
             before = sy >= 0 ? before << sy : before >> -sy;
             if (now == before) continue;
-            const ptrdiff_t column = eye + x * grid.strideX + z * grid.strideZ;
-            for (uint64_t gone = before & ~now; gone; gone &= gone - 1)
-                visitCell<WalkKind::Remove>(w, 0, column + __builtin_ctzll(gone), sums);
-            for (uint64_t come = now & ~before; come; come &= come - 1)
-                visitCell<WalkKind::Add>(w, 0, column + __builtin_ctzll(come), sums);
+            const ptrdiff_t column = row + z * grid.strideZ;
+            countColumn<WalkKind::Remove>(w, column, before & ~now, weights);
+            countColumn<WalkKind::Add>(w, column, now & ~before, weights);
         }
     }
-    world.knownSum += sums[0];
-    world.viewerSum += sums[1];
+    world.knownSum += weights[0] * cellWeight(0);
+    world.viewerSum += weights[1] * cellWeight(0);
 }
 
 void countDifference(World& world, const SeenSet& seen, const SeenSet& next) {
