@@ -346,30 +346,10 @@ struct ColumnChange {
     uint64_t differs, stale;
 };
 
-ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrdiff_t toAt, int n, int lo,
-                          int hi, uint64_t wanted) {
-    const uint8_t* truth = world.worldGrid.cells;
-    const uint8_t* known = world.knownGrid.cells;
-    const uint64_t rowMask = n == 64 ? ~0ull : (1ull << n) - 1;
-    const uint64_t inColumn = !hasTo || hi <= lo ? 0 : (rowMask >> (n - (hi - lo))) << lo;
-    const ptrdiff_t bytes = (ptrdiff_t)world.worldGrid.byteCount;
+// columnChange cell by cell, reading only the cells of `wanted`.
+inline ColumnChange columnChangeByCell(const uint8_t* truth, const uint8_t* known, ptrdiff_t fromAt,
+                                       ptrdiff_t toAt, int n, uint64_t inColumn, uint64_t wanted) {
     ColumnChange c = {0, 0};
-#if defined(__SSE2__)
-    if (fromAt + 64 <= bytes && (!inColumn || (toAt >= 0 && toAt + 64 <= bytes))) {
-        const __m128i border = _mm_set1_epi8((char)Border);
-        for (int k = 0; 16 * k < n; ++k) {
-            if (!(wanted >> (16 * k) & 0xffff)) continue;
-            const __m128i t = _mm_loadu_si128((const __m128i*)(truth + fromAt + 16 * k));
-            const __m128i stored = _mm_xor_si128(t, _mm_andnot_si128(_mm_cmpeq_epi8(t, border), border));
-            const __m128i kn = _mm_loadu_si128((const __m128i*)(known + fromAt + 16 * k));
-            c.stale |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(stored, kn)) << (16 * k);
-            if (!inColumn) continue;
-            const __m128i m = _mm_loadu_si128((const __m128i*)(truth + toAt + 16 * k));
-            c.differs |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(t, m)) << (16 * k);
-        }
-        return {c.differs & inColumn, c.stale & rowMask};
-    }
-#endif
     for (int k = 0; k < n; ++k) {
         if (!(wanted >> k & 1)) continue;
         const uint8_t t = truth[fromAt + k];
@@ -377,6 +357,46 @@ ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrd
         if ((inColumn >> k & 1) && truth[toAt + k] != t) c.differs |= 1ull << k;
     }
     return c;
+}
+
+// columnChange for columns whose 64 bytes from fromAt and, with hasTo, from toAt lie within the grid.
+inline ColumnChange columnChangeInGrid(const uint8_t* truth, const uint8_t* known, ptrdiff_t fromAt,
+                                       ptrdiff_t toAt, int n, uint64_t inColumn, uint64_t wanted) {
+#if defined(__SSE2__)
+    ColumnChange c = {0, 0};
+    const __m128i border = _mm_set1_epi8((char)Border);
+    for (int k = 0; 16 * k < n; ++k) {
+        if (!(wanted >> (16 * k) & 0xffff)) continue;
+        const __m128i t = _mm_loadu_si128((const __m128i*)(truth + fromAt + 16 * k));
+        const __m128i stored = _mm_xor_si128(t, _mm_andnot_si128(_mm_cmpeq_epi8(t, border), border));
+        const __m128i kn = _mm_loadu_si128((const __m128i*)(known + fromAt + 16 * k));
+        c.stale |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(stored, kn)) << (16 * k);
+        if (!inColumn) continue;
+        const __m128i m = _mm_loadu_si128((const __m128i*)(truth + toAt + 16 * k));
+        c.differs |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(t, m)) << (16 * k);
+    }
+    const uint64_t rowMask = n == 64 ? ~0ull : (1ull << n) - 1;
+    return {c.differs & inColumn, c.stale & rowMask};
+#else
+    return columnChangeByCell(truth, known, fromAt, toAt, n, inColumn, wanted);
+#endif
+}
+
+// The rows lo..hi - 1 of a column window of n rows, as bits: where the new eye's cells lie in their column.
+inline uint64_t rowsMask(int n, int lo, int hi) {
+    const uint64_t rowMask = n == 64 ? ~0ull : (1ull << n) - 1;
+    return hi <= lo ? 0 : (rowMask >> (n - (hi - lo))) << lo;
+}
+
+ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrdiff_t toAt, int n, int lo,
+                          int hi, uint64_t wanted) {
+    const uint8_t* truth = world.worldGrid.cells;
+    const uint8_t* known = world.knownGrid.cells;
+    const uint64_t inColumn = hasTo ? rowsMask(n, lo, hi) : 0;
+    const ptrdiff_t bytes = (ptrdiff_t)world.worldGrid.byteCount;
+    if (fromAt + 64 <= bytes && (!inColumn || (toAt >= 0 && toAt + 64 <= bytes)))
+        return columnChangeInGrid(truth, known, fromAt, toAt, n, inColumn, wanted);
+    return columnChangeByCell(truth, known, fromAt, toAt, n, inColumn, wanted);
 }
 
 // Bits of a column window (bit k for the cell `shift` - 30 above the eye) as bits of a set's column.
@@ -388,44 +408,92 @@ inline uint64_t windowToSet(uint64_t bits, int shift) {
 // expanded or would have, whose cell is open for one eye and solid for the other, sorted in walk order
 // (tree.moveRoots); and the cells of the old set whose known code is not the truth (tree.moveStale, by
 // cutIndexOf's index). False when the eye's own cell changes, the whole walk then.
+// The per-move figures of findMoveRoots: the window of 64 cells of each column that it reads.
+struct RootScan {
+    int n;             // rows of each window
+    int toSet;         // a window's bit k is bit k + toSet of the set's column
+    uint64_t inColumn; // the window's rows where the new eye's cells lie in their column
+    int lo, hi;        // those rows as a range
+};
+
+// Takes one column's change into the tree's lists: the stale cells of `old` into moveStale, and the
+// cut node of each expandable cell of `old` whose openness differs into the marks (cleared first
+// when it is the eye's own: then false).
+inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z,
+                       uint64_t old, const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt) {
+    const uint8_t* cells = world.worldGrid.cells;
+    const size_t column = (size_t)seenIndex(x, z) * seenSide;
+    for (uint64_t st = windowToSet(c.stale, scan.toSet) & old; st; st &= st - 1)
+        tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
+    uint64_t roots = windowToSet(c.differs, scan.toSet) & old & tree.cutExpandable[seenIndex(x, z)];
+    if (!roots) return true;
+    const uint16_t* indexOf = tree.cutIndexOf.data() + cutColumnOf(tree, x, z);
+    uint64_t* marks = tree.moveRootMarks.data();
+    for (; roots; roots &= roots - 1) {
+        const int bit = __builtin_ctzll(roots), k = bit - scan.toSet;
+        if (isSolid(cells[fromAt + k]) == isSolid(cells[toAt + k])) continue;
+        const int32_t index = indexOf[bit];
+        if (index <= sightRoot || index == UINT16_MAX) {
+            std::fill(tree.moveRootMarks.begin(), tree.moveRootMarks.end(), 0);
+            return false;
+        }
+        marks[index / 64] |= 1ull << (index % 64);
+    }
+    return true;
+}
+
+// Whether every window of the old eye's columns within `span`, and of the new eye's at the same
+// offsets, lies within the grid: then no column needs a check of its own.
+bool scanFitsGrid(const World& world, const Cell& from, const Cell& to, int span, int y0, int shiftY) {
+    const BlockGrid& grid = world.worldGrid;
+    const ptrdiff_t bytes = (ptrdiff_t)grid.byteCount;
+    for (const Cell* eye : {&from, &to}) {
+        if (eye->x - span < 0 || eye->z - span < 0 || eye->x + span > world.sizeX + 1 ||
+            eye->z + span > world.sizeZ + 1)
+            return false;
+        const int y = eye == &from ? y0 : y0 + shiftY;
+        if (cellOffset(grid, eye->x - span, y, eye->z - span) < 0 ||
+            cellOffset(grid, eye->x + span, y, eye->z + span) + 64 > bytes)
+            return false;
+    }
+    return true;
+}
+
 bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, const Cell& to) {
     const BlockGrid& grid = world.worldGrid;
     const Cell& from = seen.eye;
     const int rows = world.height + 2, shiftY = to.y - from.y;
     // The 64 cells of each column from y0 hold every offset -30..30 of the old eye within the grid.
     const int y0 = std::max(0, from.y - sightLinkedReach), n = std::min(64, rows - y0);
-    const int toSet = y0 - from.y + sightLinkedReach;
-    const int lo = std::max(0, -y0 - shiftY), hi = std::min(n, rows - y0 - shiftY);
+    RootScan scan = {n, y0 - from.y + sightLinkedReach, 0, std::max(0, -y0 - shiftY),
+                     std::min(n, rows - y0 - shiftY)};
+    scan.inColumn = rowsMask(n, scan.lo, scan.hi);
     tree.moveRoots.clear();
     tree.moveStale.clear();
-    for (int x = -seen.span; x <= seen.span; ++x)
+    const bool fits = scanFitsGrid(world, from, to, seen.span, y0, shiftY);
+    for (int x = -seen.span; x <= seen.span; ++x) {
+        const uint64_t* columns = &seen.columns[seenIndex(x, 0)];
+        ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z - seen.span - 1);
+        ptrdiff_t toAt = cellOffset(grid, to.x + x, y0 + shiftY, to.z - seen.span - 1);
         for (int z = -seen.span; z <= seen.span; ++z) {
-            const uint64_t old = seen.columns[seenIndex(x, z)];
+            fromAt += grid.strideZ;
+            toAt += grid.strideZ;
+            const uint64_t old = columns[z];
             if (!old) continue;
-            const ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z + z);
-            const int nx = to.x + x, nz = to.z + z;
-            const bool toIn =
-                (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
-            const ptrdiff_t toAt = toIn ? cellOffset(grid, nx, y0 + shiftY, nz) : 0;
-            const ColumnChange c = columnChange(world, fromAt, toIn, toAt, n, lo, hi, old >> toSet);
-            const size_t column = (size_t)seenIndex(x, z) * seenSide, cutColumn = cutColumnOf(tree, x, z);
-            for (uint64_t st = windowToSet(c.stale, toSet) & old; st; st &= st - 1)
-                tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
-            uint64_t roots = windowToSet(c.differs, toSet) & old & tree.cutExpandable[seenIndex(x, z)];
-            for (; roots; roots &= roots - 1) {
-                const int bit = __builtin_ctzll(roots), k = bit - toSet;
-                if (isSolid(grid.cells[fromAt + k]) == isSolid(grid.cells[toAt + k])) continue;
-                const int32_t index = tree.cutIndexOf[cutColumn + bit];
-                if (index <= sightRoot || index == UINT16_MAX) {
-                    for (int32_t i : tree.moveRoots) tree.moveRootMarks[i / 64] = 0;
-                    return false;
-                }
-                tree.moveRoots.push_back(index);
-                tree.moveRootMarks[index / 64] |= 1ull << (index % 64);
+            ColumnChange c;
+            if (fits) {
+                c = columnChangeInGrid(grid.cells, world.knownGrid.cells, fromAt, toAt, n, scan.inColumn,
+                                       old >> scan.toSet);
+            } else {
+                const int nx = to.x + x, nz = to.z + z;
+                const bool toIn =
+                    (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
+                c = columnChange(world, fromAt, toIn, toIn ? toAt : 0, n, scan.lo, scan.hi, old >> scan.toSet);
             }
+            if (!takeColumn(world, tree, scan, x, z, old, c, fromAt, toAt)) return false;
         }
+    }
     // Into walk order through the marks, which are left zero again: a sort would cost more.
-    tree.moveRoots.clear();
     for (size_t k = 0; k < tree.moveRootMarks.size(); ++k)
         for (uint64_t& word = tree.moveRootMarks[k]; word; word &= word - 1)
             tree.moveRoots.push_back((int32_t)(k * 64 + __builtin_ctzll(word)));
