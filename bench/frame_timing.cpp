@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,6 +23,9 @@
 #include "render/camera.h"
 #include "render/projection.h"
 #include "sim/grid.h"
+#include "sim/order_targets.h"
+#include "sim/path_finding.h"
+#include "sim/simulation.h"
 #include "sim/unit.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
@@ -204,6 +209,97 @@ static void BM_FogPass_Baseline(benchmark::State& state) {
     state.counters["triangles"] = 2.0 * worldMesh.fogFaceCount;
 }
 BENCHMARK(BM_FogPass_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---------------------------------------------------------------------------------------------------
+// Frames with an army walking
+// ---------------------------------------------------------------------------------------------------
+
+// Puts `count` units of the player's side on walkable cells two apart around the start region's middle,
+// each with its vision, and gives each a patrol twelve columns east and back in the next tick; the
+// roster's old units take their vision with them first. The clock's game time follows the match's.
+static void placeArmy(Game& game, int32_t count) {
+    Simulation& sim = game.sim;
+    for (int32_t i = 1; i <= sim.roster.last; ++i)
+        visionRemove(sim.world, sim.sightTree, sightRoot, unitEyeCell(sim.roster.slots[i]), unitSightRadius);
+    resizeRoster(sim.roster, count);
+    int32_t placed = 0;
+    for (int z = 480; z < 560 && placed < count; z += 2)
+        for (int x = 480; x < 560 && placed < count; x += 2) {
+            const Cell top = columnTopCell(sim.world, x, z);
+            if (!cellWalkable(sim.world, top.x, top.y, top.z)) continue;
+            Unit& u = sim.roster.slots[++placed];
+            u.position = u.previousPosition = top;
+            u.boxSize = Cell(1, 2, 1);
+            u.maxHealth = u.health = 100;
+            visionAdd(sim.world, sim.sightTree, sightRoot, unitEyeCell(u), unitSightRadius);
+        }
+    sim.roster.last = placed;
+    game.commands.clear();
+    for (int32_t i = 1; i <= placed; ++i) {
+        const Cell& p = sim.roster.slots[i].position;
+        game.commands.push_back(
+            {sim.tick + 1, playerSide, CommandKind::Patrol, {i}, columnTopCell(sim.world, p.x + 12, p.z)});
+    }
+    game.clock.nowMs = sim.timeMs;
+    game.run.worldMeshDirty = -1;
+}
+
+// The median and the largest of `ms`, which it sorts.
+static void reportFrameTimes(benchmark::State& state, std::vector<double>& ms, const char* name) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters[std::string(name) + " median ms"] = ms[ms.size() / 2];
+    state.counters[std::string(name) + " max ms"] = ms.back();
+}
+
+// The frame loop's round with `range(0)` units patrolling at once on the start world, 60 frames a second
+// of game time: the ticks due (their steps move the units' vision), the throttled rebuild of the view's
+// mesh that a step asks for, the camera and the water, then the whole frame drawn and swapped. Steps of
+// units ordered together fall into the same tick, so every 100 ms one frame carries them all: the
+// counters give the median and the largest frame: whole, without the drawing ("logic"), and its ticks
+// alone, over frames of a second and more of game time. The first two seconds of walking go before the measured frames.
+static void BM_WalkingFrame(benchmark::State& state) {
+    Game& game = benchGame();
+    placeArmy(game, (int32_t)state.range(0));
+    std::vector<double> ticksMs, logicMs, wholeMs;
+    auto since = [](std::chrono::steady_clock::time_point t0, std::chrono::steady_clock::time_point t1) {
+        return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    };
+    auto frame = [&](bool measured) {
+        const auto start = std::chrono::steady_clock::now();
+        game.clock.frameDeltaMs = 16;
+        game.clock.nowMs += 16;
+        game.clock.viewMs += 16;
+        animateWater(game.worldMesh, game.clock.nowMs);
+        updateCameraAndView(game);
+        const auto ticksStart = std::chrono::steady_clock::now();
+        runDueTicks(game);
+        const auto ticksEnd = std::chrono::steady_clock::now();
+        if (meshRebuildDue(game)) {
+            rebuildViewMesh(game);
+            game.run.lastMeshBuildMs = game.clock.viewMs;
+            game.run.worldMeshDirty = 0;
+        }
+        const auto logicEnd = std::chrono::steady_clock::now();
+        if (windowWithinGl(game.windowLimits)) drawFrame(game);
+        swapWindowBuffers(game.windowLimits);
+        glFinish();
+        const auto end = std::chrono::steady_clock::now();
+        if (!measured) return;
+        ticksMs.push_back(since(ticksStart, ticksEnd));
+        logicMs.push_back(since(start, logicEnd));
+        wholeMs.push_back(since(start, end));
+    };
+    for (int k = 0; k < 125; ++k) frame(false);
+    int32_t walking = 0;
+    for (auto _ : state) frame(true);
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i) walking += game.sim.roster.slots[i].pathLast > 0;
+    reportFrameTimes(state, ticksMs, "ticks");
+    reportFrameTimes(state, logicMs, "logic");
+    reportFrameTimes(state, wholeMs, "frame");
+    state.counters["walking"] = walking;
+}
+BENCHMARK(BM_WalkingFrame)->Arg(2)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -73,8 +73,13 @@ void reportWalkers(benchmark::State& state, const Simulation& sim) {
 void BM_SimTick(benchmark::State& state) {
     Simulation& sim = matchOf((int32_t)state.range(0));
     const std::vector<SimCommand> none;
-    for (auto _ : state) benchmark::DoNotOptimize(simTick(sim, none));
+    int64_t steps = 0;
+    for (auto _ : state) {
+        const std::vector<SimEvent> events = simTick(sim, none);
+        for (const SimEvent& e : events) steps += e.kind == SimEventKind::UnitStepped;
+    }
     reportWalkers(state, sim);
+    state.counters["steps/tick"] = (double)steps / (double)state.iterations();
 }
 BENCHMARK(BM_SimTick)->Arg(2)->Arg(256)->Unit(benchmark::kMicrosecond);
 

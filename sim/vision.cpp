@@ -252,36 +252,67 @@ void visitDifference(const World& world, const Walk& w, const SeenSet& set, cons
         }
 }
 
+// One viewer less (Remove) or more (Add) on the cells of a grid column at `column` given by the bits of
+// `cells`, as visitCell's walk kinds write them. The sums' cell weights are (offset + 1) times one
+// constant, so the visits add up the offsets' factors alone (`weights`: known, viewers) and the caller
+// multiplies once: the same sums, mod 2^64. A remove reads the known world only where its count falls
+// to zero, the one place where it may write fog.
+template <WalkKind Kind>
+inline void countColumn(const Walk& w, ptrdiff_t column, uint64_t cells, uint64_t (&weights)[2]) {
+    for (; cells; cells &= cells - 1) {
+        const ptrdiff_t cell = column + __builtin_ctzll(cells);
+        const uint64_t factor = (uint64_t)cell + 1;
+        if (Kind == WalkKind::Add) {
+            const uint8_t truth = w.world[cell];
+            const uint8_t stored = truth ^ (truth == Border ? (uint8_t)Air : (uint8_t)Border);
+            weights[0] += (uint64_t)((int64_t)stored - w.known[cell]) * factor;
+            w.known[cell] = stored;
+            weights[1] += ++w.visit[cell] == 0 ? 0 - 255 * factor : factor;
+        } else {
+            const uint8_t count = --w.visit[cell];
+            weights[1] += count == 255 ? 255 * factor : 0 - factor;
+            if (count != 0) continue;
+            const uint8_t truth = w.world[cell];
+            const uint8_t unseen = truth == Border ? (uint8_t)Air : (uint8_t)Border;
+            if ((w.known[cell] ^ unseen) != Air) continue;
+            weights[0] += (uint64_t)((int64_t)(Fog ^ unseen) - w.known[cell]) * factor;
+            w.known[cell] = Fog ^ unseen;
+        }
+    }
+}
+
 // The counts of a move whose new set is in `next` and whose old one, in `seen`, is valid for the same
 // reach: one viewer less on the cells only the old eye saw, one more on those only the new eye sees.
 // The add visits write the known world of the cells only the new eye sees; those both sets hold are
 // already the truth there (a full move's mark walk wrote them; see refreshStale for the other move).
 //
 // Eyes close enough that both sets fit the frame of offsets -30..30 around the new eye are compared in
-// one pass over that frame's columns, the old set's shifted into it.
+// one pass over that frame's columns, the old set's shifted into it; each row of the frame reads the
+// z ranges of the two sets once.
 void countNearDifference(World& world, const SeenSet& seen, const SeenSet& next) {
     const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, 0, nullptr};
     const int sx = seen.eye.x - next.eye.x, sy = seen.eye.y - next.eye.y, sz = seen.eye.z - next.eye.z;
     const BlockGrid& grid = world.worldGrid;
     const ptrdiff_t eye = cellOffset(grid, next.eye.x, next.eye.y, next.eye.z) - sightLinkedReach;
-    uint64_t sums[2] = {0, 0};
+    const int zLo = std::min(-next.span, sz - seen.span), zHi = std::max(next.span, sz + seen.span);
+    uint64_t weights[2] = {0, 0};
     for (int x = std::min(-next.span, sx - seen.span); x <= std::max(next.span, sx + seen.span); ++x) {
         const bool newX = std::abs(x) <= next.span, oldX = std::abs(x - sx) <= seen.span;
-        for (int z = std::min(-next.span, sz - seen.span); z <= std::max(next.span, sz + seen.span); ++z) {
-            const uint64_t now = newX && std::abs(z) <= next.span ? next.columns[seenIndex(x, z)] : 0;
-            uint64_t before =
-                oldX && std::abs(z - sz) <= seen.span ? seen.columns[seenIndex(x - sx, z - sz)] : 0;
+        const uint64_t* nowRow = newX ? &next.columns[seenIndex(x, 0)] : nullptr;
+        const uint64_t* oldRow = oldX ? &seen.columns[seenIndex(x - sx, -sz)] : nullptr;
+        const ptrdiff_t row = eye + x * grid.strideX;
+        for (int z = zLo; z <= zHi; ++z) {
+            const uint64_t now = nowRow && z >= -next.span && z <= next.span ? nowRow[z] : 0;
+            uint64_t before = oldRow && z - sz >= -seen.span && z - sz <= seen.span ? oldRow[z] : 0;
             before = sy >= 0 ? before << sy : before >> -sy;
             if (now == before) continue;
-            const ptrdiff_t column = eye + x * grid.strideX + z * grid.strideZ;
-            for (uint64_t gone = before & ~now; gone; gone &= gone - 1)
-                visitCell<WalkKind::Remove>(w, 0, column + __builtin_ctzll(gone), sums);
-            for (uint64_t come = now & ~before; come; come &= come - 1)
-                visitCell<WalkKind::Add>(w, 0, column + __builtin_ctzll(come), sums);
+            const ptrdiff_t column = row + z * grid.strideZ;
+            countColumn<WalkKind::Remove>(w, column, before & ~now, weights);
+            countColumn<WalkKind::Add>(w, column, now & ~before, weights);
         }
     }
-    world.knownSum += sums[0];
-    world.viewerSum += sums[1];
+    world.knownSum += weights[0] * cellWeight(0);
+    world.viewerSum += weights[1] * cellWeight(0);
 }
 
 void countDifference(World& world, const SeenSet& seen, const SeenSet& next) {
@@ -315,30 +346,10 @@ struct ColumnChange {
     uint64_t differs, stale;
 };
 
-ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrdiff_t toAt, int n, int lo,
-                          int hi, uint64_t wanted) {
-    const uint8_t* truth = world.worldGrid.cells;
-    const uint8_t* known = world.knownGrid.cells;
-    const uint64_t rowMask = n == 64 ? ~0ull : (1ull << n) - 1;
-    const uint64_t inColumn = !hasTo || hi <= lo ? 0 : (rowMask >> (n - (hi - lo))) << lo;
-    const ptrdiff_t bytes = (ptrdiff_t)world.worldGrid.byteCount;
+// columnChange cell by cell, reading only the cells of `wanted`.
+inline ColumnChange columnChangeByCell(const uint8_t* truth, const uint8_t* known, ptrdiff_t fromAt,
+                                       ptrdiff_t toAt, int n, uint64_t inColumn, uint64_t wanted) {
     ColumnChange c = {0, 0};
-#if defined(__SSE2__)
-    if (fromAt + 64 <= bytes && (!inColumn || (toAt >= 0 && toAt + 64 <= bytes))) {
-        const __m128i border = _mm_set1_epi8((char)Border);
-        for (int k = 0; 16 * k < n; ++k) {
-            if (!(wanted >> (16 * k) & 0xffff)) continue;
-            const __m128i t = _mm_loadu_si128((const __m128i*)(truth + fromAt + 16 * k));
-            const __m128i stored = _mm_xor_si128(t, _mm_andnot_si128(_mm_cmpeq_epi8(t, border), border));
-            const __m128i kn = _mm_loadu_si128((const __m128i*)(known + fromAt + 16 * k));
-            c.stale |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(stored, kn)) << (16 * k);
-            if (!inColumn) continue;
-            const __m128i m = _mm_loadu_si128((const __m128i*)(truth + toAt + 16 * k));
-            c.differs |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(t, m)) << (16 * k);
-        }
-        return {c.differs & inColumn, c.stale & rowMask};
-    }
-#endif
     for (int k = 0; k < n; ++k) {
         if (!(wanted >> k & 1)) continue;
         const uint8_t t = truth[fromAt + k];
@@ -346,6 +357,46 @@ ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrd
         if ((inColumn >> k & 1) && truth[toAt + k] != t) c.differs |= 1ull << k;
     }
     return c;
+}
+
+// columnChange for columns whose 64 bytes from fromAt and, with hasTo, from toAt lie within the grid.
+inline ColumnChange columnChangeInGrid(const uint8_t* truth, const uint8_t* known, ptrdiff_t fromAt,
+                                       ptrdiff_t toAt, int n, uint64_t inColumn, uint64_t wanted) {
+#if defined(__SSE2__)
+    ColumnChange c = {0, 0};
+    const __m128i border = _mm_set1_epi8((char)Border);
+    for (int k = 0; 16 * k < n; ++k) {
+        if (!(wanted >> (16 * k) & 0xffff)) continue;
+        const __m128i t = _mm_loadu_si128((const __m128i*)(truth + fromAt + 16 * k));
+        const __m128i stored = _mm_xor_si128(t, _mm_andnot_si128(_mm_cmpeq_epi8(t, border), border));
+        const __m128i kn = _mm_loadu_si128((const __m128i*)(known + fromAt + 16 * k));
+        c.stale |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(stored, kn)) << (16 * k);
+        if (!inColumn) continue;
+        const __m128i m = _mm_loadu_si128((const __m128i*)(truth + toAt + 16 * k));
+        c.differs |= (uint64_t)(uint16_t)~_mm_movemask_epi8(_mm_cmpeq_epi8(t, m)) << (16 * k);
+    }
+    const uint64_t rowMask = n == 64 ? ~0ull : (1ull << n) - 1;
+    return {c.differs & inColumn, c.stale & rowMask};
+#else
+    return columnChangeByCell(truth, known, fromAt, toAt, n, inColumn, wanted);
+#endif
+}
+
+// The rows lo..hi - 1 of a column window of n rows, as bits: where the new eye's cells lie in their column.
+inline uint64_t rowsMask(int n, int lo, int hi) {
+    const uint64_t rowMask = n == 64 ? ~0ull : (1ull << n) - 1;
+    return hi <= lo ? 0 : (rowMask >> (n - (hi - lo))) << lo;
+}
+
+ColumnChange columnChange(const World& world, ptrdiff_t fromAt, bool hasTo, ptrdiff_t toAt, int n, int lo,
+                          int hi, uint64_t wanted) {
+    const uint8_t* truth = world.worldGrid.cells;
+    const uint8_t* known = world.knownGrid.cells;
+    const uint64_t inColumn = hasTo ? rowsMask(n, lo, hi) : 0;
+    const ptrdiff_t bytes = (ptrdiff_t)world.worldGrid.byteCount;
+    if (fromAt + 64 <= bytes && (!inColumn || (toAt >= 0 && toAt + 64 <= bytes)))
+        return columnChangeInGrid(truth, known, fromAt, toAt, n, inColumn, wanted);
+    return columnChangeByCell(truth, known, fromAt, toAt, n, inColumn, wanted);
 }
 
 // Bits of a column window (bit k for the cell `shift` - 30 above the eye) as bits of a set's column.
@@ -357,44 +408,92 @@ inline uint64_t windowToSet(uint64_t bits, int shift) {
 // expanded or would have, whose cell is open for one eye and solid for the other, sorted in walk order
 // (tree.moveRoots); and the cells of the old set whose known code is not the truth (tree.moveStale, by
 // cutIndexOf's index). False when the eye's own cell changes, the whole walk then.
+// The per-move figures of findMoveRoots: the window of 64 cells of each column that it reads.
+struct RootScan {
+    int n;             // rows of each window
+    int toSet;         // a window's bit k is bit k + toSet of the set's column
+    uint64_t inColumn; // the window's rows where the new eye's cells lie in their column
+    int lo, hi;        // those rows as a range
+};
+
+// Takes one column's change into the tree's lists: the stale cells of `old` into moveStale, and the
+// cut node of each expandable cell of `old` whose openness differs into the marks (cleared first
+// when it is the eye's own: then false).
+inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z,
+                       uint64_t old, const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt) {
+    const uint8_t* cells = world.worldGrid.cells;
+    const size_t column = (size_t)seenIndex(x, z) * seenSide;
+    for (uint64_t st = windowToSet(c.stale, scan.toSet) & old; st; st &= st - 1)
+        tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
+    uint64_t roots = windowToSet(c.differs, scan.toSet) & old & tree.cutExpandable[seenIndex(x, z)];
+    if (!roots) return true;
+    const uint16_t* indexOf = tree.cutIndexOf.data() + cutColumnOf(tree, x, z);
+    uint64_t* marks = tree.moveRootMarks.data();
+    for (; roots; roots &= roots - 1) {
+        const int bit = __builtin_ctzll(roots), k = bit - scan.toSet;
+        if (isSolid(cells[fromAt + k]) == isSolid(cells[toAt + k])) continue;
+        const int32_t index = indexOf[bit];
+        if (index <= sightRoot || index == UINT16_MAX) {
+            std::fill(tree.moveRootMarks.begin(), tree.moveRootMarks.end(), 0);
+            return false;
+        }
+        marks[index / 64] |= 1ull << (index % 64);
+    }
+    return true;
+}
+
+// Whether every window of the old eye's columns within `span`, and of the new eye's at the same
+// offsets, lies within the grid: then no column needs a check of its own.
+bool scanFitsGrid(const World& world, const Cell& from, const Cell& to, int span, int y0, int shiftY) {
+    const BlockGrid& grid = world.worldGrid;
+    const ptrdiff_t bytes = (ptrdiff_t)grid.byteCount;
+    for (const Cell* eye : {&from, &to}) {
+        if (eye->x - span < 0 || eye->z - span < 0 || eye->x + span > world.sizeX + 1 ||
+            eye->z + span > world.sizeZ + 1)
+            return false;
+        const int y = eye == &from ? y0 : y0 + shiftY;
+        if (cellOffset(grid, eye->x - span, y, eye->z - span) < 0 ||
+            cellOffset(grid, eye->x + span, y, eye->z + span) + 64 > bytes)
+            return false;
+    }
+    return true;
+}
+
 bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, const Cell& to) {
     const BlockGrid& grid = world.worldGrid;
     const Cell& from = seen.eye;
     const int rows = world.height + 2, shiftY = to.y - from.y;
     // The 64 cells of each column from y0 hold every offset -30..30 of the old eye within the grid.
     const int y0 = std::max(0, from.y - sightLinkedReach), n = std::min(64, rows - y0);
-    const int toSet = y0 - from.y + sightLinkedReach;
-    const int lo = std::max(0, -y0 - shiftY), hi = std::min(n, rows - y0 - shiftY);
+    RootScan scan = {n, y0 - from.y + sightLinkedReach, 0, std::max(0, -y0 - shiftY),
+                     std::min(n, rows - y0 - shiftY)};
+    scan.inColumn = rowsMask(n, scan.lo, scan.hi);
     tree.moveRoots.clear();
     tree.moveStale.clear();
-    for (int x = -seen.span; x <= seen.span; ++x)
+    const bool fits = scanFitsGrid(world, from, to, seen.span, y0, shiftY);
+    for (int x = -seen.span; x <= seen.span; ++x) {
+        const uint64_t* columns = &seen.columns[seenIndex(x, 0)];
+        ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z - seen.span - 1);
+        ptrdiff_t toAt = cellOffset(grid, to.x + x, y0 + shiftY, to.z - seen.span - 1);
         for (int z = -seen.span; z <= seen.span; ++z) {
-            const uint64_t old = seen.columns[seenIndex(x, z)];
+            fromAt += grid.strideZ;
+            toAt += grid.strideZ;
+            const uint64_t old = columns[z];
             if (!old) continue;
-            const ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z + z);
-            const int nx = to.x + x, nz = to.z + z;
-            const bool toIn =
-                (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
-            const ptrdiff_t toAt = toIn ? cellOffset(grid, nx, y0 + shiftY, nz) : 0;
-            const ColumnChange c = columnChange(world, fromAt, toIn, toAt, n, lo, hi, old >> toSet);
-            const size_t column = (size_t)seenIndex(x, z) * seenSide, cutColumn = cutColumnOf(tree, x, z);
-            for (uint64_t st = windowToSet(c.stale, toSet) & old; st; st &= st - 1)
-                tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
-            uint64_t roots = windowToSet(c.differs, toSet) & old & tree.cutExpandable[seenIndex(x, z)];
-            for (; roots; roots &= roots - 1) {
-                const int bit = __builtin_ctzll(roots), k = bit - toSet;
-                if (isSolid(grid.cells[fromAt + k]) == isSolid(grid.cells[toAt + k])) continue;
-                const int32_t index = tree.cutIndexOf[cutColumn + bit];
-                if (index <= sightRoot || index == UINT16_MAX) {
-                    for (int32_t i : tree.moveRoots) tree.moveRootMarks[i / 64] = 0;
-                    return false;
-                }
-                tree.moveRoots.push_back(index);
-                tree.moveRootMarks[index / 64] |= 1ull << (index % 64);
+            ColumnChange c;
+            if (fits) {
+                c = columnChangeInGrid(grid.cells, world.knownGrid.cells, fromAt, toAt, n, scan.inColumn,
+                                       old >> scan.toSet);
+            } else {
+                const int nx = to.x + x, nz = to.z + z;
+                const bool toIn =
+                    (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
+                c = columnChange(world, fromAt, toIn, toIn ? toAt : 0, n, scan.lo, scan.hi, old >> scan.toSet);
             }
+            if (!takeColumn(world, tree, scan, x, z, old, c, fromAt, toAt)) return false;
         }
+    }
     // Into walk order through the marks, which are left zero again: a sort would cost more.
-    tree.moveRoots.clear();
     for (size_t k = 0; k < tree.moveRootMarks.size(); ++k)
         for (uint64_t& word = tree.moveRootMarks[k]; word; word &= word - 1)
             tree.moveRoots.push_back((int32_t)(k * 64 + __builtin_ctzll(word)));

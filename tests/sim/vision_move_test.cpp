@@ -105,6 +105,48 @@ TEST(VisionMove, RandomWalksMatchRemoveThenAdd) {
     }
 }
 
+// Eyes that walk over the ground of a world wide enough that their whole sight lies inside it, as
+// units' eyes do, so that their moves scan the two eyes' columns without edge checks: steps of one
+// column in any of the eight directions, each eye two cells above its column's highest solid cell, so
+// that a step climbs or drops with the ground (and far, where stones float). Both grids and sums after
+// every step must be those of the remove and add.
+TEST(VisionMove, WalksOverTheGroundFarFromTheEdgesMatchRemoveThenAdd) {
+    SightTree& tree = ensureSightTree();
+    const int size = 80, height = 32;
+    World full = {}, moved = {};
+    makeCaveWorld(full, size, height, 37);
+    makeCaveWorld(moved, size, height, 37);
+    auto eyeAbove = [&](int x, int z) {
+        int y = height;
+        while (y > 1 && !isSolid(blockAt(full.worldGrid, x, y - 1, z))) --y;
+        return Cell(x, std::min(y + 1, height), z);
+    };
+    std::mt19937 random(43);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    std::vector<Cell> eyes;
+    std::unique_ptr<SeenSet[]> seen(new SeenSet[4]{});
+    for (int k = 0; k < 3; ++k) {
+        eyes.push_back(eyeAbove(pick(30, 50), pick(30, 50)));
+        visionAdd(full, tree, sightRoot, eyes[k], 20);
+        visionAdd(moved, tree, sightRoot, eyes[k], 20);
+    }
+    int faults = 0;
+    for (int step = 0; step < 400 && faults < 3; ++step) {
+        const int k = pick(0, 2);
+        const Cell to = eyeAbove(std::clamp(eyes[k].x + pick(-1, 1), 22, size - 21),
+                                 std::clamp(eyes[k].z + pick(-1, 1), 22, size - 21));
+        visionRemove(full, tree, sightRoot, eyes[k], 20);
+        visionAdd(full, tree, sightRoot, to, 20);
+        visionMove(moved, tree, seen[k], seen[3], eyes[k], to, 20);
+        if (!sameState(full, moved))
+            ADD_FAILURE() << "step " << step << " of eye " << k << " from " << toText(eyes[k]) << " to "
+                          << toText(to) << " (" << ++faults << ")";
+        eyes[k] = to;
+    }
+    freeWorld(full);
+    freeWorld(moved);
+}
+
 // The set follows its eye: a move from a cell other than the one it was seen from, or with another
 // radius, is a full remove and add, and the next move from where it went uses the set again. Between
 // moves the eye's vision is shifted by hand in both worlds, past the set.
