@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "saves/byte_cursor.h"
 #include "saves/file_store.h"
 
 namespace {
@@ -26,33 +27,7 @@ constexpr size_t payloadFixedBytes = 36;   // kind, start tick, start hash, end 
 const char* const replayPrefix = "replay-";
 const char* const replaySuffix = ".replay";
 
-// A little-endian cursor over a bounded span: a read past the end sets `failed` and yields 0, so a
-// record is read whole and checked once.
-struct Cursor {
-    const uint8_t* at;
-    size_t left;
-    bool failed;
-};
-
-uint64_t readLittle(Cursor& c, int bytes) {
-    if (c.failed || (size_t)bytes > c.left) {
-        c.failed = true;
-        return 0;
-    }
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; i--) v = v << 8 | c.at[i];
-    c.at += bytes;
-    c.left -= (size_t)bytes;
-    return v;
-}
-
-int32_t readI32(Cursor& c) { return (int32_t)(uint32_t)readLittle(c, 4); }
-
-void putLittle(std::vector<uint8_t>& out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; i++) out.push_back((uint8_t)(v >> (8 * i)));
-}
-
-void putI32(std::vector<uint8_t>& out, int32_t v) { putLittle(out, (uint32_t)v, 4); }
+using Cursor = ByteCursor;
 
 // ---------------------------------------------------------------------------------------------------
 // Decoding
