@@ -206,9 +206,21 @@ void runNetTurns(Game& game) {
     if (s.phase == SessionPhase::Ended) holdGameTimeAt(game.clock, game.sim.timeMs);
 }
 
+// The host's offer to drop the awaited seats stands once the turn is dropOfferedAfterMs late.
+static bool dropOffered(const Game& game) {
+    const NetPlay& net = game.netPlay;
+    return net.session.hosting && net.awaiting &&
+           gameMsBetween(net.awaitedSinceViewMs, game.clock.viewMs) >= dropOfferedAfterMs;
+}
+
 bool applyChatInput(Game& game, const InputEvent& in) {
     NetPlay& net = game.netPlay;
     if (!net.active || in.kind != InputKind::KeyDown) return net.active && net.chatOpen && in.kind == InputKind::KeyUp;
+    const bool offered = dropOffered(game);
+    if (!net.chatOpen && offered && in.key == SDLK_DELETE) {
+        dropAwaitedSeats(net.session, "no turns for 20 seconds");
+        return true;
+    }
     if (!net.chatOpen) {
         if ((in.key != SDLK_RETURN && in.key != SDLK_KP_ENTER) || !noModifierHeld(in.modifiers)) return false;
         net.chatOpen = -1;
@@ -240,6 +252,7 @@ std::string netPlayStatusText(const Game& game) {
         const uint32_t awaited = seatsAwaited(s.lockstep);
         for (int32_t seat = 0; seat < maxSeats; ++seat)
             if (awaited >> seat & 1) line += (line.empty() ? "Waiting for " : ", ") + s.seats[seat].name;
+        if (dropOffered(game)) line += " (Delete drops them)";
     }
     for (const NetLine& l : net.lines)
         if (gameMsBetween(l.shownAtViewMs, game.clock.viewMs) < netLineShownMs)

@@ -20,6 +20,7 @@ struct InputEvent;
 // ---------------------------------------------------------------------------------------------------
 
 constexpr int32_t waitShownAfterMs = 1000; // "Waiting for NAME" once a turn is this late
+constexpr int32_t dropOfferedAfterMs = 20000; // the host may drop who is awaited once a turn is this late
 constexpr int32_t netLineShownMs = 10000;  // a chat line or a join, leave or drop stays this long
 constexpr size_t netLinesShown = 5;        // at most this many of them at once, the newest
 

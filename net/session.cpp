@@ -376,6 +376,13 @@ void sendPause(NetSession& s, bool paused) {
     sendOn(s, m);
 }
 
+void dropAwaitedSeats(NetSession& s, const std::string& why) {
+    if (!s.hosting || s.phase != SessionPhase::Playing) return;
+    const uint32_t awaited = seatsAwaited(s.lockstep);
+    for (int32_t seat = 1; seat < maxSeats; ++seat)
+        if (awaited >> seat & 1 && s.seats[seat].present) dropSeatFor(s, seat, why);
+}
+
 void sendChat(NetSession& s, const std::string& text) {
     NetMessage m = messageOf(MessageKind::Chat);
     m.seat = s.localSeat;

@@ -90,6 +90,10 @@ void reportTurnHash(NetSession& s, int32_t turn, uint64_t hash);
 // Holds game time still for every seat, or lets it run again; the others are told who.
 void sendPause(NetSession& s, bool paused);
 
+// The host drops every seat the next turn still waits for (a peer that answers the link but sends no
+// turns); each is told why, the others are told who. Nothing at a peer.
+void dropAwaitedSeats(NetSession& s, const std::string& why);
+
 // A chat line to every player.
 void sendChat(NetSession& s, const std::string& text);
 

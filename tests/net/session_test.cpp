@@ -171,6 +171,19 @@ TEST(NetSession, APauseHoldsEverySeatAndNamesWhoHeldIt) {
     EXPECT_EQ(m.peer.notices.back(), "Host resumed the game");
 }
 
+TEST(NetSession, TheHostDropsASeatThatSendsNoTurns) {
+    Match m;
+    ASSERT_TRUE(m.startPlaying());
+    for (sendOwedTurns(m.host); sessionTurnReady(m.host); sendOwedTurns(m.host))
+        takeTurn(m.host.lockstep); // the first turns, which nobody sends, and the host's own
+    ASSERT_EQ(seatsAwaited(m.host.lockstep), 2u) << "the guest sent nothing";
+    dropAwaitedSeats(m.host, "no turns for 20 seconds");
+    EXPECT_TRUE(sessionTurnReady(m.host));
+    EXPECT_EQ(m.host.notices.back(), "Guest was dropped: no turns for 20 seconds");
+    ASSERT_TRUE(m.pumpUntil([&] { return m.peer.phase == SessionPhase::Ended; }));
+    EXPECT_EQ(m.peer.endReason, "refused by the host: no turns for 20 seconds");
+}
+
 TEST(NetSession, ChatReachesTheOtherSeatWithItsName) {
     Match m;
     ASSERT_TRUE(m.startPlaying());
