@@ -50,7 +50,7 @@ int waitBounded(pid_t pid, int ms) {
     return -1;
 }
 
-int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int run(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()); }
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path);
