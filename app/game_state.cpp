@@ -5,7 +5,7 @@
 #include "units/unit_meshes.h"
 
 void initGame(Game& game) {
-    game.run = RunFlags{0, 0, 0, 0};
+    game.run = RunFlags{0, 0, 0, 0, 0};
     game.settings = startSettings();
     game.input = InputState{};
     initView(game.view);

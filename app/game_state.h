@@ -41,6 +41,7 @@ struct RunFlags {
     int32_t gameStarted;     // -1 once the game set-up is complete
     int32_t worldMeshDirty;  // non-zero while the view box's mesh must be rebuilt
     int32_t lastMeshBuildMs; // view time (clock.viewMs) of the frame loop's last rebuild
+    int32_t leaveGame;       // -1 once the player chose "Main Menu": the frame loop ends, the main menu shows
 };
 
 struct Game {

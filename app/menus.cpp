@@ -8,6 +8,7 @@
 #include "app/game_sounds.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
+#include "app/replay_recording.h"
 #include "app/save_game.h"
 #include "app/settings_store.h"
 #include "app/video.h"
@@ -15,8 +16,17 @@
 
 namespace {
 
-enum MainItem { mainNew = 1, mainLoad = 2, mainOptions = 5, mainQuit = 6 };
-enum OptionsItem { optionsGraphics = 1, optionsKeyMapping = 3, optionsSound = 4, optionsBack = 6, optionsQuit = 7 };
+enum MainItem { mainNew = 1, mainLoad, mainMultiplayer, mainCampaign, mainOptions, mainQuit };
+enum OptionsItem {
+    optionsGraphics = 1,
+    optionsGameplay,
+    optionsKeyMapping,
+    optionsSound,
+    optionsLayout,
+    optionsBack,
+    optionsQuit
+};
+enum GameItem { gameResume = 1, gameSave, gameLoad, gameOptions, gameMainMenu, gameQuit };
 enum GraphicsItem {
     graphicsSwapControl = 1,
     graphicsTerrain,
@@ -63,6 +73,35 @@ MenuList graphicsMenuList(const Settings& s) {
 
 MenuList withTrouble(const Game& game, MenuList list) {
     list.note = game.files.menuMessage;
+    return list;
+}
+
+MenuList gameMenuList() {
+    MenuList list{{"Game Menu", "Resume", "Save", "Load", "Options", "Main Menu", "Quit"}};
+    list.escapeItem = gameResume;
+    return list;
+}
+
+MenuList leaveGameQuestion() {
+    MenuList list{{"Main Menu", "Leave (Return)", "Keep Playing (Escape)"},
+                  "Leave this game? Progress since the last save is lost."};
+    list.escapeChooses = -1;
+    return list;
+}
+
+MenuList quitGameQuestion() {
+    MenuList list{{"Quit", "Quit (Return)", "Keep Playing (Escape)"},
+                  "Quit the game? It is kept as the autosave, which Load lists."};
+    list.escapeChooses = -1;
+    return list;
+}
+
+std::string comingNote(const std::string& entry) { return entry + " is coming in a later version"; }
+
+// The list with a note of its own (an entry that is coming) in place of the trouble, when there is one.
+static MenuList withNote(const Game& game, MenuList list, const std::string& note) {
+    list = withTrouble(game, list);
+    if (!note.empty()) list.note = note;
     return list;
 }
 
@@ -164,8 +203,10 @@ bool confirmQuickLoad(Game& game) {
 // A save, load or settings write that went wrong since the last menu is told under the title.
 void runOptionsMenu(Game& game) {
     int32_t main = 1;
+    std::string coming;
     for (;;) {
-        main = runMenu(game, withTrouble(game, optionsMenuList()), main);
+        main = runMenu(game, withNote(game, optionsMenuList(), coming), main);
+        coming = main == optionsGameplay ? comingNote("Gameplay") : "";
         if (main == optionsGraphics) runGraphicsMenu(game);
         if (main == optionsKeyMapping) runKeyMappingMenu(game);
         if (main == optionsSound) runSoundMenu(game);
@@ -181,12 +222,82 @@ void runOptionsMenu(Game& game) {
 // The main list is built for each showing, so that a trouble met in "Load" or the options shows in it.
 bool chooseFromMainMenu(Game& game) {
     int32_t current = 1;
+    std::string coming;
     for (;;) {
-        current = runMenu(game, withTrouble(game, mainMenuList()), current);
+        current = runMenu(game, withNote(game, mainMenuList(), coming), current);
+        coming = current == mainMultiplayer || current == mainCampaign ? comingNote(mainMenuList().entries[current])
+                                                                        : "";
         if (current == mainOptions) runOptionsMenu(game);
         if (current == mainQuit || current == -1 || game.run.quitRequested) return false;
         if (current == mainNew) return true;
         if (current == mainLoad && runLoadMenu(game)) return true;
         if (game.run.quitRequested) return false;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The game menu
+// ---------------------------------------------------------------------------------------------------
+
+bool unsavedProgress(const Game& game) { return game.sim.tick != game.files.savedTick; }
+
+namespace {
+
+// A question's "yes" is its first item; Escape, the second item and a closed window are "no".
+bool answeredYes(Game& game, const MenuList& question) { return runMenu(game, question, 1) == 1; }
+
+// "Load" in the game: the save chosen goes into the running game as a quick load does; false when
+// nothing was loaded (Back, a refused file, a closed window).
+bool loadFromGameMenu(Game& game) {
+    GameFiles& files = game.files;
+    collectSaveWrite(game, true); // a save still being written is listed as it will be
+    if (!runLoadMenu(game, false)) return false;
+    files.startFromChosenSave = 0;
+    std::string message;
+    const bool loaded = applySavedGame(game, files.chosenSave, message);
+    if (loaded) {
+        beginReplayFromLoad(game, std::move(files.chosenSave.fileBytes)); // the match before ends here
+        files.menuMessage.clear();
+        giveNotice(game, "Game loaded");
+    } else {
+        tellSaveTrouble(game, message);
+    }
+    files.chosenSave = SavedGame{};
+    return loaded;
+}
+
+} // namespace
+
+// Every way back to the game but a load resumes the clock where it stood; the load sets it itself.
+bool runGameMenu(Game& game) {
+    int32_t item = gameResume;
+    while (!game.run.quitRequested) {
+        item = runMenu(game, withTrouble(game, gameMenuList()), item);
+        switch (item) {
+        case -1:
+            game.run.quitRequested = -1;
+            return false;
+        case gameResume:
+            return false;
+        case gameSave: // "Game saved" shows once the frame loop collects the write
+            saveGameAs(game, menuSaveName);
+            return false;
+        case gameLoad:
+            if (loadFromGameMenu(game)) return true;
+            break;
+        case gameOptions:
+            runOptionsMenu(game);
+            break;
+        case gameMainMenu:
+            if (unsavedProgress(game) && !answeredYes(game, leaveGameQuestion())) break;
+            game.run.leaveGame = -1;
+            return false;
+        case gameQuit:
+            if (answeredYes(game, quitGameQuestion())) game.run.quitRequested = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
 }

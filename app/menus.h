@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/settings.h"
 #include "saves/save_slots.h"
@@ -39,3 +40,23 @@ bool confirmQuickLoad(Game& game);
 
 // The options menu and its graphics sub-menu, until "Back" or until quitRequested is set.
 void runOptionsMenu(Game& game);
+
+// The menu Escape opens in the game: Resume (also Escape), Save (the "saved" slot, which Load lists),
+// Load, Options, Main Menu (asks first when the game has progress no save holds) and Quit (asks).
+MenuList gameMenuList();
+
+// The questions before leaving a game for the main menu and before quitting it: the first item (Return)
+// goes, Escape or the second item stays.
+MenuList leaveGameQuestion();
+MenuList quitGameQuestion();
+
+// "Multiplayer is coming in a later version": the one line an entry that is not there yet shows.
+std::string comingNote(const std::string& entry);
+
+// Whether ticks have run since the game was last saved or loaded.
+bool unsavedProgress(const Game& game);
+
+// Shows the game menu until the player goes back to the game, leaves it (game.run.leaveGame) or quits
+// (quitRequested). True when a save was loaded, which set the clock; false when the caller is to resume
+// it.
+bool runGameMenu(Game& game);

@@ -91,21 +91,55 @@ static void continueChosenSave(Game& game) {
     files.chosenSave = SavedGame{};
 }
 
+// A match left for the main menu: its replay is written, and everything of it goes, the world too,
+// which a new start is made again from (on the helper, while the main menu shows). The program's
+// records (settings, files, window, textures) stay.
+void leaveMatch(Game& game) {
+    writeMatchReplay(game);
+    collectSaveWrite(game, true);
+    resizeRoster(game.sim.roster, -1);
+    destroyWorldMesh(game.worldMesh);
+    constructWorldMesh(game.worldMesh);
+    freeMinimap(game.minimap);
+    constructMinimap(game.minimap);
+    releasePathTables(game.sim.pathSearch);
+    freeWorld(game.sim.world);
+    game.sim = Simulation{};
+    game.sim.roster = UnitRoster{nullptr, -1};
+    game.commands.clear();
+    game.tickHashes.clear();
+    game.replay = ReplayRecording{};
+    game.playback = ReplayPlayback{};
+    initView(game.view);
+    initOrders(game.orders);
+    game.clock = FrameClock{};
+    game.hud = HudState{};
+    game.files.nextAutosaveMs = autosaveIntervalMs;
+    game.files.savedTick = 0;
+    game.run.gameStarted = 0;
+    game.run.leaveGame = 0;
+    startWorldMaking(game.making, game.sim.world, game.sim.sightTree);
+}
+
 // The one game record of the run; everything below app/ gets what it needs of it as arguments.
 int runProgram() {
     Game game;
     initGame(game);
     catchEndingSignals(); // before SDL, which would turn SIGINT and SIGTERM into a quit without a word
     startUp(game);
-    // Any way out of the main menu but "New" ends the program with status 0, unless a signal ended it.
-    if (chooseFromMainMenu(game)) {
+    // Any way out of the main menu but "New" or a load ends the program with status 0, unless a signal
+    // ended it; "Main Menu" in the game comes back here.
+    while (chooseFromMainMenu(game)) {
         holdMenuUntilWorldMade(game, mainMenuList(), 1); // "New" stays framed while the world is finished
-        if (!game.run.quitRequested) {
-            setUpGame(game);
-            continueChosenSave(game);
-            runFrameLoop(game);
+        if (game.run.quitRequested) break;
+        setUpGame(game);
+        continueChosenSave(game);
+        runFrameLoop(game);
+        if (!game.run.leaveGame) {
             saveOnQuit(game);
+            break;
         }
+        leaveMatch(game);
     }
     const int status = endingSignalStatus(game);
     stopGameSound();

@@ -29,6 +29,10 @@ void exploreStartRegion(World& world, Minimap& minimap, VideoTextures& textures)
 // units, view box, first world mesh, clock.
 void setUpGame(Game& game);
 
+// Ends the match for the main menu: writes its replay, frees the match's records and the world, and
+// starts making the start world again, so that "New" can follow.
+void leaveMatch(Game& game);
+
 // The whole program: start-up, main menu, game set-up, frame loop. Returns the exit status (0 on a
 // normal quit).
 int runProgram();

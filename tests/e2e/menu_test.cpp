@@ -1,6 +1,8 @@
 // The menus on the real executable, with real keys and pointer: the main menu first, the options and
 // graphics menus and their toggles, Escape in the game, and how a menu leaves the processor.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "ui/menu.h"
 #include "tests/e2e/e2e_fixture.h"
@@ -163,7 +165,7 @@ TEST_F(MenuSession, EveryGraphicsToggleFollowsFromTheKeyboard) {
 TEST_F(MenuSession, FullScreenFromTheGraphicsMenuAndBack) {
     ASSERT_TRUE(startWindowManager(server));
     launchToMenu();
-    keys("Up Up Return Return Down Down Down Return"); // Options, Graphics, "Windowed"
+    keys("Down Down Down Down Return Return Down Down Down Return"); // Options, Graphics, "Windowed"
     ASSERT_GT(
         await([](const FrameReport& r) { return r.text("title") == "Graphics" && r.text("full") == "-1"; },
               "full screen")
@@ -213,20 +215,22 @@ TEST_F(MenuSession, AClickChoosesTheItemUnderThePointer) {
 
 // The game time between a game frame before the menu and one after it leaves out the time the menu was
 // shown: at most the wall time outside the menu, with a frame's length of slack for the first report.
-TEST_F(MenuSession, NewStartsTheGameAndEscapeThereOpensTheOptionsWhileTheClockWaits) {
+TEST_F(MenuSession, NewStartsTheGameAndEscapeThereOpensTheGameMenuWhileTheClockWaits) {
     launch();
     Picture before = drawnPicture();
     EXPECT_FALSE(showsMenu(before));
     const FrameReport played = drawn();
     const long long from = steadyMs();
     keys("Escape");
-    ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
+    ASSERT_GT(awaitMenu("Game_Menu", 1).frame, 0) << "Escape did not open the game menu on Resume";
     const long long menuFrom = steadyMs();
     // A hundred menu frames, each followed by a 30 ms rest: three seconds and more of no game time.
     ASSERT_GT(waitForFrames(server, 100).frame, 0);
-    savePicture(grabWindow(server, window), "e2e-options-in-game");
+    savePicture(grabWindow(server, window), "e2e-game-menu");
+    keys("Up"); // no wrap: Resume stays framed, not Quit
+    EXPECT_GT(awaitMenu("Game_Menu", 1).frame, 0);
     const long long menuTo = steadyMs();
-    keys("Up Up Return"); // "Back"
+    keys("Escape"); // closes the menu, as Resume does
     const FrameReport back = await(inGame, "the game again");
     const long long to = steadyMs();
     ASSERT_GT(back.frame, 0);
@@ -236,17 +240,22 @@ TEST_F(MenuSession, NewStartsTheGameAndEscapeThereOpensTheOptionsWhileTheClockWa
     const double gameMs = back.number("time") - played.number("time");
     EXPECT_LT(gameMs, (double)(to - from) - (double)(menuTo - menuFrom) + 500 + 2 * played.number("dt"))
         << "the menu's " << menuTo - menuFrom << " ms counted as game time";
+    const double resumedAt = back.number("time");
+    EXPECT_GT(await([&](const FrameReport& r) { return inGame(r) && r.number("time") > resumedAt + 500; },
+                    "the game going on")
+                  .frame,
+              0);
     EXPECT_EQ(closeAndWait(), 0);
 }
 
 TEST_F(MenuSession, ClosingTheWindowInAMenuEndsWithZero) {
     launchToMenu();
-    keys("Up Up Return"); // the options menu from the main menu
+    keys("Down Down Down Down Return"); // the options menu from the main menu
     await(inMenu("Options"), "the options menu");
     EXPECT_EQ(closeAndWait(), 0);
 
     launch();
-    keys("Escape Return"); // the graphics menu from the game
+    keys("Escape Down Down Down Return Return"); // the graphics menu from the game, through its menu
     ASSERT_GT(await(inMenu("Graphics"), "the graphics menu").frame, 0);
     EXPECT_EQ(closeAndWait(), 0);
 }
@@ -261,7 +270,7 @@ TEST_F(MenuSession, TheMenusAnswerWhileTheWorldIsMadeAndNewWaitsForIt) {
     keys("Down Down Down Down Return"); // "Options"
     awaitMenu("Options", 1);
     EXPECT_LT(titleTop(menu()), mainTitle) << "the options menu did not open";
-    keys("Up Up Return"); // "Back"
+    keys("Down Down Down Down Down Return"); // "Back"
     await(inMenu("~NameHere~"), "the main menu again");
     EXPECT_EQ(titleTop(menu()), mainTitle);
     keys("Up Up Up Up Return"); // "New": the menu stays while the world is finished
@@ -304,6 +313,83 @@ TEST_F(MenuSession, QuitBeforeTheWorldIsMadeEndsWithZero) {
 TEST_F(MenuSession, QuitInTheMainMenuEndsWithZero) {
     launchToMenu();
     keys("Escape Return");
+    EXPECT_EQ(waitForExit(game, gameWaitMs), 0);
+    game = -1;
+}
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// Escape at "press a key" gives up the wait: the file the first binding wrote stays byte for byte as it
+// was (before, Escape was bound and Options took the key given in exchange), and the list is back.
+TEST_F(MenuSession, EscapeAtPressAKeyInKeyMappingChangesNothing) {
+    launchToMenu();
+    const std::string settings = server.filesFolder + "/config/namehere/settings.ini";
+    keys("Down Down Down Down Return"); // Options
+    awaitMenu("Options", 1);
+    keys("Down Down Return"); // Key Mapping
+    awaitMenu("Key_Mapping", 1);
+    keys("Return a"); // Pan left: a, which writes the file
+    ASSERT_TRUE(waitUntil([&] { return fileText(settings).find("key.pan_left = a\n") != std::string::npos; }))
+        << fileText(settings);
+    const std::string before = fileText(settings);
+    const double shown = awaitMenu("Key_Mapping", 1).frame;
+    keys("Return Escape"); // "press a key", then Escape
+    // The list comes back only after the settings were kept, so its frame is late enough to look.
+    ASSERT_GT(await([&](const FrameReport& r) { return inMenu("Key_Mapping")(r) && r.frame > shown; },
+                    "Key Mapping after Escape")
+                  .frame,
+              0);
+    EXPECT_EQ(fileText(settings), before) << "Escape at \"press a key\" changed the settings";
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// "Main Menu" in a game with progress asks first: Escape keeps the game (the game menu again, Main Menu
+// framed), Return leaves for the main menu, whose "New" starts a game again.
+TEST_F(MenuSession, MainMenuAsksBeforeLeavingAndNewPlaysAgain) {
+    launch();
+    ASSERT_GT(await([](const FrameReport& r) { return inGame(r) && r.number("time") > 1000; }, "a second of play")
+                  .frame,
+              0);
+    keys("Escape");
+    awaitMenu("Game_Menu", 1);
+    keys("Down Down Down Down Return"); // Main Menu
+    const FrameReport asked = awaitMenu("Main_Menu", 1);
+    EXPECT_NE(asked.text("note").find("Leave_this_game?"), std::string::npos) << asked.line;
+    savePicture(grabWindow(server, window), "e2e-leave-question");
+    keys("Escape");
+    awaitMenu("Game_Menu", 5);
+    keys("Return");
+    awaitMenu("Main_Menu", 1);
+    keys("Return"); // Leave
+    ASSERT_GT(awaitMenu("~NameHere~", 1).frame, 0) << "Leave did not reach the main menu";
+    keys("Return"); // New
+    const FrameReport again = await(inGame, "a new game");
+    ASSERT_GT(again.frame, 0);
+    EXPECT_LT(again.number("time"), 1000) << "the new game went on from the old one's time";
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// Quit in the game menu asks too; Escape keeps the game, Return ends the program with 0.
+TEST_F(MenuSession, QuitInTheGameMenuAsksFirst) {
+    launch();
+    keys("Escape");
+    awaitMenu("Game_Menu", 1);
+    keys("Down Down Down Down Down Return"); // Quit
+    awaitMenu("Quit", 1);
+    keys("Escape");
+    awaitMenu("Game_Menu", 6);
+    keys("Return");
+    awaitMenu("Quit", 1);
+    keys("Return");
     EXPECT_EQ(waitForExit(game, gameWaitMs), 0);
     game = -1;
 }
