@@ -77,3 +77,31 @@ TEST_F(GraphicsChoices, TheFrameCapGoesBetweenTheDisplaysRateAndUnlimited) {
         EXPECT_EQ(game.settings.frameCap, c.after) << c.before;
     }
 }
+
+// The game menu: Resume first, which Escape chooses; the questions answer "no" to Escape.
+TEST(MenuLists, TheGameMenuAndItsQuestions) {
+    const MenuList menu = gameMenuList();
+    EXPECT_EQ(menu.entries,
+              (std::vector<std::string>{"Game Menu", "Resume", "Save", "Load", "Options", "Main Menu", "Quit"}));
+    EXPECT_EQ(menu.escapeItem, 1);
+    for (const MenuList& question : {leaveGameQuestion(), quitGameQuestion()}) {
+        ASSERT_EQ(question.entries.size(), 3u);
+        EXPECT_NE(question.escapeChooses, 0) << question.entries[0];
+        EXPECT_NE(question.entries[2].find("Escape"), std::string::npos);
+    }
+    EXPECT_EQ(leaveGameQuestion().note, "Leave this game? Progress since the last save is lost.");
+    EXPECT_EQ(comingNote("Multiplayer"), "Multiplayer is coming in a later version");
+}
+
+// Progress is unsaved once a tick has run since the last save or load (a new game has none yet).
+TEST_F(GameTest, ProgressIsUnsavedWhenTicksRanSinceTheLastSave) {
+    struct Case {
+        int32_t tick, savedTick;
+        bool unsaved;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {400, 400, false}, {401, 400, true}, {10, 400, true}};
+    for (const Case& c : cases) {
+        game.sim.tick = c.tick;
+        game.files.savedTick = c.savedTick;
+        EXPECT_EQ(unsavedProgress(game), c.unsaved) << c.tick << " " << c.savedTick;
+    }
+}
