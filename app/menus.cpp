@@ -13,6 +13,7 @@
 #include "app/settings_store.h"
 #include "app/video.h"
 #include "audio/game_audio.h"
+#include "world/minimap.h"
 
 namespace {
 
@@ -27,6 +28,21 @@ enum OptionsItem {
     optionsQuit
 };
 enum GameItem { gameResume = 1, gameSave, gameLoad, gameOptions, gameMainMenu, gameQuit };
+enum LayoutItem { layoutScale = 1, layoutCorner, layoutBack };
+
+// The scales in their order, in percent, and the corners in settings.ini's order, as the menu names them.
+const int32_t hudScales[] = {100, 150, 200};
+const char* const scaleLabels[] = {"1x", "1.5x", "2x"};
+const char* const cornerLabels[] = {"Bottom Right", "Bottom Left", "Top Right", "Top Left"};
+
+// The scale's place in hudScales; 0 for a value that is none of them.
+int32_t scaleIndex(int32_t percent) {
+    for (int32_t i = 0; i < 3; i++)
+        if (hudScales[i] == percent) return i;
+    return 0;
+}
+
+int32_t cornerIndex(int32_t corner) { return corner >= 0 && corner < 4 ? corner : minimapBottomLeft; }
 enum GraphicsItem {
     graphicsSwapControl = 1,
     graphicsTerrain,
@@ -69,6 +85,24 @@ MenuList graphicsMenuList(const Settings& s) {
                      label(s.hideFog, "Show Fog of War", "Hide Fog of War"),
                      label(s.fullScreen, "Windowed", "Full Screen"), label(s.invertColours, "Pretty", "Ugly"),
                      frameCapLabel(s.frameCap), "Back"}};
+}
+
+MenuList layoutMenuList(const Settings& s) {
+    MenuList list{{"Layout", std::string("HUD Scale ") + scaleLabels[scaleIndex(s.hudScale)],
+                   std::string("Minimap ") + cornerLabels[cornerIndex(s.minimapCorner)], "Back"}};
+    list.steppedItems = 1u << layoutScale | 1u << layoutCorner;
+    return list;
+}
+
+// The scale has ends: a choice goes round from 2x to 1x, as a volume does, while Left and Right stop
+// there. The corners are a ring without ends.
+void stepLayoutSetting(Settings& s, int32_t item, int32_t direction, bool chosen) {
+    if (item == layoutScale) {
+        int32_t i = scaleIndex(s.hudScale) + (direction < 0 ? -1 : 1);
+        if (chosen && i > 2) i = 0;
+        s.hudScale = hudScales[i < 0 ? 0 : i > 2 ? 2 : i];
+    }
+    if (item == layoutCorner) s.minimapCorner = (cornerIndex(s.minimapCorner) + (direction < 0 ? 3 : 1)) % 4;
 }
 
 MenuList withTrouble(const Game& game, MenuList list) {
@@ -200,6 +234,23 @@ bool confirmQuickLoad(Game& game) {
     return true;
 }
 
+// Each change is kept in the settings file at once, and the game draws with it as soon as it shows again.
+static void runLayoutMenu(Game& game) {
+    int32_t item = layoutScale;
+    for (;;) {
+        const MenuOutcome outcome = runMenuForOutcome(game, withTrouble(game, layoutMenuList(game.settings)), item);
+        item = outcome.item;
+        if (item == -1) {
+            game.run.quitRequested = -1;
+            return;
+        }
+        if (item == layoutBack) return;
+        stepLayoutSetting(game.settings, item, outcome.action == MenuAction::Lower ? -1 : 1,
+                          outcome.action == MenuAction::Choose);
+        keepSettings(game);
+    }
+}
+
 // A save, load or settings write that went wrong since the last menu is told under the title.
 void runOptionsMenu(Game& game) {
     int32_t main = 1;
@@ -210,6 +261,7 @@ void runOptionsMenu(Game& game) {
         if (main == optionsGraphics) runGraphicsMenu(game);
         if (main == optionsKeyMapping) runKeyMappingMenu(game);
         if (main == optionsSound) runSoundMenu(game);
+        if (main == optionsLayout) runLayoutMenu(game);
         keepSettings(game); // whatever a sub-menu changed
         if (main == optionsQuit || main == -1 || game.run.quitRequested) {
             game.run.quitRequested = -1;

@@ -19,6 +19,16 @@ MenuList mainMenuList();
 MenuList optionsMenuList();
 MenuList graphicsMenuList(const Settings& settings);
 
+// Layout: "HUD Scale 1x" (1.5x, 2x), "Minimap Bottom Left" (or another corner), "Back"; the first two
+// are stepped with Left and Right.
+MenuList layoutMenuList(const Settings& settings);
+
+// Layout item 1 or 2 one step down (direction -1, Left) or up (+1, Right, or a choice when `chosen`):
+// the scale between 1x and 2x, held at the ends except that a choice goes round from 2x to 1x; the
+// corner round the four (bottom right, bottom left, top right, top left). A value a file could not give
+// steps from the default. Other items change nothing.
+void stepLayoutSetting(Settings& settings, int32_t item, int32_t direction, bool chosen);
+
 // The list with the last save, load or settings trouble (game.files.menuMessage) as its note.
 MenuList withTrouble(const Game& game, MenuList list);
 

@@ -105,3 +105,44 @@ TEST_F(GameTest, ProgressIsUnsavedWhenTicksRanSinceTheLastSave) {
         EXPECT_EQ(unsavedProgress(game), c.unsaved) << c.tick << " " << c.savedTick;
     }
 }
+
+// Layout's labels name the scale and the corner as they stand; a value no file gives reads as the
+// default.
+TEST(MenuLists, LayoutLabelsNameTheScaleAndTheCorner) {
+    Settings s = startSettings();
+    EXPECT_EQ(layoutMenuList(s).entries,
+              (std::vector<std::string>{"Layout", "HUD Scale 1x", "Minimap Bottom Left", "Back"}));
+    EXPECT_EQ(layoutMenuList(s).steppedItems, 1u << 1 | 1u << 2);
+    s.hudScale = 150, s.minimapCorner = 2;
+    EXPECT_EQ(layoutMenuList(s).entries[1], "HUD Scale 1.5x");
+    EXPECT_EQ(layoutMenuList(s).entries[2], "Minimap Top Right");
+    s.hudScale = 175, s.minimapCorner = 9;
+    EXPECT_EQ(layoutMenuList(s).entries[1], "HUD Scale 1x");
+    EXPECT_EQ(layoutMenuList(s).entries[2], "Minimap Bottom Left");
+}
+
+// Left and Right on each stepped entry: the scale stops at 1x and 2x, a choice goes round from 2x to
+// 1x; the corner goes round both ways; Back and other items change nothing.
+TEST(MenuLists, LayoutStepsEachWay) {
+    struct Case {
+        int32_t item, direction;
+        bool chosen;
+        int32_t before, after;
+    } cases[] = {{1, -1, false, 100, 100}, {1, 1, false, 100, 150}, {1, 1, false, 150, 200},
+                 {1, 1, false, 200, 200},  {1, -1, false, 200, 150}, {1, 1, true, 200, 100},
+                 {1, 1, true, 150, 200},   {1, 1, false, 175, 150},  {2, 1, false, 0, 1},
+                 {2, 1, false, 3, 0},      {2, -1, false, 0, 3},     {2, -1, false, 2, 1},
+                 {2, 1, true, 1, 2},       {2, 1, false, 7, 2}};
+    for (const Case& c : cases) {
+        Settings s = startSettings();
+        (c.item == 1 ? s.hudScale : s.minimapCorner) = c.before;
+        stepLayoutSetting(s, c.item, c.direction, c.chosen);
+        EXPECT_EQ(c.item == 1 ? s.hudScale : s.minimapCorner, c.after)
+            << c.item << " " << c.direction << " " << c.before << (c.chosen ? " chosen" : "");
+        EXPECT_EQ(c.item == 1 ? s.minimapCorner : s.hudScale, c.item == 1 ? 1 : 100) << "the other setting moved";
+    }
+    Settings s = startSettings();
+    for (int32_t item : {0, 3, 4}) stepLayoutSetting(s, item, 1, true);
+    EXPECT_EQ(s.hudScale, 100);
+    EXPECT_EQ(s.minimapCorner, 1);
+}
