@@ -201,19 +201,26 @@ Vector3 minimapCentre(const Camera& camera) {
 // The frame's half side: a little outside the square, so its lines never cover the picture's edge.
 constexpr float frameHalfSide = 1.04f;
 
-// Whether the frame around a model centred at m lies inside the window, `margin` pixels off its edges.
-static bool frameInWindow(const WindowProjection& projection, const Vector3& m, float margin) {
+// Whether the frame around a model centred at m lies inside the window, `margin` pixels off its sides,
+// `top` pixels off its top edge and `bottom` off its bottom edge.
+static bool frameInWindow(const WindowProjection& projection, const Vector3& m, float margin, float top,
+                          float bottom) {
     const float h = frameHalfSide;
     const Vector3 corners[4] = {Vector3(m.x - h, m.y, m.z - h), Vector3(m.x - h, m.y, m.z + h),
                                 Vector3(m.x + h, m.y, m.z + h), Vector3(m.x + h, m.y, m.z - h)};
     for (const Vector3& c : corners) {
         const WindowPoint p = projectToWindow(projection, c);
-        if (!p.inFront || p.x < margin || p.y < margin || p.x > projection.width - 1 - margin ||
-            p.y > projection.height - 1 - margin)
+        if (!p.inFront || p.x < margin || p.y < top || p.x > projection.width - 1 - margin ||
+            p.y > projection.height - 1 - bottom)
             return false;
     }
     return true;
 }
+
+// Pixels at 1x the heads-up parts take from the window's edges: the text's lines (eight at most, with
+// the Paused, playback and notice lines) on the top left and the portraits with their bars on the top
+// right, the command card on the bottom right.
+constexpr float topPartsHeight = 84, cardHeight = 36;
 
 // First the model slides towards the middle of the view (its offsets to the left and down shrink by
 // a twentieth a step, to a third), which keeps its size; a window still too small for it then sees it
@@ -227,17 +234,18 @@ Vector3 minimapCentreIn(const Camera& camera, int32_t width, int32_t height, con
     const bool top = place.corner == minimapTopRight || place.corner == minimapTopLeft;
     const float near = 1 / (place.scale >= 1 && place.scale <= 2 ? place.scale : 1);
     const Vector3 side = camera.right * (right ? 1.0f : -1.0f) + camera.up * (top ? 1.0f : -1.0f);
+    const float topMargin = top ? topPartsHeight / near : 4, bottomMargin = right && !top ? cardHeight / near : 4;
     float aside = 1;
     for (int step = 0; step < 22; ++step, aside *= 0.95f) {
         // Summed in the order of the one bottom-left corner it had, so that place's pictures stay the same.
         const Vector3 m = camera.eye + camera.forward * (10 * near) + side * (3 * aside * near);
-        if (frameInWindow(projection, m, 4)) return m;
+        if (frameInWindow(projection, m, 4, topMargin, bottomMargin)) return m;
     }
     const Vector3 line = camera.forward * (10 * near) + side * (3 * aside * near);
     float along = 1;
     for (int step = 0; step < 40; ++step, along *= 1.1f) {
         const Vector3 m = camera.eye + line * along;
-        if (frameInWindow(projection, m, 4)) return m;
+        if (frameInWindow(projection, m, 4, topMargin, bottomMargin)) return m;
     }
     return start;
 }

@@ -87,7 +87,8 @@ struct MinimapPlace {
 // shrinks on screen, its centre stays where minimapCentre shows it. A window of no size, or a camera
 // that cannot show the square at all, gives minimapCentre. Another corner mirrors the offset from the
 // sight line; a scale s brings the whole offset s times nearer the eye, so the model looks s times
-// larger, and still never leaves the window.
+// larger, and still never leaves the window. In a top corner it keeps below the heads-up text and the
+// portraits, in the bottom right above the command card (their heights at the scale).
 Vector3 minimapCentreIn(const Camera& camera, int32_t width, int32_t height, const MinimapPlace& place = {});
 
 // The view marker's lower corner on the model centred at centre: the view box's origin at the model's

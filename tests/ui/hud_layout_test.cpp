@@ -214,8 +214,8 @@ TEST(HudTargetAt, FollowsTheScale) {
     }
 }
 
-// Each corner puts the minimap in that quarter of the window, wholly inside it, and 2x shows it about
-// twice as tall as 1x (the frame's margin keeps it from quite doubling where it would touch an edge).
+// Each corner puts the minimap in that quarter of the window, wholly inside it, clear of the other heads-up parts, and 2x shows it
+// half again as tall as 1x or more (the margins keep it from doubling where it would touch an edge).
 TEST(MinimapScreenQuad, SitsInItsCornerAndGrowsWithTheScale) {
     Camera camera;
     initCamera(camera);
@@ -241,8 +241,11 @@ TEST(MinimapScreenQuad, SitsInItsCornerAndGrowsWithTheScale) {
             EXPECT_LE(bottom, 600) << c.corner << " at " << k + 1 << "x";
             EXPECT_EQ((left + right) / 2 > 400, c.right) << c.corner << " at " << k + 1 << "x";
             EXPECT_EQ((top + bottom) / 2 < 300, c.top) << c.corner << " at " << k + 1 << "x";
+            // Clear of the heads-up text and portraits (84 pixels at 1x) and of the card (36).
+            if (c.top) EXPECT_GE(top, 84.0f * (k + 1)) << c.corner << " at " << k + 1 << "x";
+            if (c.right && !c.top) EXPECT_LE(bottom, 600 - 36.0f * (k + 1)) << c.corner << " at " << k + 1 << "x";
             heights[k] = bottom - top;
         }
-        EXPECT_GT(heights[1], 1.6f * heights[0]) << c.corner;
+        EXPECT_GT(heights[1], 1.4f * heights[0]) << c.corner;
     }
 }
