@@ -393,3 +393,53 @@ TEST_F(MenuSession, QuitInTheGameMenuAsksFirst) {
     EXPECT_EQ(waitForExit(game, gameWaitMs), 0);
     game = -1;
 }
+
+namespace {
+
+// The exact green of the health bars in the picture's top right, rows 0..199 from the top: their count
+// and the rows they span.
+struct BarPixels {
+    int count = 0, top = 600, bottom = -1;
+};
+BarPixels barPixels(const Picture& picture) {
+    BarPixels bars;
+    for (int y = 0; y < 200; y++)
+        for (int x = 500; x < picture.width; x++) {
+            const uint8_t* p = picture.at(x, y);
+            if (p[0] != 0 || p[1] != 192 || p[2] != 0) continue;
+            bars.count++;
+            bars.top = std::min(bars.top, y);
+            bars.bottom = std::max(bars.bottom, y);
+        }
+    return bars;
+}
+
+} // namespace
+
+// Layout: Right twice raises the scale to 2x with real keys; the file keeps it, and after a restart the
+// game's heads-up display is drawn at 2x: the two units' bars (Ctrl + A selects them) stand in rows
+// 88..103, not 44..51.
+TEST_F(MenuSession, Layout2xSurvivesARestart) {
+    launchToMenu();
+    const std::string settings = server.filesFolder + "/config/namehere/settings.ini";
+    keys("Down Down Down Down Return"); // Options
+    awaitMenu("Options", 1);
+    keys("Down Down Down Down Return"); // Layout
+    awaitMenu("Layout", 1);
+    keys("Right Right Right"); // 1.5x, 2x, and 2x it stays
+    ASSERT_TRUE(waitUntil([&] { return fileText(settings).find("hud_scale = 2x\n") != std::string::npos; }))
+        << fileText(settings);
+    awaitMenu("Layout", 1);
+    savePicture(menu(), "e2e-layout-menu");
+    EXPECT_EQ(closeAndWait(), 0);
+
+    launch();
+    keys("ctrl+a");
+    const Picture game2x = drawnPicture("e2e-layout-2x-after-restart");
+    const BarPixels bars = barPixels(game2x);
+    EXPECT_GT(bars.count, 1500) << "the bars are not drawn at 2x"; // at 90 and 80 of 100 health: 2 x 75 x 16 or so
+    EXPECT_NEAR(bars.top, 88, 1);
+    EXPECT_NEAR(bars.bottom, 103, 1);
+    EXPECT_NE(fileText(settings).find("hud_scale = 2x\n"), std::string::npos) << fileText(settings);
+    EXPECT_EQ(closeAndWait(), 0);
+}
