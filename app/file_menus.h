@@ -19,7 +19,8 @@ struct Game;
 // The Load list: title "Load" with the message under it ("No saved games yet" when there is neither a
 // save nor a message), a line per save with its date and game time, newest first, then "Replays" when
 // asked for and "Back", all at the size of the main menu's items.
-MenuList loadMenuList(const std::vector<SaveListing>& saves, const std::string& message, bool withReplays = true);
+MenuList loadMenuList(const std::vector<SaveListing>& saves, const std::string& message,
+                      bool withReplays = true);
 
 // Shows the saves until one is read and checked (true: it waits in game.files.chosenSave for the set-up)
 // or "Back" or the program's end (false). A refused file is named under the title and on stderr and left

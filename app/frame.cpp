@@ -187,7 +187,8 @@ void drawFrame(const Game& game) {
     if (!game.files.notice.empty() && noticeShowing(game.files.noticeAtMs, game.clock.viewMs))
         text += "\r\n" + game.files.notice;
     // The 2-D parts are drawn in the heads-up window (hudSide), stretched over this one by the scale.
-    const int32_t hudWidth = hudSide(width, game.settings.hudScale), hudHeight = hudSide(height, game.settings.hudScale);
+    const int32_t hudWidth = hudSide(width, game.settings.hudScale),
+                  hudHeight = hudSide(height, game.settings.hudScale);
     drawHeadsUpText(text, hudWidth, hudHeight, game.textures.fontTexture); // leaves texturing on
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);

@@ -238,7 +238,8 @@ bool confirmQuickLoad(Game& game) {
 static void runLayoutMenu(Game& game) {
     int32_t item = layoutScale;
     for (;;) {
-        const MenuOutcome outcome = runMenuForOutcome(game, withTrouble(game, layoutMenuList(game.settings)), item);
+        const MenuOutcome outcome =
+            runMenuForOutcome(game, withTrouble(game, layoutMenuList(game.settings)), item);
         item = outcome.item;
         if (item == -1) {
             game.run.quitRequested = -1;
@@ -277,8 +278,9 @@ bool chooseFromMainMenu(Game& game) {
     std::string coming;
     for (;;) {
         current = runMenu(game, withNote(game, mainMenuList(), coming), current);
-        coming = current == mainMultiplayer || current == mainCampaign ? comingNote(mainMenuList().entries[current])
-                                                                        : "";
+        coming = current == mainMultiplayer || current == mainCampaign
+                     ? comingNote(mainMenuList().entries[current])
+                     : "";
         if (current == mainOptions) runOptionsMenu(game);
         if (current == mainQuit || current == -1 || game.run.quitRequested) return false;
         if (current == mainNew) return true;

@@ -25,7 +25,7 @@ struct Settings {
     int32_t screenHeight; // window height in pixels
     SoundSettings sound;  // effects and ambience volumes, mute
     KeyBindings keys;     // the key bound to each of the game's actions
-    int32_t hudScale;      // the heads-up display's scale in percent: 100, 150 or 200
+    int32_t hudScale;     // the heads-up display's scale in percent: 100, 150 or 200
     int32_t minimapCorner; // the window corner the minimap floats in, a MinimapCorner
 };
 

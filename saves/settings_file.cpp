@@ -42,7 +42,8 @@ template <size_t N> std::string wordOf(const Word (&words)[N], int32_t value) {
 
 template <size_t N> std::string wordList(const Word (&words)[N]) {
     std::string list;
-    for (size_t i = 0; i < N; i++) list += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + words[i].text;
+    for (size_t i = 0; i < N; i++)
+        list += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + words[i].text;
     return list;
 }
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-
 // ---------------------------------------------------------------------------------------------------
 // Rectangles
 // ---------------------------------------------------------------------------------------------------
@@ -27,12 +26,13 @@ int32_t hudSide(int32_t side, int32_t scalePercent) {
 
 // The rectangles are tested in the heads-up window: the pointer's pixel (x, y) maps to the one whose
 // stretched square holds its top-left corner, (x * w / width, y * h / height) rounded down.
-HudTarget hudTargetAt(int32_t px, int32_t py, int32_t windowWidth, int32_t windowHeight, int32_t selectedCount,
-                      const ScreenQuad& minimap, int32_t scalePercent) {
+HudTarget hudTargetAt(int32_t px, int32_t py, int32_t windowWidth, int32_t windowHeight,
+                      int32_t selectedCount, const ScreenQuad& minimap, int32_t scalePercent) {
     const HudTarget none{HudPart::None, 0};
     if (px < 0 || py < 0 || px >= windowWidth || py >= windowHeight) return none;
     const int32_t width = hudSide(windowWidth, scalePercent), height = hudSide(windowHeight, scalePercent);
-    const int32_t x = (int32_t)((int64_t)px * width / windowWidth), y = (int32_t)((int64_t)py * height / windowHeight);
+    const int32_t x = (int32_t)((int64_t)px * width / windowWidth),
+                  y = (int32_t)((int64_t)py * height / windowHeight);
     if (selectedCount > 0 && y >= height - buttonSize) {
         int32_t slot = columnFromRight(x, width, buttonSize) + 1;
         if (slot <= commandSlots) return HudTarget{HudPart::Button, slot};

@@ -57,7 +57,8 @@ HudTarget hudTargetAt(int32_t x, int32_t y, int32_t width, int32_t height, int32
 
 // Where the camera shows the minimap's flat square (minimapCentreIn, 2 x 2 units) in a width x height
 // window, through the game's perspective, at `place`.
-ScreenQuad minimapScreenQuad(const Camera& camera, int32_t width, int32_t height, const MinimapPlace& place = {});
+ScreenQuad minimapScreenQuad(const Camera& camera, int32_t width, int32_t height,
+                             const MinimapPlace& place = {});
 
 // Where (x, y) falls on the minimap's square: u along world x and v along world z, both 0..1, through
 // the perspective map of the square onto its projected corners (so a point halfway across the picture is

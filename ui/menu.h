@@ -17,10 +17,10 @@ struct MenuList {
     std::vector<std::string> entries; // 0 the title, 1..n the items (n >= 1); byte values are glyph codes
     std::string note = "";            // a trouble to tell, wrapped under the title; "" for none
     int32_t escapeChooses = 0;        // truth value: Escape chooses the last item at once (a question's "no")
-    int32_t escapeItem = 0;           // 1..n: the item Escape chooses at once (the game menu's Resume); 0 none
-    uint32_t steppedItems = 0;        // bit i: item i is a stepped setting, which Left and Right lower and raise
-    int32_t minRows = 0; // the scale is chosen as for at least this many items, so a short list's
-                         // items keep the size of a full menu's
+    int32_t escapeItem = 0;    // 1..n: the item Escape chooses at once (the game menu's Resume); 0 none
+    uint32_t steppedItems = 0; // bit i: item i is a stepped setting, which Left and Right lower and raise
+    int32_t minRows = 0;       // the scale is chosen as for at least this many items, so a short list's
+                               // items keep the size of a full menu's
 };
 
 // Where one menu stands in a window of width x height; recomputed on every resize.

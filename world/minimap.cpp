@@ -234,7 +234,8 @@ Vector3 minimapCentreIn(const Camera& camera, int32_t width, int32_t height, con
     const bool top = place.corner == minimapTopRight || place.corner == minimapTopLeft;
     const float near = 1 / (place.scale >= 1 && place.scale <= 2 ? place.scale : 1);
     const Vector3 side = camera.right * (right ? 1.0f : -1.0f) + camera.up * (top ? 1.0f : -1.0f);
-    const float topMargin = top ? topPartsHeight / near : 4, bottomMargin = right && !top ? cardHeight / near : 4;
+    const float topMargin = top ? topPartsHeight / near : 4,
+                bottomMargin = right && !top ? cardHeight / near : 4;
     float aside = 1;
     for (int step = 0; step < 22; ++step, aside *= 0.95f) {
         // Summed in the order of the one bottom-left corner it had, so that place's pictures stay the same.
@@ -337,7 +338,8 @@ void drawDots(const Vector3& centre, const std::vector<MinimapDot>& dots) {
 } // namespace
 
 void drawMinimapModel(const Camera& camera, int32_t width, int32_t height, const Vector3& viewOrigin,
-                      uint32_t minimapTexture, const Mesh& lowDetailTerrain, const std::vector<MinimapDot>& dots, const MinimapPlace& place) {
+                      uint32_t minimapTexture, const Mesh& lowDetailTerrain,
+                      const std::vector<MinimapDot>& dots, const MinimapPlace& place) {
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

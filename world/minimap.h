@@ -111,4 +111,5 @@ Vector3 minimapPointOf(const Vector3& centre, const Vector3& cell);
 // view box can show. Leaves texturing, lighting and the depth test off.
 // At `place` (its corner and scale).
 void drawMinimapModel(const Camera& camera, int32_t width, int32_t height, const Vector3& viewOrigin,
-                      uint32_t minimapTexture, const Mesh& lowDetailTerrain, const std::vector<MinimapDot>& dots, const MinimapPlace& place = {});
+                      uint32_t minimapTexture, const Mesh& lowDetailTerrain,
+                      const std::vector<MinimapDot>& dots, const MinimapPlace& place = {});

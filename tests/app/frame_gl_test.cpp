@@ -253,7 +253,8 @@ TEST_F(FrameWithAUnit, TheHudAt2xFitsAn800x600Window) {
                 const uint8_t* p = at(x, y);
                 if (p[0] != 0 || p[1] != 192 || p[2] != 0) continue;
                 green++;
-                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
             }
         // The rasteriser may give an edge that falls on a pixel boundary to either side: a pixel's slack.
         EXPECT_GE(green, 2 * 87 * 15) << "corner " << corner;
@@ -264,16 +265,18 @@ TEST_F(FrameWithAUnit, TheHudAt2xFitsAn800x600Window) {
         EXPECT_NEAR(bottom, 103, 1) << "corner " << corner;
 
         const Vector3 m = minimapCentreIn(camera, 800, 600, minimapPlace(settings));
-        for (const Vector3& side : {Vector3(-1.04f, 0, 0), Vector3(1.04f, 0, 0), Vector3(0, 0, -1.04f),
-                                    Vector3(0, 0, 1.04f)}) {
+        for (const Vector3& side :
+             {Vector3(-1.04f, 0, 0), Vector3(1.04f, 0, 0), Vector3(0, 0, -1.04f), Vector3(0, 0, 1.04f)}) {
             const ScreenPoint p = projectToWindow(camera, 800, 600, m + side);
             const int x = (int)p.x, y = (int)p.y;
-            ASSERT_TRUE(p.inFront && x >= 1 && y >= 1 && x < 799 && y < 599) << x << ", " << y << " corner " << corner;
+            ASSERT_TRUE(p.inFront && x >= 1 && y >= 1 && x < 799 && y < 599)
+                << x << ", " << y << " corner " << corner;
             bool found = false;
             for (int dy = -1; dy <= 1 && !found; ++dy)
                 for (int dx = -1; dx <= 1 && !found; ++dx) {
                     const uint8_t* q = at(x + dx, y + dy);
-                    found = std::abs(q[0] - 200) <= 2 && std::abs(q[1] - 200) <= 2 && std::abs(q[2] - 190) <= 2;
+                    found =
+                        std::abs(q[0] - 200) <= 2 && std::abs(q[1] - 200) <= 2 && std::abs(q[2] - 190) <= 2;
                 }
             EXPECT_TRUE(found) << "no minimap frame at " << x << ", " << y << " corner " << corner;
         }

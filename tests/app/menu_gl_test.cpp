@@ -278,7 +278,7 @@ TEST_F(MenuTest, SwapControlTwiceReturnsToFastestWithANewWindowEachTime) {
 
 TEST_F(MenuTest, UglyInvertsUntilChosenAgain) {
     pushKeys({SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); // Graphics, item 5
-    pushKeys({SDLK_ESCAPE, SDLK_RETURN, SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});           // Back, Back
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN, SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});          // Back, Back
     runOptionsMenu(game);
     EXPECT_EQ(settings.invertColours, -1);
     EXPECT_EQ(graphicsMenuList(settings).entries[5], "Ugly");
@@ -305,8 +305,8 @@ TEST_F(MenuTest, EscapeInTheGameOpensTheGameMenuAndItsTimeIsNoGameTime) {
     clockTick(frameClock, 0);
     const int32_t before = frameClock.nowMs;
     // Options, Graphics and "Back" twice make five menu screens of at least 10 ms; then Escape resumes.
-    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_RETURN, SDLK_ESCAPE, SDLK_RETURN, SDLK_ESCAPE,
-              SDLK_UP, SDLK_RETURN, SDLK_ESCAPE});
+    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_RETURN, SDLK_ESCAPE, SDLK_RETURN,
+              SDLK_ESCAPE, SDLK_UP, SDLK_RETURN, SDLK_ESCAPE});
     const Uint32 menuStart = SDL_GetTicks();
     SDL_Event escape = {};
     escape.type = SDL_KEYDOWN;
@@ -324,7 +324,8 @@ TEST_F(MenuTest, EscapeInTheGameOpensTheGameMenuAndItsTimeIsNoGameTime) {
 // Escape resumes wherever the choice stands; Main Menu asks only while ticks ran since the last save,
 // and its question's Escape keeps the game; Quit always asks.
 TEST_F(MenuTest, TheGameMenuResumesOnEscapeAndAsksBeforeLeavingOrQuitting) {
-    const std::initializer_list<SDLKey> toMainMenu = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN};
+    const std::initializer_list<SDLKey> toMainMenu = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
+                                                      SDLK_RETURN};
     const std::initializer_list<SDLKey> toQuit = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
                                                   SDLK_DOWN, SDLK_DOWN, SDLK_RETURN};
     struct Case {
@@ -525,11 +526,11 @@ TEST(LoadMenuList, NamesEveryAutosaveGeneration) {
         saves.push_back(SaveListing{name, "", {0, 0}, "unreadable"});
     saves.push_back(SaveListing{quicksaveName, "", {0, 0}, "unreadable"});
     saves.push_back(SaveListing{menuSaveName, "", {0, 0}, "unreadable"});
-    EXPECT_EQ(loadMenuList(saves, "").entries,
-              (std::vector<std::string>{"Load", "Autosave (cannot be read)",
-                                        "Older autosave (cannot be read)", "Oldest autosave (cannot be read)",
-                                        "Quick save (cannot be read)", "Saved game (cannot be read)", "Replays",
-                                        "Back"}));
+    EXPECT_EQ(
+        loadMenuList(saves, "").entries,
+        (std::vector<std::string>{"Load", "Autosave (cannot be read)", "Older autosave (cannot be read)",
+                                  "Oldest autosave (cannot be read)", "Quick save (cannot be read)",
+                                  "Saved game (cannot be read)", "Replays", "Back"}));
     EXPECT_EQ(loadMenuList(saves, "", false).entries.back(), "Back");
     EXPECT_EQ(loadMenuList(saves, "", false).entries.size(), 7u) << "the game's Load offers replays";
 }

@@ -81,8 +81,8 @@ TEST_F(GraphicsChoices, TheFrameCapGoesBetweenTheDisplaysRateAndUnlimited) {
 // The game menu: Resume first, which Escape chooses; the questions answer "no" to Escape.
 TEST(MenuLists, TheGameMenuAndItsQuestions) {
     const MenuList menu = gameMenuList();
-    EXPECT_EQ(menu.entries,
-              (std::vector<std::string>{"Game Menu", "Resume", "Save", "Load", "Options", "Main Menu", "Quit"}));
+    EXPECT_EQ(menu.entries, (std::vector<std::string>{"Game Menu", "Resume", "Save", "Load", "Options",
+                                                      "Main Menu", "Quit"}));
     EXPECT_EQ(menu.escapeItem, 1);
     for (const MenuList& question : {leaveGameQuestion(), quitGameQuestion()}) {
         ASSERT_EQ(question.entries.size(), 3u);
@@ -128,7 +128,7 @@ TEST(MenuLists, LayoutStepsEachWay) {
         int32_t item, direction;
         bool chosen;
         int32_t before, after;
-    } cases[] = {{1, -1, false, 100, 100}, {1, 1, false, 100, 150}, {1, 1, false, 150, 200},
+    } cases[] = {{1, -1, false, 100, 100}, {1, 1, false, 100, 150},  {1, 1, false, 150, 200},
                  {1, 1, false, 200, 200},  {1, -1, false, 200, 150}, {1, 1, true, 200, 100},
                  {1, 1, true, 150, 200},   {1, 1, false, 175, 150},  {2, 1, false, 0, 1},
                  {2, 1, false, 3, 0},      {2, -1, false, 0, 3},     {2, -1, false, 2, 1},
@@ -139,7 +139,8 @@ TEST(MenuLists, LayoutStepsEachWay) {
         stepLayoutSetting(s, c.item, c.direction, c.chosen);
         EXPECT_EQ(c.item == 1 ? s.hudScale : s.minimapCorner, c.after)
             << c.item << " " << c.direction << " " << c.before << (c.chosen ? " chosen" : "");
-        EXPECT_EQ(c.item == 1 ? s.minimapCorner : s.hudScale, c.item == 1 ? 1 : 100) << "the other setting moved";
+        EXPECT_EQ(c.item == 1 ? s.minimapCorner : s.hudScale, c.item == 1 ? 1 : 100)
+            << "the other setting moved";
     }
     Settings s = startSettings();
     for (int32_t item : {0, 3, 4}) stepLayoutSetting(s, item, 1, true);

@@ -51,8 +51,8 @@ TEST(SoundMenu, VolumesStepRoundAndMuteSwitches) {
 TEST(SoundMenu, LeftAndRightStepVolumesWithoutWrapping) {
     struct Case {
         int32_t before, direction, after;
-    } cases[] = {{80, -1, 70}, {80, 1, 90}, {0, -1, 0}, {100, 1, 100}, {10, -1, 0}, {90, 1, 100},
-                 {85, -1, 80}, {2147483647, 1, 100}, {-2147483647 - 1, -1, 0}};
+    } cases[] = {{80, -1, 70}, {80, 1, 90},  {0, -1, 0},           {100, 1, 100},           {10, -1, 0},
+                 {90, 1, 100}, {85, -1, 80}, {2147483647, 1, 100}, {-2147483647 - 1, -1, 0}};
     for (const Case& c : cases) {
         SoundSettings s{c.before, c.before, 0};
         stepSoundVolume(s, soundItemEffects, c.direction);

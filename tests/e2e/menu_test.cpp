@@ -356,9 +356,10 @@ TEST_F(MenuSession, EscapeAtPressAKeyInKeyMappingChangesNothing) {
 // framed), Return leaves for the main menu, whose "New" starts a game again.
 TEST_F(MenuSession, MainMenuAsksBeforeLeavingAndNewPlaysAgain) {
     launch();
-    ASSERT_GT(await([](const FrameReport& r) { return inGame(r) && r.number("time") > 1000; }, "a second of play")
-                  .frame,
-              0);
+    ASSERT_GT(
+        await([](const FrameReport& r) { return inGame(r) && r.number("time") > 1000; }, "a second of play")
+            .frame,
+        0);
     keys("Escape");
     awaitMenu("Game_Menu", 1);
     keys("Down Down Down Down Return"); // Main Menu
@@ -437,7 +438,8 @@ TEST_F(MenuSession, Layout2xSurvivesARestart) {
     keys("ctrl+a");
     const Picture game2x = drawnPicture("e2e-layout-2x-after-restart");
     const BarPixels bars = barPixels(game2x);
-    EXPECT_GT(bars.count, 1500) << "the bars are not drawn at 2x"; // at 90 and 80 of 100 health: 2 x 75 x 16 or so
+    EXPECT_GT(bars.count, 1500)
+        << "the bars are not drawn at 2x"; // at 90 and 80 of 100 health: 2 x 75 x 16 or so
     EXPECT_NEAR(bars.top, 88, 1);
     EXPECT_NEAR(bars.bottom, 103, 1);
     EXPECT_NE(fileText(settings).find("hud_scale = 2x\n"), std::string::npos) << fileText(settings);

@@ -128,7 +128,8 @@ TEST_F(SoundSession, ARightClickOrderIsAcknowledgedAndTheWalkIsHeard) {
     launchHeard();
     // Main menu: Options; options: Sound; Ambience Volume five times, 60% round to 0%; Back; Back; up to
     // New, the first.
-    keys("Down Down Down Down Return Down Down Down Return Down Return Return Return Return Return Escape Return");
+    keys("Down Down Down Down Return Down Down Down Return Down Return Return Return Return Return Escape "
+         "Return");
     keys("Escape Up Return Up Up Up Up Return");
     ASSERT_GT(await(inGame, "the game").frame, 0);
     const std::vector<float> quiet = listen(0.5, 1.0);

@@ -180,13 +180,22 @@ TEST(MenuInput, KeysAndButtonsChooseWhatTheMenuShows) {
         {"Escape under Shift", {key(SDLK_ESCAPE, KMOD_RSHIFT)}, 0, 2},
         {"Escape under Alt", {key(SDLK_ESCAPE, KMOD_LALT)}, 0, 2},
         {"Up twice stops at the first", {key(SDLK_UP), key(SDLK_UP)}, 0, 1},
-        {"Down past the last stays on it", {key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN)}, 0, 6},
-        {"Left and Right step nothing in a list without stepped items", {key(SDLK_LEFT), key(SDLK_RIGHT)}, 0, 2},
+        {"Down past the last stays on it",
+         {key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN)},
+         0,
+         6},
+        {"Left and Right step nothing in a list without stepped items",
+         {key(SDLK_LEFT), key(SDLK_RIGHT)},
+         0,
+         2},
         {"Down", {key(SDLK_DOWN)}, 0, 3},
         {"a click over nothing", {button(SDL_BUTTON_LEFT)}, 0, 2},
         {"a click after moving over New", {motion(400, 180), button(SDL_BUTTON_RIGHT)}, 1, 2},
         {"the wheel over New", {motion(400, 180), button(SDL_BUTTON_WHEELUP)}, 0, 2},
-        {"a click after moving off again", {motion(400, 180), motion(20, 180), button(SDL_BUTTON_MIDDLE)}, 0, 2},
+        {"a click after moving off again",
+         {motion(400, 180), motion(20, 180), button(SDL_BUTTON_MIDDLE)},
+         0,
+         2},
         {"another key", {key(SDLK_a)}, 0, 2},
     };
     for (const Case& c : cases) {
@@ -245,9 +254,9 @@ TEST(MenuInput, LeftAndRightStepOnlyTheSteppedItems) {
         int32_t current, symbol;
         MenuAction action;
         int32_t item;
-    } cases[] = {{1, SDLK_LEFT, MenuAction::Lower, 1},  {1, SDLK_RIGHT, MenuAction::Raise, 1},
-                 {2, SDLK_LEFT, MenuAction::Lower, 2},  {2, SDLK_RIGHT, MenuAction::Raise, 2},
-                 {3, SDLK_LEFT, MenuAction::None, 0},   {4, SDLK_RIGHT, MenuAction::None, 0},
+    } cases[] = {{1, SDLK_LEFT, MenuAction::Lower, 1},   {1, SDLK_RIGHT, MenuAction::Raise, 1},
+                 {2, SDLK_LEFT, MenuAction::Lower, 2},   {2, SDLK_RIGHT, MenuAction::Raise, 2},
+                 {3, SDLK_LEFT, MenuAction::None, 0},    {4, SDLK_RIGHT, MenuAction::None, 0},
                  {1, SDLK_RETURN, MenuAction::Choose, 1}};
     for (const Case& c : cases) {
         MenuState menu = openMenu(sound, c.current, 800, 600, 0, 0);
