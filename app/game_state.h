@@ -79,6 +79,11 @@ struct Game {
 // a zero clock, an empty roster, unit meshes, world mesh and minimap, no textures.
 void initGame(Game& game);
 
+// The match's records as a new program has them: the start view and orders, a zero clock, an empty
+// simulation and roster, no commands, hashes, replay or playback, an empty world mesh and minimap, no
+// heads-up state. Frees nothing: for records never filled or already freed.
+void initMatchRecords(Game& game);
+
 // Frees what the record owns (the roster, the unit meshes, the world mesh, the minimap, the world),
 // first joining the world's helper if it still runs; the record is left as initGame leaves it, settings
 // aside.

@@ -60,6 +60,16 @@ class MenuSession : public GameSession {
         await([&](const FrameReport& r) { return there(r) && r.number("hovered") == item; },
               "the pointer over item " + std::to_string(item));
     }
+    // From the main menu's first item, the options' entry `downs` below Graphics, awaited by its title.
+    void openOptionsEntry(int downs, const std::string& title) {
+        keys("Down Down Down Down Return"); // Options
+        awaitMenu("Options", 1);
+        std::string presses;
+        for (int i = 0; i < downs; ++i) presses += "Down ";
+        keys(presses + "Return");
+        awaitMenu(title, 1);
+    }
+    std::string settingsPath() const { return server.filesFolder + "/config/namehere/settings.ini"; }
     // Waits for a menu frame with this title and keyboard choice.
     FrameReport awaitMenu(const std::string& title, int current) {
         ReportTest titled = inMenu(title);
@@ -332,11 +342,8 @@ std::string fileText(const std::string& path) {
 // was (before, Escape was bound and Options took the key given in exchange), and the list is back.
 TEST_F(MenuSession, EscapeAtPressAKeyInKeyMappingChangesNothing) {
     launchToMenu();
-    const std::string settings = server.filesFolder + "/config/namehere/settings.ini";
-    keys("Down Down Down Down Return"); // Options
-    awaitMenu("Options", 1);
-    keys("Down Down Return"); // Key Mapping
-    awaitMenu("Key_Mapping", 1);
+    const std::string settings = settingsPath();
+    openOptionsEntry(2, "Key_Mapping");
     keys("Return a"); // Pan left: a, which writes the file
     ASSERT_TRUE(waitUntil([&] { return fileText(settings).find("key.pan_left = a\n") != std::string::npos; }))
         << fileText(settings);
@@ -422,11 +429,8 @@ BarPixels barPixels(const Picture& picture) {
 // 88..103, not 44..51.
 TEST_F(MenuSession, Layout2xSurvivesARestart) {
     launchToMenu();
-    const std::string settings = server.filesFolder + "/config/namehere/settings.ini";
-    keys("Down Down Down Down Return"); // Options
-    awaitMenu("Options", 1);
-    keys("Down Down Down Down Return"); // Layout
-    awaitMenu("Layout", 1);
+    const std::string settings = settingsPath();
+    openOptionsEntry(4, "Layout");
     keys("Right Right Right"); // 1.5x, 2x, and 2x it stays
     ASSERT_TRUE(waitUntil([&] { return fileText(settings).find("hud_scale = 2x\n") != std::string::npos; }))
         << fileText(settings);
