@@ -1,11 +1,13 @@
 // The menus on the real executable, with real keys and pointer: the main menu first, the options and
-// graphics menus and their toggles, Escape in the game, and how a menu leaves the processor.
+// graphics menus and their toggles, the game menu on Escape and its questions, Key Mapping, Layout,
+// and how a menu leaves the processor.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "ui/menu.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/heads_up_reader.h"
 
 namespace {
 
@@ -447,5 +449,29 @@ TEST_F(MenuSession, Layout2xSurvivesARestart) {
     EXPECT_NEAR(bars.top, 88, 1);
     EXPECT_NEAR(bars.bottom, 103, 1);
     EXPECT_NE(fileText(settings).find("hud_scale = 2x\n"), std::string::npos) << fileText(settings);
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// The game menu's Save writes the "saved" slot and says "Game saved" in the game it returns to; Load
+// then lists it as "Saved game", and Back there leads back through the game menu to the game.
+TEST_F(MenuSession, TheGameMenusSaveWritesASlotThatLoadLists) {
+    launch();
+    keys("Escape");
+    awaitMenu("Game_Menu", 1);
+    keys("Down Return"); // Save
+    ASSERT_GT(await(inGame, "the game after Save").frame, 0);
+    const std::string saved = server.filesFolder + "/data/namehere/saves/saved.save";
+    EXPECT_TRUE(waitUntil([&] { return !fileText(saved).empty(); })) << "no " << saved;
+    EXPECT_TRUE(waitUntil([&] { return headsUpLine(grabWindow(server, window), 5) == "Game saved"; }));
+    keys("Escape");
+    awaitMenu("Game_Menu", 1);
+    keys("Down Down Return"); // Load
+    awaitMenu("Load", 1);
+    keys("Down Down"); // the saved game and Back, where Down stops: no replays in a game
+    EXPECT_GT(awaitMenu("Load", 2).frame, 0);
+    keys("Return"); // Back
+    awaitMenu("Game_Menu", 3);
+    keys("Escape");
+    EXPECT_GT(await(inGame, "the game again").frame, 0);
     EXPECT_EQ(closeAndWait(), 0);
 }
