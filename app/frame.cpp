@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include "app/game_state.h"
+#include "app/hud_input.h"
 #include "app/replay_playback.h"
 #include "render/boxes.h"
 #include "render/camera.h"
@@ -13,6 +14,7 @@
 #include "sim/unit.h"
 #include "ui/command_card.h"
 #include "ui/heads_up.h"
+#include "ui/hud_layout.h"
 #include "ui/hud_overlay.h"
 #include "units/unit_drawing.h"
 #include "units/unit_meshes.h"
@@ -176,7 +178,7 @@ void drawFrame(const Game& game) {
         dots.push_back(
             MinimapDot{cellVector(game.sim.roster.slots[i].position), selectedFlag(game.view.selection, i)});
     drawMinimapModel(camera, width, height, view.viewOrigin, game.textures.minimapTexture,
-                     game.minimap.lowDetailTerrain, dots);
+                     game.minimap.lowDetailTerrain, dots, minimapPlace(game.settings));
 
     // The 2-D part of the frame.
     std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,
@@ -187,19 +189,23 @@ void drawFrame(const Game& game) {
     // A notice ("Game saved") is a line of its own, under the rest.
     if (!game.files.notice.empty() && noticeShowing(game.files.noticeAtMs, game.clock.viewMs))
         text += "\r\n" + game.files.notice;
-    drawHeadsUpText(text, width, height, game.textures.fontTexture); // leaves texturing on
+    // The 2-D parts are drawn in the heads-up window (hudSide), stretched over this one by the scale.
+    const int32_t hudWidth = hudSide(width, game.settings.hudScale),
+                  hudHeight = hudSide(height, game.settings.hudScale);
+    drawHeadsUpText(text, hudWidth, hudHeight, game.textures.fontTexture); // leaves texturing on
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);
-    drawHudOverlay(game.sim.roster, game.view.selection, width, height);
+    drawHudOverlay(game.sim.roster, game.view.selection, hudWidth, hudHeight);
     bool anySelected = false; // the card is drawn with a selection only
     for (int32_t i = 1; i <= game.sim.roster.last; ++i) anySelected |= isSelected(game.view.selection, i);
     const Command armed =
         game.orders.patrolArmed ? Command::Patrol : game.orders.moveArmed ? Command::Move : Command::None;
     if (anySelected)
-        drawCommandCard(width, game.hud.hoveredSlot, slotOfCommand(armed), game.settings.keys,
+        drawCommandCard(hudWidth, game.hud.hoveredSlot, slotOfCommand(armed), game.settings.keys,
                         game.textures.fontTexture);
     glDisable(GL_TEXTURE_2D);
     drawDragRectangle(game, width, height);
 
+    setOrtho2D(width, height); // the inversion covers the real window
     if (game.settings.invertColours) invertScreen(width, height);
 }

@@ -31,4 +31,5 @@ struct GameFiles {
     std::string lastSettingsMessage; // the same for the settings file
     SavedGame chosenSave;            // the save the Load menu read, until the game starts from it
     int32_t startFromChosenSave; // truth value: the next set-up continues chosenSave instead of a new game
+    int32_t savedTick;           // sim.tick of the last save written or loaded; 0 for a new game
 };

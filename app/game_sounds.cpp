@@ -63,13 +63,18 @@ void updateAmbience(const Game& game) {
 void runSoundMenu(Game& game) {
     int32_t item = soundItemEffects;
     for (;;) {
-        const MenuList list{soundMenuEntries(game.settings.sound)};
-        item = runMenu(game, list, item);
+        MenuList list{soundMenuEntries(game.settings.sound)};
+        list.steppedItems = 1u << soundItemEffects | 1u << soundItemAmbience;
+        const MenuOutcome outcome = runMenuForOutcome(game, list, item);
+        item = outcome.item;
         if (item == -1) {
             game.run.quitRequested = -1;
             return;
         }
-        if (!applySoundMenuChoice(game.settings.sound, item)) return;
+        if (outcome.action != MenuAction::Choose)
+            stepSoundVolume(game.settings.sound, item, outcome.action == MenuAction::Lower ? -1 : 1);
+        else if (!applySoundMenuChoice(game.settings.sound, item))
+            return;
         applySoundSettings(game);
     }
 }

@@ -4,32 +4,36 @@
 #include "app/save_game.h"
 #include "units/unit_meshes.h"
 
-void initGame(Game& game) {
-    game.run = RunFlags{0, 0, 0, 0};
-    game.settings = startSettings();
-    game.input = InputState{};
+void initMatchRecords(Game& game) {
     initView(game.view);
     initOrders(game.orders);
     game.clock = FrameClock{};
-    game.pacing = FramePacing{};
-    game.pacing.displayHz = fallbackRefreshHz;
-    game.pacing.drawDue = -1;
     game.sim = Simulation{};
     game.sim.roster = UnitRoster{nullptr, -1};
     game.commands.clear();
     game.tickHashes.clear();
     game.replay = ReplayRecording{};
     game.playback = ReplayPlayback{};
-    constructUnitMeshes(game.unitMeshes);
     constructWorldMesh(game.worldMesh);
     constructMinimap(game.minimap);
+    game.hud = HudState{};
+}
+
+void initGame(Game& game) {
+    game.run = RunFlags{0, 0, 0, 0, 0};
+    game.settings = startSettings();
+    game.input = InputState{};
+    game.pacing = FramePacing{};
+    game.pacing.displayHz = fallbackRefreshHz;
+    game.pacing.drawDue = -1;
+    initMatchRecords(game);
+    constructUnitMeshes(game.unitMeshes);
     game.textures = VideoTextures{};
     game.files = GameFiles{};
     game.files.written = defaultSettings();
     game.files.nextAutosaveMs = autosaveIntervalMs;
     game.files.claimedFolder = -1; // a claim is never released: its descriptor ends with the process
     game.drawWarmUpDue = 0;
-    game.hud = HudState{};
     game.windowedWidth = game.windowedHeight = 0;
     game.windowLimits = WindowLimits{};
     game.localSide = playerSide;

@@ -42,6 +42,7 @@ struct RunFlags {
     int32_t gameStarted;     // -1 once the game set-up is complete
     int32_t worldMeshDirty;  // non-zero while the view box's mesh must be rebuilt
     int32_t lastMeshBuildMs; // view time (clock.viewMs) of the frame loop's last rebuild
+    int32_t leaveGame;       // -1 once the player chose "Main Menu": the frame loop ends, the main menu shows
 };
 
 struct Game {
@@ -81,6 +82,11 @@ struct Game {
 // The program's state before start-up: no flag set, the start settings, nothing held, the start view,
 // a zero clock, an empty roster, unit meshes, world mesh and minimap, no textures.
 void initGame(Game& game);
+
+// The match's records as a new program has them: the start view and orders, a zero clock, an empty
+// simulation and roster, no commands, hashes, replay or playback, an empty world mesh and minimap, no
+// heads-up state. Frees nothing: for records never filled or already freed.
+void initMatchRecords(Game& game);
 
 // Frees what the record owns (the roster, the unit meshes, the world mesh, the minimap, the world),
 // first joining the world's helper if it still runs; the record is left as initGame leaves it, settings

@@ -147,13 +147,19 @@ bool releaseOverHud(Game& game, const InputEvent& in) {
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
+MinimapPlace minimapPlace(const Settings& settings) {
+    return MinimapPlace{settings.minimapCorner, (float)settings.hudScale / 100};
+}
+
 ScreenQuad minimapQuad(const Game& game) {
-    return minimapScreenQuad(game.view.camera, game.settings.screenWidth, game.settings.screenHeight);
+    return minimapScreenQuad(game.view.camera, game.settings.screenWidth, game.settings.screenHeight,
+                             minimapPlace(game.settings));
 }
 
 HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y) {
     return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight,
-                       selectedCount(game.sim.roster, game.view.selection), minimapQuad(game));
+                       selectedCount(game.sim.roster, game.view.selection), minimapQuad(game),
+                       game.settings.hudScale);
 }
 
 void endHudPresses(HudState& hud) {

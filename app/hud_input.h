@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/settings.h"
 #include "ui/hud_layout.h"
 #include "ui/input_event.h"
 
@@ -30,6 +31,9 @@ struct HudState {
 // ---------------------------------------------------------------------------------------------------
 // Functions
 // ---------------------------------------------------------------------------------------------------
+
+// Where the player's Layout settings put the minimap: their corner, the heads-up display's scale.
+MinimapPlace minimapPlace(const Settings& settings);
 
 // Where the camera shows the minimap now, in the game's window.
 ScreenQuad minimapQuad(const Game& game);

@@ -33,7 +33,8 @@ KeyAction actionOfItem(int32_t page, int32_t item) {
 // ---------------------------------------------------------------------------------------------------
 
 // The next key press with what is held with it, the list drawn meanwhile with "press a key". False
-// when a mouse button gives up the wait or the program is to end.
+// when Escape (with no modifier but a lock) or a mouse button gives up the wait, or the program is to
+// end: Escape is how every menu is left, so it cancels here rather than binding itself.
 bool waitForKey(Game& game, int32_t page, KeyAction action, int32_t item, KeyBinding& binding) {
     const Settings& s = game.settings;
     MenuList list = keyMappingList(s.keys, page, action);
@@ -54,6 +55,8 @@ bool waitForKey(Game& game, int32_t page, KeyAction action, int32_t item, KeyBin
                 continue; // Alt + Return made a new window: it binds nothing
             }
             if (in.kind == InputKind::ButtonDown) return false;
+            if (in.kind == InputKind::KeyDown && in.key == SDLK_ESCAPE && noModifierHeld(in.modifiers))
+                return false;
             if (in.kind == InputKind::KeyDown && !isModifierKey(in.key) && in.key > 0 && in.key < SDLK_LAST) {
                 binding = pressedBinding(in.key, in.modifiers);
                 return !game.run.quitRequested;

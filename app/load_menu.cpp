@@ -16,35 +16,38 @@ static std::string saveLabel(const SaveListing& save) {
                              : save.name == autosaveGenerationNames[1] ? "Older autosave"
                              : save.name == autosaveGenerationNames[2] ? "Oldest autosave"
                              : save.name == quicksaveName              ? "Quick save"
+                             : save.name == menuSaveName               ? "Saved game"
                                                                        : save.name;
     if (!save.message.empty()) return name + " (cannot be read)";
     return name + "  " + saveDateText(save.summary.savedAtSeconds) + "  " +
            gameTimeText(save.summary.gameTimeMs);
 }
 
-MenuList loadMenuList(const std::vector<SaveListing>& saves, const std::string& message) {
+MenuList loadMenuList(const std::vector<SaveListing>& saves, const std::string& message, bool withReplays) {
     MenuList list{{"Load"}, message};
+    if (saves.empty() && message.empty()) list.note = "No saved games yet";
     for (const SaveListing& save : saves) list.entries.push_back(saveLabel(save));
-    list.entries.push_back("Replays");
+    if (withReplays) list.entries.push_back("Replays");
     list.entries.push_back("Back");
+    list.minRows = 6; // the main menu's: "Back" alone would be drawn huge
     return list;
 }
 
 // The list is read again for every showing, so a refused file's message sits over the saves as they are.
-bool runLoadMenu(Game& game) {
+bool runLoadMenu(Game& game, bool withReplays) {
     GameFiles& files = game.files;
     std::string message = files.savesFolder.empty() ? files.savesFolderMessage : "";
     int32_t current = 1;
     for (;;) {
         const std::vector<SaveListing> saves =
             files.savesFolder.empty() ? std::vector<SaveListing>{} : listSaves(files.savesFolder);
-        const MenuList list = loadMenuList(saves, message);
+        const MenuList list = loadMenuList(saves, message, withReplays);
         current = runMenu(game, list, current);
         if (current == -1) {
             game.run.quitRequested = -1;
             return false;
         }
-        if (current == (int32_t)saves.size() + 1) { // "Replays"
+        if (withReplays && current == (int32_t)saves.size() + 1) { // "Replays"
             if (runReplaysMenu(game)) return true;
             if (game.run.quitRequested) return false;
             continue;

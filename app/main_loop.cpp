@@ -55,8 +55,8 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
     switch (actionOfPress(game.settings.keys, in.key, in.modifiers)) {
     case OpenOptions: // its exact modifiers only (none: not under Shift, Ctrl or Alt); lock keys do not count
         if (disarmMoveOrder(game)) break; // first it takes back an armed move
-        runOptionsMenu(game);
-        if (!game.netPlay.active) clockResume(game.clock); // alone, the time in the menu is no game time
+        // Alone, the time in the menu is no game time; a network match goes on meanwhile.
+        if (!runGameMenu(game) && !game.netPlay.active) clockResume(game.clock);
         audioMenuClosed();
         break;
     case PauseGame: // orders given meanwhile wait in the queue for the first tick after it
@@ -245,5 +245,5 @@ void runFrameLoop(Game& game) {
     game.pacing.drawDue = -1;
     if (!game.run.quitRequested) runFrame(game);
     returnFreedMemory();
-    while (!programEnding(game.run)) runFrame(game);
+    while (!programEnding(game.run) && !game.run.leaveGame) runFrame(game);
 }

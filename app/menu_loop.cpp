@@ -21,7 +21,7 @@
 MenuOutcome menuApplyInputHeard(MenuState& menu, const InputEvent& in) {
     const int32_t framed = menu.current, pointed = menu.hovered;
     const MenuOutcome outcome = menuApplyInput(menu, in);
-    if (outcome.action == MenuAction::Choose)
+    if (outcome.action != MenuAction::None)
         audioMenuChoice();
     else if (menu.current != framed || (menu.hovered != pointed && menu.hovered != 0))
         audioMenuMove();
@@ -71,7 +71,7 @@ bool shellInputAsksPicture(Game& game, MenuState& menu, const InputEvent& in) {
 // alone costs next to nothing. After a close request the events already queued are still handled, then
 // the menu ends with -1. Keys down as it opens are ignored until let go; a focus change (an expose
 // input) forgets those no longer down, whose releases went to another window.
-int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
+MenuOutcome runMenuForOutcome(Game& game, const MenuList& list, int32_t current) {
     const Settings& s = game.settings;
     audioMenuOpened(); // the game's sounds fade out, the ambience down
     // The game never sees the releases that come while a menu is up: what is held and dragged ends here.
@@ -94,11 +94,15 @@ int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
             if (in.kind == InputKind::Exposed && !menu.heldKeys.empty()) keepKeysStillHeld(menu, keysHeldNow());
             const int32_t framedBefore = menu.current, hoveredBefore = menu.hovered;
             const MenuOutcome outcome = menuApplyInputHeard(menu, in);
-            if (outcome.action == MenuAction::Choose && !game.run.quitRequested) return outcome.item;
+            if (outcome.action != MenuAction::None && !game.run.quitRequested) return outcome;
             if (menu.current != framedBefore || menu.hovered != hoveredBefore) due = true;
         }
     }
-    return -1;
+    return {MenuAction::None, -1};
+}
+
+int32_t runMenu(Game& game, const MenuList& list, int32_t current) {
+    return runMenuForOutcome(game, list, current).item;
 }
 
 // Only the shell reads the inputs here: the choice already made stays framed, and other choices wait

@@ -12,7 +12,7 @@ struct Game;
 // ---------------------------------------------------------------------------------------------------
 
 // menuApplyInput with the menu's sounds: a tick when the double frame or the pointed item moves to
-// another item, a choice sound when an item is chosen.
+// another item, a choice sound when an item is chosen or stepped.
 MenuOutcome menuApplyInputHeard(MenuState& menu, const InputEvent& in);
 
 // One menu screen as shown: the widget, then the colour inversion when the settings ask for it.
@@ -24,6 +24,10 @@ void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& la
 // menu is drawn on entry and again only for a new window, an expose or focus change, or a changed
 // choice or hover. The first picture after start-up is followed by the game's frame drawn out of sight.
 int32_t runMenu(Game& game, const MenuList& list, int32_t current);
+
+// runMenu for a list with stepped items: the whole outcome, Choose, Lower or Raise with its item;
+// {None, -1} when quitRequested is set.
+MenuOutcome runMenuForOutcome(Game& game, const MenuList& list, int32_t current);
 
 // Shows the list with `current` framed, choosing nothing, until the start world is made or
 // quitRequested is set; closes, resizes and exposes are handled as in runMenu.

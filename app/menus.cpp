@@ -9,15 +9,41 @@
 #include "app/game_state.h"
 #include "app/menu_loop.h"
 #include "app/multiplayer_menu.h"
+#include "app/replay_recording.h"
 #include "app/save_game.h"
 #include "app/settings_store.h"
 #include "app/video.h"
 #include "audio/game_audio.h"
+#include "world/minimap.h"
 
 namespace {
 
-enum MainItem { mainNew = 1, mainLoad = 2, mainMultiplayer = 3, mainOptions = 5, mainQuit = 6 };
-enum OptionsItem { optionsGraphics = 1, optionsKeyMapping = 3, optionsSound = 4, optionsBack = 6, optionsQuit = 7 };
+enum MainItem { mainNew = 1, mainLoad, mainMultiplayer, mainCampaign, mainOptions, mainQuit };
+enum OptionsItem {
+    optionsGraphics = 1,
+    optionsGameplay,
+    optionsKeyMapping,
+    optionsSound,
+    optionsLayout,
+    optionsBack,
+    optionsQuit
+};
+enum GameItem { gameResume = 1, gameSave, gameLoad, gameOptions, gameMainMenu, gameQuit };
+enum LayoutItem { layoutScale = 1, layoutCorner, layoutBack };
+
+// The scales in their order, in percent, and the corners in settings.ini's order, as the menu names them.
+const int32_t hudScales[] = {100, 150, 200};
+const char* const scaleLabels[] = {"1x", "1.5x", "2x"};
+const char* const cornerLabels[] = {"Bottom Right", "Bottom Left", "Top Right", "Top Left"};
+
+// The scale's place in hudScales; 0 for a value that is none of them.
+int32_t scaleIndex(int32_t percent) {
+    for (int32_t i = 0; i < 3; i++)
+        if (hudScales[i] == percent) return i;
+    return 0;
+}
+
+int32_t cornerIndex(int32_t corner) { return corner >= 0 && corner < 4 ? corner : minimapBottomLeft; }
 enum GraphicsItem {
     graphicsSwapControl = 1,
     graphicsTerrain,
@@ -62,8 +88,55 @@ MenuList graphicsMenuList(const Settings& s) {
                      frameCapLabel(s.frameCap), "Back"}};
 }
 
+MenuList layoutMenuList(const Settings& s) {
+    MenuList list{{"Layout", std::string("HUD Scale ") + scaleLabels[scaleIndex(s.hudScale)],
+                   std::string("Minimap ") + cornerLabels[cornerIndex(s.minimapCorner)], "Back"}};
+    list.steppedItems = 1u << layoutScale | 1u << layoutCorner;
+    return list;
+}
+
+// The scale has ends: a choice goes round from 2x to 1x, as a volume does, while Left and Right stop
+// there. The corners are a ring without ends.
+void stepLayoutSetting(Settings& s, int32_t item, int32_t direction, bool chosen) {
+    if (item == layoutScale) {
+        int32_t i = scaleIndex(s.hudScale) + (direction < 0 ? -1 : 1);
+        if (chosen && i > 2) i = 0;
+        s.hudScale = hudScales[i < 0 ? 0 : i > 2 ? 2 : i];
+    }
+    if (item == layoutCorner) s.minimapCorner = (cornerIndex(s.minimapCorner) + (direction < 0 ? 3 : 1)) % 4;
+}
+
 MenuList withTrouble(const Game& game, MenuList list) {
     list.note = game.files.menuMessage;
+    return list;
+}
+
+MenuList gameMenuList() {
+    MenuList list{{"Game Menu", "Resume", "Save", "Load", "Options", "Main Menu", "Quit"}};
+    list.escapeItem = gameResume;
+    return list;
+}
+
+MenuList leaveGameQuestion() {
+    MenuList list{{"Main Menu", "Leave (Return)", "Keep Playing (Escape)"},
+                  "Leave this game? Progress since the last save is lost."};
+    list.escapeChooses = -1;
+    return list;
+}
+
+MenuList quitGameQuestion() {
+    MenuList list{{"Quit", "Quit (Return)", "Keep Playing (Escape)"},
+                  "Quit the game? It is kept as the autosave, which Load lists."};
+    list.escapeChooses = -1;
+    return list;
+}
+
+std::string comingNote(const std::string& entry) { return entry + " is coming in a later version"; }
+
+// The list with a note of its own (an entry that is coming) in place of the trouble, when there is one.
+static MenuList withNote(const Game& game, MenuList list, const std::string& note) {
+    list = withTrouble(game, list);
+    if (!note.empty()) list.note = note;
     return list;
 }
 
@@ -162,14 +235,35 @@ bool confirmQuickLoad(Game& game) {
     return true;
 }
 
+// Each change is kept in the settings file at once, and the game draws with it as soon as it shows again.
+static void runLayoutMenu(Game& game) {
+    int32_t item = layoutScale;
+    for (;;) {
+        const MenuOutcome outcome =
+            runMenuForOutcome(game, withTrouble(game, layoutMenuList(game.settings)), item);
+        item = outcome.item;
+        if (item == -1) {
+            game.run.quitRequested = -1;
+            return;
+        }
+        if (item == layoutBack) return;
+        stepLayoutSetting(game.settings, item, outcome.action == MenuAction::Lower ? -1 : 1,
+                          outcome.action == MenuAction::Choose);
+        keepSettings(game);
+    }
+}
+
 // A save, load or settings write that went wrong since the last menu is told under the title.
 void runOptionsMenu(Game& game) {
     int32_t main = 1;
+    std::string coming;
     for (;;) {
-        main = runMenu(game, withTrouble(game, optionsMenuList()), main);
+        main = runMenu(game, withNote(game, optionsMenuList(), coming), main);
+        coming = main == optionsGameplay ? comingNote("Gameplay") : "";
         if (main == optionsGraphics) runGraphicsMenu(game);
         if (main == optionsKeyMapping) runKeyMappingMenu(game);
         if (main == optionsSound) runSoundMenu(game);
+        if (main == optionsLayout) runLayoutMenu(game);
         keepSettings(game); // whatever a sub-menu changed
         if (main == optionsQuit || main == -1 || game.run.quitRequested) {
             game.run.quitRequested = -1;
@@ -182,8 +276,10 @@ void runOptionsMenu(Game& game) {
 // The main list is built for each showing, so that a trouble met in "Load" or the options shows in it.
 bool chooseFromMainMenu(Game& game, NetRequest& request) {
     int32_t current = 1;
+    std::string coming;
     for (;;) {
-        current = runMenu(game, withTrouble(game, mainMenuList()), current);
+        current = runMenu(game, withNote(game, mainMenuList(), coming), current);
+        coming = current == mainCampaign ? comingNote(mainMenuList().entries[current]) : "";
         if (current == mainOptions) runOptionsMenu(game);
         if (current == mainQuit || current == -1 || game.run.quitRequested) return false;
         if (current == mainNew) return true;
@@ -191,4 +287,75 @@ bool chooseFromMainMenu(Game& game, NetRequest& request) {
         if (current == mainLoad && runLoadMenu(game)) return true;
         if (game.run.quitRequested) return false;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The game menu
+// ---------------------------------------------------------------------------------------------------
+
+bool unsavedProgress(const Game& game) { return game.sim.tick != game.files.savedTick; }
+
+namespace {
+
+// A question's "yes" is its first item; Escape, the second item and a closed window are "no".
+bool answeredYes(Game& game, const MenuList& question) { return runMenu(game, question, 1) == 1; }
+
+// "Load" in the game: the save chosen goes into the running game as a quick load does; false when
+// nothing was loaded (Back, a refused file, a closed window).
+bool loadFromGameMenu(Game& game) {
+    GameFiles& files = game.files;
+    collectSaveWrite(game, true); // a save still being written is listed as it will be
+    if (!runLoadMenu(game, false)) return false;
+    files.startFromChosenSave = 0;
+    std::string message;
+    const bool loaded = applySavedGame(game, files.chosenSave, message);
+    if (loaded) {
+        beginReplayFromLoad(game, std::move(files.chosenSave.fileBytes)); // the match before ends here
+        files.menuMessage.clear();
+        giveNotice(game, "Game loaded");
+    } else {
+        tellSaveTrouble(game, message);
+    }
+    files.chosenSave = SavedGame{};
+    return loaded;
+}
+
+} // namespace
+
+// Every way back to the game but a load resumes the clock where it stood; the load sets it itself.
+bool runGameMenu(Game& game) {
+    int32_t item = gameResume;
+    while (!game.run.quitRequested) {
+        item = runMenu(game, withTrouble(game, gameMenuList()), item);
+        switch (item) {
+        case -1:
+            game.run.quitRequested = -1;
+            return false;
+        case gameResume:
+            return false;
+        case gameSave: // "Game saved" shows once the frame loop collects the write
+            saveGameAs(game, menuSaveName);
+            return false;
+        case gameLoad:
+            if (game.netPlay.active) { // every seat plays the same match: none may load another
+                tellSaveTrouble(game, "No loading in a network match");
+                break;
+            }
+            if (loadFromGameMenu(game)) return true;
+            break;
+        case gameOptions:
+            runOptionsMenu(game);
+            break;
+        case gameMainMenu:
+            if (unsavedProgress(game) && !answeredYes(game, leaveGameQuestion())) break;
+            game.run.leaveGame = -1;
+            return false;
+        case gameQuit:
+            if (answeredYes(game, quitGameQuestion())) game.run.quitRequested = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
 }

@@ -265,4 +265,5 @@ void endNetPlay(Game& game) {
     if (!game.netPlay.active) return;
     if (game.netPlay.session.link.host) leaveSession(game.netPlay.session);
     game.netPlay.active = 0;
+    game.localSide = playerSide;
 }

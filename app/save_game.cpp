@@ -136,6 +136,7 @@ bool applySavedGame(Game& game, SavedGame& saved, std::string& message) {
     // The ticks go on from the saved one, and the commands queued for later ticks wait for them as they
     // did; the ticks the saved time had made due run in the next frame, as they would have.
     game.sim.tick = s.tick;
+    game.files.savedTick = s.tick;
     game.sim.timeMs = s.tickTimeMs;
     game.commands = s.commands;
     game.tickHashes.clear();
@@ -227,6 +228,7 @@ bool saveGameAs(Game& game, const char* name) {
         tellSaveTrouble(game, std::string("cannot save ") + name + ": " + message);
         return false;
     }
+    files.savedTick = state.tick;
     const std::string folder = files.savesFolder, slot = name;
     const auto data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     try {

@@ -1,4 +1,5 @@
-// app/settings.h — what the player sets in the graphics and sound menus, the window's size and the keys.
+// app/settings.h — what the player sets in the graphics, sound and layout menus, the window's size and the
+// keys.
 //
 // The world mesh keeps its own smoothTerrain and hideFog flags for the build; these are the ones a
 // settings file reads and writes, copied into the mesh before every rebuild.
@@ -24,6 +25,8 @@ struct Settings {
     int32_t screenHeight; // window height in pixels
     SoundSettings sound;  // effects and ambience volumes, mute
     KeyBindings keys;     // the key bound to each of the game's actions
+    int32_t hudScale;     // the heads-up display's scale in percent: 100, 150 or 200
+    int32_t minimapCorner; // the window corner the minimap floats in, a MinimapCorner
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -31,7 +34,7 @@ struct Settings {
 // ---------------------------------------------------------------------------------------------------
 
 // The settings at program start: an 800 x 600 window, smooth terrain, frames at the display's rate,
-// everything else off.
+// the heads-up display at 1x with the minimap in the bottom left corner, everything else off.
 inline Settings startSettings() {
-    return Settings{0, -1, 0, 0, 0, 0, 800, 600, defaultSoundSettings, defaultKeyBindings()};
+    return Settings{0, -1, 0, 0, 0, 0, 800, 600, defaultSoundSettings, defaultKeyBindings(), 100, 1};
 }

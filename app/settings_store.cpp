@@ -30,6 +30,8 @@ StoredSettings storedSettingsOf(const Settings& s, const StoredSettings& written
     stored.frameCap = s.frameCap;
     stored.keys = s.keys;
     stored.sound = s.sound;
+    stored.hudScale = s.hudScale;
+    stored.minimapCorner = s.minimapCorner;
     return stored;
 }
 
@@ -45,6 +47,8 @@ void applyStoredSettings(Settings& s, const StoredSettings& stored) {
     s.frameCap = stored.frameCap;
     s.keys = stored.keys;
     s.sound = stored.sound;
+    s.hudScale = stored.hudScale;
+    s.minimapCorner = stored.minimapCorner;
 }
 
 void readSettingsAtStart(Game& game) {

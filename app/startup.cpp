@@ -99,6 +99,7 @@ static int runNetworkMatch(Game& game, const NetRequest& request) {
     std::string why;
     if (!openNetPlay(game, request, why)) {
         std::fprintf(stderr, "namehere: %s\n", why.c_str());
+        tellSaveTrouble(game, why); // for the main menu, when it asked
         return 1;
     }
     const bool started = runLobby(game);
@@ -107,12 +108,32 @@ static int runNetworkMatch(Game& game, const NetRequest& request) {
         setUpNetMatch(game);
         beginReplayFromLoad(game);
         runFrameLoop(game);
-        saveOnQuit(game);
+        if (!game.run.leaveGame) saveOnQuit(game);
     } else if (!game.run.quitRequested && !game.netPlay.session.endReason.empty()) {
         std::fprintf(stderr, "namehere: %s\n", game.netPlay.session.endReason.c_str());
+        tellSaveTrouble(game, game.netPlay.session.endReason);
     }
     endNetPlay(game);
     return started || game.run.quitRequested ? 0 : 1;
+}
+
+// A match left for the main menu: its replay is written, and everything of it goes, the world too,
+// which a new start is made again from (on the helper, while the main menu shows). The program's
+// records (settings, files, window, textures) stay.
+void leaveMatch(Game& game) {
+    writeMatchReplay(game);
+    collectSaveWrite(game, true);
+    resizeRoster(game.sim.roster, -1);
+    destroyWorldMesh(game.worldMesh);
+    freeMinimap(game.minimap);
+    releasePathTables(game.sim.pathSearch);
+    freeWorld(game.sim.world);
+    initMatchRecords(game);
+    game.files.nextAutosaveMs = autosaveIntervalMs;
+    game.files.savedTick = 0;
+    game.run.gameStarted = 0;
+    game.run.leaveGame = 0;
+    startWorldMaking(game.making, game.sim.world, game.sim.sightTree);
 }
 
 // The one game record of the run; everything below app/ gets what it needs of it as arguments.
@@ -121,30 +142,38 @@ int runProgram(const NetRequest& request) {
     initGame(game);
     catchEndingSignals(); // before SDL, which would turn SIGINT and SIGTERM into a quit without a word
     startUp(game);
+    // Any way out of the main menu but "New", a load or a network lobby ends the program with status 0,
+    // unless a signal ended it; "Main Menu" in the game comes back here, and so does a lobby left that
+    // the main menu opened (one the command line asked for ends the program).
     NetRequest chosen = request;
-    // Any way out of the main menu but "New" or a network lobby ends the program with status 0, unless a
-    // signal ended it.
-    const bool play = chosen.role != NetRole::None || chooseFromMainMenu(game, chosen);
-    if (play && chosen.role != NetRole::None) {
-        const int played = runNetworkMatch(game, chosen);
-        const int status = endingSignalStatus(game);
-        stopGameSound();
-        SDL_Quit();
-        releaseGame(game);
-        return status ? status : played;
-    }
-    if (play) {
-        holdMenuUntilWorldMade(game, mainMenuList(), 1); // "New" stays framed while the world is finished
-        if (!game.run.quitRequested) {
-            setUpGame(game);
-            continueChosenSave(game);
-            runFrameLoop(game);
-            saveOnQuit(game);
+    int played = 0; // the status of a network match the command line asked for
+    for (bool fromCommandLine = request.role != NetRole::None;
+         chosen.role != NetRole::None || chooseFromMainMenu(game, chosen); fromCommandLine = false) {
+        if (chosen.role != NetRole::None) {
+            const int status = runNetworkMatch(game, chosen);
+            if (fromCommandLine) played = status;
+            chosen = NetRequest{};
+            if (game.run.leaveGame) {
+                leaveMatch(game);
+                continue;
+            }
+            if (fromCommandLine || game.run.quitRequested || game.run.gameStarted) break;
+            continue;
         }
+        holdMenuUntilWorldMade(game, mainMenuList(), 1); // "New" stays framed while the world is finished
+        if (game.run.quitRequested) break;
+        setUpGame(game);
+        continueChosenSave(game);
+        runFrameLoop(game);
+        if (!game.run.leaveGame) {
+            saveOnQuit(game);
+            break;
+        }
+        leaveMatch(game);
     }
     const int status = endingSignalStatus(game);
     stopGameSound();
     SDL_Quit();
     releaseGame(game);
-    return status;
+    return status ? status : played;
 }

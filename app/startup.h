@@ -30,7 +30,11 @@ void exploreStartRegion(World& world, Minimap& minimap, VideoTextures& textures)
 // units, view box, first world mesh, clock.
 void setUpGame(Game& game);
 
+// Ends the match for the main menu: writes its replay, frees the match's records and the world, and
+// starts making the start world again, so that "New" can follow.
+void leaveMatch(Game& game);
+
 // The whole program: start-up, main menu (or, for a network request, the lobby), game set-up, frame
-// loop. Returns the exit status (0 on a normal quit; 1 when the network lobby could not be opened or
-// reached).
+// loop. Returns the exit status (0 on a normal quit; 1 when a network lobby asked for on the command
+// line could not be opened or reached).
 int runProgram(const NetRequest& request);

@@ -58,3 +58,14 @@ int32_t applySoundMenuChoice(SoundSettings& s, int32_t item) {
         return 1;
     }
 }
+
+// The valid value first, so that a file's 85% steps to 80% or 100%, never off the steps.
+static int32_t steppedVolume(int32_t percent, int32_t direction) {
+    const int32_t next = validVolume(percent) + (direction < 0 ? -volumeStep : volumeStep);
+    return next < 0 ? 0 : next > 100 ? 100 : next;
+}
+
+void stepSoundVolume(SoundSettings& s, int32_t item, int32_t direction) {
+    if (item == soundItemEffects) s.effectsVolume = steppedVolume(s.effectsVolume, direction);
+    if (item == soundItemAmbience) s.ambienceVolume = steppedVolume(s.ambienceVolume, direction);
+}

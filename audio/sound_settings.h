@@ -43,3 +43,7 @@ std::vector<std::string> soundMenuEntries(const SoundSettings& s);
 // item switches muting. Returns 0 for "Back" (leave the menu) and 1 for any other item, which shows the
 // menu again; an item outside 1..4 changes nothing.
 int32_t applySoundMenuChoice(SoundSettings& s, int32_t item);
+
+// Left (-1) or Right (+1) on a volume item: one step down or up, held at 0% and 100% (no wrap).
+// Any other item changes nothing.
+void stepSoundVolume(SoundSettings& s, int32_t item, int32_t direction);

@@ -13,6 +13,7 @@
 
 const char* const autosaveName = "autosave";
 const char* const quicksaveName = "quicksave";
+const char* const menuSaveName = "saved";
 const char* const autosaveGenerationNames[autosaveGenerations] = {"autosave", "autosave.1", "autosave.2"};
 
 // ---------------------------------------------------------------------------------------------------
@@ -73,7 +74,7 @@ bool readSaveFile(const std::string& folder, const std::string& name, const Worl
 std::vector<SaveListing> listSaves(const std::string& folder) {
     std::vector<SaveListing> list;
     for (const char* name : {autosaveGenerationNames[0], autosaveGenerationNames[1],
-                             autosaveGenerationNames[2], quicksaveName}) {
+                             autosaveGenerationNames[2], quicksaveName, menuSaveName}) {
         SaveListing entry{name, savePath(folder, name), {0, 0}, ""};
         std::vector<uint8_t> bytes;
         uint64_t fileBytes = 0;

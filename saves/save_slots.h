@@ -14,6 +14,7 @@
 
 extern const char* const autosaveName;  // "autosave"
 extern const char* const quicksaveName; // "quicksave"
+extern const char* const menuSaveName;  // "saved": the game menu's Save
 
 // Every autosave keeps the two before it: autosave, autosave.1 (the one before), autosave.2 (the oldest),
 // so a quit after a mistaken load never writes over the only copy of the game.
@@ -21,7 +22,7 @@ constexpr int32_t autosaveGenerations = 3;
 extern const char* const autosaveGenerationNames[autosaveGenerations]; // newest first
 
 struct SaveListing {
-    std::string name; // "autosave", "autosave.1", "autosave.2" or "quicksave"
+    std::string name; // "autosave", "autosave.1", "autosave.2", "quicksave" or "saved"
     std::string path;
     SaveSummary summary; // valid when message is empty
     std::string message; // empty, or why the header cannot be read

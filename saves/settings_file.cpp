@@ -15,7 +15,37 @@ namespace {
 const char* const fileTitle = "# namehere settings: key = value; unknown keys are kept";
 const std::string keyPrefix = "key.";
 
-enum ValueKind { Truth, SwapFlag, Volume, WindowSide, FrameCap };
+enum ValueKind { Truth, SwapFlag, Volume, WindowSide, FrameCap, HudScale, Corner };
+
+// The words of the two Layout settings, by value: scales in percent, corners by number.
+struct Word {
+    int32_t value;
+    const char* text;
+};
+const Word scaleWords[] = {{100, "1x"}, {150, "1.5x"}, {200, "2x"}};
+const Word cornerWords[] = {{0, "bottom right"}, {1, "bottom left"}, {2, "top right"}, {3, "top left"}};
+
+template <size_t N> bool readWord(const Word (&words)[N], const std::string& text, int32_t& value) {
+    for (const Word& w : words)
+        if (text == w.text) {
+            value = w.value;
+            return true;
+        }
+    return false;
+}
+
+template <size_t N> std::string wordOf(const Word (&words)[N], int32_t value) {
+    for (const Word& w : words)
+        if (w.value == value) return w.text;
+    return words[0].text;
+}
+
+template <size_t N> std::string wordList(const Word (&words)[N]) {
+    std::string list;
+    for (size_t i = 0; i < N; i++)
+        list += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + words[i].text;
+    return list;
+}
 
 // One plain setting: its name in the file, what it holds and where it lives in the record.
 struct Field {
@@ -38,6 +68,8 @@ const Field fields[] = {
     {"effects_volume", Volume, nullptr, nullptr, &SoundSettings::effectsVolume},
     {"ambience_volume", Volume, nullptr, nullptr, &SoundSettings::ambienceVolume},
     {"mute", Truth, nullptr, nullptr, &SoundSettings::muted},
+    {"hud_scale", HudScale, &StoredSettings::hudScale, nullptr, nullptr},
+    {"minimap_corner", Corner, &StoredSettings::minimapCorner, nullptr, nullptr},
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -96,6 +128,10 @@ bool readValue(ValueKind kind, const std::string& raw, int32_t& value) {
             return true;
         }
         return readWhole(text, minFrameCap, maxFrameCap, value);
+    case HudScale:
+        return readWord(scaleWords, text, value);
+    case Corner:
+        return readWord(cornerWords, text, value);
     }
     return false;
 }
@@ -103,6 +139,8 @@ bool readValue(ValueKind kind, const std::string& raw, int32_t& value) {
 std::string valueText(ValueKind kind, int32_t value) {
     if (kind == Truth || kind == SwapFlag) return value ? "on" : "off";
     if (kind == FrameCap && value <= 0) return value == 0 ? "display" : "unlimited";
+    if (kind == HudScale) return wordOf(scaleWords, value);
+    if (kind == Corner) return wordOf(cornerWords, value);
     return std::to_string(value);
 }
 
@@ -119,6 +157,10 @@ std::string expected(ValueKind kind) {
     case FrameCap:
         return "display, unlimited or a whole number from " + std::to_string(minFrameCap) + " to " +
                std::to_string(maxFrameCap);
+    case HudScale:
+        return wordList(scaleWords);
+    case Corner:
+        return wordList(cornerWords);
     }
     return "";
 }
@@ -248,6 +290,8 @@ StoredSettings defaultSettings() {
     s.frameCap = 0;
     s.keys = defaultKeyBindings();
     s.sound = defaultSoundSettings;
+    s.hudScale = 100;
+    s.minimapCorner = 1; // bottom left, where the minimap has always been
     s.leaveFileAsIs = 0;
     return s;
 }

@@ -34,6 +34,9 @@ struct StoredSettings {
                           // minFrameCap..maxFrameCap
     KeyBindings keys;
     SoundSettings sound;
+    int32_t hudScale;      // the heads-up display's scale in percent: 100, 150 or 200
+    int32_t minimapCorner; // a MinimapCorner (world/minimap.h): 0 bottom right, 1 bottom left, 2 top
+                           // right, 3 top left
     std::vector<std::string> keptLines; // unknown keys, comments, unreadable lines: as read, in order, last
     int32_t leaveFileAsIs; // truth value: the file could not be read, or two of its keys clash; not written
 };
@@ -43,7 +46,8 @@ struct StoredSettings {
 // ---------------------------------------------------------------------------------------------------
 
 // Fastest FPS, smooth terrain, fog shown, windowed, pretty; 800 x 600; frames capped at the display's
-// rate; the default keys; volumes 80 and 60, not muted.
+// rate; the default keys; volumes 80 and 60, not muted; the heads-up display at 1x, the minimap in the
+// bottom left corner.
 StoredSettings defaultSettings();
 
 // Reads the text line by line: `key = value`, blank lines and `#` or `;` comments; a byte-order mark

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-#include "world/minimap.h"
-
 // ---------------------------------------------------------------------------------------------------
 // Rectangles
 // ---------------------------------------------------------------------------------------------------
@@ -20,10 +18,21 @@ int32_t columnFromRight(int32_t x, int32_t width, int32_t columnWidth) {
 
 } // namespace
 
-HudTarget hudTargetAt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t selectedCount,
-                      const ScreenQuad& minimap) {
+int32_t hudSide(int32_t side, int32_t scalePercent) {
+    if (scalePercent < 100 || scalePercent > 200) scalePercent = 100;
+    const int32_t scaled = (int32_t)((int64_t)side * 100 / scalePercent);
+    return scaled < 1 ? 1 : scaled;
+}
+
+// The rectangles are tested in the heads-up window: the pointer's pixel (x, y) maps to the one whose
+// stretched square holds its top-left corner, (x * w / width, y * h / height) rounded down.
+HudTarget hudTargetAt(int32_t px, int32_t py, int32_t windowWidth, int32_t windowHeight,
+                      int32_t selectedCount, const ScreenQuad& minimap, int32_t scalePercent) {
     const HudTarget none{HudPart::None, 0};
-    if (x < 0 || y < 0 || x >= width || y >= height) return none;
+    if (px < 0 || py < 0 || px >= windowWidth || py >= windowHeight) return none;
+    const int32_t width = hudSide(windowWidth, scalePercent), height = hudSide(windowHeight, scalePercent);
+    const int32_t x = (int32_t)((int64_t)px * width / windowWidth),
+                  y = (int32_t)((int64_t)py * height / windowHeight);
     if (selectedCount > 0 && y >= height - buttonSize) {
         int32_t slot = columnFromRight(x, width, buttonSize) + 1;
         if (slot <= commandSlots) return HudTarget{HudPart::Button, slot};
@@ -37,7 +46,7 @@ HudTarget hudTargetAt(int32_t x, int32_t y, int32_t width, int32_t height, int32
         }
     }
     float u, v;
-    if (minimapSpotAt(minimap, x + 0.5f, y + 0.5f, u, v)) return HudTarget{HudPart::Minimap, 0};
+    if (minimapSpotAt(minimap, px + 0.5f, py + 0.5f, u, v)) return HudTarget{HudPart::Minimap, 0};
     return none;
 }
 
@@ -47,9 +56,9 @@ HudTarget hudTargetAt(int32_t x, int32_t y, int32_t width, int32_t height, int32
 
 // projectToWindow gives pixel rows (a point on GL's row r lands on y = height - 1 - r); the quad is in
 // positions, where the top edge of the window is y = 0, one more.
-ScreenQuad minimapScreenQuad(const Camera& camera, int32_t width, int32_t height) {
+ScreenQuad minimapScreenQuad(const Camera& camera, int32_t width, int32_t height, const MinimapPlace& place) {
     ScreenQuad quad{};
-    const Vector3 m = minimapCentreIn(camera, width, height);
+    const Vector3 m = minimapCentreIn(camera, width, height, place);
     const Vector3 square[4] = {Vector3(m.x - 1, m.y, m.z - 1), Vector3(m.x - 1, m.y, m.z + 1),
                                Vector3(m.x + 1, m.y, m.z + 1), Vector3(m.x + 1, m.y, m.z - 1)};
     for (int i = 0; i < 4; ++i) {

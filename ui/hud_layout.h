@@ -10,6 +10,7 @@
 
 #include "render/camera.h"
 #include "units/box_selection.h"
+#include "world/minimap.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -40,16 +41,24 @@ constexpr int32_t commandSlots = 5;
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
+// One side of the heads-up display's own window at a scale of scalePercent (100 to 200; anything else
+// counts as 100): the window's side divided by the scale, at least 1. The portraits, health bars,
+// command card and heads-up text are laid out and drawn in that window, stretched over the real one,
+// so they all grow together and stay inside it.
+int32_t hudSide(int32_t side, int32_t scalePercent);
+
 // The heads-up part at pixel (x, y) of a width x height window with selectedCount units selected: a
 // command button (only while any unit is selected), else a portrait (48 x 48, top row), else a health
 // bar (44 x 8 under each portrait, overlapping its lowest 4 rows, which count as the portrait), else
-// the minimap, else none. Positions outside the window are none.
+// the minimap, else none. The sizes are those of the heads-up window at scalePercent (hudSide); the
+// minimap's quad is in the real window's positions. Positions outside the window are none.
 HudTarget hudTargetAt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t selectedCount,
-                      const ScreenQuad& minimap);
+                      const ScreenQuad& minimap, int32_t scalePercent = 100);
 
 // Where the camera shows the minimap's flat square (minimapCentreIn, 2 x 2 units) in a width x height
-// window, through the game's perspective.
-ScreenQuad minimapScreenQuad(const Camera& camera, int32_t width, int32_t height);
+// window, through the game's perspective, at `place`.
+ScreenQuad minimapScreenQuad(const Camera& camera, int32_t width, int32_t height,
+                             const MinimapPlace& place = {});
 
 // Where (x, y) falls on the minimap's square: u along world x and v along world z, both 0..1, through
 // the perspective map of the square onto its projected corners (so a point halfway across the picture is

@@ -55,7 +55,7 @@ MenuLayout layOutMenu(const MenuList& list, int32_t width, int32_t height) {
     for (const std::string& entry : list.entries) longest = std::max(longest, length(entry));
 
     int32_t s = width / (10 * longest + 20);
-    s = std::min(s, height / (30 * (n + 1)));
+    s = std::min(s, height / (30 * (std::max(n, list.minRows) + 1)));
     if (s < 1) s = 1;
     // The note's lines take height from the block: a smaller scale until everything fits, or 1.
     int32_t noteScale = 1, noteHeight = 0;
@@ -190,9 +190,15 @@ static MenuOutcome applyMenuKey(MenuState& menu, const InputEvent& in) {
         return chosen(menu.current);
     case SDLK_ESCAPE: // not under Shift, Ctrl, Alt or the like; a lock key on does not stop it
         if (!noModifierHeld(in.modifiers)) break;
+        if (menu.list->escapeItem > 0 && menu.list->escapeItem <= n) return chosen(menu.list->escapeItem);
         menu.current = n;
         if (menu.list->escapeChooses) return chosen(n);
         break;
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+        if (!noModifierHeld(in.modifiers) || menu.current < 1 || menu.current > 31) break;
+        if (!(menu.list->steppedItems >> menu.current & 1u)) break;
+        return {in.key == SDLK_LEFT ? MenuAction::Lower : MenuAction::Raise, menu.current};
     case SDLK_UP:
         menu.current = menuItemAbove(menu.current, n);
         break;

@@ -17,6 +17,10 @@ struct MenuList {
     std::vector<std::string> entries; // 0 the title, 1..n the items (n >= 1); byte values are glyph codes
     std::string note = "";            // a trouble to tell, wrapped under the title; "" for none
     int32_t escapeChooses = 0;        // truth value: Escape chooses the last item at once (a question's "no")
+    int32_t escapeItem = 0;    // 1..n: the item Escape chooses at once (the game menu's Resume); 0 none
+    uint32_t steppedItems = 0; // bit i: item i is a stepped setting, which Left and Right lower and raise
+    int32_t minRows = 0;       // the scale is chosen as for at least this many items, so a short list's
+                               // items keep the size of a full menu's
 };
 
 // Where one menu stands in a window of width x height; recomputed on every resize.
@@ -45,11 +49,11 @@ struct MenuState {
 };
 
 // What an input asks of the one who shows the menu.
-enum class MenuAction { None, Choose };
+enum class MenuAction { None, Choose, Lower, Raise };
 
 struct MenuOutcome {
     MenuAction action;
-    int32_t item; // for Choose: the chosen item 1..n
+    int32_t item; // for Choose: the chosen item 1..n; for Lower and Raise: the stepped item
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -71,9 +75,9 @@ std::vector<std::string> wrapText(const std::string& text, int32_t columns);
 // is never hovered.
 int32_t menuItemAt(const MenuLayout& layout, const MenuList& list, uint32_t x, uint32_t y);
 
-// The keyboard choice one up or one down, wrapping around the n items.
-inline int32_t menuItemAbove(int32_t current, int32_t n) { return ((current + n - 2) % n) + 1; }
-inline int32_t menuItemBelow(int32_t current, int32_t n) { return (current % n) + 1; }
+// The keyboard choice one up or one down among the n items, staying put at the first and the last.
+inline int32_t menuItemAbove(int32_t current, int32_t) { return current > 1 ? current - 1 : 1; }
+inline int32_t menuItemBelow(int32_t current, int32_t n) { return current < n ? current + 1 : n; }
 
 // The text of item i as drawn: the item inside a double frame when it is the keyboard choice, else a
 // single one, over three lines.
@@ -95,7 +99,9 @@ void relayOutMenu(MenuState& menu, int32_t width, int32_t height);
 // modifier moves to the last item, Up and Down move the choice, a motion redoes the hover test, buttons 1
 // to 3 choose the hovered item (if any). Other inputs change nothing. A press of a key in heldKeys does
 // nothing, its release takes it off the list: a key held as the menu opens chooses nothing by itself.
-// In a list with escapeChooses set, that Escape also chooses the last item at once.
+// In a list with escapeChooses set, that Escape also chooses the last item at once; with escapeItem set,
+// it chooses that item instead. Left and Right (no modifier) lower and raise the current item when
+// steppedItems names it.
 MenuOutcome menuApplyInput(MenuState& menu, const InputEvent& in);
 
 // Keeps in heldKeys only the keys still down in `down` (after a focus change, whose releases went to

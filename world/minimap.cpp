@@ -201,38 +201,52 @@ Vector3 minimapCentre(const Camera& camera) {
 // The frame's half side: a little outside the square, so its lines never cover the picture's edge.
 constexpr float frameHalfSide = 1.04f;
 
-// Whether the frame around a model centred at m lies inside the window, `margin` pixels off its edges.
-static bool frameInWindow(const WindowProjection& projection, const Vector3& m, float margin) {
+// Whether the frame around a model centred at m lies inside the window, `margin` pixels off its sides,
+// `top` pixels off its top edge and `bottom` off its bottom edge.
+static bool frameInWindow(const WindowProjection& projection, const Vector3& m, float margin, float top,
+                          float bottom) {
     const float h = frameHalfSide;
     const Vector3 corners[4] = {Vector3(m.x - h, m.y, m.z - h), Vector3(m.x - h, m.y, m.z + h),
                                 Vector3(m.x + h, m.y, m.z + h), Vector3(m.x + h, m.y, m.z - h)};
     for (const Vector3& c : corners) {
         const WindowPoint p = projectToWindow(projection, c);
-        if (!p.inFront || p.x < margin || p.y < margin || p.x > projection.width - 1 - margin ||
-            p.y > projection.height - 1 - margin)
+        if (!p.inFront || p.x < margin || p.y < top || p.x > projection.width - 1 - margin ||
+            p.y > projection.height - 1 - bottom)
             return false;
     }
     return true;
 }
 
+// Pixels at 1x the heads-up parts take from the window's edges: the text's lines (eight at most, with
+// the Paused, playback and notice lines) on the top left and the portraits with their bars on the top
+// right, the command card on the bottom right.
+constexpr float topPartsHeight = 84, cardHeight = 36;
+
 // First the model slides towards the middle of the view (its offsets to the left and down shrink by
 // a twentieth a step, to a third), which keeps its size; a window still too small for it then sees it
 // moved further along its line from the eye, a tenth a step, which keeps its place and shrinks it. 40
 // such steps shrink it to 2 %, past which no window shows a minimap and the unmoved one is as good.
-Vector3 minimapCentreIn(const Camera& camera, int32_t width, int32_t height) {
+Vector3 minimapCentreIn(const Camera& camera, int32_t width, int32_t height, const MinimapPlace& place) {
     const Vector3 start = minimapCentre(camera);
     const WindowProjection projection = windowProjection(camera, width, height);
     if (!projection.valid) return start;
+    const bool right = place.corner == minimapBottomRight || place.corner == minimapTopRight;
+    const bool top = place.corner == minimapTopRight || place.corner == minimapTopLeft;
+    const float near = 1 / (place.scale >= 1 && place.scale <= 2 ? place.scale : 1);
+    const Vector3 side = camera.right * (right ? 1.0f : -1.0f) + camera.up * (top ? 1.0f : -1.0f);
+    const float topMargin = top ? topPartsHeight / near : 4,
+                bottomMargin = right && !top ? cardHeight / near : 4;
     float aside = 1;
     for (int step = 0; step < 22; ++step, aside *= 0.95f) {
-        const Vector3 m = camera.eye + camera.forward * 10 - (camera.right + camera.up) * (3 * aside);
-        if (frameInWindow(projection, m, 4)) return m;
+        // Summed in the order of the one bottom-left corner it had, so that place's pictures stay the same.
+        const Vector3 m = camera.eye + camera.forward * (10 * near) + side * (3 * aside * near);
+        if (frameInWindow(projection, m, 4, topMargin, bottomMargin)) return m;
     }
-    const Vector3 line = camera.forward * 10 - (camera.right + camera.up) * (3 * aside);
+    const Vector3 line = camera.forward * (10 * near) + side * (3 * aside * near);
     float along = 1;
     for (int step = 0; step < 40; ++step, along *= 1.1f) {
         const Vector3 m = camera.eye + line * along;
-        if (frameInWindow(projection, m, 4)) return m;
+        if (frameInWindow(projection, m, 4, topMargin, bottomMargin)) return m;
     }
     return start;
 }
@@ -324,13 +338,14 @@ void drawDots(const Vector3& centre, const std::vector<MinimapDot>& dots) {
 } // namespace
 
 void drawMinimapModel(const Camera& camera, int32_t width, int32_t height, const Vector3& viewOrigin,
-                      uint32_t minimapTexture, const Mesh& lowDetailTerrain, const std::vector<MinimapDot>& dots) {
+                      uint32_t minimapTexture, const Mesh& lowDetailTerrain,
+                      const std::vector<MinimapDot>& dots, const MinimapPlace& place) {
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, minimapTexture);
     applyCamera(camera);
-    const Vector3 m = minimapCentreIn(camera, width, height);
+    const Vector3 m = minimapCentreIn(camera, width, height, place);
     glBegin(GL_QUADS); // s runs with world x, t with world z
     glTexCoord2f(0, 0);
     glVertex3f(m.x - 1, m.y, m.z - 1);

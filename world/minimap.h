@@ -73,11 +73,23 @@ void buildGridMesh(Mesh& mesh, int32_t cellsX, int32_t cellsZ, AllocationFaults*
 // and 3 down from the eye, so it floats in the lower left of the view.
 Vector3 minimapCentre(const Camera& camera);
 
+// The window corner the minimap floats in, as settings.ini numbers them.
+enum MinimapCorner { minimapBottomRight, minimapBottomLeft, minimapTopRight, minimapTopLeft };
+
+// Where the player put the minimap: its corner and the heads-up display's scale.
+struct MinimapPlace {
+    int32_t corner = minimapBottomLeft; // a MinimapCorner; any other value is the bottom left
+    float scale = 1;                    // 1 to 2: the model shown that much larger, nearer the eye
+};
+
 // minimapCentre pulled towards the eye, along its own sight line, until the 2 x 2 square and its
 // frame lie wholly inside a width x height window with a margin of a few pixels: the model then only
 // shrinks on screen, its centre stays where minimapCentre shows it. A window of no size, or a camera
-// that cannot show the square at all, gives minimapCentre.
-Vector3 minimapCentreIn(const Camera& camera, int32_t width, int32_t height);
+// that cannot show the square at all, gives minimapCentre. Another corner mirrors the offset from the
+// sight line; a scale s brings the whole offset s times nearer the eye, so the model looks s times
+// larger, and still never leaves the window. In a top corner it keeps below the heads-up text and the
+// portraits, in the bottom right above the command card (their heights at the scale).
+Vector3 minimapCentreIn(const Camera& camera, int32_t width, int32_t height, const MinimapPlace& place = {});
 
 // The view marker's lower corner on the model centred at centre: the view box's origin at the model's
 // scale of 1 / 512 a cell, world x and z 512 at the centre.
@@ -97,5 +109,7 @@ Vector3 minimapPointOf(const Vector3& centre, const Vector3& cell);
 // through the camera. The dots and the marker are drawn with the depth test off, so the
 // relief never hides them: unexplored land stands at the full height of the world, above any layer the
 // view box can show. Leaves texturing, lighting and the depth test off.
+// At `place` (its corner and scale).
 void drawMinimapModel(const Camera& camera, int32_t width, int32_t height, const Vector3& viewOrigin,
-                      uint32_t minimapTexture, const Mesh& lowDetailTerrain, const std::vector<MinimapDot>& dots);
+                      uint32_t minimapTexture, const Mesh& lowDetailTerrain,
+                      const std::vector<MinimapDot>& dots, const MinimapPlace& place = {});

@@ -104,8 +104,11 @@ TEST(CommandLine, HostAndJoinAskForALobbyOrRefuseTheirValue) {
             EXPECT_EQ(request.port, c.port) << label;
         }
         const std::string error = streamText(err);
-        if (c.inErr) EXPECT_NE(error.find(c.inErr), std::string::npos) << label << ": " << error;
-        else EXPECT_EQ(error, "") << label;
+        if (c.inErr) {
+            EXPECT_NE(error.find(c.inErr), std::string::npos) << label << ": " << error;
+        } else {
+            EXPECT_EQ(error, "") << label;
+        }
         EXPECT_EQ(handleCommandLine((int)argv.size(), argv.data(), err, err), 2) << label << ": without a request";
         std::fclose(err);
     }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include "app/hud_input.h"
 #include "app/video.h"
 #include "app/view.h"
 #include "render/camera.h"
@@ -12,7 +13,9 @@
 #include "tests/support/gl_fixture.h"
 #include "tests/world/known_world_fixture.h"
 #include "ui/heads_up.h"
+#include "units/box_selection.h"
 #include "units/unit_meshes.h"
+#include "world/minimap.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
 
@@ -220,4 +223,62 @@ TEST_F(Frame, ANoticeShowsUnderTheHeadsUpTextForTwoSeconds) {
     game.clock.viewMs += noticeShownMs;
     drawFrame(game);
     EXPECT_TRUE(sixthLine() == without) << "the notice outlived its two seconds";
+}
+
+// At 2x in an 800 x 600 window, with two units selected, in each of the four corners: both health bars
+// are drawn twice as large where picking finds them (88 x 16 from row 88, inside the window), and
+// the minimap's frame shows on all four sides, inside the window. A part that ran off the window's
+// edge would lose bar pixels or a side of the frame.
+TEST_F(FrameWithAUnit, TheHudAt2xFitsAn800x600Window) {
+    ASSERT_EQ(settings.screenWidth, 800);
+    ASSERT_EQ(settings.screenHeight, 600);
+    resizeRoster(unitRoster, 2);
+    unitRoster.slots[2] = unitRoster.slots[1];
+    unitRoster.slots[2].position = Cell(30, 5, 24);
+    for (int32_t id : {1, 2}) {
+        unitRoster.slots[id].health = unitRoster.slots[id].maxHealth = 100;
+        setSelected(game.view.selection, id, -1);
+    }
+    settings.hudScale = 200;
+    for (int32_t corner : {0, 1, 2, 3}) {
+        settings.minimapCorner = corner;
+        drawFrame(game);
+        const std::vector<uint8_t> pixels = readPixels(800, 600);
+        saveTestImage("frame-hud-2x-corner-" + std::to_string(corner), pixels, 800, 600);
+        // Rows from the top, as the pointer counts them; GL reads them from the bottom.
+        const auto at = [&](int x, int y) { return &pixels[((size_t)(599 - y) * 800 + x) * 4]; };
+        int green = 0, left = 800, right = -1, top = 600, bottom = -1;
+        for (int y = 0; y < 200; y++)
+            for (int x = 500; x < 800; x++) {
+                const uint8_t* p = at(x, y);
+                if (p[0] != 0 || p[1] != 192 || p[2] != 0) continue;
+                green++;
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+            }
+        // The rasteriser may give an edge that falls on a pixel boundary to either side: a pixel's slack.
+        EXPECT_GE(green, 2 * 87 * 15) << "corner " << corner;
+        EXPECT_LE(green, 2 * 88 * 16) << "corner " << corner;
+        EXPECT_NEAR(left, 608, 1) << "corner " << corner;
+        EXPECT_NEAR(right, 791, 1) << "corner " << corner;
+        EXPECT_NEAR(top, 88, 1) << "corner " << corner;
+        EXPECT_NEAR(bottom, 103, 1) << "corner " << corner;
+
+        const Vector3 m = minimapCentreIn(camera, 800, 600, minimapPlace(settings));
+        for (const Vector3& side :
+             {Vector3(-1.04f, 0, 0), Vector3(1.04f, 0, 0), Vector3(0, 0, -1.04f), Vector3(0, 0, 1.04f)}) {
+            const ScreenPoint p = projectToWindow(camera, 800, 600, m + side);
+            const int x = (int)p.x, y = (int)p.y;
+            ASSERT_TRUE(p.inFront && x >= 1 && y >= 1 && x < 799 && y < 599)
+                << x << ", " << y << " corner " << corner;
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx) {
+                    const uint8_t* q = at(x + dx, y + dy);
+                    found =
+                        std::abs(q[0] - 200) <= 2 && std::abs(q[1] - 200) <= 2 && std::abs(q[2] - 190) <= 2;
+                }
+            EXPECT_TRUE(found) << "no minimap frame at " << x << ", " << y << " corner " << corner;
+        }
+    }
 }

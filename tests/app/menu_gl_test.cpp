@@ -103,8 +103,9 @@ TEST_F(MenuTest, KeysChooseAndEscapeSelectsTheLastItem) {
     } cases[] = {{{SDLK_RETURN}, 1, 1},
                  {{SDLK_SPACE}, 4, 4},
                  {{SDLK_ESCAPE, SDLK_RETURN}, 2, 6},
-                 {{SDLK_UP, SDLK_RETURN}, 1, 6},
-                 {{SDLK_DOWN, SDLK_DOWN, SDLK_SPACE}, 6, 2},
+                 {{SDLK_UP, SDLK_RETURN}, 1, 1}, // no wrap at either end
+                 {{SDLK_DOWN, SDLK_DOWN, SDLK_SPACE}, 6, 6},
+                 {{SDLK_DOWN, SDLK_DOWN, SDLK_SPACE}, 3, 5},
                  {{SDLK_a, SDLK_RETURN}, 3, 3}};
     for (const Case& c : cases) {
         for (SDLKey key : c.keys) pushKey(key);
@@ -276,8 +277,8 @@ TEST_F(MenuTest, SwapControlTwiceReturnsToFastestWithANewWindowEachTime) {
 }
 
 TEST_F(MenuTest, UglyInvertsUntilChosenAgain) {
-    pushKeys({SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); // Graphics, item 5
-    pushKeys({SDLK_ESCAPE, SDLK_RETURN, SDLK_UP, SDLK_RETURN}); // Back, Back
+    pushKeys({SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); // Graphics, item 5
+    pushKeys({SDLK_ESCAPE, SDLK_RETURN, SDLK_ESCAPE, SDLK_UP, SDLK_RETURN});          // Back, Back
     runOptionsMenu(game);
     EXPECT_EQ(settings.invertColours, -1);
     EXPECT_EQ(graphicsMenuList(settings).entries[5], "Ugly");
@@ -299,12 +300,13 @@ TEST_F(MenuTest, FullScreenEntryKeepsACloseRequest) {
     }
 }
 
-TEST_F(MenuTest, EscapeInTheGameOpensTheOptionsAndTheirTimeIsNoGameTime) {
+TEST_F(MenuTest, EscapeInTheGameOpensTheGameMenuAndItsTimeIsNoGameTime) {
     clockStart(frameClock);
     clockTick(frameClock, 0);
     const int32_t before = frameClock.nowMs;
-    // Graphics and "Back" there make three menu screens of at least 10 ms; then Up x2 and "Back".
-    pushKeys({SDLK_RETURN, SDLK_ESCAPE, SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_RETURN});
+    // Options, Graphics and "Back" twice make five menu screens of at least 10 ms; then Escape resumes.
+    pushKeys({SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN, SDLK_RETURN, SDLK_ESCAPE, SDLK_RETURN,
+              SDLK_ESCAPE, SDLK_UP, SDLK_RETURN, SDLK_ESCAPE});
     const Uint32 menuStart = SDL_GetTicks();
     SDL_Event escape = {};
     escape.type = SDL_KEYDOWN;
@@ -312,10 +314,44 @@ TEST_F(MenuTest, EscapeInTheGameOpensTheOptionsAndTheirTimeIsNoGameTime) {
     handleGameEvent(game, escape);
     const int32_t menuMs = (int32_t)(SDL_GetTicks() - menuStart);
     clockTick(frameClock, 0);
-    EXPECT_TRUE(queueEmpty()); // the options menu took every key
+    EXPECT_TRUE(queueEmpty()); // the menus took every key
     EXPECT_EQ(run.quitRequested, 0);
+    EXPECT_EQ(run.leaveGame, 0);
     ASSERT_GE(menuMs, 30);
     EXPECT_LT(frameClock.nowMs - before, menuMs / 2);
+}
+
+// Escape resumes wherever the choice stands; Main Menu asks only while ticks ran since the last save,
+// and its question's Escape keeps the game; Quit always asks.
+TEST_F(MenuTest, TheGameMenuResumesOnEscapeAndAsksBeforeLeavingOrQuitting) {
+    const std::initializer_list<SDLKey> toMainMenu = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
+                                                      SDLK_RETURN};
+    const std::initializer_list<SDLKey> toQuit = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
+                                                  SDLK_DOWN, SDLK_DOWN, SDLK_RETURN};
+    struct Case {
+        const char* what;
+        std::vector<std::initializer_list<SDLKey>> keys;
+        int32_t tick, leaves, quits;
+    } cases[] = {
+        {"Escape after Down", {{SDLK_DOWN, SDLK_ESCAPE}}, 5, 0, 0},
+        {"Up from Resume, then Return", {{SDLK_UP, SDLK_RETURN}}, 5, 0, 0},
+        {"Main Menu, kept", {toMainMenu, {SDLK_ESCAPE, SDLK_ESCAPE}}, 5, 0, 0},
+        {"Main Menu, left", {toMainMenu, {SDLK_RETURN}}, 5, -1, 0},
+        {"Main Menu, nothing to lose", {toMainMenu}, 0, -1, 0},
+        {"Quit, kept", {toQuit, {SDLK_ESCAPE, SDLK_ESCAPE}}, 0, 0, 0},
+        {"Quit", {toQuit, {SDLK_RETURN}}, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        run.quitRequested = run.leaveGame = 0;
+        game.sim.tick = c.tick;
+        game.files.savedTick = 0;
+        for (const auto& keys : c.keys) pushKeys(keys);
+        EXPECT_FALSE(runGameMenu(game)) << c.what;
+        EXPECT_TRUE(queueEmpty()) << c.what;
+        EXPECT_EQ(run.leaveGame, c.leaves) << c.what;
+        EXPECT_EQ(run.quitRequested, c.quits) << c.what;
+    }
+    run.quitRequested = 0;
 }
 
 // Key Mapping, item 3 of the options: an action waits for the next key past the modifiers and takes it
@@ -489,8 +525,26 @@ TEST(LoadMenuList, NamesEveryAutosaveGeneration) {
     for (const char* name : autosaveGenerationNames)
         saves.push_back(SaveListing{name, "", {0, 0}, "unreadable"});
     saves.push_back(SaveListing{quicksaveName, "", {0, 0}, "unreadable"});
-    EXPECT_EQ(loadMenuList(saves, "").entries,
-              (std::vector<std::string>{"Load", "Autosave (cannot be read)",
-                                        "Older autosave (cannot be read)", "Oldest autosave (cannot be read)",
-                                        "Quick save (cannot be read)", "Replays", "Back"}));
+    saves.push_back(SaveListing{menuSaveName, "", {0, 0}, "unreadable"});
+    EXPECT_EQ(
+        loadMenuList(saves, "").entries,
+        (std::vector<std::string>{"Load", "Autosave (cannot be read)", "Older autosave (cannot be read)",
+                                  "Oldest autosave (cannot be read)", "Quick save (cannot be read)",
+                                  "Saved game (cannot be read)", "Replays", "Back"}));
+    EXPECT_EQ(loadMenuList(saves, "", false).entries.back(), "Back");
+    EXPECT_EQ(loadMenuList(saves, "", false).entries.size(), 7u) << "the game's Load offers replays";
+}
+
+// With no save the list says so (a trouble, such as no saves folder, says why instead), and its two
+// items are drawn at the main menu's size, not at the size that fills the window.
+TEST(LoadMenuList, AnEmptyListSaysSoAndKeepsItsItemsAtTheMainMenusSize) {
+    const MenuList empty = loadMenuList({}, "");
+    EXPECT_EQ(empty.note, "No saved games yet");
+    EXPECT_EQ(empty.entries, (std::vector<std::string>{"Load", "Replays", "Back"}));
+    EXPECT_EQ(loadMenuList({}, "no saves folder").note, "no saves folder");
+    const MenuList mainMenu = mainMenuList();
+    for (auto size : {std::pair<int, int>{800, 600}, {1920, 1080}, {320, 240}})
+        EXPECT_EQ(layOutMenu(empty, size.first, size.second).scale,
+                  layOutMenu(mainMenu, size.first, size.second).scale)
+            << size.first;
 }

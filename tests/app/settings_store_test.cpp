@@ -65,7 +65,8 @@ TEST_F(SettingsStoreTest, NoFileStartsAsTheGameAlwaysDidAndWritesNothingUntilACh
 
 TEST_F(SettingsStoreTest, TheFilesValuesReachTheGameAndABadOneGivesItsDefaultWithAMessage) {
     writeFile("smooth_terrain = off\nfull_screen = on\ninvert_colours = purple\nwindow_width = 1000\n"
-              "window_height = 700\nkey.pan_left = a\nfuture_setting = 3\n");
+              "window_height = 700\nkey.pan_left = a\nfuture_setting = 3\nhud_scale = 1.5x\n"
+              "minimap_corner = top left\n");
     testing::internal::CaptureStderr();
     readSettingsAtStart(game);
     const std::string said = testing::internal::GetCapturedStderr();
@@ -76,6 +77,8 @@ TEST_F(SettingsStoreTest, TheFilesValuesReachTheGameAndABadOneGivesItsDefaultWit
     EXPECT_EQ(settings.screenWidth, 1000);
     EXPECT_EQ(settings.screenHeight, 700);
     EXPECT_EQ(settings.keys.of[PanLeft].key, 'a');
+    EXPECT_EQ(settings.hudScale, 150);
+    EXPECT_EQ(settings.minimapCorner, 3);
 
     // In full screen the window size written stays the window's, not the screen's; unknown keys stay.
     settings.screenWidth = 1024;
@@ -86,6 +89,7 @@ TEST_F(SettingsStoreTest, TheFilesValuesReachTheGameAndABadOneGivesItsDefaultWit
     EXPECT_NE(text.find("swap_control = on"), std::string::npos) << text;
     EXPECT_NE(text.find("window_width = 1000"), std::string::npos) << text;
     EXPECT_NE(text.find("future_setting = 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("hud_scale = 1.5x\nminimap_corner = top left\n"), std::string::npos) << text;
 }
 
 // A file the game could not read and one whose keys clash are both left byte for byte as they were,

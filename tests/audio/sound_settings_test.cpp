@@ -46,6 +46,30 @@ TEST(SoundMenu, VolumesStepRoundAndMuteSwitches) {
     EXPECT_EQ(odd.ambienceVolume, 10);
 }
 
+// Left and Right go one step down and up and stop at 0% and 100%; a value off the steps (a file's)
+// steps from its nearest step; mute and Back are no volumes.
+TEST(SoundMenu, LeftAndRightStepVolumesWithoutWrapping) {
+    struct Case {
+        int32_t before, direction, after;
+    } cases[] = {{80, -1, 70}, {80, 1, 90},  {0, -1, 0},           {100, 1, 100},           {10, -1, 0},
+                 {90, 1, 100}, {85, -1, 80}, {2147483647, 1, 100}, {-2147483647 - 1, -1, 0}};
+    for (const Case& c : cases) {
+        SoundSettings s{c.before, c.before, 0};
+        stepSoundVolume(s, soundItemEffects, c.direction);
+        EXPECT_EQ(s.effectsVolume, c.after) << c.before << " " << c.direction;
+        EXPECT_EQ(s.ambienceVolume, c.before) << "the other volume moved";
+        s = SoundSettings{50, c.before, 0};
+        stepSoundVolume(s, soundItemAmbience, c.direction);
+        EXPECT_EQ(s.ambienceVolume, c.after) << c.before << " " << c.direction;
+        EXPECT_EQ(s.effectsVolume, 50);
+    }
+    SoundSettings s{50, 50, 0};
+    for (int32_t item : {(int32_t)soundItemMute, (int32_t)soundItemBack, 0, 9}) stepSoundVolume(s, item, 1);
+    EXPECT_EQ(s.effectsVolume, 50);
+    EXPECT_EQ(s.ambienceVolume, 50);
+    EXPECT_EQ(s.muted, 0);
+}
+
 TEST(SoundSettingsRecord, IsBroughtIntoRange) {
     struct Case {
         SoundSettings in, out;

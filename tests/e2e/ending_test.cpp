@@ -54,14 +54,14 @@ TEST_F(EndingSession, EverySignalThatEndsTheGameKeepsItInTheAutosave) {
     struct Case {
         int number;
         const char* name;
-        bool inMenu; // sent while the options menu is up
+        bool inMenu; // sent while the game menu is up
     } cases[] = {{SIGHUP, "SIGHUP", false},  {SIGTERM, "SIGTERM", false}, {SIGINT, "SIGINT", true},
                  {SIGQUIT, "SIGQUIT", false}, {SIGUSR1, "SIGUSR1", true}};
     for (const Case& c : cases) {
         const long time = playASecond();
         if (c.inMenu) {
             xdotool(server, "key Escape");
-            ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
+            ASSERT_GT(await(inMenu("Game_Menu"), "the game menu").frame, 0);
         }
         ASSERT_EQ(kill(game, c.number), 0);
         EXPECT_EQ(waitForExit(game, gameWaitMs), 128 + c.number) << c.name;

@@ -39,17 +39,17 @@ TEST_F(IntentSession, TheNaturalDragAtTheStartViewSelectsBothUnits) {
     EXPECT_EQ(closeAndWait(), 0);
 }
 
-TEST_F(IntentSession, EscapeOpensTheOptionsWithNumLockOn) {
+TEST_F(IntentSession, EscapeOpensTheGameMenuWithNumLockOn) {
     launch();
     settled("intent-numlock-0-game");
     xdotool(server, "key Num_Lock");
     xdotool(server, "key Escape");
-    EXPECT_GT(await(inMenu("Options"), "the options menu under Num Lock").frame, 0);
+    EXPECT_GT(await(inMenu("Game_Menu"), "the game menu under Num Lock").frame, 0);
     xdotool(server, "key Num_Lock");
     EXPECT_EQ(closeAndWait(), 0);
 }
 
-// Middle press, Escape, release in the menu, Back: the pan drag ended with the menu, so mouse motion
+// Middle press, Escape, release in the menu, Resume: the pan drag ended with the menu, so mouse motion
 // afterwards moves only the pointer's box, not the world.
 TEST_F(IntentSession, AMiddleDragThatAMenuInterruptedLeavesTheViewStill) {
     launch();
@@ -57,9 +57,9 @@ TEST_F(IntentSession, AMiddleDragThatAMenuInterruptedLeavesTheViewStill) {
     settled("intent-pan-0-start");
     xdotool(server, "mousedown 2");
     xdotool(server, "key Escape");
-    ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
+    ASSERT_GT(await(inMenu("Game_Menu"), "the game menu").frame, 0);
     xdotool(server, "mouseup 2");
-    xdotool(server, "key --delay 80 Up Up Return"); // "Back"
+    xdotool(server, "key Return"); // "Resume"
     ASSERT_GT(await(inGame, "the game again").frame, 0);
     const Picture before = settled("intent-pan-1-back");
     pointAt(400, 450);

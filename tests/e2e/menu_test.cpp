@@ -1,9 +1,13 @@
 // The menus on the real executable, with real keys and pointer: the main menu first, the options and
-// graphics menus and their toggles, Escape in the game, and how a menu leaves the processor.
+// graphics menus and their toggles, the game menu on Escape and its questions, Key Mapping, Layout,
+// and how a menu leaves the processor.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "ui/menu.h"
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/heads_up_reader.h"
 
 namespace {
 
@@ -58,6 +62,16 @@ class MenuSession : public GameSession {
         await([&](const FrameReport& r) { return there(r) && r.number("hovered") == item; },
               "the pointer over item " + std::to_string(item));
     }
+    // From the main menu's first item, the options' entry `downs` below Graphics, awaited by its title.
+    void openOptionsEntry(int downs, const std::string& title) {
+        keys("Down Down Down Down Return"); // Options
+        awaitMenu("Options", 1);
+        std::string presses;
+        for (int i = 0; i < downs; ++i) presses += "Down ";
+        keys(presses + "Return");
+        awaitMenu(title, 1);
+    }
+    std::string settingsPath() const { return server.filesFolder + "/config/namehere/settings.ini"; }
     // Waits for a menu frame with this title and keyboard choice.
     FrameReport awaitMenu(const std::string& title, int current) {
         ReportTest titled = inMenu(title);
@@ -163,7 +177,7 @@ TEST_F(MenuSession, EveryGraphicsToggleFollowsFromTheKeyboard) {
 TEST_F(MenuSession, FullScreenFromTheGraphicsMenuAndBack) {
     ASSERT_TRUE(startWindowManager(server));
     launchToMenu();
-    keys("Up Up Return Return Down Down Down Return"); // Options, Graphics, "Windowed"
+    keys("Down Down Down Down Return Return Down Down Down Return"); // Options, Graphics, "Windowed"
     ASSERT_GT(
         await([](const FrameReport& r) { return r.text("title") == "Graphics" && r.text("full") == "-1"; },
               "full screen")
@@ -213,20 +227,22 @@ TEST_F(MenuSession, AClickChoosesTheItemUnderThePointer) {
 
 // The game time between a game frame before the menu and one after it leaves out the time the menu was
 // shown: at most the wall time outside the menu, with a frame's length of slack for the first report.
-TEST_F(MenuSession, NewStartsTheGameAndEscapeThereOpensTheOptionsWhileTheClockWaits) {
+TEST_F(MenuSession, NewStartsTheGameAndEscapeThereOpensTheGameMenuWhileTheClockWaits) {
     launch();
     Picture before = drawnPicture();
     EXPECT_FALSE(showsMenu(before));
     const FrameReport played = drawn();
     const long long from = steadyMs();
     keys("Escape");
-    ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
+    ASSERT_GT(awaitMenu("Game_Menu", 1).frame, 0) << "Escape did not open the game menu on Resume";
     const long long menuFrom = steadyMs();
     // A hundred menu frames, each followed by a 30 ms rest: three seconds and more of no game time.
     ASSERT_GT(waitForFrames(server, 100).frame, 0);
-    savePicture(grabWindow(server, window), "e2e-options-in-game");
+    savePicture(grabWindow(server, window), "e2e-game-menu");
+    keys("Up"); // no wrap: Resume stays framed, not Quit
+    EXPECT_GT(awaitMenu("Game_Menu", 1).frame, 0);
     const long long menuTo = steadyMs();
-    keys("Up Up Return"); // "Back"
+    keys("Escape"); // closes the menu, as Resume does
     const FrameReport back = await(inGame, "the game again");
     const long long to = steadyMs();
     ASSERT_GT(back.frame, 0);
@@ -236,17 +252,22 @@ TEST_F(MenuSession, NewStartsTheGameAndEscapeThereOpensTheOptionsWhileTheClockWa
     const double gameMs = back.number("time") - played.number("time");
     EXPECT_LT(gameMs, (double)(to - from) - (double)(menuTo - menuFrom) + 500 + 2 * played.number("dt"))
         << "the menu's " << menuTo - menuFrom << " ms counted as game time";
+    const double resumedAt = back.number("time");
+    EXPECT_GT(await([&](const FrameReport& r) { return inGame(r) && r.number("time") > resumedAt + 500; },
+                    "the game going on")
+                  .frame,
+              0);
     EXPECT_EQ(closeAndWait(), 0);
 }
 
 TEST_F(MenuSession, ClosingTheWindowInAMenuEndsWithZero) {
     launchToMenu();
-    keys("Up Up Return"); // the options menu from the main menu
+    keys("Down Down Down Down Return"); // the options menu from the main menu
     await(inMenu("Options"), "the options menu");
     EXPECT_EQ(closeAndWait(), 0);
 
     launch();
-    keys("Escape Return"); // the graphics menu from the game
+    keys("Escape Down Down Down Return Return"); // the graphics menu from the game, through its menu
     ASSERT_GT(await(inMenu("Graphics"), "the graphics menu").frame, 0);
     EXPECT_EQ(closeAndWait(), 0);
 }
@@ -261,7 +282,7 @@ TEST_F(MenuSession, TheMenusAnswerWhileTheWorldIsMadeAndNewWaitsForIt) {
     keys("Down Down Down Down Return"); // "Options"
     awaitMenu("Options", 1);
     EXPECT_LT(titleTop(menu()), mainTitle) << "the options menu did not open";
-    keys("Up Up Return"); // "Back"
+    keys("Down Down Down Down Down Return"); // "Back"
     await(inMenu("~NameHere~"), "the main menu again");
     EXPECT_EQ(titleTop(menu()), mainTitle);
     keys("Up Up Up Up Return"); // "New": the menu stays while the world is finished
@@ -306,4 +327,151 @@ TEST_F(MenuSession, QuitInTheMainMenuEndsWithZero) {
     keys("Escape Return");
     EXPECT_EQ(waitForExit(game, gameWaitMs), 0);
     game = -1;
+}
+
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// Escape at "press a key" gives up the wait: the file the first binding wrote stays byte for byte as it
+// was (before, Escape was bound and Options took the key given in exchange), and the list is back.
+TEST_F(MenuSession, EscapeAtPressAKeyInKeyMappingChangesNothing) {
+    launchToMenu();
+    const std::string settings = settingsPath();
+    openOptionsEntry(2, "Key_Mapping");
+    keys("Return a"); // Pan left: a, which writes the file
+    ASSERT_TRUE(waitUntil([&] { return fileText(settings).find("key.pan_left = a\n") != std::string::npos; }))
+        << fileText(settings);
+    const std::string before = fileText(settings);
+    const double shown = awaitMenu("Key_Mapping", 1).frame;
+    keys("Return Escape"); // "press a key", then Escape
+    // The list comes back only after the settings were kept, so its frame is late enough to look.
+    ASSERT_GT(await([&](const FrameReport& r) { return inMenu("Key_Mapping")(r) && r.frame > shown; },
+                    "Key Mapping after Escape")
+                  .frame,
+              0);
+    EXPECT_EQ(fileText(settings), before) << "Escape at \"press a key\" changed the settings";
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// "Main Menu" in a game with progress asks first: Escape keeps the game (the game menu again, Main Menu
+// framed), Return leaves for the main menu, whose "New" starts a game again.
+TEST_F(MenuSession, MainMenuAsksBeforeLeavingAndNewPlaysAgain) {
+    launch();
+    ASSERT_GT(
+        await([](const FrameReport& r) { return inGame(r) && r.number("time") > 1000; }, "a second of play")
+            .frame,
+        0);
+    keys("Escape");
+    awaitMenu("Game_Menu", 1);
+    keys("Down Down Down Down Return"); // Main Menu
+    const FrameReport asked = awaitMenu("Main_Menu", 1);
+    EXPECT_NE(asked.text("note").find("Leave_this_game?"), std::string::npos) << asked.line;
+    savePicture(grabWindow(server, window), "e2e-leave-question");
+    keys("Escape");
+    awaitMenu("Game_Menu", 5);
+    keys("Return");
+    awaitMenu("Main_Menu", 1);
+    keys("Return"); // Leave
+    ASSERT_GT(awaitMenu("~NameHere~", 1).frame, 0) << "Leave did not reach the main menu";
+    keys("Return"); // New
+    const FrameReport again = await(inGame, "a new game");
+    ASSERT_GT(again.frame, 0);
+    EXPECT_LT(again.number("time"), 1000) << "the new game went on from the old one's time";
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// Quit in the game menu asks too; Escape keeps the game, Return ends the program with 0.
+TEST_F(MenuSession, QuitInTheGameMenuAsksFirst) {
+    launch();
+    keys("Escape");
+    awaitMenu("Game_Menu", 1);
+    keys("Down Down Down Down Down Return"); // Quit
+    awaitMenu("Quit", 1);
+    keys("Escape");
+    awaitMenu("Game_Menu", 6);
+    keys("Return");
+    awaitMenu("Quit", 1);
+    keys("Return");
+    EXPECT_EQ(waitForExit(game, gameWaitMs), 0);
+    game = -1;
+}
+
+namespace {
+
+// The exact green of the health bars in the picture's top right, rows 0..199 from the top: their count
+// and the rows they span.
+struct BarPixels {
+    int count = 0, top = 600, bottom = -1;
+};
+BarPixels barPixels(const Picture& picture) {
+    BarPixels bars;
+    for (int y = 0; y < 200; y++)
+        for (int x = 500; x < picture.width; x++) {
+            const uint8_t* p = picture.at(x, y);
+            if (p[0] != 0 || p[1] != 192 || p[2] != 0) continue;
+            bars.count++;
+            bars.top = std::min(bars.top, y);
+            bars.bottom = std::max(bars.bottom, y);
+        }
+    return bars;
+}
+
+} // namespace
+
+// Layout: Right twice raises the scale to 2x with real keys; the file keeps it, and after a restart the
+// game's heads-up display is drawn at 2x: the two units' bars (Ctrl + A selects them) stand in rows
+// 88..103, not 44..51.
+TEST_F(MenuSession, Layout2xSurvivesARestart) {
+    launchToMenu();
+    const std::string settings = settingsPath();
+    openOptionsEntry(4, "Layout");
+    keys("Right Right Right"); // 1.5x, 2x, and 2x it stays
+    ASSERT_TRUE(waitUntil([&] { return fileText(settings).find("hud_scale = 2x\n") != std::string::npos; }))
+        << fileText(settings);
+    awaitMenu("Layout", 1);
+    savePicture(menu(), "e2e-layout-menu");
+    EXPECT_EQ(closeAndWait(), 0);
+
+    launch();
+    keys("ctrl+a");
+    const Picture game2x = drawnPicture("e2e-layout-2x-after-restart");
+    const BarPixels bars = barPixels(game2x);
+    EXPECT_GT(bars.count, 1500)
+        << "the bars are not drawn at 2x"; // at 90 and 80 of 100 health: 2 x 75 x 16 or so
+    EXPECT_NEAR(bars.top, 88, 1);
+    EXPECT_NEAR(bars.bottom, 103, 1);
+    EXPECT_NE(fileText(settings).find("hud_scale = 2x\n"), std::string::npos) << fileText(settings);
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// The game menu's Save writes the "saved" slot and says "Game saved" in the game it returns to; Load
+// then lists it as "Saved game", and Back there leads back through the game menu to the game.
+TEST_F(MenuSession, TheGameMenusSaveWritesASlotThatLoadLists) {
+    launch();
+    keys("Escape");
+    awaitMenu("Game_Menu", 1);
+    keys("Down Return"); // Save
+    ASSERT_GT(await(inGame, "the game after Save").frame, 0);
+    const std::string saved = server.filesFolder + "/data/namehere/saves/saved.save";
+    EXPECT_TRUE(waitUntil([&] { return !fileText(saved).empty(); })) << "no " << saved;
+    EXPECT_TRUE(waitUntil([&] { return headsUpLine(grabWindow(server, window), 5) == "Game saved"; }));
+    keys("Escape");
+    awaitMenu("Game_Menu", 1);
+    keys("Down Down Return"); // Load
+    awaitMenu("Load", 1);
+    keys("Down Down"); // the saved game and Back, where Down stops: no replays in a game
+    EXPECT_GT(awaitMenu("Load", 2).frame, 0);
+    keys("Return"); // Back
+    awaitMenu("Game_Menu", 3);
+    keys("Escape");
+    EXPECT_GT(await(inGame, "the game again").frame, 0);
+    EXPECT_EQ(closeAndWait(), 0);
 }

@@ -133,7 +133,9 @@ TEST_F(NewWindowResize, OnAltReturnTheGameKeepsRunning) {
 
 TEST_F(NewWindowResize, OnTheGraphicsMenusFullScreenEntryTheGameKeepsRunning) {
     launchPlacedToMenu();
-    xdotool(server, "key --delay 80 Up Up Return Return Down Down Down"); // Options, Graphics, "Windowed"
+    xdotool(
+        server,
+        "key --delay 80 Down Down Down Down Return Return Down Down Down"); // Options, Graphics, "Windowed"
     for (int round = 0; round < rounds(); ++round) {
         for (const char* when : {"in full screen", "back in a window"}) {
             switchMode("Return", when[0] == 'i');

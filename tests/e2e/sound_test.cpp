@@ -126,9 +126,11 @@ const std::vector<float>& samplesOf(int32_t sound) { return soundBank.sounds[sou
 // does: the order's two notes start the moment the order is given, and footsteps follow the walk.
 TEST_F(SoundSession, ARightClickOrderIsAcknowledgedAndTheWalkIsHeard) {
     launchHeard();
-    // Main menu: Options; options: Sound; Ambience Volume five times, 60% round to 0%; Back; Back; New.
-    keys("Up Up Return Down Down Down Return Down Return Return Return Return Return Escape Return");
-    keys("Escape Up Return Down Down Return");
+    // Main menu: Options; options: Sound; Ambience Volume five times, 60% round to 0%; Back; Back; up to
+    // New, the first.
+    keys("Down Down Down Down Return Down Down Down Return Down Return Return Return Return Return Escape "
+         "Return");
+    keys("Escape Up Return Up Up Up Up Return");
     ASSERT_GT(await(inGame, "the game").frame, 0);
     const std::vector<float> quiet = listen(0.5, 1.0);
     EXPECT_LT(peak(quiet), 2 / 32768.0f) << "the water is heard at 0% ambience";
@@ -200,11 +202,11 @@ TEST_F(SoundSession, TheOptionsMenuSilencesTheAmbience) {
     EXPECT_GT(playing, 0.003) << "no water heard in the start view";
 
     keys("Escape");
-    ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
+    ASSERT_GT(await(inMenu("Game_Menu"), "the game menu").frame, 0);
     const std::vector<float> inMenu = listen(0.8, 1.0);
     EXPECT_LT(peak(inMenu), 2 / 32768.0f) << "the ambience goes on in the menu";
 
-    keys("Up Up Return"); // "Back"
+    keys("Escape"); // "Resume"
     ASSERT_GT(await(inGame, "the game again").frame, 0);
     EXPECT_GT(rms(listen(1.0, 1.0)), playing / 2) << "the water did not come back";
     EXPECT_EQ(closeAndWait(), 0);
@@ -220,8 +222,8 @@ TEST_F(SoundSession, WithoutASoundDriverTheGamePlaysAndSaysSoOnce) {
     awaitMainMenu();
     chooseNew();
     keys("Escape");
-    ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
-    keys("Up Up Return");
+    ASSERT_GT(await(inMenu("Game_Menu"), "the game menu").frame, 0);
+    keys("Escape");
     ASSERT_GT(await(inGame, "the game again").frame, 0);
     EXPECT_EQ(closeAndWait(), 0);
     std::ifstream in(said);

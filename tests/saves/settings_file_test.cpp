@@ -84,6 +84,50 @@ TEST(SettingsFile, TheFrameCapIsTheDisplaysRateUnlimitedOrANumber) {
     }
 }
 
+// The Layout settings: every scale and corner reads back as written, in any case; anything else is its
+// default (1x, bottom left) with a message that names the line and what the key takes.
+TEST(SettingsFile, TheLayoutSettingsRoundTripAndBadValuesFallBack) {
+    struct Case {
+        const char* line;
+        int32_t scale, corner;
+        const char* written; // the line as written back, "" for a bad value
+    } cases[] = {{"hud_scale = 1x", 100, 1, "hud_scale = 1x"},
+                 {"hud_scale = 1.5X", 150, 1, "hud_scale = 1.5x"},
+                 {"hud_scale = 2x", 200, 1, "hud_scale = 2x"},
+                 {"minimap_corner = bottom right", 100, 0, "minimap_corner = bottom right"},
+                 {"minimap_corner = Top Right", 100, 2, "minimap_corner = top right"},
+                 {"minimap_corner = top left", 100, 3, "minimap_corner = top left"},
+                 {"hud_scale = 3x", 100, 1, ""},
+                 {"hud_scale = 200", 100, 1, ""},
+                 {"hud_scale = ", 100, 1, ""},
+                 {"minimap_corner = middle", 100, 1, ""},
+                 {"minimap_corner = 2", 100, 1, ""}};
+    for (const Case& c : cases) {
+        std::vector<std::string> messages;
+        const StoredSettings s = parseSettings(std::string("# mine\n") + c.line + "\n", messages);
+        EXPECT_EQ(s.hudScale, c.scale) << c.line;
+        EXPECT_EQ(s.minimapCorner, c.corner) << c.line;
+        const std::string text = serialiseSettings(s);
+        if (*c.written) {
+            EXPECT_TRUE(messages.empty()) << c.line << ": " << messages[0];
+            EXPECT_NE(text.find(std::string(c.written) + "\n"), std::string::npos) << c.line;
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << c.line;
+        EXPECT_EQ(messages[0].rfind("settings.ini line 2: ", 0), 0u) << messages[0];
+        EXPECT_NE(messages[0].find(" or "), std::string::npos) << messages[0];
+        EXPECT_NE(text.find("hud_scale = 1x\nminimap_corner = bottom left\n"), std::string::npos) << text;
+    }
+    StoredSettings changed = defaultSettings();
+    changed.hudScale = 150;
+    changed.minimapCorner = 3;
+    std::vector<std::string> messages;
+    const StoredSettings back = parseSettings(serialiseSettings(changed), messages);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(back.hudScale, 150);
+    EXPECT_EQ(back.minimapCorner, 3);
+}
+
 TEST(SettingsFile, KeepsUnknownKeysAndComments) {
     std::string text =
         "# mine\nfuture_setting = 7\n[later]\nhide_fog = on\r\nkey.dance = d\n  odd key = x y z  \n";

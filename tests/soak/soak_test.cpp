@@ -117,10 +117,12 @@ class InputStorm {
             for (int i = 0; i < n; ++i) keys += "key Down ";
             return keys;
         };
-        std::vector<MenuStep> steps = {{"key Escape", "Options", 1}};
+        // Escape opens the game menu, whose fourth item is the options.
+        std::vector<MenuStep> steps = {{"key Escape", "Game_Menu", 1}, {downs(3), "Game_Menu", 4}};
+        steps.push_back({"key Return", "Options", 1});
         int route = pick(4);
-        if (route == 0) { // a placeholder item (2 or 5) shows the menu again with it framed
-            int item = pick(2) ? 5 : 2;
+        if (route == 0) { // the placeholder item (Gameplay, 2) shows the menu again with it framed
+            int item = 2;
             steps.push_back({downs(item - 1), "Options", item});
             steps.push_back({"key Return", "Options", item});
             steps.push_back({downs(6 - item), "Options", 6});
@@ -144,7 +146,8 @@ class InputStorm {
         } else {
             steps.push_back({downs(5), "Options", 6}); // straight to Back
         }
-        steps.push_back({"key Return", "", 0}); // Back to the game
+        steps.push_back({"key Return", "Game_Menu", 4}); // Back: Options framed
+        steps.push_back({"key Escape", "", 0});          // Resume
         return steps;
     }
 

@@ -178,3 +178,82 @@ TEST(MinimapScreenQuad, LiesInsideTheWindowAtEverySizeAndTurn) {
             EXPECT_GT(bottom - top, std::min(w.width, w.height) / 6.0f) << w.width << " x " << w.height << ", turn " << turn;
         }
 }
+
+// The heads-up window is the real one divided by the scale; a scale no menu offers counts as 1x.
+TEST(HudSide, IsTheWindowDividedByTheScale) {
+    struct Case {
+        int32_t side, percent, hud;
+    } cases[] = {{800, 100, 800}, {800, 150, 533}, {800, 200, 400}, {600, 200, 300}, {601, 200, 300},
+                 {1, 200, 1},     {0, 200, 1},     {800, 0, 800},   {800, 300, 800}, {800, -150, 800}};
+    for (const Case& c : cases) EXPECT_EQ(hudSide(c.side, c.percent), c.hud) << c.side << " at " << c.percent;
+}
+
+// Picking follows the scale: at 2x in 800 x 600 the portraits are 96 pixels square, their bars 88 x 16
+// from row 88, and the five buttons 64 pixels square along the bottom, from x 480; at 1.5x, 72 and 48.
+TEST(HudTargetAt, FollowsTheScale) {
+    struct Case {
+        int32_t x, y, percent;
+        HudPart part;
+        int32_t index;
+    } cases[] = {
+        {799, 0, 200, HudPart::Portrait, 0},    {704, 87, 200, HudPart::Portrait, 0},
+        {703, 10, 200, HudPart::Portrait, 1},   {608, 10, 200, HudPart::Portrait, 1},
+        {607, 10, 200, HudPart::None, 0},       {710, 96, 200, HudPart::HealthBar, 0},
+        {791, 103, 200, HudPart::HealthBar, 0}, {792, 100, 200, HudPart::None, 0},
+        {710, 104, 200, HudPart::None, 0},      {799, 599, 200, HudPart::Button, 1},
+        {736, 536, 200, HudPart::Button, 1},    {735, 536, 200, HudPart::Button, 2},
+        {480, 580, 200, HudPart::Button, 5},    {479, 580, 200, HudPart::None, 0},
+        {700, 535, 200, HudPart::None, 0},      {728, 71, 150, HudPart::Portrait, 0},
+        {727, 10, 150, HudPart::Portrait, 1},   {799, 552, 150, HudPart::Button, 1},
+        {799, 551, 150, HudPart::None, 0},      {640, 580, 100, HudPart::Button, 5},
+    };
+    for (const Case& c : cases) {
+        const HudTarget t = hudTargetAt(c.x, c.y, 800, 600, 2, noMinimap, c.percent);
+        EXPECT_EQ(partName(t.part), std::string(partName(c.part)))
+            << c.x << ", " << c.y << " at " << c.percent;
+        EXPECT_EQ(t.index, c.index) << c.x << ", " << c.y << " at " << c.percent;
+    }
+}
+
+// Each corner puts the minimap in that quarter of the window, wholly inside it, clear of the other heads-up
+// parts, and 2x shows it half again as tall as 1x or more (the margins keep it from doubling where it would
+// touch an edge).
+TEST(MinimapScreenQuad, SitsInItsCornerAndGrowsWithTheScale) {
+    Camera camera;
+    initCamera(camera);
+    setCameraStartPose(camera);
+    struct Case {
+        int32_t corner;
+        bool right, top;
+    } cases[] = {{minimapBottomRight, true, false},
+                 {minimapBottomLeft, false, false},
+                 {minimapTopRight, true, true},
+                 {minimapTopLeft, false, true}};
+    for (const Case& c : cases) {
+        float heights[2] = {};
+        for (int k = 0; k < 2; k++) {
+            const ScreenQuad q = minimapScreenQuad(camera, 800, 600, MinimapPlace{c.corner, k ? 2.0f : 1.0f});
+            ASSERT_TRUE(q.valid) << c.corner;
+            float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+            for (const ScreenPoint& p : q.corner) {
+                left = std::min(left, p.x), right = std::max(right, p.x);
+                top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+            }
+            EXPECT_GE(left, 0) << c.corner << " at " << k + 1 << "x";
+            EXPECT_GE(top, 0) << c.corner << " at " << k + 1 << "x";
+            EXPECT_LE(right, 800) << c.corner << " at " << k + 1 << "x";
+            EXPECT_LE(bottom, 600) << c.corner << " at " << k + 1 << "x";
+            EXPECT_EQ((left + right) / 2 > 400, c.right) << c.corner << " at " << k + 1 << "x";
+            EXPECT_EQ((top + bottom) / 2 < 300, c.top) << c.corner << " at " << k + 1 << "x";
+            // Clear of the heads-up text and portraits (84 pixels at 1x) and of the card (36).
+            if (c.top) {
+                EXPECT_GE(top, 84.0f * (k + 1)) << c.corner << " at " << k + 1 << "x";
+            }
+            if (c.right && !c.top) {
+                EXPECT_LE(bottom, 600 - 36.0f * (k + 1)) << c.corner << " at " << k + 1 << "x";
+            }
+            heights[k] = bottom - top;
+        }
+        EXPECT_GT(heights[1], 1.4f * heights[0]) << c.corner;
+    }
+}

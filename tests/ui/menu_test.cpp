@@ -112,10 +112,12 @@ TEST(MenuHover, ABoxWithANegativeLeftEdgeIsNeverHovered) {
     EXPECT_EQ(menuItemAt(layout, mainMenu, 50, (uint32_t)layout.hoverTop[1] + 15), 1);
 }
 
-TEST(MenuKeys, UpAndDownWrapAroundTheItems) {
+// Up stops at the first item and Down at the last: a wrap from the first item up would frame the last
+// one (Quit, or the game menu's Main Menu) where the player meant to stay near the top.
+TEST(MenuKeys, UpAndDownStopAtTheEnds) {
     struct Case {
         int32_t current, n, above, below;
-    } cases[] = {{1, 6, 6, 2}, {6, 6, 5, 1}, {3, 6, 2, 4}, {1, 1, 1, 1}, {2, 2, 1, 1}};
+    } cases[] = {{1, 6, 1, 2}, {6, 6, 5, 6}, {3, 6, 2, 4}, {1, 1, 1, 1}, {2, 2, 1, 2}};
     for (auto c : cases) {
         EXPECT_EQ(menuItemAbove(c.current, c.n), c.above) << c.current << " of " << c.n;
         EXPECT_EQ(menuItemBelow(c.current, c.n), c.below) << c.current << " of " << c.n;
@@ -177,12 +179,23 @@ TEST(MenuInput, KeysAndButtonsChooseWhatTheMenuShows) {
         {"Escape under Ctrl and Num Lock", {key(SDLK_ESCAPE, KMOD_LCTRL | KMOD_NUM)}, 0, 2},
         {"Escape under Shift", {key(SDLK_ESCAPE, KMOD_RSHIFT)}, 0, 2},
         {"Escape under Alt", {key(SDLK_ESCAPE, KMOD_LALT)}, 0, 2},
-        {"Up twice wraps", {key(SDLK_UP), key(SDLK_UP)}, 0, 6},
+        {"Up twice stops at the first", {key(SDLK_UP), key(SDLK_UP)}, 0, 1},
+        {"Down past the last stays on it",
+         {key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_DOWN)},
+         0,
+         6},
+        {"Left and Right step nothing in a list without stepped items",
+         {key(SDLK_LEFT), key(SDLK_RIGHT)},
+         0,
+         2},
         {"Down", {key(SDLK_DOWN)}, 0, 3},
         {"a click over nothing", {button(SDL_BUTTON_LEFT)}, 0, 2},
         {"a click after moving over New", {motion(400, 180), button(SDL_BUTTON_RIGHT)}, 1, 2},
         {"the wheel over New", {motion(400, 180), button(SDL_BUTTON_WHEELUP)}, 0, 2},
-        {"a click after moving off again", {motion(400, 180), motion(20, 180), button(SDL_BUTTON_MIDDLE)}, 0, 2},
+        {"a click after moving off again",
+         {motion(400, 180), motion(20, 180), button(SDL_BUTTON_MIDDLE)},
+         0,
+         2},
         {"another key", {key(SDLK_a)}, 0, 2},
     };
     for (const Case& c : cases) {
@@ -216,6 +229,41 @@ TEST(MenuInput, EscapeAnswersAQuestionAtOnce) {
         MenuState menu = openMenu(question, 1, 800, 600, 0, 0);
         const MenuOutcome outcome = menuApplyInput(menu, c.in);
         EXPECT_EQ(outcome.action == MenuAction::Choose ? outcome.item : 0, c.chosen) << c.what;
+    }
+}
+
+// The game menu's Escape chooses its first item, Resume, at once, wherever the choice stands.
+TEST(MenuInput, EscapeChoosesTheListsEscapeItem) {
+    MenuList gameMenu{{"Game Menu", "Resume", "Save", "Load", "Options", "Main Menu", "Quit"}};
+    gameMenu.escapeItem = 1;
+    for (int32_t current : {1, 3, 6}) {
+        MenuState menu = openMenu(gameMenu, current, 800, 600, 0, 0);
+        const MenuOutcome outcome = menuApplyInput(menu, key(SDLK_ESCAPE));
+        EXPECT_EQ(outcome.action, MenuAction::Choose) << current;
+        EXPECT_EQ(outcome.item, 1) << current;
+        EXPECT_EQ(menuApplyInput(menu, key(SDLK_ESCAPE, KMOD_LCTRL)).action, MenuAction::None) << current;
+    }
+}
+
+// Left and Right lower and raise the framed item when it is a stepped setting; on any other item they
+// do nothing, and Return still chooses.
+TEST(MenuInput, LeftAndRightStepOnlyTheSteppedItems) {
+    MenuList sound{{"Sound", "Effects Volume 80%", "Ambience Volume 60%", "Mute", "Back"}};
+    sound.steppedItems = 1u << 1 | 1u << 2;
+    struct Case {
+        int32_t current, symbol;
+        MenuAction action;
+        int32_t item;
+    } cases[] = {{1, SDLK_LEFT, MenuAction::Lower, 1},   {1, SDLK_RIGHT, MenuAction::Raise, 1},
+                 {2, SDLK_LEFT, MenuAction::Lower, 2},   {2, SDLK_RIGHT, MenuAction::Raise, 2},
+                 {3, SDLK_LEFT, MenuAction::None, 0},    {4, SDLK_RIGHT, MenuAction::None, 0},
+                 {1, SDLK_RETURN, MenuAction::Choose, 1}};
+    for (const Case& c : cases) {
+        MenuState menu = openMenu(sound, c.current, 800, 600, 0, 0);
+        const MenuOutcome outcome = menuApplyInput(menu, key(c.symbol));
+        EXPECT_EQ(outcome.action, c.action) << c.current << " " << c.symbol;
+        EXPECT_EQ(outcome.item, c.item) << c.current << " " << c.symbol;
+        EXPECT_EQ(menu.current, c.current);
     }
 }
 
