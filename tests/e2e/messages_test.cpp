@@ -74,7 +74,7 @@ TEST(Messages, TheArgumentsAreAnsweredOrRefusedWithTheirStatus) {
         const char* out; // the start of what is printed on stdout
         const char* err; // the start of the one line on stderr
     } cases[] = {
-        {"--help", 0, "Usage: namehere [--help | --version | --verify-replay FILE]\n", ""},
+        {"--help", 0, "Usage: namehere [--help | --version | --verify-replay FILE | --host [PORT] | --join ADDRESS[:PORT]]\n", ""},
         {"--version", 0, "namehere " NAMEHERE_VERSION "\n", ""},
         {"--fullscreen", 2, "", "namehere: unexpected argument '--fullscreen'; usage: "},
         {"--version now", 2, "", "namehere: unexpected argument 'now'; usage: "},
