@@ -11,6 +11,7 @@
 
 struct World;
 struct SightTree;
+struct PathSearch;
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -37,9 +38,11 @@ constexpr const char* worldDelayVariable = "NAMEHERE_TEST_WORLD_DELAY_MS";
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Starts making the start world into `world` and the sight tree into `tree` on a helper thread. When no
-// thread can be started the work is done here, before it returns. Does nothing while one is running.
-void startWorldMaking(WorldMaking& making, World& world, SightTree& tree);
+// Starts making the start world into `world` and the sight tree into `tree` on a helper thread, and,
+// with `search`, the world's path regions into it once the checksum is taken (so that no order's frame
+// waits the 40 ms they take). When no thread can be started the work is done here, before it returns.
+// Does nothing while one is running.
+void startWorldMaking(WorldMaking& making, World& world, SightTree& tree, PathSearch* search = nullptr);
 
 // Whether the world is complete (or was never started), without waiting.
 bool worldMade(const WorldMaking& making);

@@ -12,6 +12,7 @@
 #include "app/orders.h"
 #include "sim/order_targets.h"
 #include "sim/path_finding.h"
+#include "sim/path_finding_far.h"
 #include "sim/terrain.h"
 #include "sim/unit_orders.h"
 
@@ -84,6 +85,62 @@ void BM_MoveOrder_Baseline(benchmark::State& state) {
     freePath(path);
 }
 BENCHMARK(BM_MoveOrder_Baseline)->Unit(benchmark::kMillisecond);
+
+// The walkable cell nearest the world's far corner that unit 1 can reach (the top of a column there).
+Cell farCorner(Game& game) {
+    const World& world = game.sim.world;
+    PathRegions* regions = pathRegionsFor(game.sim.pathSearch, world);
+    const int32_t home = regions->entryRegion[regionEntry(*regions, Cell(504, 18, 520))];
+    Cell c;
+    nearestRegionCell(*regions, home, Cell(world.sizeX, world.height, world.sizeZ), {}, c);
+    return c;
+}
+
+// Both start units ordered to the far corner, or to the air above it (no route: each walks to the
+// nearest cell its region has), as the order's tick carries it out; the regions made beforehand, as a
+// match makes them. Counters: the moves of unit 1's path and whether it ends on the target.
+void BM_FarOrder(benchmark::State& state, bool reachable) {
+    Game& game = orderGame();
+    const Cell corner = farCorner(game);
+    const Cell target = reachable ? corner : Cell(corner.x, game.sim.world.height, corner.z);
+    std::vector<Cell> ends;
+    for (auto _ : state) {
+        resetUnits(game);
+        benchmark::DoNotOptimize(
+            sendUnits(game.sim.roster, game.sim.pathSearch, game.sim.world, {1, 2}, target, 0, ends));
+    }
+    state.counters["moves"] = game.sim.roster.slots[1].pathLast;
+    state.counters["arrives"] = ends.size() == 2 && (ends[0] == target || ends[1] == target);
+    state.counters["listed"] = game.sim.pathSearch.regions->farListed;
+}
+BENCHMARK_CAPTURE(BM_FarOrder, Corner, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FarOrder, Unreachable, false)->Unit(benchmark::kMillisecond);
+
+// One plain search of the start region: unit 1's, to the node limit, to a cell it never meets.
+void BM_FarOrder_Baseline(benchmark::State& state) {
+    Game& game = orderGame();
+    resetUnits(game);
+    CellPath path{nullptr, -1};
+    const Cell corner = farCorner(game);
+    for (auto _ : state) {
+        findPath(path, game.sim.pathSearch, game.sim.world, game.sim.roster.slots[1], corner);
+        benchmark::DoNotOptimize(path.cells);
+    }
+    state.counters["examined"] = game.sim.pathSearch.pathCellsExamined;
+    freePath(path);
+}
+BENCHMARK(BM_FarOrder_Baseline)->Unit(benchmark::kMillisecond);
+
+// Making the regions of the default world, once a match (and again after a change of the true world).
+void BM_PathRegions(benchmark::State& state) {
+    Game& game = orderGame();
+    for (auto _ : state) {
+        forgetPathRegions(game.sim.pathSearch);
+        benchmark::DoNotOptimize(pathRegionsFor(game.sim.pathSearch, game.sim.world));
+    }
+    state.counters["cells"] = (double)game.sim.pathSearch.regions->entryY.size();
+}
+BENCHMARK(BM_PathRegions)->Unit(benchmark::kMillisecond);
 
 // 64 units on the ground round unit 1's start, all in its region, ordered to a cell some 24 columns
 // off: first to the target, then the order's ends spread round it.

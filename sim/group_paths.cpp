@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <queue>
 
+#include "sim/path_finding_far.h"
 #include "sim/unit.h"
 
 namespace {
@@ -96,14 +97,29 @@ std::vector<Cell> nearestFree(const PathSearch& search, int32_t examined, const 
 // avoided: every unit after the first that does not win the target searches its whole region.
 void findPathsOneByOne(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
                        const World& world, const std::vector<Cell>& starts, const Cell& target,
-                       const std::vector<Cell>& avoid) {
+                       const std::vector<Cell>& avoid, std::vector<uint8_t>& noRoute) {
     std::vector<Cell> taken = avoid;
     Unit walker{};
     for (size_t k = 0; k < starts.size(); ++k) {
         walker.position = starts[k];
         ends[k] = findPathOrNearest(paths[k], search, world, walker, target, taken);
+        noRoute[k] = search.targetUnreachable != 0;
         taken.push_back(ends[k]);
     }
+}
+
+// Whether the target has no route from the cells the last region search listed (`count` of them):
+// it was not listed though the search ran out of cells, or it is not walkable, or the node limit ended
+// the search and the world's regions put the target in another.
+bool regionMissesTarget(PathSearch& search, const World& world, const Cell& start, const Cell& target,
+                        int32_t count) {
+    if (!cellWalkable(world, target.x, target.y, target.z)) return true;
+    if (searchListed(search, target)) return false;
+    if (search.pathCellsExamined >= count) return true;
+    PathRegions* regions = pathRegionsFor(search, world);
+    if (!regions) return false; // not known: said only when sure
+    const int32_t from = regionEntry(*regions, start), to = regionEntry(*regions, target);
+    return from >= 0 && (to < 0 || regions->entryRegion[from] != regions->entryRegion[to]);
 }
 
 // How far cell c lies from a unit at u for a tie between equally near ends: the moves it would take on
@@ -203,12 +219,16 @@ void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearc
 // every later unit that search lists shares it (the moves go both ways, so they reach the same cells).
 void findGroupPaths(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
                     const World& world, const std::vector<Cell>& starts, const Cell& target,
-                    const std::vector<Cell>& avoid) {
+                    const std::vector<Cell>& avoid, std::vector<uint8_t>* noRoute) {
     const size_t n = starts.size();
     for (CellPath& p : paths) freePath(p);
     paths.assign(n, CellPath{nullptr, -1});
     ends = starts;
-    if (n <= unitsSearchedOneByOne) return findPathsOneByOne(paths, ends, search, world, starts, target, avoid);
+    std::vector<uint8_t> ownNoRoute;
+    std::vector<uint8_t>& missing = noRoute ? *noRoute : ownNoRoute;
+    missing.assign(n, 0);
+    if (n <= unitsSearchedOneByOne)
+        return findPathsOneByOne(paths, ends, search, world, starts, target, avoid, missing);
     std::vector<uint64_t> taken;
     for (const Cell& c : avoid) take(taken, c);
     std::vector<uint8_t> placed(n, 0);
@@ -221,7 +241,9 @@ void findGroupPaths(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathS
             if (!placed[j] && count > 0 && searchListed(search, starts[j])) members.push_back(j);
         const std::vector<Cell> cells =
             nearestFree(search, std::min(search.pathCellsExamined, count), target, members.size(), taken);
+        const bool misses = count > 0 && regionMissesTarget(search, world, starts[k], target, count);
         finishSearch(search, count);
+        for (size_t j : members) missing[j] = misses;
         handOut(ends, cells, members, starts, target);
         for (size_t j : members) {
             placed[j] = 1;

@@ -2,6 +2,7 @@
 // whatever their number.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "sim/cell.h"
@@ -19,7 +20,8 @@
 // then vertical distance to the target, then the order of a search from the first unit of that
 // region), one per unit in order. A unit with no free cell left in its region stays. The caller frees
 // the paths. Costs two region searches per region the units stand in, and a short search for each unit
-// whose nearest end is another's.
+// whose nearest end is another's. noRoute, when given, gets per unit whether the target has no route
+// from it (findPathOrNearest's targetUnreachable), as against one taken by another unit.
 void findGroupPaths(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
                     const World& world, const std::vector<Cell>& starts, const Cell& target,
-                    const std::vector<Cell>& avoid);
+                    const std::vector<Cell>& avoid, std::vector<uint8_t>* noRoute = nullptr);
