@@ -177,8 +177,8 @@ void joinPath(CellPath& path, const std::vector<Cell>& approach, const CellPath&
 }
 
 // Paths for the units `members` (of one region) to their ends: one search from every end that moves
-// at once, then a short one for each unit whose nearest end is not its own. A unit whose end cannot be
-// found again (the node limit) stays.
+// at once, then a short one for each unit whose nearest end is not its own. A unit that search never
+// meets (the node limit) walks the far search's path; one whose end cannot be found again stays.
 void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
                 const World& world, const std::vector<Cell>& starts, const std::vector<size_t>& members) {
     std::vector<size_t> movers;
@@ -200,6 +200,11 @@ void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearc
     Unit walker{};
     for (size_t q = 0; q < movers.size(); ++q) {
         const size_t j = movers[q];
+        if (goalNodes[q] < 0) { // beyond the node limit from every end: over the world's regions
+            PathRegions* regions = pathRegionsFor(search, world);
+            ends[j] = regions ? farPath(paths[j], *regions, starts[j], ends[j]) : starts[j];
+            continue;
+        }
         walker.position = approaches[q].back();
         if (!(walker.position == ends[j])) findPath(leg, search, world, walker, ends[j]);
         else freePath(leg);
@@ -213,10 +218,41 @@ void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearc
     freePath(leg);
 }
 
+// The units of unit k's region that are not placed yet (k first), and the cells they are to take:
+// from the world's regions when they can be had, else from a search of k's region (the moves go both
+// ways, so every later unit that search lists shares it). `misses` says whether the target has no
+// route from that region.
+std::vector<size_t> regionMembers(PathSearch& search, PathRegions* regions, const World& world,
+                                  const std::vector<Cell>& starts, const std::vector<uint8_t>& placed, size_t k,
+                                  const Cell& target, const std::vector<uint64_t>& taken, std::vector<Cell>& cells,
+                                  bool& misses) {
+    std::vector<size_t> members{k};
+    const int32_t first = regions ? regionEntry(*regions, starts[k]) : -1;
+    if (first >= 0) {
+        const int32_t region = regions->entryRegion[first];
+        for (size_t j = k + 1; j < starts.size(); ++j) {
+            const int32_t e = placed[j] ? -1 : regionEntry(*regions, starts[j]);
+            if (e >= 0 && regions->entryRegion[e] == region) members.push_back(j);
+        }
+        cells = nearestRegionCells(*regions, region, target, members.size(), taken);
+        const int32_t to = regionEntry(*regions, target);
+        misses = to < 0 || regions->entryRegion[to] != region;
+        return members;
+    }
+    std::vector<int32_t> noGoals;
+    const int32_t count = searchFromSeeds(search, world, {starts[k]}, {}, noGoals);
+    for (size_t j = k + 1; j < starts.size(); ++j)
+        if (!placed[j] && count > 0 && searchListed(search, starts[j])) members.push_back(j);
+    cells = nearestFree(search, std::min(search.pathCellsExamined, count), target, members.size(), taken);
+    misses = count > 0 && regionMissesTarget(search, world, starts[k], target, count);
+    finishSearch(search, count);
+    return members;
+}
+
 } // namespace
 
-// Regions are met in the order of the units: the first unit not yet placed searches its region, and
-// every later unit that search lists shares it (the moves go both ways, so they reach the same cells).
+// Regions are met in the order of the units: the first unit not yet placed names its region, and every
+// later unit of that region shares its cells.
 void findGroupPaths(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
                     const World& world, const std::vector<Cell>& starts, const Cell& target,
                     const std::vector<Cell>& avoid, std::vector<uint8_t>* noRoute) {
@@ -232,21 +268,17 @@ void findGroupPaths(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathS
     std::vector<uint64_t> taken;
     for (const Cell& c : avoid) take(taken, c);
     std::vector<uint8_t> placed(n, 0);
-    std::vector<int32_t> noGoals;
+    PathRegions* regions = pathRegionsFor(search, world);
     for (size_t k = 0; k < n; ++k) {
         if (placed[k]) continue;
-        const int32_t count = searchFromSeeds(search, world, {starts[k]}, {}, noGoals);
-        std::vector<size_t> members{k};
-        for (size_t j = k + 1; j < n; ++j)
-            if (!placed[j] && count > 0 && searchListed(search, starts[j])) members.push_back(j);
-        const std::vector<Cell> cells =
-            nearestFree(search, std::min(search.pathCellsExamined, count), target, members.size(), taken);
-        const bool misses = count > 0 && regionMissesTarget(search, world, starts[k], target, count);
-        finishSearch(search, count);
-        for (size_t j : members) missing[j] = misses;
+        std::vector<Cell> cells;
+        bool misses = false;
+        const std::vector<size_t> members =
+            regionMembers(search, regions, world, starts, placed, k, target, taken, cells, misses);
         handOut(ends, cells, members, starts, target);
         for (size_t j : members) {
             placed[j] = 1;
+            missing[j] = misses;
             take(taken, ends[j]);
         }
         walkToEnds(paths, ends, search, world, starts, members);

@@ -178,6 +178,57 @@ bool nearestRegionCell(const PathRegions& r, int32_t region, const Cell& target,
     return any;
 }
 
+// Candidates are gathered ring by ring in the walk's order, so a stable sort keeps that order among
+// equals; the walk ends once a ring lies beyond the wanted-th best.
+std::vector<Cell> nearestRegionCells(const PathRegions& r, int32_t region, const Cell& target, size_t wanted,
+                                     const std::vector<uint64_t>& takenKeys) {
+    struct Found {
+        Nearness n;
+        Cell cell;
+    };
+    std::vector<Found> found;
+    const auto before = [](const Found& a, const Found& b) {
+        return a.n.horizontal < b.n.horizontal ||
+               (a.n.horizontal == b.n.horizontal && a.n.vertical < b.n.vertical);
+    };
+    if (wanted == 0) return {};
+    const int cx = (int)std::clamp<int64_t>(target.x, 1, r.sizeX),
+              cz = (int)std::clamp<int64_t>(target.z, 1, r.sizeZ);
+    const int widest = std::max(r.sizeX, r.sizeZ);
+    uint64_t bar = UINT64_MAX; // the wanted-th best horizontal distance so far
+    for (int w = 0; w <= widest; ++w) {
+        if ((uint64_t)w * (uint64_t)w > bar) break;
+        for (int x = cx - w; x <= cx + w; ++x) {
+            if (x < 1 || x > r.sizeX) continue;
+            const bool edgeRow = x == cx - w || x == cx + w;
+            for (int z = cz - w; z <= cz + w; z += edgeRow ? 1 : 2 * w) {
+                if (z < 1 || z > r.sizeZ) continue;
+                const size_t col = columnIndex(r, x, z);
+                const uint64_t dx = absDiff(x, target.x), dz = absDiff(z, target.z), h = dx * dx + dz * dz;
+                for (int32_t e = r.columnFirst[col]; e < r.columnFirst[col + 1]; ++e) {
+                    const Cell c(x, r.entryY[e], z);
+                    if (r.entryRegion[e] != region ||
+                        std::binary_search(takenKeys.begin(), takenKeys.end(), pathCellKey(c)))
+                        continue;
+                    found.push_back({{h, absDiff(c.y, target.y)}, c});
+                }
+            }
+        }
+        if (found.size() >= wanted) {
+            std::vector<uint64_t> hs;
+            for (const Found& f : found) hs.push_back(f.n.horizontal);
+            std::nth_element(hs.begin(), hs.begin() + (ptrdiff_t)(wanted - 1), hs.end());
+            bar = hs[wanted - 1];
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), before);
+    size_t keep = std::min(wanted, found.size());
+    while (keep < found.size() && keep > 0 && !before(found[keep - 1], found[keep])) ++keep;
+    std::vector<Cell> cells;
+    for (size_t i = 0; i < keep; ++i) cells.push_back(found[i].cell);
+    return cells;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The far search
 // ---------------------------------------------------------------------------------------------------

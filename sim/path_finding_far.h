@@ -53,6 +53,12 @@ int32_t regionEntry(const PathRegions& regions, const Cell& c);
 bool nearestRegionCell(const PathRegions& regions, int32_t region, const Cell& target,
                        const std::vector<Cell>& avoid, Cell& nearest);
 
+// The `wanted` cells of region `region` nearest `target` (by nearestRegionCell's nearness) whose
+// pathCellKey is not in `takenKeys` (sorted), best first, ties in nearestRegionCell's order; and after
+// them every other such cell as near as the last. Fewer when the region has fewer.
+std::vector<Cell> nearestRegionCells(const PathRegions& regions, int32_t region, const Cell& target,
+                                     size_t wanted, const std::vector<uint64_t>& takenKeys);
+
 // A best-first search over the region of `start` to `goal` (a cell of the same region), guided by the
 // fewest moves the distance could take; the path holds the start at entry 0 and the goal last. When it
 // lists farNodeLimit cells first, the path leads to the listed cell nearest the goal. Returns where the

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/path_finding_far.h"
 #include "tests/sim/unit_world_fixture.h"
 
 namespace {
@@ -142,6 +143,7 @@ TEST(GroupPaths, EveryUnitGetsItsOwnFreeCellNearestTheTarget) {
                 }
             }
             for (CellPath& p : paths) freePath(p);
+            forgetPathRegions(groupSearch()); // the next world may come at the same address
             freeWorld(world);
         }
 }
@@ -163,6 +165,7 @@ TEST(GroupPaths, AUnitThatCanReachNothingStays) {
     EXPECT_TRUE(ends[0] == Cell(4, ground, 6)) << toText(ends[0]);
     EXPECT_EQ(asSet(ends).size(), ends.size());
     for (CellPath& p : paths) freePath(p);
+    forgetPathRegions(groupSearch()); // the next world may come at the same address
     freeWorld(world);
 }
 
@@ -186,5 +189,6 @@ TEST(GroupPaths, UnitsFromTwoSidesFillTheirOwnSideOfTheTarget) {
         }
     }
     for (CellPath& p : paths) freePath(p);
+    forgetPathRegions(groupSearch()); // the next world may come at the same address
     freeWorld(world);
 }
