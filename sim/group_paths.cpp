@@ -176,6 +176,49 @@ void joinPath(CellPath& path, const std::vector<Cell>& approach, const CellPath&
     for (int32_t i = 1; i <= legMoves; ++i) path.cells[approach.size() - 1 + i] = leg.cells[i];
 }
 
+// The movers trade ends so that each, in the order the search from the ends met them, takes the end
+// it was met from while that end is free: the ends stay the same cells, and a unit walks on through a
+// second search only where the end nearest it went to a unit met sooner. The first mover keeps its end
+// (the target, when it can have it); the rest keep their own or take the first left free.
+void swapEndsByMeeting(std::vector<Cell>& ends, const std::vector<size_t>& movers,
+                       const std::vector<std::vector<Cell>>& approaches, const std::vector<int32_t>& goalNodes) {
+    const size_t m = movers.size();
+    if (m < 2) return;
+    std::vector<std::pair<uint64_t, size_t>> endOf; // end cell key -> the mover it was handed to
+    for (size_t p = 0; p < m; ++p) endOf.push_back({pathCellKey(ends[movers[p]]), p});
+    std::sort(endOf.begin(), endOf.end());
+    std::vector<size_t> byMeeting(m);
+    for (size_t q = 0; q < m; ++q) byMeeting[q] = q;
+    std::stable_sort(byMeeting.begin(), byMeeting.end(), [&](size_t a, size_t b) {
+        return (uint32_t)goalNodes[a] < (uint32_t)goalNodes[b]; // never met (-1) last
+    });
+    std::vector<int32_t> owner(m, -1), given(m, -1); // owner[p]: who takes mover p's end; given[q]: whose end
+    owner[0] = 0;
+    given[0] = 0;
+    for (size_t q : byMeeting) {
+        if (given[q] >= 0 || goalNodes[q] < 0) continue;
+        const auto it = std::lower_bound(endOf.begin(), endOf.end(),
+                                         std::make_pair(pathCellKey(approaches[q].back()), (size_t)0));
+        if (it == endOf.end() || owner[it->second] >= 0) continue;
+        owner[it->second] = (int32_t)q;
+        given[q] = (int32_t)it->second;
+    }
+    size_t freeEnd = 0;
+    for (size_t q = 0; q < m; ++q) {
+        if (given[q] >= 0) continue;
+        size_t p = q;
+        if (owner[p] >= 0) {
+            while (owner[freeEnd] >= 0) ++freeEnd; // as many ends as movers: one is left
+            p = freeEnd;
+        }
+        owner[p] = (int32_t)q;
+        given[q] = (int32_t)p;
+    }
+    std::vector<Cell> handed(m);
+    for (size_t q = 0; q < m; ++q) handed[q] = ends[movers[given[q]]];
+    for (size_t q = 0; q < m; ++q) ends[movers[q]] = handed[q];
+}
+
 // Paths for the units `members` (of one region) to their ends: one search from every end that moves
 // at once, then a short one for each unit whose nearest end is not its own. A unit that search never
 // meets (the node limit) walks the far search's path; one whose end cannot be found again stays.
@@ -195,19 +238,23 @@ void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearc
     for (size_t q = 0; q < movers.size(); ++q)
         approaches[q] = goalNodes[q] >= 0 ? wayToSeed(search, goalNodes[q]) : std::vector<Cell>{starts[movers[q]]};
     finishSearch(search, count);
+    swapEndsByMeeting(ends, movers, approaches, goalNodes);
 
+    // The legs among the ends are short: the far search, which heads for its goal, lists fewer cells
+    // on the way than a breadth-first one, which lists a disc round the leg's start.
+    PathRegions* regions = pathRegionsFor(search, world);
     CellPath leg{nullptr, -1};
     Unit walker{};
     for (size_t q = 0; q < movers.size(); ++q) {
         const size_t j = movers[q];
         if (goalNodes[q] < 0) { // beyond the node limit from every end: over the world's regions
-            PathRegions* regions = pathRegionsFor(search, world);
             ends[j] = regions ? farPath(paths[j], *regions, starts[j], ends[j]) : starts[j];
             continue;
         }
         walker.position = approaches[q].back();
-        if (!(walker.position == ends[j])) findPath(leg, search, world, walker, ends[j]);
-        else freePath(leg);
+        if (walker.position == ends[j]) freePath(leg);
+        else if (regions) farPath(leg, *regions, walker.position, ends[j]);
+        else findPath(leg, search, world, walker, ends[j]);
         if (!(walker.position == ends[j]) && (leg.last < 1 || !(leg.cells[leg.last] == ends[j]))) {
             ends[j] = starts[j];
             stayPath(paths[j], starts[j]);

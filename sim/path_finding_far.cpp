@@ -237,13 +237,6 @@ namespace {
 
 constexpr int64_t farWeightMoves = 2, farWeightLeft = 3; // the bound weighs 1.5 moves
 
-struct FarNode {
-    Cell cell;
-    int32_t entry;
-    int32_t parent; // index of the node it was reached from; its own index for the start
-    int32_t moves;  // from the start
-};
-
 // The fewest moves that could join c and goal: a move shifts each axis by one at most.
 inline int32_t movesAtLeast(const Cell& c, const Cell& goal) {
     const int64_t d = std::max({absDiff(c.x, goal.x), absDiff(c.z, goal.z), absDiff(c.y, goal.y)});
@@ -271,9 +264,10 @@ Cell farPath(CellPath& path, PathRegions& r, const Cell& start, const Cell& goal
     r.farListed = 0;
     const int32_t first = regionEntry(r, start), last = regionEntry(r, goal);
     if (first < 0 || last < 0 || r.entryRegion[first] != r.entryRegion[last] || first == last) return start;
-    std::vector<FarNode> nodes;
-    nodes.reserve(4096);
-    std::vector<std::vector<int32_t>> buckets(1);
+    std::vector<FarNode>& nodes = r.farNodes;
+    std::vector<std::vector<int32_t>>& buckets = r.farBuckets;
+    nodes.clear();
+    if (buckets.empty()) buckets.resize(1);
     // The smallest weight any cell can have: the bound falls by one a move at most, so a cell m moves
     // out weighs at least farWeightMoves * m + farWeightLeft * (h - m) for h the start's bound, and the
     // least of that over m <= h is farWeightMoves * h.
@@ -282,10 +276,11 @@ Cell farPath(CellPath& path, PathRegions& r, const Cell& start, const Cell& goal
     r.entryVisited[first] = 1;
     buckets[0].push_back(0);
     int32_t found = -1, best = 0, bestLeft = movesAtLeast(start, goal);
-    size_t low = 0; // no bucket below it holds a cell
+    size_t low = 0;     // no bucket below it holds a cell
+    size_t highest = 0; // nor any above this one
     while (found < 0) {
-        while (low < buckets.size() && buckets[low].empty()) ++low;
-        if (low == buckets.size()) break;
+        while (low <= highest && buckets[low].empty()) ++low;
+        if (low > highest) break;
         const int32_t cur = buckets[low].back();
         buckets[low].pop_back();
         const FarNode node = nodes[cur];
@@ -310,12 +305,14 @@ Cell farPath(CellPath& path, PathRegions& r, const Cell& start, const Cell& goal
                     const size_t to =
                         (size_t)(farWeightMoves * (node.moves + 1) + farWeightLeft * left - base);
                     if (to >= buckets.size()) buckets.resize(to + 1);
+                    highest = std::max(highest, to);
                     buckets[to].push_back(index);
                     if (to < low) low = to;
                 }
             }
     }
     for (const FarNode& n : nodes) r.entryVisited[n.entry] = 0;
+    for (size_t b = 0; b <= highest; ++b) buckets[b].clear();
     r.farListed = (int32_t)nodes.size();
     const int32_t end = found >= 0 ? found : best;
     if (end == 0) return start;

@@ -18,16 +18,26 @@
 // Types
 // ---------------------------------------------------------------------------------------------------
 
+// A cell the far search listed.
+struct FarNode {
+    Cell cell;
+    int32_t entry;  // its entry in the regions
+    int32_t parent; // index of the node it was reached from; its own index for the start
+    int32_t moves;  // from the start
+};
+
 // The walkable cells column by column (x, then z, then y upwards), each with its region.
 struct PathRegions {
     int32_t sizeX, sizeZ, height; // the world they were made for
     const uint8_t* worldCells;    // that world's true grid; another grid makes them again
     std::vector<int32_t>
         columnFirst; // first entry of column (x, z) at (x - 1) * sizeZ + z - 1; one more at the end
-    std::vector<uint16_t> entryY;      // the layer of each walkable cell
-    std::vector<int32_t> entryRegion;  // the smallest entry index of the cell's region
-    std::vector<uint8_t> entryVisited; // scratch of farPath: all zero between searches
-    int32_t farListed;                 // cells the last farPath listed
+    std::vector<uint16_t> entryY;                 // the layer of each walkable cell
+    std::vector<int32_t> entryRegion;             // the smallest entry index of the cell's region
+    std::vector<uint8_t> entryVisited;            // scratch of farPath: all zero between searches
+    std::vector<FarNode> farNodes;                // scratch of farPath: its list, kept for its memory
+    std::vector<std::vector<int32_t>> farBuckets; // scratch of farPath: all empty between searches
+    int32_t farListed;                            // cells the last farPath listed
 };
 
 constexpr int32_t farNodeLimit = 400000; // cells a far search may list before it settles for the best so far
