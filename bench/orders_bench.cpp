@@ -1,7 +1,9 @@
 // bench/orders_bench.cpp — a move order for both start units to the hardest targets of the default
 // world, where the nearest-cell search runs through the whole region they can walk, beside two plain
-// searches to a near, reachable cell; and an order for 64 units, beside the searches one of them costs.
-//   ./bench/benchmarks --benchmark_filter=BM_MoveOrder
+// searches to a near, reachable cell; an order for 64 units, beside the searches one of them costs; the
+// far orders beyond the node limit beside one plain search of the start region, and the making of the
+// world's regions beside a pass over its columns.
+//   ./bench/benchmarks --benchmark_filter='BM_MoveOrder|BM_FarOrder|BM_PathRegions'
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -141,6 +143,22 @@ void BM_PathRegions(benchmark::State& state) {
     state.counters["cells"] = (double)game.sim.pathSearch.regions->entryY.size();
 }
 BENCHMARK(BM_PathRegions)->Unit(benchmark::kMillisecond);
+
+// The pass over every column that finds the walkable cells, without the regions' lists and joins.
+void BM_PathRegions_Baseline(benchmark::State& state) {
+    const World& world = orderGame().sim.world;
+    for (auto _ : state) {
+        int64_t walkable = 0;
+        for (int x = 1; x <= world.sizeX; ++x)
+            for (int z = 1; z <= world.sizeZ; ++z) {
+                const uint8_t* column = world.worldGrid.cells + cellOffset(world.worldGrid, x, 0, z);
+                for (int y = 1; y <= world.height; ++y)
+                    walkable += column[y] == Air && isSolid(column[y - 1]);
+            }
+        benchmark::DoNotOptimize(walkable);
+    }
+}
+BENCHMARK(BM_PathRegions_Baseline)->Unit(benchmark::kMillisecond);
 
 // 64 units on the ground round unit 1's start, all in its region, ordered to a cell some 24 columns
 // off: first to the target, then the order's ends spread round it.
