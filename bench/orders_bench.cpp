@@ -222,6 +222,24 @@ void BM_MoveOrder64(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveOrder64)->Name("BM_MoveOrder/64Units")->Unit(benchmark::kMillisecond);
 
+// The 64 sent to the world's far corner, beyond the node limit (beside one plain search of the start
+// region, BM_FarOrder_Baseline).
+void BM_FarOrder64(benchmark::State& state) {
+    Army& a = army();
+    const Cell corner = farCorner(orderGame());
+    std::vector<Cell> ends;
+    for (auto _ : state) {
+        placeArmy(a);
+        benchmark::DoNotOptimize(
+            sendUnits(a.game.sim.roster, a.game.sim.pathSearch, a.game.sim.world, a.ids, corner, 0, ends));
+    }
+    int64_t moves = 0;
+    for (int32_t i : a.ids) moves += a.game.sim.roster.slots[i].pathLast;
+    state.counters["moves"] = (double)moves;
+    state.counters["target"] = ends.empty() ? 0 : (double)!!(ends[0] == corner);
+}
+BENCHMARK(BM_FarOrder64)->Name("BM_FarOrder/64Units")->Unit(benchmark::kMillisecond);
+
 // The same order sent unit by unit, each one's nearest free cell searched with the ends before it
 // passed over: how orders were carried out before they were searched as a group.
 void BM_MoveOrder64_OneByOne(benchmark::State& state) {

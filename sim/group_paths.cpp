@@ -181,7 +181,8 @@ void joinPath(CellPath& path, const std::vector<Cell>& approach, const CellPath&
 // second search only where the end nearest it went to a unit met sooner. The first mover keeps its end
 // (the target, when it can have it); the rest keep their own or take the first left free.
 void swapEndsByMeeting(std::vector<Cell>& ends, const std::vector<size_t>& movers,
-                       const std::vector<std::vector<Cell>>& approaches, const std::vector<int32_t>& goalNodes) {
+                       const std::vector<std::vector<Cell>>& approaches,
+                       const std::vector<int32_t>& goalNodes) {
     const size_t m = movers.size();
     if (m < 2) return;
     std::vector<std::pair<uint64_t, size_t>> endOf; // end cell key -> the mover it was handed to
@@ -219,9 +220,54 @@ void swapEndsByMeeting(std::vector<Cell>& ends, const std::vector<size_t>& mover
     for (size_t q = 0; q < m; ++q) ends[movers[q]] = handed[q];
 }
 
+void copyPath(CellPath& to, const CellPath& from) {
+    resizePath(to, from.last);
+    if (to.cells)
+        for (int32_t i = 0; i <= to.last; ++i) to.cells[i] = from.cells[i];
+}
+
+// The fewest moves that could join a and b.
+int64_t movesApart(const Cell& a, const Cell& b) {
+    return std::max(
+        {std::llabs((int64_t)a.x - b.x), std::llabs((int64_t)a.z - b.z), std::llabs((int64_t)a.y - b.y)});
+}
+
+// A far unit after the first of its group: it walks to the cell of the first one's `route` nearest it
+// (the furthest along of equals), along the route to its end, and from there to its own end, so that
+// only two short far searches are made for it; when it cannot get onto the route it searches alone.
+// Returns where its path ends.
+Cell joinRoute(CellPath& path, PathRegions& regions, const CellPath& route, const Cell& start,
+               const Cell& end) {
+    int32_t at = 0;
+    int64_t nearest = INT64_MAX;
+    for (int32_t i = 0; i <= route.last; ++i) {
+        const int64_t d = movesApart(start, route.cells[i]);
+        if (d <= nearest) nearest = d, at = i;
+    }
+    CellPath onto{nullptr, -1}, off{nullptr, -1};
+    const Cell joined = farPath(onto, regions, start, route.cells[at]);
+    const Cell left = farPath(off, regions, route.cells[route.last], end);
+    if (!(joined == route.cells[at]) || !(left == end) || onto.last < 0 || off.last < 0) {
+        freePath(onto);
+        freePath(off);
+        return farPath(path, regions, start, end);
+    }
+    resizePath(path, onto.last + (route.last - at) + off.last);
+    if (path.cells) {
+        int32_t n = 0;
+        for (int32_t i = 0; i <= onto.last; ++i) path.cells[n++] = onto.cells[i];
+        for (int32_t i = at + 1; i <= route.last; ++i) path.cells[n++] = route.cells[i];
+        for (int32_t i = 1; i <= off.last; ++i) path.cells[n++] = off.cells[i];
+    }
+    freePath(onto);
+    freePath(off);
+    return path.last >= 1 ? path.cells[path.last] : start;
+}
+
 // Paths for the units `members` (of one region) to their ends: one search from every end that moves
-// at once, then a short one for each unit whose nearest end is not its own. A unit that search never
-// meets (the node limit) walks the far search's path; one whose end cannot be found again stays.
+// at once, then a short one for each unit whose nearest end is not its own. The units that search
+// never meets (the node limit) go by the far search: the first of them alone, the others along its
+// route (joinRoute). A unit whose end cannot be found again stays.
 void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
                 const World& world, const std::vector<Cell>& starts, const std::vector<size_t>& members) {
     std::vector<size_t> movers;
@@ -243,12 +289,19 @@ void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearc
     // The legs among the ends are short: the far search, which heads for its goal, lists fewer cells
     // on the way than a breadth-first one, which lists a disc round the leg's start.
     PathRegions* regions = pathRegionsFor(search, world);
-    CellPath leg{nullptr, -1};
+    CellPath leg{nullptr, -1}, route{nullptr, -1};
     Unit walker{};
     for (size_t q = 0; q < movers.size(); ++q) {
         const size_t j = movers[q];
         if (goalNodes[q] < 0) { // beyond the node limit from every end: over the world's regions
-            ends[j] = regions ? farPath(paths[j], *regions, starts[j], ends[j]) : starts[j];
+            if (!regions) {
+                ends[j] = starts[j];
+            } else if (route.last < 1) {
+                ends[j] = farPath(paths[j], *regions, starts[j], ends[j]);
+                copyPath(route, paths[j]);
+            } else {
+                ends[j] = joinRoute(paths[j], *regions, route, starts[j], ends[j]);
+            }
             continue;
         }
         walker.position = approaches[q].back();
@@ -263,6 +316,7 @@ void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearc
         joinPath(paths[j], approaches[q], leg);
     }
     freePath(leg);
+    freePath(route);
 }
 
 // The units of unit k's region that are not placed yet (k first), and the cells they are to take:
