@@ -1,8 +1,9 @@
 // app/world_making.h — the start world (terrain and sight tree) made on a helper thread while the main
 // menu shows, and the one point where the game takes it over.
 //
-// While the helper runs it alone touches the world and the sight tree; the main thread reads neither
-// until finishWorldMaking has joined it, so the menu's own drawing never meets a half-made world.
+// While the helper runs it alone touches the world, the sight tree and the path search it is given; the
+// main thread reads none of them until finishWorldMaking has joined it, so the menu's own drawing never
+// meets a half-made world.
 #pragma once
 
 #include <atomic>
