@@ -1,12 +1,12 @@
-// sim/group_paths.cpp — one search over a region hands out its nearest free cells, and one search from
-// those cells back to the units gives every unit its way there.
+// sim/group_paths.cpp — the world's regions hand out the nearest free cells round the target, and one
+// search from those cells back to the units gives every unit its way there.
 //
 // Sending the units one by one, as findPathOrNearest does, costs every unit after the first a search of
-// its whole region (the target is taken by then). Here the first search of a region lists what it can
-// reach once, and the ends are the best cells of that list; the second starts from all ends at once and
-// stops when it has met every unit, so each unit walks to the end nearest to it. When that is not its
-// own end (the ends are handed out in the order of the units, not by who is closest), it walks on from
-// there to its own through a short search among the ends.
+// its whole region (the target is taken by then). Here the regions name the units that share one and
+// a ring walk round the target gives that region's best cells; the search starts from all ends at once
+// and stops when it has met every unit, and each unit, in the order met, takes the end it was met from
+// while that end is free. The others walk on from there to their own through a short far search among
+// the ends. Without the regions (no memory) a search of the first unit's region lists its cells.
 #include "sim/group_paths.h"
 
 #include <algorithm>
