@@ -254,12 +254,12 @@ void pathTo(CellPath& path, const std::vector<FarNode>& nodes, int32_t end) {
 } // namespace
 
 // Open cells wait in buckets by farWeightMoves * moves + farWeightLeft * movesAtLeast: the bound weighs
-// more than the moves made, so the search runs on towards the goal and lists far fewer cells than a
-// search for the fewest moves would (6,600 against 68,000 from the start to the default world's far
-// corner), for a path a few moves in a hundred longer (626 against 612 there unweighted). Within a bucket the last
-// listed goes first, which runs straight on where open ground offers many equal ways. A cell is listed
-// once, on its first meeting, so no bound on the length is promised; the tests hold it to a tenth over
-// the shortest on open ground.
+// more than the moves made, so the search runs on towards the goal and lists far fewer cells than it
+// would unweighted (6,600 against 68,000 from the start to the default world's far corner), for a path
+// a few moves in a hundred longer (626 against 612 there). Within a bucket the last listed goes first,
+// which runs straight on where open ground offers many equal ways. A cell is listed once, on its first
+// meeting, so no bound on the length is promised; the tests hold it to a tenth over the shortest on
+// open ground.
 Cell farPath(CellPath& path, PathRegions& r, const Cell& start, const Cell& goal) {
     resizePath(path, 0);
     if (path.cells) path.cells[0] = start;
