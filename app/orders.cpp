@@ -10,6 +10,7 @@
 
 #include "app/bound_keys.h"
 #include "app/game_state.h"
+#include "app/save_game.h"
 #include "audio/game_audio.h"
 #include "sim/movement.h"
 #include "sim/order_targets.h"
@@ -246,10 +247,14 @@ bool orderPatrol(Game& game, const Cell& target) { return queueOrder(game, Comma
 void orderStop(Game& game) { queueOrder(game, CommandKind::Stop, Cell{}); }
 
 // The events of one order come together and in its units' order, so a change of command index is a new
-// order, whose markers replace the last one's.
+// order, whose markers replace the last one's. Its units without a route say so once.
 void showOrderEvents(Game& game, const std::vector<SimEvent>& events) {
-    int32_t command = -1;
+    int32_t command = -1, told = -1;
     for (const SimEvent& e : events) {
+        if (e.kind == SimEventKind::NoRoute && e.side == game.localSide && e.command != told) {
+            told = e.command;
+            giveNotice(game, cannotReachNotice);
+        }
         if (e.kind != SimEventKind::OrderTaken || e.side != game.localSide) continue;
         if (e.command != command) {
             command = e.command;

@@ -84,8 +84,12 @@ bool orderPatrol(Game& game, const Cell& target);
 // Queues a stop command for the selected units: each finishes the step it is in and halts; patrols end.
 void orderStop(Game& game);
 
+// The notice of an order of the player's with a unit that has no route to its target.
+constexpr const char* cannotReachNotice = "Cannot reach that place";
+
 // The markers and the order sound from a tick's events: the player's last move or patrol that was taken
-// replaces the markers (one per unit, green, or amber when no unit of it ends on its target).
+// replaces the markers (one per unit, green, or amber when no unit of it ends on its target); a unit of
+// it without a route to the target puts cannotReachNotice on screen.
 void showOrderEvents(Game& game, const std::vector<SimEvent>& events);
 
 // The move button: the next left click on the ground orders the move; a right click or Escape disarms.

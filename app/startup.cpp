@@ -49,7 +49,7 @@ void exploreStartRegion(World& world, Minimap& minimap, VideoTextures& textures)
 // The world is made beside the window's making and the main menu; the game takes it in setUpGame. The
 // settings file is read before the first window, so its size and full screen apply to it.
 void startUp(Game& game) {
-    startWorldMaking(game.making, game.sim.world, game.sim.sightTree);
+    startWorldMaking(game.making, game.sim.world, game.sim.sightTree, &game.sim.pathSearch);
     readSettingsAtStart(game);
     findSavesFolder(game);
     startSdlOrExit(sdlInitFlags);

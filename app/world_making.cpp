@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "saves/save_file.h"
 #include "sim/grid.h"
+#include "sim/path_finding_far.h"
 #include "sim/vision.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -27,7 +28,7 @@ int32_t testDelayMs() {
 // The helper's whole work. The test delay is slept in short steps so that a quit ends it at once. The
 // checksum waits for the main menu's first picture, which it would slow on a machine of few cores; a
 // "New" that comes sooner waits for it at the join, as it waited for it in the game's set-up before.
-void makeWorld(WorldMaking* making, World* world, SightTree* tree, int32_t delayMs) {
+void makeWorld(WorldMaking* making, World* world, SightTree* tree, PathSearch* search, int32_t delayMs) {
     for (int32_t waited = 0; waited < delayMs && !making->stop.load(); waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     buildSightTree(*tree);
@@ -38,11 +39,12 @@ void makeWorld(WorldMaking* making, World* world, SightTree* tree, int32_t delay
     if (making->stop.load()) return;
     making->trueWorldChecksum = worldChecksum(world->worldGrid);
     making->checksumTaken = -1;
+    if (search) pathRegionsFor(*search, *world);
 }
 
 } // namespace
 
-void startWorldMaking(WorldMaking& making, World& world, SightTree& tree) {
+void startWorldMaking(WorldMaking& making, World& world, SightTree& tree, PathSearch* search) {
     if (making.started) return;
     making.done.store(0);
     making.stop.store(0);
@@ -51,10 +53,10 @@ void startWorldMaking(WorldMaking& making, World& world, SightTree& tree) {
     making.started = -1;
     const int32_t delayMs = testDelayMs();
     try {
-        making.helper = std::thread(makeWorld, &making, &world, &tree, delayMs);
+        making.helper = std::thread(makeWorld, &making, &world, &tree, search, delayMs);
     } catch (const std::system_error&) {
         making.menuShown.store(-1);
-        makeWorld(&making, &world, &tree, 0); // no thread to be had: the menu simply comes later
+        makeWorld(&making, &world, &tree, search, 0); // no thread to be had: the menu simply comes later
     }
 }
 

@@ -1,8 +1,9 @@
 // app/world_making.h — the start world (terrain and sight tree) made on a helper thread while the main
 // menu shows, and the one point where the game takes it over.
 //
-// While the helper runs it alone touches the world and the sight tree; the main thread reads neither
-// until finishWorldMaking has joined it, so the menu's own drawing never meets a half-made world.
+// While the helper runs it alone touches the world, the sight tree and the path search it is given; the
+// main thread reads none of them until finishWorldMaking has joined it, so the menu's own drawing never
+// meets a half-made world.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 
 struct World;
 struct SightTree;
+struct PathSearch;
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -37,9 +39,11 @@ constexpr const char* worldDelayVariable = "NAMEHERE_TEST_WORLD_DELAY_MS";
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Starts making the start world into `world` and the sight tree into `tree` on a helper thread. When no
-// thread can be started the work is done here, before it returns. Does nothing while one is running.
-void startWorldMaking(WorldMaking& making, World& world, SightTree& tree);
+// Starts making the start world into `world` and the sight tree into `tree` on a helper thread, and,
+// with `search`, the world's path regions into it once the checksum is taken (so that no order's frame
+// waits the 40 ms they take). When no thread can be started the work is done here, before it returns.
+// Does nothing while one is running.
+void startWorldMaking(WorldMaking& making, World& world, SightTree& tree, PathSearch* search = nullptr);
 
 // Whether the world is complete (or was never started), without waiting.
 bool worldMade(const WorldMaking& making);

@@ -1,7 +1,9 @@
 // bench/orders_bench.cpp — a move order for both start units to the hardest targets of the default
 // world, where the nearest-cell search runs through the whole region they can walk, beside two plain
-// searches to a near, reachable cell; and an order for 64 units, beside the searches one of them costs.
-//   ./bench/benchmarks --benchmark_filter=BM_MoveOrder
+// searches to a near, reachable cell; an order for 64 units, beside the searches one of them costs; the
+// far orders beyond the node limit beside one plain search of the start region, and the making of the
+// world's regions beside a pass over its columns.
+//   ./bench/benchmarks --benchmark_filter='BM_MoveOrder|BM_FarOrder|BM_PathRegions'
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "app/orders.h"
 #include "sim/order_targets.h"
 #include "sim/path_finding.h"
+#include "sim/path_finding_far.h"
 #include "sim/terrain.h"
 #include "sim/unit_orders.h"
 
@@ -85,6 +88,78 @@ void BM_MoveOrder_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveOrder_Baseline)->Unit(benchmark::kMillisecond);
 
+// The walkable cell nearest the world's far corner that unit 1 can reach (the top of a column there).
+Cell farCorner(Game& game) {
+    const World& world = game.sim.world;
+    PathRegions* regions = pathRegionsFor(game.sim.pathSearch, world);
+    const int32_t home = regions->entryRegion[regionEntry(*regions, Cell(504, 18, 520))];
+    Cell c;
+    nearestRegionCell(*regions, home, Cell(world.sizeX, world.height, world.sizeZ), {}, c);
+    return c;
+}
+
+// Both start units ordered to the far corner, or to the air above it (no route: each walks to the
+// nearest cell its region has), as the order's tick carries it out; the regions made beforehand, as a
+// match makes them. Counters: the moves of unit 1's path and whether it ends on the target.
+void BM_FarOrder(benchmark::State& state, bool reachable) {
+    Game& game = orderGame();
+    const Cell corner = farCorner(game);
+    const Cell target = reachable ? corner : Cell(corner.x, game.sim.world.height, corner.z);
+    std::vector<Cell> ends;
+    for (auto _ : state) {
+        resetUnits(game);
+        benchmark::DoNotOptimize(
+            sendUnits(game.sim.roster, game.sim.pathSearch, game.sim.world, {1, 2}, target, 0, ends));
+    }
+    state.counters["moves"] = game.sim.roster.slots[1].pathLast;
+    state.counters["arrives"] = ends.size() == 2 && (ends[0] == target || ends[1] == target);
+    state.counters["listed"] = game.sim.pathSearch.regions->farListed;
+}
+BENCHMARK_CAPTURE(BM_FarOrder, Corner, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FarOrder, Unreachable, false)->Unit(benchmark::kMillisecond);
+
+// One plain search of the start region: unit 1's, to the node limit, to a cell it never meets.
+void BM_FarOrder_Baseline(benchmark::State& state) {
+    Game& game = orderGame();
+    resetUnits(game);
+    CellPath path{nullptr, -1};
+    const Cell corner = farCorner(game);
+    for (auto _ : state) {
+        findPath(path, game.sim.pathSearch, game.sim.world, game.sim.roster.slots[1], corner);
+        benchmark::DoNotOptimize(path.cells);
+    }
+    state.counters["examined"] = game.sim.pathSearch.pathCellsExamined;
+    freePath(path);
+}
+BENCHMARK(BM_FarOrder_Baseline)->Unit(benchmark::kMillisecond);
+
+// Making the regions of the default world, once a match (and again after a change of the true world).
+void BM_PathRegions(benchmark::State& state) {
+    Game& game = orderGame();
+    for (auto _ : state) {
+        forgetPathRegions(game.sim.pathSearch);
+        benchmark::DoNotOptimize(pathRegionsFor(game.sim.pathSearch, game.sim.world));
+    }
+    state.counters["cells"] = (double)game.sim.pathSearch.regions->entryY.size();
+}
+BENCHMARK(BM_PathRegions)->Unit(benchmark::kMillisecond);
+
+// The pass over every column that finds the walkable cells, without the regions' lists and joins.
+void BM_PathRegions_Baseline(benchmark::State& state) {
+    const World& world = orderGame().sim.world;
+    for (auto _ : state) {
+        int64_t walkable = 0;
+        for (int x = 1; x <= world.sizeX; ++x)
+            for (int z = 1; z <= world.sizeZ; ++z) {
+                const uint8_t* column = world.worldGrid.cells + cellOffset(world.worldGrid, x, 0, z);
+                for (int y = 1; y <= world.height; ++y)
+                    walkable += column[y] == Air && isSolid(column[y - 1]);
+            }
+        benchmark::DoNotOptimize(walkable);
+    }
+}
+BENCHMARK(BM_PathRegions_Baseline)->Unit(benchmark::kMillisecond);
+
 // 64 units on the ground round unit 1's start, all in its region, ordered to a cell some 24 columns
 // off: first to the target, then the order's ends spread round it.
 struct Army {
@@ -146,6 +221,24 @@ void BM_MoveOrder64(benchmark::State& state) {
     state.counters["target"] = ends.empty() ? 0 : (double)!!(ends[0] == a.target);
 }
 BENCHMARK(BM_MoveOrder64)->Name("BM_MoveOrder/64Units")->Unit(benchmark::kMillisecond);
+
+// The 64 sent to the world's far corner, beyond the node limit (beside one plain search of the start
+// region, BM_FarOrder_Baseline).
+void BM_FarOrder64(benchmark::State& state) {
+    Army& a = army();
+    const Cell corner = farCorner(orderGame());
+    std::vector<Cell> ends;
+    for (auto _ : state) {
+        placeArmy(a);
+        benchmark::DoNotOptimize(
+            sendUnits(a.game.sim.roster, a.game.sim.pathSearch, a.game.sim.world, a.ids, corner, 0, ends));
+    }
+    int64_t moves = 0;
+    for (int32_t i : a.ids) moves += a.game.sim.roster.slots[i].pathLast;
+    state.counters["moves"] = (double)moves;
+    state.counters["target"] = ends.empty() ? 0 : (double)!!(ends[0] == corner);
+}
+BENCHMARK(BM_FarOrder64)->Name("BM_FarOrder/64Units")->Unit(benchmark::kMillisecond);
 
 // The same order sent unit by unit, each one's nearest free cell searched with the ends before it
 // passed over: how orders were carried out before they were searched as a group.

@@ -45,14 +45,16 @@ enum class SimEventKind : int32_t {
     UnitStepped = 1,    // unit began a step into cell
     OrderTaken = 2,     // unit of a move or patrol walks to cell (its end; the target or a substitute)
     CommandRefused = 3, // command was refused for `refusal`
+    NoRoute = 4,        // unit of a move or patrol has no route to the command's target (cell); it walks
+                        // to the nearest cell it can reach, which its OrderTaken names
 };
 
 struct SimEvent {
     SimEventKind kind;
     int32_t unit;        // the unit's id; 0 for a refusal
-    Cell cell;           // UnitStepped: the cell entered; OrderTaken: where the walk ends
-    int32_t command;     // OrderTaken, CommandRefused: index of the command in the tick's list
-    int32_t side;        // OrderTaken, CommandRefused: the command's side
+    Cell cell;           // UnitStepped: the cell entered; OrderTaken: where the walk ends; NoRoute: the target
+    int32_t command;     // OrderTaken, CommandRefused, NoRoute: index of the command in the tick's list
+    int32_t side;        // OrderTaken, CommandRefused, NoRoute: the command's side
     int32_t substituted; // OrderTaken: truth value, no unit of the order ends on its target itself
     Refusal refusal;     // CommandRefused: why
 };

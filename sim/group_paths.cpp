@@ -1,18 +1,19 @@
-// sim/group_paths.cpp — one search over a region hands out its nearest free cells, and one search from
-// those cells back to the units gives every unit its way there.
+// sim/group_paths.cpp — the world's regions hand out the nearest free cells round the target, and one
+// search from those cells back to the units gives every unit its way there.
 //
 // Sending the units one by one, as findPathOrNearest does, costs every unit after the first a search of
-// its whole region (the target is taken by then). Here the first search of a region lists what it can
-// reach once, and the ends are the best cells of that list; the second starts from all ends at once and
-// stops when it has met every unit, so each unit walks to the end nearest to it. When that is not its
-// own end (the ends are handed out in the order of the units, not by who is closest), it walks on from
-// there to its own through a short search among the ends.
+// its whole region (the target is taken by then). Here the regions name the units that share one and
+// a ring walk round the target gives that region's best cells; the search starts from all ends at once
+// and stops when it has met every unit, and each unit, in the order met, takes the end it was met from
+// while that end is free. The others walk on from there to their own through a short far search among
+// the ends. Without the regions (no memory) a search of the first unit's region lists its cells.
 #include "sim/group_paths.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <queue>
 
+#include "sim/path_finding_far.h"
 #include "sim/unit.h"
 
 namespace {
@@ -96,14 +97,29 @@ std::vector<Cell> nearestFree(const PathSearch& search, int32_t examined, const 
 // avoided: every unit after the first that does not win the target searches its whole region.
 void findPathsOneByOne(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
                        const World& world, const std::vector<Cell>& starts, const Cell& target,
-                       const std::vector<Cell>& avoid) {
+                       const std::vector<Cell>& avoid, std::vector<uint8_t>& noRoute) {
     std::vector<Cell> taken = avoid;
     Unit walker{};
     for (size_t k = 0; k < starts.size(); ++k) {
         walker.position = starts[k];
         ends[k] = findPathOrNearest(paths[k], search, world, walker, target, taken);
+        noRoute[k] = search.targetUnreachable != 0;
         taken.push_back(ends[k]);
     }
+}
+
+// Whether the target has no route from the cells the last region search listed (`count` of them):
+// it was not listed though the search ran out of cells, or it is not walkable, or the node limit ended
+// the search and the world's regions put the target in another.
+bool regionMissesTarget(PathSearch& search, const World& world, const Cell& start, const Cell& target,
+                        int32_t count) {
+    if (!cellWalkable(world, target.x, target.y, target.z)) return true;
+    if (searchListed(search, target)) return false;
+    if (search.pathCellsExamined >= count) return true;
+    PathRegions* regions = pathRegionsFor(search, world);
+    if (!regions) return false; // not known: said only when sure
+    const int32_t from = regionEntry(*regions, start), to = regionEntry(*regions, target);
+    return from >= 0 && (to < 0 || regions->entryRegion[from] != regions->entryRegion[to]);
 }
 
 // How far cell c lies from a unit at u for a tie between equally near ends: the moves it would take on
@@ -160,9 +176,98 @@ void joinPath(CellPath& path, const std::vector<Cell>& approach, const CellPath&
     for (int32_t i = 1; i <= legMoves; ++i) path.cells[approach.size() - 1 + i] = leg.cells[i];
 }
 
+// The movers trade ends so that each, in the order the search from the ends met them, takes the end
+// it was met from while that end is free: the ends stay the same cells, and a unit walks on through a
+// second search only where the end nearest it went to a unit met sooner. The first mover keeps its end
+// (the target, when it can have it); the rest keep their own or take the first left free.
+void swapEndsByMeeting(std::vector<Cell>& ends, const std::vector<size_t>& movers,
+                       const std::vector<std::vector<Cell>>& approaches,
+                       const std::vector<int32_t>& goalNodes) {
+    const size_t m = movers.size();
+    if (m < 2) return;
+    std::vector<std::pair<uint64_t, size_t>> endOf; // end cell key -> the mover it was handed to
+    for (size_t p = 0; p < m; ++p) endOf.push_back({pathCellKey(ends[movers[p]]), p});
+    std::sort(endOf.begin(), endOf.end());
+    std::vector<size_t> byMeeting(m);
+    for (size_t q = 0; q < m; ++q) byMeeting[q] = q;
+    std::stable_sort(byMeeting.begin(), byMeeting.end(), [&](size_t a, size_t b) {
+        return (uint32_t)goalNodes[a] < (uint32_t)goalNodes[b]; // never met (-1) last
+    });
+    std::vector<int32_t> owner(m, -1), given(m, -1); // owner[p]: who takes mover p's end; given[q]: whose end
+    owner[0] = 0;
+    given[0] = 0;
+    for (size_t q : byMeeting) {
+        if (given[q] >= 0 || goalNodes[q] < 0) continue;
+        const auto it = std::lower_bound(endOf.begin(), endOf.end(),
+                                         std::make_pair(pathCellKey(approaches[q].back()), (size_t)0));
+        if (it == endOf.end() || owner[it->second] >= 0) continue;
+        owner[it->second] = (int32_t)q;
+        given[q] = (int32_t)it->second;
+    }
+    size_t freeEnd = 0;
+    for (size_t q = 0; q < m; ++q) {
+        if (given[q] >= 0) continue;
+        size_t p = q;
+        if (owner[p] >= 0) {
+            while (owner[freeEnd] >= 0) ++freeEnd; // as many ends as movers: one is left
+            p = freeEnd;
+        }
+        owner[p] = (int32_t)q;
+        given[q] = (int32_t)p;
+    }
+    std::vector<Cell> handed(m);
+    for (size_t q = 0; q < m; ++q) handed[q] = ends[movers[given[q]]];
+    for (size_t q = 0; q < m; ++q) ends[movers[q]] = handed[q];
+}
+
+void copyPath(CellPath& to, const CellPath& from) {
+    resizePath(to, from.last);
+    if (to.cells)
+        for (int32_t i = 0; i <= to.last; ++i) to.cells[i] = from.cells[i];
+}
+
+// The fewest moves that could join a and b.
+int64_t movesApart(const Cell& a, const Cell& b) {
+    return std::max(
+        {std::llabs((int64_t)a.x - b.x), std::llabs((int64_t)a.z - b.z), std::llabs((int64_t)a.y - b.y)});
+}
+
+// A far unit after the first of its group: it walks to the cell of the first one's `route` nearest it
+// (the furthest along of equals), along the route to its end, and from there to its own end, so that
+// only two short far searches are made for it; when it cannot get onto the route it searches alone.
+// Returns where its path ends.
+Cell joinRoute(CellPath& path, PathRegions& regions, const CellPath& route, const Cell& start,
+               const Cell& end) {
+    int32_t at = 0;
+    int64_t nearest = INT64_MAX;
+    for (int32_t i = 0; i <= route.last; ++i) {
+        const int64_t d = movesApart(start, route.cells[i]);
+        if (d <= nearest) nearest = d, at = i;
+    }
+    CellPath onto{nullptr, -1}, off{nullptr, -1};
+    const Cell joined = farPath(onto, regions, start, route.cells[at]);
+    const Cell left = farPath(off, regions, route.cells[route.last], end);
+    if (!(joined == route.cells[at]) || !(left == end) || onto.last < 0 || off.last < 0) {
+        freePath(onto);
+        freePath(off);
+        return farPath(path, regions, start, end);
+    }
+    resizePath(path, onto.last + (route.last - at) + off.last);
+    if (path.cells) {
+        int32_t n = 0;
+        for (int32_t i = 0; i <= onto.last; ++i) path.cells[n++] = onto.cells[i];
+        for (int32_t i = at + 1; i <= route.last; ++i) path.cells[n++] = route.cells[i];
+        for (int32_t i = 1; i <= off.last; ++i) path.cells[n++] = off.cells[i];
+    }
+    freePath(onto);
+    freePath(off);
+    return path.last >= 1 ? path.cells[path.last] : start;
+}
+
 // Paths for the units `members` (of one region) to their ends: one search from every end that moves
-// at once, then a short one for each unit whose nearest end is not its own. A unit whose end cannot be
-// found again (the node limit) stays.
+// at once, then a short one for each unit whose nearest end is not its own. The units that search
+// never meets (the node limit) go by the far search: the first of them alone, the others along its
+// route (joinRoute). A unit whose end cannot be found again stays.
 void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
                 const World& world, const std::vector<Cell>& starts, const std::vector<size_t>& members) {
     std::vector<size_t> movers;
@@ -179,14 +284,30 @@ void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearc
     for (size_t q = 0; q < movers.size(); ++q)
         approaches[q] = goalNodes[q] >= 0 ? wayToSeed(search, goalNodes[q]) : std::vector<Cell>{starts[movers[q]]};
     finishSearch(search, count);
+    swapEndsByMeeting(ends, movers, approaches, goalNodes);
 
-    CellPath leg{nullptr, -1};
+    // The legs among the ends are short: the far search, which heads for its goal, lists fewer cells
+    // on the way than a breadth-first one, which lists a disc round the leg's start.
+    PathRegions* regions = pathRegionsFor(search, world);
+    CellPath leg{nullptr, -1}, route{nullptr, -1};
     Unit walker{};
     for (size_t q = 0; q < movers.size(); ++q) {
         const size_t j = movers[q];
+        if (goalNodes[q] < 0) { // beyond the node limit from every end: over the world's regions
+            if (!regions) {
+                ends[j] = starts[j];
+            } else if (route.last < 1) {
+                ends[j] = farPath(paths[j], *regions, starts[j], ends[j]);
+                copyPath(route, paths[j]);
+            } else {
+                ends[j] = joinRoute(paths[j], *regions, route, starts[j], ends[j]);
+            }
+            continue;
+        }
         walker.position = approaches[q].back();
-        if (!(walker.position == ends[j])) findPath(leg, search, world, walker, ends[j]);
-        else freePath(leg);
+        if (walker.position == ends[j]) freePath(leg);
+        else if (regions) farPath(leg, *regions, walker.position, ends[j]);
+        else findPath(leg, search, world, walker, ends[j]);
         if (!(walker.position == ends[j]) && (leg.last < 1 || !(leg.cells[leg.last] == ends[j]))) {
             ends[j] = starts[j];
             stayPath(paths[j], starts[j]);
@@ -195,36 +316,70 @@ void walkToEnds(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearc
         joinPath(paths[j], approaches[q], leg);
     }
     freePath(leg);
+    freePath(route);
+}
+
+// The units of unit k's region that are not placed yet (k first), and the cells they are to take:
+// from the world's regions when they can be had, else from a search of k's region (the moves go both
+// ways, so every later unit that search lists shares it). `misses` says whether the target has no
+// route from that region.
+std::vector<size_t> regionMembers(PathSearch& search, PathRegions* regions, const World& world,
+                                  const std::vector<Cell>& starts, const std::vector<uint8_t>& placed, size_t k,
+                                  const Cell& target, const std::vector<uint64_t>& taken, std::vector<Cell>& cells,
+                                  bool& misses) {
+    std::vector<size_t> members{k};
+    const int32_t first = regions ? regionEntry(*regions, starts[k]) : -1;
+    if (first >= 0) {
+        const int32_t region = regions->entryRegion[first];
+        for (size_t j = k + 1; j < starts.size(); ++j) {
+            const int32_t e = placed[j] ? -1 : regionEntry(*regions, starts[j]);
+            if (e >= 0 && regions->entryRegion[e] == region) members.push_back(j);
+        }
+        cells = nearestRegionCells(*regions, region, target, members.size(), taken);
+        const int32_t to = regionEntry(*regions, target);
+        misses = to < 0 || regions->entryRegion[to] != region;
+        return members;
+    }
+    std::vector<int32_t> noGoals;
+    const int32_t count = searchFromSeeds(search, world, {starts[k]}, {}, noGoals);
+    for (size_t j = k + 1; j < starts.size(); ++j)
+        if (!placed[j] && count > 0 && searchListed(search, starts[j])) members.push_back(j);
+    cells = nearestFree(search, std::min(search.pathCellsExamined, count), target, members.size(), taken);
+    misses = count > 0 && regionMissesTarget(search, world, starts[k], target, count);
+    finishSearch(search, count);
+    return members;
 }
 
 } // namespace
 
-// Regions are met in the order of the units: the first unit not yet placed searches its region, and
-// every later unit that search lists shares it (the moves go both ways, so they reach the same cells).
+// Regions are met in the order of the units: the first unit not yet placed names its region, and every
+// later unit of that region shares its cells.
 void findGroupPaths(std::vector<CellPath>& paths, std::vector<Cell>& ends, PathSearch& search,
                     const World& world, const std::vector<Cell>& starts, const Cell& target,
-                    const std::vector<Cell>& avoid) {
+                    const std::vector<Cell>& avoid, std::vector<uint8_t>* noRoute) {
     const size_t n = starts.size();
     for (CellPath& p : paths) freePath(p);
     paths.assign(n, CellPath{nullptr, -1});
     ends = starts;
-    if (n <= unitsSearchedOneByOne) return findPathsOneByOne(paths, ends, search, world, starts, target, avoid);
+    std::vector<uint8_t> ownNoRoute;
+    std::vector<uint8_t>& missing = noRoute ? *noRoute : ownNoRoute;
+    missing.assign(n, 0);
+    if (n <= unitsSearchedOneByOne)
+        return findPathsOneByOne(paths, ends, search, world, starts, target, avoid, missing);
     std::vector<uint64_t> taken;
     for (const Cell& c : avoid) take(taken, c);
     std::vector<uint8_t> placed(n, 0);
-    std::vector<int32_t> noGoals;
+    PathRegions* regions = pathRegionsFor(search, world);
     for (size_t k = 0; k < n; ++k) {
         if (placed[k]) continue;
-        const int32_t count = searchFromSeeds(search, world, {starts[k]}, {}, noGoals);
-        std::vector<size_t> members{k};
-        for (size_t j = k + 1; j < n; ++j)
-            if (!placed[j] && count > 0 && searchListed(search, starts[j])) members.push_back(j);
-        const std::vector<Cell> cells =
-            nearestFree(search, std::min(search.pathCellsExamined, count), target, members.size(), taken);
-        finishSearch(search, count);
+        std::vector<Cell> cells;
+        bool misses = false;
+        const std::vector<size_t> members =
+            regionMembers(search, regions, world, starts, placed, k, target, taken, cells, misses);
         handOut(ends, cells, members, starts, target);
         for (size_t j : members) {
             placed[j] = 1;
+            missing[j] = misses;
             take(taken, ends[j]);
         }
         walkToEnds(paths, ends, search, world, starts, members);

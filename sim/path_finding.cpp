@@ -13,16 +13,25 @@
 #include <cstring>
 
 #include "sim/grid.h"
+#include "sim/path_finding_far.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Tables
 // ---------------------------------------------------------------------------------------------------
 
-void releasePathTables(PathSearch& search) {
+// The tables alone: the regions check the world they were made for themselves.
+static void freeTables(PathSearch& search) {
     std::free(search.pathNodes);
     std::free(search.columnMark);
     std::free(search.heightRows);
+    PathRegions* regions = search.regions;
     search = PathSearch{};
+    search.regions = regions;
+}
+
+void releasePathTables(PathSearch& search) {
+    forgetPathRegions(search);
+    freeTables(search);
 }
 
 // Sizes are 32-bit, so (size + 1) products fit 64 bits; calloc checks the multiplication by the
@@ -31,14 +40,14 @@ bool preparePathTables(PathSearch& search, const World& world) {
     if (search.pathNodes && search.tableSizeX == world.sizeX && search.tableSizeZ == world.sizeZ &&
         search.tableHeight == world.height)
         return true;
-    releasePathTables(search);
+    freeTables(search);
     if (world.sizeX < 0 || world.sizeZ < 0 || world.height < 0) return false;
     search.pathNodes = (PathNode*)std::malloc(sizeof(PathNode) * (pathNodeLimit + 1));
     search.columnMark =
         (int32_t*)std::calloc(((size_t)world.sizeX + 1) * ((size_t)world.sizeZ + 1), sizeof(int32_t));
     search.heightRows = (uint8_t*)std::calloc((size_t)heightRowCapacity, (size_t)world.height + 1);
     if (!search.pathNodes || !search.columnMark || !search.heightRows) {
-        releasePathTables(search);
+        freeTables(search);
         return false;
     }
     search.tableSizeX = world.sizeX;
@@ -210,6 +219,25 @@ static inline void expandNode(PathSearch& search, const Expansion& e, int32_t cu
     }
 }
 
+// findPathOrNearest past the node limit: to the target when the unit's region holds it (and no one has
+// it), else to the region's nearest free cell. False, with nothing done, when the regions cannot be had
+// or the start is no walkable cell.
+static bool farSearch(CellPath& path, PathSearch& search, const World& world, const Cell& start,
+                      const Cell& target, bool targetWalkable, Cell& end, const std::vector<Cell>& avoid) {
+    PathRegions* regions = pathRegionsFor(search, world);
+    const int32_t from = regions ? regionEntry(*regions, start) : -1;
+    if (from < 0) return false;
+    const int32_t region = regions->entryRegion[from];
+    const int32_t to = targetWalkable ? regionEntry(*regions, target) : -1;
+    search.targetUnreachable = to < 0 || regions->entryRegion[to] != region;
+    Cell goal = target;
+    if ((search.targetUnreachable || avoided(&avoid, target)) &&
+        !nearestRegionCell(*regions, region, target, avoid, goal))
+        goal = start;
+    end = farPath(path, *regions, start, goal);
+    return true;
+}
+
 // The one breadth-first search behind findPath and findPathOrNearest. With `nearest` set it also keeps,
 // among the cells it examines, the first one (in its own order) of the smallest NearnessKey that is not
 // in `avoid`, and walks there when the target is never met (or is to be avoided); *nearest then says
@@ -218,6 +246,7 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
                        const Cell& target, Cell* nearest, const std::vector<Cell>* avoid) {
     search.pathCellsExamined = 0;
     search.rowsUsed = 0;
+    search.targetUnreachable = 0;
     if (nearest) *nearest = start;
     // The start is taken as it is, walkable or not; only one outside the interior would make the
     // expansion read beyond the grid's ring.
@@ -225,7 +254,8 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
     if (start == target && !avoided(avoid, target)) return singleEntryPath(path, start);
     // No walkable cell is ever equal to such a target: the full search would only exhaust its region,
     // which is worth it only when the nearest cell is wanted.
-    if (!nearest && !cellWalkable(world, target.x, target.y, target.z)) return singleEntryPath(path, start);
+    const bool targetWalkable = cellWalkable(world, target.x, target.y, target.z);
+    if (!nearest && !targetWalkable) return singleEntryPath(path, start);
     if (!preparePathTables(search, world)) return singleEntryPath(path, start);
 
     const Expansion expansion = makeExpansion(search, world);
@@ -238,6 +268,7 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
     int32_t best = -1; // the nearest cell examined so far that may be an end, when it is wanted
     NearnessKey bestKey = {INT64_MAX, INT64_MAX};
     const bool targetAvoided = avoided(avoid, target);
+    bool limitReached = false;
     for (int32_t cur = 0; cur < next; ++cur) {
         const PathNode node = pathNodes[cur];
         ++search.pathCellsExamined;
@@ -253,10 +284,19 @@ static void searchPath(CellPath& path, PathSearch& search, const World& world, c
                 best = cur;
             }
         }
-        if (pathNodeLimit < virtualNext + 4) break;
+        if (pathNodeLimit < virtualNext + 4) {
+            limitReached = true;
+            break;
+        }
         expandNode(search, expansion, cur, next, virtualNext);
     }
 
+    // Without the regions the order goes as far as the node limit let it see.
+    if (nearest && found < 0 && limitReached &&
+        farSearch(path, search, world, start, target, targetWalkable, *nearest, *avoid))
+        return clearMarks(search, next);
+    // An exhausted region that never met the target has no route to it.
+    if (nearest && found < 0) search.targetUnreachable = !targetWalkable || !searchListed(search, target);
     // best 0 is the start itself; -1 when every examined cell was to be avoided: the unit stays.
     if (found < 0 && nearest && best > 0) found = best;
     if (found >= 0) {

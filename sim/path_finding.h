@@ -35,6 +35,8 @@ constexpr int32_t pathNodeLimit = 200000; // node indices 0..200000
 // so one search can never hand out more than half of its 200,001 nodes as rows.
 constexpr int32_t heightRowCapacity = (pathNodeLimit + 1) / 2;
 
+struct PathRegions; // sim/path_finding_far.h
+
 // The search's working tables. They keep their memory between calls (made for one world size) and are
 // all zero again when findPath returns; a zero record has none yet.
 struct PathSearch {
@@ -47,6 +49,8 @@ struct PathSearch {
     int32_t tableSizeX;        // the world size the tables were made for; meaningless without tables
     int32_t tableSizeZ;
     int32_t tableHeight;
+    PathRegions* regions;      // owned; the walkable cells' regions, made by the first far search
+    int32_t targetUnreachable; // truth value: the last findPathOrNearest found no route to its target
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -65,14 +69,19 @@ bool cellWalkable(const World& world, int x, int y, int z);
 void findPath(CellPath& path, PathSearch& search, const World& world, const Unit& unit, const Cell& target);
 
 // findPath when the target is reached and not in `avoid`. Otherwise (a target that cannot be stood on,
-// no route to it, the node limit reached first, a target in `avoid`) the path leads to the nearest cell
-// the search examined that is not in `avoid`: the one of the smallest squared horizontal distance to
-// the target's column, then of the smallest vertical distance to the target, then the first in the
-// search's order, which is the one of fewest moves. Returns where the path ends: the target, that
-// substitute, or the unit's own position when it is the nearest or no other cell will do (the path then
-// holds entry 0 alone). `avoid` is where other units stand, so that units sent to one cell take distinct
-// cells next to it; it is searched in full for each nearer cell, so it is meant to be short. Costs a
-// search of the whole reachable region (up to the node limit) whenever the target is not taken.
+// no route to it, a target in `avoid`) the path leads to the nearest cell of the unit's region that is
+// not in `avoid`: the one of the smallest squared horizontal distance to the target's column, then of
+// the smallest vertical distance to the target, then the first in the search's order, which is the one
+// of fewest moves. Returns where the path ends: the target, that substitute, or the unit's own position
+// when it is the nearest or no other cell will do (the path then holds entry 0 alone). `avoid` is where
+// other units stand, so that units sent to one cell take distinct cells next to it; it is searched in
+// full for each nearer cell, so it is meant to be short. Costs a search of the whole reachable region
+// (up to the node limit) whenever the target is not taken. When the node limit ends that search, the
+// order goes on over the world's regions (path_finding_far.h): to the target when it is in the unit's
+// region, else to that region's nearest cell, wherever they lie (ties then go by nearestRegionCell);
+// only a far search that lists farNodeLimit cells first stops short, on the listed cell nearest its
+// goal. search.targetUnreachable tells whether the target has no route from the unit (not walkable,
+// or another region), as against one merely avoided.
 Cell findPathOrNearest(CellPath& path, PathSearch& search, const World& world, const Unit& unit,
                        const Cell& target, const std::vector<Cell>& avoid = {});
 
@@ -103,5 +112,5 @@ void freePath(CellPath& path);
 // from the last search). False when the memory cannot be had: the tables are then all absent.
 bool preparePathTables(PathSearch& search, const World& world);
 
-// Releases the working tables; the next search makes them again.
+// Releases the working tables and the regions; the next search makes them again.
 void releasePathTables(PathSearch& search);

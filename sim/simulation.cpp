@@ -39,7 +39,8 @@ Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t
     return Refusal::None;
 }
 
-// A move or patrol: one OrderTaken per unit, in the order's order, all flagged alike.
+// A move or patrol: one OrderTaken per unit, in the order's order, all flagged alike, then a NoRoute
+// for each unit that cannot reach the target.
 static void carryOut(Simulation& sim, const SimCommand& command, int32_t index,
                      std::vector<SimEvent>& events) {
     if (command.kind == CommandKind::Stop) {
@@ -47,14 +48,19 @@ static void carryOut(Simulation& sim, const SimCommand& command, int32_t index,
         return;
     }
     std::vector<Cell> ends;
+    std::vector<uint8_t> noRoute;
     const bool reached = command.kind == CommandKind::Patrol
                              ? sendUnitsOnPatrol(sim.roster, sim.pathSearch, sim.world, command.units,
-                                                 command.target, sim.timeMs, ends)
+                                                 command.target, sim.timeMs, ends, &noRoute)
                              : sendUnits(sim.roster, sim.pathSearch, sim.world, command.units, command.target,
-                                         sim.timeMs, ends);
+                                         sim.timeMs, ends, &noRoute);
     for (size_t k = 0; k < ends.size(); ++k)
         events.push_back({SimEventKind::OrderTaken, command.units[k], ends[k], index, command.side,
                           reached ? 0 : -1, Refusal::None});
+    for (size_t k = 0; k < ends.size() && k < noRoute.size(); ++k)
+        if (noRoute[k])
+            events.push_back({SimEventKind::NoRoute, command.units[k], command.target, index, command.side, 0,
+                              Refusal::None});
 }
 
 std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& commands) {

@@ -24,7 +24,7 @@ void haltAfterStep(Unit& unit) {
 // units before it in the order, so that each ends on a cell of its own: the target for the first that
 // can reach it, the nearest free ones for the rest (findGroupPaths).
 bool sendUnits(UnitRoster& roster, PathSearch& search, const World& world, const std::vector<int32_t>& ids,
-               const Cell& target, int32_t nowMs, std::vector<Cell>& ends) {
+               const Cell& target, int32_t nowMs, std::vector<Cell>& ends, std::vector<uint8_t>* noRoute) {
     std::vector<uint8_t> ordered((size_t)(roster.last + 1), 0);
     for (int32_t i : ids) ordered[i] = 1;
     std::vector<Cell> taken, starts;
@@ -32,7 +32,7 @@ bool sendUnits(UnitRoster& roster, PathSearch& search, const World& world, const
         if (!ordered[i]) taken.push_back(restingCell(roster.slots[i]));
     for (int32_t i : ids) starts.push_back(roster.slots[i].position);
     std::vector<CellPath> paths;
-    findGroupPaths(paths, ends, search, world, starts, target, taken);
+    findGroupPaths(paths, ends, search, world, starts, target, taken, noRoute);
     bool reached = false;
     for (size_t k = 0; k < ids.size(); ++k) {
         Unit& unit = roster.slots[ids[k]];
@@ -46,10 +46,10 @@ bool sendUnits(UnitRoster& roster, PathSearch& search, const World& world, const
 
 bool sendUnitsOnPatrol(UnitRoster& roster, PathSearch& search, const World& world,
                        const std::vector<int32_t>& ids, const Cell& target, int32_t nowMs,
-                       std::vector<Cell>& ends) {
+                       std::vector<Cell>& ends, std::vector<uint8_t>* noRoute) {
     std::vector<Cell> starts;
     for (int32_t i : ids) starts.push_back(roster.slots[i].position);
-    const bool reached = sendUnits(roster, search, world, ids, target, nowMs, ends);
+    const bool reached = sendUnits(roster, search, world, ids, target, nowMs, ends, noRoute);
     for (size_t k = 0; k < ids.size(); ++k) {
         Unit& unit = roster.slots[ids[k]];
         if (unit.pathLast <= 0) continue;

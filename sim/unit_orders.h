@@ -25,16 +25,17 @@ void haltAfterStep(Unit& unit);
 // target or, when it cannot reach it or another unit has it, to the nearest cell it can reach that no
 // other unit stands in or walks to (findPathOrNearest), so units ordered together end side by side. A
 // unit sent to where it stands halts after its step. Ends their patrols. `ends` gets, per id, where
-// that unit's walk ends. Returns whether some unit ends on the target itself. Every id must name a slot
-// 1..roster.last.
+// that unit's walk ends, and `noRoute`, when given, whether the target has no route from that unit.
+// Returns whether some unit ends on the target itself. Every id must name a slot 1..roster.last.
 bool sendUnits(UnitRoster& roster, PathSearch& search, const World& world, const std::vector<int32_t>& ids,
-               const Cell& target, int32_t nowMs, std::vector<Cell>& ends);
+               const Cell& target, int32_t nowMs, std::vector<Cell>& ends,
+               std::vector<uint8_t>* noRoute = nullptr);
 
 // sendUnits, and then every unit it moved walks back to where it started and out again, repeating,
 // until it is given another order.
 bool sendUnitsOnPatrol(UnitRoster& roster, PathSearch& search, const World& world,
                        const std::vector<int32_t>& ids, const Cell& target, int32_t nowMs,
-                       std::vector<Cell>& ends);
+                       std::vector<Cell>& ends, std::vector<uint8_t>* noRoute = nullptr);
 
 // Every unit of `ids` finishes the step it is in and halts; patrols end. A unit whose halt is a cell
 // another unit rests on or is going to rest on walks on along its path to the first cell no other unit

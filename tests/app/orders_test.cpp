@@ -313,6 +313,29 @@ TEST_F(MouseOrders, AUnitWithNoRouteWalksToTheNearestCellItCanReach) {
     EXPECT_EQ(std::memcmp(roster.data(), unitRoster.slots, roster.size()), 0);
 }
 
+// Only an order with a unit that has no route says "cannot reach": not one that reaches its target,
+// nor one whose target another unit rests on.
+TEST_F(MouseOrders, AnOrderWithoutARouteSaysSoOnScreen) {
+    struct Case {
+        const char* what;
+        Vector3 target;
+        bool told;
+    } cases[] = {
+        {"open ground", Vector3(14, ground, 3), false},
+        {"unit 3's cell", Vector3(10, ground, 12), false},
+        {"the pond", Vector3(10, ground, 8), true},
+    };
+    fillWorld(game.sim.world, 8, ground - 1, 6, 12, ground - 1, 10, Water);
+    select({-1, 0, 0});
+    for (const Case& c : cases) {
+        game.files.notice.clear();
+        rightClickAbove(blockUnder(c.target));
+        EXPECT_EQ(game.files.notice == cannotReachNotice, c.told) << c.what << ": " << game.files.notice;
+        unit(1).position = Cell(3, ground, 3);
+        unit(1).pathLast = 0;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The wheel
 // ---------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "app/world_making.h"
 #include "saves/save_file.h"
 #include "sim/grid.h"
+#include "sim/path_finding_far.h"
 #include "sim/vision.h"
 #include "tests/sim/world_fixture.h"
 #include "world/minimap.h"
@@ -36,13 +37,14 @@ TEST(StartWorld, GenerationAndExplorationLeaveThePinnedWorlds) {
     freeWorld(world);
 }
 
-// The helper makes the same world, and a second finish is harmless.
+// The helper makes the same world, and its path regions, and a second finish is harmless.
 TEST(StartWorld, MadeOnAHelperAndTakenOverAtTheJoin) {
     World world{};
     SightTree tree{};
+    PathSearch search{};
     WorldMaking making;
     EXPECT_TRUE(worldMade(making)); // nothing started
-    startWorldMaking(making, world, tree);
+    startWorldMaking(making, world, tree, &search);
     while (!worldMade(making)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     finishWorldMaking(making);
     finishWorldMaking(making);
@@ -50,5 +52,8 @@ TEST(StartWorld, MadeOnAHelperAndTakenOverAtTheJoin) {
     EXPECT_FALSE(tree.walkOrder.empty());
     EXPECT_TRUE(making.checksumTaken) << "the save identity's checksum comes with the world";
     EXPECT_EQ(making.trueWorldChecksum, worldChecksum(world.worldGrid));
+    ASSERT_NE(search.regions, nullptr) << "no order's frame is to wait for the regions";
+    EXPECT_EQ(pathRegionsFor(search, world), search.regions) << "made for this world";
+    releasePathTables(search);
     freeWorld(world);
 }

@@ -290,3 +290,42 @@ TEST_F(GameSession, FullScreenTakesTheDisplaysResolutionAndGivesTheWindowItsSize
     EXPECT_EQ(read, "800x600 RES");
     EXPECT_EQ(closeAndWait(), 0);
 }
+
+// A right click on the minimap's far end with unit 1 selected sends it across the world, far beyond the
+// path search's node limit: it arrives at the cell the game's own order gives, within a tenth more game
+// time than walking that route takes (a step a tenth of a second, a climb half as much again per level).
+TEST_F(HudSession, ARightClickAtTheMinimapsFarEndBringsAUnitThere) {
+    int cx = 0, cz = 0;
+    const Pixel corner = minimapPixel(1024, 1024, cx, cz);
+    ASSERT_GE(corner.x, 0) << "no minimap in the start view";
+    const Cell top = columnTopCell(ensureWorld(), std::clamp(cx, 1, 1024), std::clamp(cz, 1, 1024));
+    PathSearch search = {};
+    CellPath path{nullptr, -1};
+    Unit one{};
+    one.position = Cell((int)unitCells[0].x, (int)unitCells[0].y, (int)unitCells[0].z);
+    const Cell end = findPathOrNearest(path, search, ensureWorld(), one, top);
+    double walkMs = 0;
+    for (int32_t i = 1; i <= path.last; ++i)
+        walkMs += 100 + 50 * std::max(0, path.cells[i].y - path.cells[i - 1].y);
+    const int32_t moves = path.last;
+    freePath(path);
+    releasePathTables(search);
+    ASSERT_GT(moves, 400) << "the far end is " << toText(top) << ", the walk ends at " << toText(end);
+
+    launch();
+    pointTo(bodyPixel(unitCells[0]));
+    xdotool(server, "click 1");
+    awaitSelected(1);
+    pointTo(corner);
+    const double orderedMs = drawn().number("time");
+    xdotool(server, "click 3");
+    const std::string arrived =
+        std::to_string(end.x) + "," + std::to_string(end.y) + "," + std::to_string(end.z) + ";";
+    const FrameReport there = await(
+        [&](const FrameReport& r) { return r.text("units").rfind(arrived, 0) == 0; },
+        "unit 1 at " + toText(end) + " after " + std::to_string(moves) + " moves", (int)(3 * walkMs) + 30000);
+    EXPECT_LE(there.number("time") - orderedMs, walkMs * 1.1)
+        << "walking the route takes " << walkMs << " ms";
+    savePicture(grabWindow(server, window), "hud-far-order-arrived");
+    EXPECT_EQ(closeAndWait(), 0);
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/path_finding_far.h"
 #include "tests/sim/unit_world_fixture.h"
 
 namespace {
@@ -142,6 +143,7 @@ TEST(GroupPaths, EveryUnitGetsItsOwnFreeCellNearestTheTarget) {
                 }
             }
             for (CellPath& p : paths) freePath(p);
+            forgetPathRegions(groupSearch()); // the next world may come at the same address
             freeWorld(world);
         }
 }
@@ -163,6 +165,7 @@ TEST(GroupPaths, AUnitThatCanReachNothingStays) {
     EXPECT_TRUE(ends[0] == Cell(4, ground, 6)) << toText(ends[0]);
     EXPECT_EQ(asSet(ends).size(), ends.size());
     for (CellPath& p : paths) freePath(p);
+    forgetPathRegions(groupSearch()); // the next world may come at the same address
     freeWorld(world);
 }
 
@@ -186,5 +189,58 @@ TEST(GroupPaths, UnitsFromTwoSidesFillTheirOwnSideOfTheTarget) {
         }
     }
     for (CellPath& p : paths) freePath(p);
+    forgetPathRegions(groupSearch()); // the next world may come at the same address
     freeWorld(world);
+}
+
+// A group on a 300 x 300 field sent to its far corner, far beyond the node limit's reach of about 78
+// moves, and to a fenced cell there that no path reaches: for 1, 2, 8 and 64 units every unit arrives on
+// a cell of its own along legal moves, and the ends are the reachable cells nearest the target.
+TEST(GroupPaths, AGroupSentBeyondTheNodeLimitArrivesOnTheNearestCells) {
+    struct Case {
+        const char* what;
+        bool fenced; // a ring two high round (286..294, 286..294)
+    } cases[] = {{"the far corner", false}, {"a fenced cell there", true}};
+    const Cell target(290, ground, 290);
+    for (const Case& c : cases)
+        for (int count : {1, 2, 8, 64}) {
+            const std::string what = std::string(c.what) + ", " + std::to_string(count) + " units";
+            World world = {};
+            makeFlatWorld(world, 300, 300, 8, ground - 1);
+            if (c.fenced) {
+                fillWorld(world, 285, ground, 285, 295, ground + 1, 295, Stone);
+                fillWorld(world, 286, ground, 286, 294, ground + 1, 294, Air);
+            }
+            const std::vector<Cell> starts = rowsOfUnits(count, 4, 4);
+            std::vector<CellPath> paths;
+            std::vector<Cell> ends;
+            std::vector<uint8_t> noRoute;
+            findGroupPaths(paths, ends, groupSearch(), world, starts, target, {}, &noRoute);
+            ASSERT_EQ(ends.size(), starts.size()) << what;
+            EXPECT_EQ(asSet(ends).size(), ends.size()) << what << ": two units share an end";
+            std::vector<std::pair<int64_t, int64_t>> given, best;
+            for (size_t k = 0; k < starts.size(); ++k) {
+                const CellPath& p = paths[k];
+                ASSERT_GE(p.last, 1) << what << ": unit " << k << " stays";
+                EXPECT_TRUE(p.cells[0] == starts[k]) << what << ": unit " << k;
+                EXPECT_TRUE(p.cells[p.last] == ends[k]) << what << ": unit " << k;
+                for (int32_t i = 1; i <= p.last; ++i)
+                    ASSERT_TRUE(legalMove(world, p.cells[i - 1], p.cells[i])) << what << ": unit " << k;
+                EXPECT_EQ(noRoute[k], c.fenced ? 1 : 0) << what << ": unit " << k;
+                given.push_back(nearness(ends[k], target));
+            }
+            // Outside the fence every ground cell is reachable.
+            for (int x = 250; x <= 300; ++x)
+                for (int z = 250; z <= 300; ++z) {
+                    const bool fence = x >= 285 && x <= 295 && z >= 285 && z <= 295;
+                    if (!c.fenced || !fence) best.push_back(nearness(Cell(x, ground, z), target));
+                }
+            std::sort(given.begin(), given.end());
+            std::sort(best.begin(), best.end());
+            best.resize(given.size());
+            EXPECT_EQ(given, best) << what;
+            for (CellPath& p : paths) freePath(p);
+            forgetPathRegions(groupSearch());
+            freeWorld(world);
+        }
 }

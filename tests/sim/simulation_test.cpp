@@ -123,6 +123,11 @@ TEST_F(SimulationTest, AnOrderReportsWhereEachUnitGoesAndItsSteps) {
     ASSERT_FALSE(sunk.empty());
     EXPECT_EQ(sunk[0].kind, SimEventKind::OrderTaken);
     EXPECT_EQ(sunk[0].substituted, -1);
+    ASSERT_GE(sunk.size(), 2u);
+    EXPECT_EQ(sunk[1].kind, SimEventKind::NoRoute) << "no route into solid ground: said after the order";
+    EXPECT_EQ(sunk[1].unit, 1);
+    EXPECT_TRUE(sunk[1].cell == Cell(8, ground - 1, 8)) << toText(sunk[1].cell);
+    EXPECT_EQ(sunk[1].command, 0);
 
     // On the border ring, as a click on the world's edge gives: the nearest cell inside.
     const std::vector<SimEvent> edge = simTick(sim, {move({2}, Cell(0, ground, 9))});
