@@ -4,19 +4,29 @@
 #include "app/save_game.h"
 #include "units/unit_meshes.h"
 
+void initMatch(MatchRecord& match) {
+    match.sim = Simulation{};
+    match.sim.roster = UnitRoster{nullptr, -1};
+    match.commands.clear();
+    match.tickHashes.clear();
+    match.replay = ReplayRecording{};
+    match.playback = ReplayPlayback{};
+    match.netPlay = NetPlay{};
+}
+
+void initPlayerView(PlayerView& view) {
+    initView(view.view);
+    initOrders(view.orders);
+    constructWorldMesh(view.worldMesh);
+    constructMinimap(view.minimap);
+    view.hud = HudState{};
+    view.localSide = playerSide;
+}
+
 void initMatchRecords(Game& game) {
-    initView(game.view);
-    initOrders(game.orders);
+    initMatch(game);
+    initPlayerView(game);
     game.clock = FrameClock{};
-    game.sim = Simulation{};
-    game.sim.roster = UnitRoster{nullptr, -1};
-    game.commands.clear();
-    game.tickHashes.clear();
-    game.replay = ReplayRecording{};
-    game.playback = ReplayPlayback{};
-    constructWorldMesh(game.worldMesh);
-    constructMinimap(game.minimap);
-    game.hud = HudState{};
 }
 
 void initGame(Game& game) {
@@ -36,8 +46,6 @@ void initGame(Game& game) {
     game.drawWarmUpDue = 0;
     game.windowedWidth = game.windowedHeight = 0;
     game.windowLimits = WindowLimits{};
-    game.localSide = playerSide;
-    game.netPlay = NetPlay{};
 }
 
 void releaseGame(Game& game) {
