@@ -76,6 +76,12 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
     case CentreSelection:
         centreOnSelection(game);
         break;
+    case NextIdleUnit:
+        selectNextIdleUnit(game);
+        break;
+    case FollowUnit:
+        toggleFollow(game);
+        break;
     case keyActionCount: // the digits, unless the player bound one to an action
         applyControlGroupKey(game, in.key, in.modifiers);
         break;

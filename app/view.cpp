@@ -6,8 +6,11 @@
 
 #include "app/bound_keys.h"
 #include "app/game_state.h"
+#include "app/orders.h"
+#include "audio/game_audio.h"
 #include "render/projection.h"
 #include "sim/grid.h"
+#include "units/unit_drawing.h"
 #include "units/unit_meshes.h"
 #include "world/world_mesh.h"
 
@@ -49,6 +52,8 @@ void initView(View& view) {
     view.panDragActive = 0;
     clearSelection(view.selection);
     view.pickScratch.projected.clear();
+    view.followedUnit = 0;
+    view.followOrigin = Vector3(0, 0, 0);
 }
 
 void endDrags(View& view) {
@@ -194,6 +199,58 @@ void keepViewBoxInWorld(Game& game) {
     game.run.worldMeshDirty = -1;
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Finding units
+// ---------------------------------------------------------------------------------------------------
+
+void selectNextIdleUnit(Game& game) {
+    const UnitRoster& roster = game.sim.roster;
+    int32_t after = 0;
+    for (int32_t i = 1; i <= roster.last; ++i)
+        if (isSelected(game.view.selection, i)) after = i;
+    const int32_t next = nextIdleUnit(roster, playerSide, after);
+    if (next == 0) return;
+    clearSelection(game.view.selection);
+    setSelected(game.view.selection, next, -1);
+    audioUnitSelected();
+    const Cell& at = roster.slots[next].position;
+    centreViewOn(game, (float)at.x, (float)at.z);
+}
+
+void toggleFollow(Game& game) {
+    View& view = game.view;
+    if (view.followedUnit != 0) {
+        view.followedUnit = 0;
+        return;
+    }
+    const UnitRoster& roster = game.sim.roster;
+    for (int32_t i = 1; i <= roster.last; ++i) {
+        if (!isSelected(view.selection, i) || roster.slots[i].side != playerSide) continue;
+        view.followedUnit = i;
+        view.followOrigin = view.viewOrigin;
+        followUnit(game);
+        return;
+    }
+}
+
+void followUnit(Game& game) {
+    View& view = game.view;
+    const int32_t id = view.followedUnit;
+    if (id == 0) return;
+    const bool moved = view.viewOrigin.x != view.followOrigin.x || view.viewOrigin.z != view.followOrigin.z;
+    if (moved || id < 1 || id > game.sim.roster.last) {
+        view.followedUnit = 0;
+        return;
+    }
+    const Vector3 p = drawnUnitPosition(game.sim.roster.slots[id], game.clock.nowMs);
+    centreViewOn(game, std::floor(p.x), std::floor(p.z));
+    view.followOrigin = view.viewOrigin;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The frame's update
+// ---------------------------------------------------------------------------------------------------
+
 void updateCameraAndView(Game& game) {
     View& view = game.view;
     Camera& camera = view.camera;
@@ -219,6 +276,7 @@ void updateCameraAndView(Game& game) {
     if (actionHeld(input, keys, LowerView, ShiftModifier)) view.viewOrigin.y -= frameRate(clock, liftCellsPerSecond);
     if (keyHeld(input, SDLK_KP_PLUS) || keyHeld(input, SDLK_EQUALS)) zoomCamera(camera, zoom);
     if (keyHeld(input, SDLK_KP_MINUS) || keyHeld(input, SDLK_MINUS)) zoomCamera(camera, -zoom);
+    followUnit(game); // after the moves above, which end it
 
     setPerspective(game.settings.screenWidth, game.settings.screenHeight, nearPlane, farPlane);
     applyCamera(camera);

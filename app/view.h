@@ -34,6 +34,8 @@ struct View {
     int32_t panDragActive; // -1 while the middle button is held
     Selection selection;   // the selected units, by id: what the player's orders name
     PickScratch pickScratch; // the unit picks' working storage, kept from frame to frame
+    int32_t followedUnit;  // id of the unit the view follows; 0 for none
+    Vector3 followOrigin;  // the view origin the follow set last: any other means the player moved the view
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -68,6 +70,20 @@ void zoomCamera(Camera& camera, float distance);
 // undefined crossing) gives 0 for a not-a-number coordinate and the nearer bound for an infinite one.
 Vector3 cursorOverPlane(const Vector3& eye, const Vector3& through, float planeY, float extentX,
                         float extentZ);
+
+// The next of the player's idle units after the highest selected id (nextIdleUnit, going round)
+// becomes the selection alone and the view centres on it; with no idle unit nothing changes.
+void selectNextIdleUnit(Game& game);
+
+// Starts the view following the lowest selected unit of the player's, or, while it follows one, stops.
+// Nothing is followed without a selection.
+void toggleFollow(Game& game);
+
+// While a unit is followed, once per frame after the player's own moves of the view: the view's middle
+// goes over the unit's drawn column (its whole cell, as the view box moves by cells). A view origin
+// other than the one the follow set last (a pan, a drag, the minimap, a centring) or a unit gone ends the
+// follow before it moves anything; the layer and the camera's turns and zoom are the player's throughout.
+void followUnit(Game& game);
 
 // Clamps viewOrigin into viewOriginRange of the world and moves the view box (to viewBoxMinFor the
 // origin) when it crossed a cell boundary, marking the world mesh dirty.

@@ -1,11 +1,15 @@
-// The drag cursor's crossing with the plane of the drag's layer, for every kind of mouse line, and the
-// view box's clamps at every limit of the world.
+// The drag cursor's crossing with the plane of the drag's layer, for every kind of mouse line, the
+// view box's clamps at every limit of the world, the next idle unit and the follow.
 #include "app/view.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "tests/app/game_fixture.h"
+#include "tests/sim/unit_world_fixture.h"
+#include "units/unit_drawing.h"
 
 TEST(CursorOverPlane, ClampsEveryCrossingIntoTheBoxWithoutLeavingFloatingPoint) {
     const float inf = std::numeric_limits<float>::infinity();
@@ -69,4 +73,103 @@ TEST_F(ViewBoxClamp, HoldsTheBoxInsideTheWorldOnEveryAxis) {
         EXPECT_EQ(viewBox.max == c.max, -1) << c.what << ": max " << toText(viewBox.max);
         EXPECT_NE(run.worldMeshDirty, 0) << c.what;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Next idle unit and follow
+// ---------------------------------------------------------------------------------------------------
+
+// Three units of the player's on the floor of a 200 x 200 x 40 world (1 and 3 idle, 2 walking) and one of the
+// other side's, idle; the view box at the world's near corner.
+class FindingUnits : public GameTest {
+  protected:
+    void SetUp() override {
+        makeFlatWorld(game.sim.world, 200, 200, 40, 3);
+        useUnits(unitRoster, 4);
+        unitRoster.slots[1].position = Cell(100, 4, 80);
+        unitRoster.slots[2].position = Cell(150, 4, 40);
+        unitRoster.slots[2].pathLast = 1;
+        unitRoster.slots[2].waypoints[1] = Cell(151, 4, 40);
+        unitRoster.slots[3].position = Cell(60, 4, 120);
+        unitRoster.slots[4].position = Cell(90, 4, 90);
+        unitRoster.slots[4].side = 1;
+        viewOrigin = Vector3(1, 1, 1);
+        keepViewBoxInWorld(game);
+    }
+    void TearDown() override { resizeRoster(unitRoster, -1); }
+
+    std::vector<int32_t> selected() {
+        std::vector<int32_t> ids;
+        for (int32_t i = 1; i <= unitRoster.last; ++i)
+            if (isSelected(view.selection, i)) ids.push_back(i);
+        return ids;
+    }
+    bool centredOn(int32_t x, int32_t z) {
+        return viewOrigin.x == x - viewBoxSpanX / 2 && viewOrigin.z == z - viewBoxSpanZ / 2;
+    }
+};
+
+TEST_F(FindingUnits, NextIdleSelectsThePlayersIdleUnitsInTurnAndCentresOnEach) {
+    selectNextIdleUnit(game);
+    EXPECT_EQ(selected(), std::vector<int32_t>{1});
+    EXPECT_TRUE(centredOn(100, 80)) << toText(viewOrigin);
+    selectNextIdleUnit(game);
+    EXPECT_EQ(selected(), std::vector<int32_t>{3}) << "the walking one and the other side's are passed over";
+    EXPECT_TRUE(centredOn(60, 120)) << toText(viewOrigin);
+    selectNextIdleUnit(game);
+    EXPECT_EQ(selected(), std::vector<int32_t>{1}) << "round again";
+
+    setSelected(view.selection, 2, -1); // a selection of 1 and 2 goes on after 2
+    selectNextIdleUnit(game);
+    EXPECT_EQ(selected(), std::vector<int32_t>{3});
+
+    unitRoster.slots[1].patrolling = unitRoster.slots[3].patrolling = -1;
+    viewOrigin = Vector3(5, 1, 5);
+    selectNextIdleUnit(game);
+    EXPECT_EQ(selected(), std::vector<int32_t>{3}) << "no idle unit: the selection stays";
+    EXPECT_TRUE(viewOrigin == Vector3(5, 1, 5)) << "and so does the view";
+}
+
+TEST_F(FindingUnits, FollowKeepsTheUnitInTheMiddleUntilThePlayerMovesTheView) {
+    toggleFollow(game);
+    EXPECT_EQ(view.followedUnit, 0) << "nothing selected, nothing followed";
+
+    setSelected(view.selection, 4, -1); // the other side's is never followed
+    setSelected(view.selection, 3, -1);
+    toggleFollow(game);
+    EXPECT_EQ(view.followedUnit, 3);
+    EXPECT_TRUE(centredOn(60, 120)) << toText(viewOrigin);
+    for (int32_t step = 1; step <= 3; ++step) {
+        unitRoster.slots[3].position = Cell(60 + 7 * step, 4, 120 - 5 * step);
+        viewOrigin.y += 1; // the layer is the player's and ends nothing
+        followUnit(game);
+        EXPECT_TRUE(centredOn(60 + 7 * step, 120 - 5 * step)) << step << ": " << toText(viewOrigin);
+    }
+    EXPECT_EQ(viewOrigin.y, 4);
+
+    viewOrigin.x += 1; // a pan of the player's, by keys, drag, edge or minimap
+    followUnit(game);
+    EXPECT_EQ(view.followedUnit, 0);
+    unitRoster.slots[3].position = Cell(30, 4, 30);
+    followUnit(game);
+    EXPECT_TRUE(centredOn(82, 105)) << "the view stays where the player put it: " << toText(viewOrigin);
+
+    toggleFollow(game);
+    EXPECT_EQ(view.followedUnit, 3);
+    toggleFollow(game);
+    EXPECT_EQ(view.followedUnit, 0) << "a second press stops it";
+}
+
+// A walking unit is followed where it is drawn, between its cells, and a unit gone from the roster ends
+// the follow with the view where it was.
+TEST_F(FindingUnits, FollowTakesTheDrawnPositionAndEndsWithTheUnit) {
+    setSelected(view.selection, 2, -1);
+    toggleFollow(game);
+    const Vector3 drawn = drawnUnitPosition(unitRoster.slots[2], frameClock.nowMs);
+    EXPECT_TRUE(centredOn((int32_t)std::floor(drawn.x), (int32_t)std::floor(drawn.z))) << toText(viewOrigin);
+    const Vector3 before = viewOrigin;
+    resizeRoster(unitRoster, 1);
+    followUnit(game);
+    EXPECT_EQ(view.followedUnit, 0);
+    EXPECT_TRUE(viewOrigin == before);
 }
