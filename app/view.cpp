@@ -27,10 +27,10 @@ constexpr double panCellsPerSecond = 32;    // the arrows, the view origin acros
 constexpr double layerCellsPerSecond = 8;   // the arrows during a drag, the cursor layer
 constexpr double liftCellsPerSecond = 16;   // Page Up and Page Down, the view origin up and down
 
-// The zoom band around the target: the eye comes no nearer than sqrt(2448) (about 49.477) cells and
-// goes no further than 128.
-constexpr float nearestZoomSquared = 2448;
-constexpr float farthestZoom = 128;
+// A wheel notch zooms in steps this long, each kept inside the band, so that a notch at the band's
+// edge still goes as far as the band allows.
+constexpr float wheelZoomStep = 0.75f;
+constexpr int32_t wheelZoomStepsPerNotch = 8;
 
 // A little over 2 sin(11.25 degrees), the distance between two unit vectors 22.5 degrees apart: the
 // compass direction nearest the camera's right always lies within it, the others never do.
@@ -52,12 +52,14 @@ void initView(View& view) {
     view.panDragActive = 0;
     clearSelection(view.selection);
     view.pickScratch.projected.clear();
+    view.dragLayerMoved = 0;
     view.followedUnit = 0;
     view.followOrigin = Vector3(0, 0, 0);
 }
 
 void endDrags(View& view) {
     view.dragStart = Vector3(-1, -1, -1);
+    view.dragLayerMoved = 0;
     view.panDragActive = 0;
     view.hoveredCell.y = std::floor(view.hoveredCell.y);
 }
@@ -79,8 +81,14 @@ void zoomCamera(Camera& camera, float distance) {
     Vector3 step = camera.forward * distance;
     camera.eye += step;
     Vector3 offset = camera.eye - camera.target;
-    bool outOfBand = distance > 0 ? dot(offset, offset) < nearestZoomSquared : length(offset) > farthestZoom;
+    bool outOfBand = distance > 0 ? length(offset) < nearestZoom : length(offset) > farthestZoom;
     if (outOfBand) camera.eye -= step;
+}
+
+void zoomByWheel(Camera& camera, int32_t notches) {
+    const float step = notches > 0 ? wheelZoomStep : -wheelZoomStep;
+    const int32_t steps = (notches > 0 ? notches : -notches) * wheelZoomStepsPerNotch;
+    for (int32_t i = 0; i < steps; ++i) zoomCamera(camera, step);
 }
 
 // The turns and zoom of the bound keys (Ctrl with the arrows and Page Up / Down unless rebound).
@@ -124,6 +132,8 @@ static void moveCursorLayer(View& view, const InputState& input, const KeyBindin
     if (actionHeld(input, keys, PanDown)) hoveredCell.y -= layers;
     if (actionHeld(input, keys, PanLeft)) hoveredCell.y = 0;
     if (actionHeld(input, keys, PanRight)) hoveredCell.y = top;
+    for (KeyAction pan : {PanUp, PanDown, PanLeft, PanRight})
+        if (actionHeld(input, keys, pan)) view.dragLayerMoved = -1;
     if (std::floor(hoveredCell.y) < 0) hoveredCell.y = 0;
     if (std::floor(hoveredCell.y) > top) hoveredCell.y = top;
 }
@@ -282,6 +292,7 @@ void updateCameraAndView(Game& game) {
     applyCamera(camera);
 
     Vector3 mouse((float)input.mouseX, (float)input.mouseY, 0);
+    if (view.dragStart.x == -1) view.dragLayerMoved = 0; // the next drag starts without its box
     if (view.dragStart.x == -1)
         pickUnderMouse(game, mouse);
     else

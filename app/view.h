@@ -34,6 +34,7 @@ struct View {
     int32_t panDragActive; // -1 while the middle button is held
     Selection selection;   // the selected units, by id: what the player's orders name
     PickScratch pickScratch; // the unit picks' working storage, kept from frame to frame
+    int32_t dragLayerMoved; // -1 once the layer keys or the wheel moved this drag's cursor layer
     int32_t followedUnit;  // id of the unit the view follows; 0 for none
     Vector3 followOrigin;  // the view origin the follow set last: any other means the player moved the view
 };
@@ -60,9 +61,17 @@ ViewBox viewBoxAt(const Vector3& corner);
 // mesh marked dirty. Every motion is its rate per second times the last frame's length.
 void updateCameraAndView(Game& game);
 
-// Moves the eye along forward by distance, undoing the step when it would leave the 49.477..128 band
-// around the target. A negative distance zooms out.
+// The zoom band: the eye's distance from the target, in cells. The start pose's is about 90.5.
+constexpr float nearestZoom = 20;
+constexpr float farthestZoom = 200;
+
+// Moves the eye along forward by distance, undoing the step when it would leave the band of
+// nearestZoom..farthestZoom around the target. A negative distance zooms out.
 void zoomCamera(Camera& camera, float distance);
+
+// The wheel's zoom: each notch (positive in, negative out) six cells along forward, as eight steps of
+// zoomCamera, so that the last notch before the band's edge goes up to within a step of it.
+void zoomByWheel(Camera& camera, int32_t notches);
 
 // The view-box cell (x and z; y is left 0) under the mouse line from eye through `through`, where it
 // crosses the horizontal plane at height planeY, clamped to 0..extentX and 0..extentZ. The clamps work

@@ -284,8 +284,9 @@ TEST_F(HudInput, AWorldDragEndsOverTheDisplayButAStrayReleaseThereIsTaken) {
     selectedOf(1) = -1;
     button(InputKind::ButtonUp, SDL_BUTTON_LEFT, 700, 590);
     EXPECT_EQ(selectedOf(1), -1);
-    // Every button over the display is taken: the wheel does not move the view box there.
-    const Vector3 before = viewOrigin;
+    // Every button over the display is taken: the wheel does not zoom or move the view box there.
+    const Vector3 before = viewOrigin, eye = camera.eye;
     click(SDL_BUTTON_WHEELUP, 700, 590);
     EXPECT_EQ(viewOrigin == before, -1);
+    EXPECT_EQ(camera.eye == eye, -1);
 }

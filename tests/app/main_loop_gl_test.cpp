@@ -156,8 +156,12 @@ TEST_F(GameEvents, MouseButtonsReachTheOrders) {
     button.button.button = SDL_BUTTON_WHEELUP;
     viewOrigin = Vector3(480, 11, 480);
     dragStart = Vector3(-1, -1, -1);
+    initCamera(camera);
+    setCameraStartPose(camera);
+    const float distance = length(camera.eye - camera.target);
     handleGameEvent(game, button);
-    EXPECT_EQ(viewOrigin.y, 12);
+    EXPECT_NEAR(length(camera.eye - camera.target), distance - 6, 0.01f); // the wheel zooms
+    EXPECT_EQ(viewOrigin.y, 11);
 
     hoveredCell = Vector3(3, 4, 5);
     button.button.button = SDL_BUTTON_MIDDLE;

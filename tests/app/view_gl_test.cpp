@@ -91,14 +91,14 @@ TEST_F(ViewControl, CtrlUpAndDownStopAtStraightDownAndLevel) {
 TEST_F(ViewControl, ZoomStaysInsideItsBand) {
     hold(SDLK_EQUALS);
     runFrames(600);
-    EXPECT_GT(distanceToTarget(), std::sqrt(2448.0f));
-    EXPECT_LT(distanceToTarget(), std::sqrt(2448.0f) + 0.3f);
+    EXPECT_GE(distanceToTarget(), nearestZoom);
+    EXPECT_LT(distanceToTarget(), nearestZoom + 0.3f);
     keyTable[SDLK_EQUALS] = 0;
 
     hold(SDLK_KP_MINUS);
-    runFrames(600);
-    EXPECT_LE(distanceToTarget(), 128);
-    EXPECT_GT(distanceToTarget(), 127.7f);
+    runFrames(900);
+    EXPECT_LE(distanceToTarget(), farthestZoom);
+    EXPECT_GT(distanceToTarget(), farthestZoom - 0.3f);
 }
 
 TEST_F(ViewControl, ViewHeightIsClampedAndTheBoxKeepsItsBottomAtLayerOne) {

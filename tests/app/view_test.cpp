@@ -173,3 +173,34 @@ TEST_F(FindingUnits, FollowTakesTheDrawnPositionAndEndsWithTheUnit) {
     EXPECT_EQ(view.followedUnit, 0);
     EXPECT_TRUE(viewOrigin == before);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The wheel's zoom
+// ---------------------------------------------------------------------------------------------------
+
+// From the start pose, notch by notch: six cells each until the band's edge, which the last notch
+// reaches to within a step and no notch passes, on either side; a notch back leaves the edge again.
+TEST(WheelZoom, NotchesGoSixCellsAndStopAtTheBandsEdges) {
+    struct Case {
+        const char* what;
+        int32_t notch;
+        float edge;
+    } cases[] = {{"in", 1, nearestZoom}, {"out", -1, farthestZoom}};
+    for (const Case& c : cases) {
+        Camera camera;
+        initCamera(camera);
+        setCameraStartPose(camera);
+        const auto distance = [&camera] { return length(camera.eye - camera.target); };
+        float before = distance();
+        zoomByWheel(camera, c.notch);
+        EXPECT_NEAR(before - distance(), 6.0f * (float)c.notch, 0.01f) << c.what;
+        for (int32_t i = 0; i < 40; ++i) zoomByWheel(camera, c.notch);
+        EXPECT_GE(distance(), nearestZoom) << c.what;
+        EXPECT_LE(distance(), farthestZoom) << c.what;
+        EXPECT_NEAR(distance(), c.edge, 0.75f) << c.what;
+        before = distance();
+        zoomByWheel(camera, -c.notch);
+        EXPECT_NEAR(distance() - before, 6.0f * (float)c.notch, 0.76f) << c.what << ": back from the edge";
+    }
+    EXPECT_GT(farthestZoom - nearestZoom, 128 - 49.5f) << "the band is wider than the old one";
+}
