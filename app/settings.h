@@ -24,6 +24,7 @@ struct Settings {
     int32_t screenHeight; // window height in pixels
     SoundSettings sound;  // effects and ambience volumes, mute
     KeyBindings keys;     // the key bound to each of the game's actions
+    int32_t edgeScrollWindowed; // 0 or -1: the pointer at a window's edge pans the view (full screen always does)
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -31,7 +32,7 @@ struct Settings {
 // ---------------------------------------------------------------------------------------------------
 
 // The settings at program start: an 800 x 600 window, smooth terrain, frames at the display's rate,
-// everything else off.
+// everything else off (edge scrolling in full screen only).
 inline Settings startSettings() {
-    return Settings{0, -1, 0, 0, 0, 0, 800, 600, defaultSoundSettings, defaultKeyBindings()};
+    return Settings{0, -1, 0, 0, 0, 0, 800, 600, defaultSoundSettings, defaultKeyBindings(), 0};
 }

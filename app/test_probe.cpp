@@ -58,6 +58,7 @@ std::string commonFields(const Game& game, const char* screen) {
     appendNumber(out, "smooth", s.smoothTerrain);
     appendNumber(out, "fog", s.hideFog);
     appendNumber(out, "invert", s.invertColours);
+    appendNumber(out, "edge", s.edgeScrollWindowed);
     out += " mouse=" + std::to_string(game.input.mouseX) + "," + std::to_string(game.input.mouseY);
     char driver[32] = "";
     out += std::string(" driver=") + (SDL_VideoDriverName(driver, sizeof driver) ? driver : "-");

@@ -5,7 +5,8 @@
 // When on, each call after a swap replaces the property _NAMEHERE_TEST_REPORT (type STRING) on the
 // game's window with one line of space-separated name=value fields:
 //   frame=<frames shown since start> screen=menu|game w=<width> h=<height> full=<fullScreen>
-//   swap=<swapControl> cap=<frames a second the loop is held to, 0 for none> smooth=<smoothTerrain> fog=<hideFog> invert=<invertColours> mouse=<x>,<y>
+//   swap=<swapControl> cap=<frames a second the loop is held to, 0 for none> smooth=<smoothTerrain> fog=<hideFog> invert=<invertColours>
+//   edge=<edgeScrollWindowed> mouse=<x>,<y>
 //   driver=<SDL's video driver, x11 for a real window>
 // (the settings' stored values, the pointer's last position and what drew the frame)
 // then for a menu: title=<title, spaces as _> current=<keyboard choice> hovered=<item under the pointer>

@@ -108,20 +108,51 @@ static void turnWithBoundKeys(Camera& camera, const InputState& input, const Key
     if (actionHeld(input, keys, ZoomOut)) zoomCamera(camera, -zoom);
 }
 
-// Pans the view origin along the compass direction nearest the camera's right, so the view always
-// slides along whole-cell axes or diagonals whatever the camera's turn.
-static void panViewOrigin(View& view, const InputState& input, const KeyBindings& keys, float distance) {
+// The compass direction nearest the camera's right, of unit length or the diagonal's (1, 0, 1) / sqrt 2.
+static Vector3 compassRight(const Camera& camera) {
     Vector3 v(1, 0, 0);
     // right stays horizontal and of unit length, so one of the eight directions is always within
     // reach; the bound only guards against a camera that broke that.
-    for (int turns = 0; turns < 8 && length(v - view.camera.right) > compassReach; ++turns)
+    for (int turns = 0; turns < 8 && length(v - camera.right) > compassReach; ++turns)
         rotatePair(v.x, v.z, 0.70710677f, 0.70710677f); // an eighth of a turn
-    v *= distance;
+    return v;
+}
+
+// A quarter turn clockwise seen from above: from the screen's right to its down.
+static Vector3 quarterTurn(const Vector3& v) { return Vector3(-v.z, v.y, v.x); }
+
+// Pans the view origin along the compass direction nearest the camera's right, so the view always
+// slides along whole-cell axes or diagonals whatever the camera's turn.
+static void panViewOrigin(View& view, const InputState& input, const KeyBindings& keys, float distance) {
+    Vector3 v = compassRight(view.camera) * distance;
     const KeyAction pansClockwise[4] = {PanRight, PanDown, PanLeft, PanUp};
     for (KeyAction pan : pansClockwise) {
         if (actionHeld(input, keys, pan)) view.viewOrigin += v;
-        v = Vector3(-v.z, v.y, v.x); // a quarter turn
+        v = quarterTurn(v);
     }
+}
+
+// How near the edge a pointer lies, 1 on the window's last pixel (or past it) down to 0 at
+// edgeScrollMarginPixels in; fromEdge counts pixels from that last one.
+static float edgeNearness(int64_t fromEdge) {
+    if (fromEdge < 0) fromEdge = 0;
+    return fromEdge >= edgeScrollMarginPixels ? 0 : (float)(edgeScrollMarginPixels - fromEdge) / edgeScrollMarginPixels;
+}
+
+EdgePush edgeScrollPush(uint32_t x, uint32_t y, int32_t width, int32_t height) {
+    const int64_t px = x, py = y;
+    return EdgePush{edgeNearness(width - 1 - px) - edgeNearness(px), edgeNearness(height - 1 - py) - edgeNearness(py)};
+}
+
+// Edge scrolling, at the pan keys' rate times the push, along the same compass directions; not
+// while the pointer is outside the window (a window's pointer that left it stays on its last pixel).
+static void edgeScroll(Game& game, float distance) {
+    View& view = game.view;
+    const Settings& s = game.settings;
+    if (!(s.fullScreen || s.edgeScrollWindowed) || game.input.pointerOutside || game.orders.screenDrag) return;
+    const EdgePush push = edgeScrollPush(game.input.mouseX, game.input.mouseY, s.screenWidth, s.screenHeight);
+    const Vector3 right = compassRight(view.camera) * distance;
+    view.viewOrigin += right * push.right + quarterTurn(right) * push.down;
 }
 
 // During a drag the pan keys move the cursor layer instead of the view.
@@ -278,6 +309,7 @@ void updateCameraAndView(Game& game) {
         if (keyHeld(input, SDLK_DOWN)) zoomCamera(camera, -zoom);
     } else if (view.dragStart.x == -1) {
         panViewOrigin(view, input, keys, frameRate(clock, panCellsPerSecond));
+        edgeScroll(game, frameRate(clock, panCellsPerSecond));
     } else {
         moveCursorLayer(view, input, keys, frameRate(clock, layerCellsPerSecond));
     }
@@ -293,10 +325,14 @@ void updateCameraAndView(Game& game) {
 
     Vector3 mouse((float)input.mouseX, (float)input.mouseY, 0);
     if (view.dragStart.x == -1) view.dragLayerMoved = 0; // the next drag starts without its box
-    if (view.dragStart.x == -1)
-        pickUnderMouse(game, mouse);
-    else
+    if (view.dragStart.x != -1) {
         dragUnderMouse(game, mouse);
+    } else if (input.pointerOutside) { // nothing is under a pointer outside the window
+        view.hoveredCell = Vector3(-1, -1, -1);
+        view.hoveredUnit = -1;
+    } else {
+        pickUnderMouse(game, mouse);
+    }
 
     keepViewBoxInWorld(game);
 }

@@ -94,6 +94,22 @@ void toggleFollow(Game& game);
 // follow before it moves anything; the layer and the camera's turns and zoom are the player's throughout.
 void followUnit(Game& game);
 
+// Edge scrolling: in full screen, and in a window when settings.edgeScrollWindowed says so, a pointer
+// within edgeScrollMarginPixels of an edge pans the view (not during a left drag, nor while it is
+// outside the window).
+constexpr int32_t edgeScrollMarginPixels = 12;
+
+struct EdgePush {
+    float right; // -1..1: the pan along the screen's right (negative: left), as a share of the pan keys'
+    float down;  // -1..1: along the screen's down (negative: up)
+};
+
+// The push of a pointer at window pixel (x, y) of a width x height window: on an edge's last pixel (or
+// past it) 1 of the pan keys' rate, falling off linearly to 0 at edgeScrollMarginPixels in; the two
+// axes apart, so a corner pans diagonally. In a window narrower than two margins the sides' pushes
+// partly cancel.
+EdgePush edgeScrollPush(uint32_t x, uint32_t y, int32_t width, int32_t height);
+
 // Clamps viewOrigin into viewOriginRange of the world and moves the view box (to viewBoxMinFor the
 // origin) when it crossed a cell boundary, marking the world mesh dirty.
 void keepViewBoxInWorld(Game& game);

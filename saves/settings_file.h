@@ -32,6 +32,7 @@ struct StoredSettings {
     int32_t windowHeight; // pixels
     int32_t frameCap;     // frames a second at most: 0 the display's rate, -1 unlimited, else
                           // minFrameCap..maxFrameCap
+    int32_t edgeScrollWindowed; // truth value: the pointer at a window's edge pans the view
     KeyBindings keys;
     SoundSettings sound;
     std::vector<std::string> keptLines; // unknown keys, comments, unreadable lines: as read, in order, last
@@ -43,7 +44,7 @@ struct StoredSettings {
 // ---------------------------------------------------------------------------------------------------
 
 // Fastest FPS, smooth terrain, fog shown, windowed, pretty; 800 x 600; frames capped at the display's
-// rate; the default keys; volumes 80 and 60, not muted.
+// rate; no edge scrolling in a window; the default keys; volumes 80 and 60, not muted.
 StoredSettings defaultSettings();
 
 // Reads the text line by line: `key = value`, blank lines and `#` or `;` comments; a byte-order mark

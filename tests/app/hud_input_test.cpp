@@ -290,3 +290,32 @@ TEST_F(HudInput, AWorldDragEndsOverTheDisplayButAStrayReleaseThereIsTaken) {
     EXPECT_EQ(viewOrigin == before, -1);
     EXPECT_EQ(camera.eye == eye, -1);
 }
+
+// The pointer leaving the window (SDL's mouse focus lost) takes the command button's tooltip and the
+// pointer readout with it; a keyboard focus change leaves them, and a motion brings the pointer back.
+TEST_F(HudInput, ThePointerLeavingTheWindowClearsTheTooltip) {
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 800 - 32 * 5 + 5; // slot 5: Move
+    motion.motion.y = 590;
+    handleGameEvent(game, motion);
+    ASSERT_EQ(game.hud.hoveredSlot, 5);
+    SDL_Event focus = {};
+    focus.type = SDL_ACTIVEEVENT;
+    focus.active.gain = 0;
+    focus.active.state = SDL_APPINPUTFOCUS;
+    handleGameEvent(game, focus);
+    EXPECT_EQ(game.hud.hoveredSlot, 5) << "the keyboard's focus is not the pointer";
+    EXPECT_EQ(input.pointerOutside, 0);
+    focus.active.state = SDL_APPMOUSEFOCUS;
+    handleGameEvent(game, focus);
+    EXPECT_EQ(game.hud.hoveredSlot, 0);
+    EXPECT_EQ(input.pointerOutside, -1);
+    focus.active.gain = 1;
+    handleGameEvent(game, focus);
+    EXPECT_EQ(input.pointerOutside, 0);
+    input.pointerOutside = -1;
+    handleGameEvent(game, motion);
+    EXPECT_EQ(input.pointerOutside, 0) << "a motion is a pointer in the window";
+    EXPECT_EQ(game.hud.hoveredSlot, 5);
+}

@@ -276,7 +276,7 @@ TEST_F(MenuTest, SwapControlTwiceReturnsToFastestWithANewWindowEachTime) {
 }
 
 TEST_F(MenuTest, UglyInvertsUntilChosenAgain) {
-    pushKeys({SDLK_RETURN, SDLK_UP, SDLK_UP, SDLK_UP, SDLK_RETURN}); // Graphics, item 5
+    pushKeys({SDLK_RETURN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}); // Graphics, item 5
     pushKeys({SDLK_ESCAPE, SDLK_RETURN, SDLK_UP, SDLK_RETURN}); // Back, Back
     runOptionsMenu(game);
     EXPECT_EQ(settings.invertColours, -1);

@@ -272,3 +272,51 @@ TEST_F(ViewControl, HeldKeysFollowTheKeyBindings) {
         EXPECT_NEAR(distanceToTarget() - distance, c.zoomed, 0.02f) << c.name;
     }
 }
+
+// The pointer on the right edge for half a second pans as Right held does, in full screen always and in
+// a window only with the setting; never while the pointer is outside the window or a left drag is held.
+TEST_F(ViewControl, ThePointerAtAnEdgePansWhereTheSettingsAllow) {
+    const float d = 16 * 0.70710677f; // half a second of panning along a diagonal
+    struct Case {
+        const char* name;
+        int32_t fullScreen, edgeScrollWindowed, pointerOutside, screenDrag;
+        uint32_t x, y;
+        Vector3 moved;
+    } cases[] = {
+        {"full screen, right edge", -1, 0, 0, 0, 799, 300, Vector3(-d, 0, d)},
+        {"full screen, top edge: the screen's up", -1, 0, 0, 0, 400, 0, Vector3(d, 0, d)},
+        {"full screen, the middle", -1, 0, 0, 0, 400, 300, Vector3(0, 0, 0)},
+        {"a window without the setting", 0, 0, 0, 0, 799, 300, Vector3(0, 0, 0)},
+        {"a window with it", 0, -1, 0, 0, 799, 300, Vector3(-d, 0, d)},
+        {"the pointer gone from the window", 0, -1, -1, 0, 799, 300, Vector3(0, 0, 0)},
+        {"during a left drag", -1, 0, 0, -1, 799, 300, Vector3(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings.screenWidth = 800;
+        settings.screenHeight = 600;
+        settings.fullScreen = c.fullScreen;
+        settings.edgeScrollWindowed = c.edgeScrollWindowed;
+        input.pointerOutside = c.pointerOutside;
+        game.orders.screenDrag = c.screenDrag;
+        input.mouseX = c.x;
+        input.mouseY = c.y;
+        runFrames(30);
+        const Vector3 moved = viewOrigin - Vector3(480, 11, 480);
+        EXPECT_NEAR(moved.x, c.moved.x, 0.01f) << c.name;
+        EXPECT_NEAR(moved.z, c.moved.z, 0.01f) << c.name;
+    }
+    game.orders.screenDrag = 0;
+    input.pointerOutside = 0;
+}
+
+// A pointer outside the window is over nothing: no block, no unit, whatever the last frame picked.
+TEST_F(ViewControl, APointerOutsideTheWindowHoversNothing) {
+    hoveredCell = Vector3(3, 4, 5);
+    hoveredUnit = 2;
+    input.pointerOutside = -1;
+    runFrames(1);
+    EXPECT_EQ(hoveredCell.x, -1);
+    EXPECT_EQ(hoveredUnit, -1);
+    input.pointerOutside = 0;
+}

@@ -204,3 +204,38 @@ TEST(WheelZoom, NotchesGoSixCellsAndStopAtTheBandsEdges) {
     }
     EXPECT_GT(farthestZoom - nearestZoom, 128 - 49.5f) << "the band is wider than the old one";
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Edge scrolling
+// ---------------------------------------------------------------------------------------------------
+
+// An 800 x 600 window: the last pixel of an edge pushes at the pan keys' full rate, the margin's
+// innermost a twelfth of it, one pixel further in nothing; corners push along both axes.
+TEST(EdgeScroll, PushesAtTheWindowsEdgesFallingOffOverTheMargin) {
+    struct Case {
+        const char* what;
+        uint32_t x, y;
+        float right, down;
+    } cases[] = {
+        {"the middle", 400, 300, 0, 0},
+        {"left edge", 0, 300, -1, 0},
+        {"right edge", 799, 300, 1, 0},
+        {"top edge", 400, 0, 0, -1},
+        {"bottom edge", 400, 599, 0, 1},
+        {"half-way into the left margin", 6, 300, -0.5f, 0},
+        {"the right margin's innermost pixel", 788, 300, 1.0f / 12, 0},
+        {"just inside the right margin", 787, 300, 0, 0},
+        {"bottom-right corner", 799, 599, 1, 1},
+        {"top-left corner", 0, 0, -1, -1},
+        {"past the right edge", 5000, 300, 1, 0},
+        {"past the bottom edge", 400, 4294967295u, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const EdgePush push = edgeScrollPush(c.x, c.y, 800, 600);
+        EXPECT_FLOAT_EQ(push.right, c.right) << c.what;
+        EXPECT_FLOAT_EQ(push.down, c.down) << c.what;
+    }
+    // A window narrower than two margins: both sides push, the nearer harder.
+    EXPECT_FLOAT_EQ(edgeScrollPush(0, 5, 10, 10).right, 3.0f / 12 - 1);
+    EXPECT_FLOAT_EQ(edgeScrollPush(0, 0, 1, 1).right, 0);
+}
