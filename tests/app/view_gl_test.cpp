@@ -9,9 +9,11 @@
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "render/camera.h"
+#include "render/window_point.h"
 #include "sim/grid.h"
 #include "sim/unit.h"
 #include "tests/app/game_fixture.h"
+#include "units/unit_meshes.h"
 #include "world/world_mesh.h"
 
 namespace {
@@ -310,13 +312,24 @@ TEST_F(ViewControl, ThePointerAtAnEdgePansWhereTheSettingsAllow) {
     input.pointerOutside = 0;
 }
 
-// A pointer outside the window is over nothing: no block, no unit, whatever the last frame picked.
+// A pointer outside the window is over nothing: the unit under its last position is hovered while it
+// is in the window and not once it has left.
 TEST_F(ViewControl, APointerOutsideTheWindowHoversNothing) {
-    hoveredCell = Vector3(3, 4, 5);
-    hoveredUnit = 2;
+    settings.screenWidth = 800;
+    settings.screenHeight = 600;
+    setUpUnitMeshes(unitMeshes, unitRoster);
+    resizeRoster(unitRoster, 1);
+    unitRoster.slots[1].position = Cell(480 + 30, 11 + 5, 480 + 30);
+    unitRoster.slots[1].boxSize = Cell(1, 2, 1);
+    const WindowPoint at = windowPointOf(camera, Vector3(30.5f, 6, 30.5f), 800, 600); // the body's middle
+    input.mouseX = (uint32_t)at.x + 2; // beside the body's middle, where its triangles meet, and misses
+    input.mouseY = (uint32_t)at.y;
+    runFrames(1);
+    ASSERT_EQ(hoveredUnit, 1) << at.x << ", " << at.y;
     input.pointerOutside = -1;
     runFrames(1);
     EXPECT_EQ(hoveredCell.x, -1);
     EXPECT_EQ(hoveredUnit, -1);
     input.pointerOutside = 0;
+    resizeRoster(unitRoster, -1);
 }
