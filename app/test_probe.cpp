@@ -102,6 +102,9 @@ void reportGameFrame(const Game& game) {
     appendNumber(out, "drag", view.dragStart.x != -1 || game.orders.screenDrag != 0);
     const OrderState& orders = game.orders;
     appendNumber(out, "armed", orders.moveArmed != 0 || orders.patrolArmed != 0);
+    appendNumber(out, "tip", game.hud.hoveredSlot);
+    appendNumber(out, "outside", game.input.pointerOutside != 0);
+    appendNumber(out, "follow", view.followedUnit);
     appendNumber(out, "marker",
                  orders.markers.empty() ? -1 : gameMsBetween(orders.markersSetMs, game.clock.nowMs));
     std::string selected, moving, units;
