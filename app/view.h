@@ -62,8 +62,8 @@ ViewBox viewBoxAt(const Vector3& corner);
 void updateCameraAndView(Game& game);
 
 // The zoom band: the eye's distance from the target, in cells. The start pose's is about 90.5.
-constexpr float nearestZoom = 20;
-constexpr float farthestZoom = 200;
+constexpr float nearestZoom = 36;
+constexpr float farthestZoom = 160;
 
 // Moves the eye along forward by distance, undoing the step when it would leave the band of
 // nearestZoom..farthestZoom around the target. A negative distance zooms out.
