@@ -182,8 +182,8 @@ void drawFrame(const Game& game) {
 
     // The 2-D part of the frame.
     std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,
-                                   game.input.mouseY, view.viewBox.min, view.viewBox.max, game.clock.paused != 0,
-                                   game.input.pointerOutside != 0);
+                                   game.input.mouseY, view.viewBox.min, view.viewBox.max,
+                                   game.clock.paused != 0, game.input.pointerOutside != 0);
     if (game.playback.active) text += "\r\n" + playbackStatusText(game);
     // A notice ("Game saved") is a line of its own, under the rest.
     if (!game.files.notice.empty() && noticeShowing(game.files.noticeAtMs, game.clock.viewMs))

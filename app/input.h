@@ -16,7 +16,7 @@ struct InputState {
     int32_t keyModifiers;           // SDLMod bits of the latest key event, lock bits included
     uint32_t mouseX;                // latest motion position, window pixels from the top-left
     uint32_t mouseY;
-    int32_t pointerOutside;         // -1 from the pointer's leaving the window until it comes back, else 0
+    int32_t pointerOutside;         // -1 from the pointer's leaving the window until it is back, else 0
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -24,7 +24,7 @@ struct Settings {
     int32_t screenHeight; // window height in pixels
     SoundSettings sound;  // effects and ambience volumes, mute
     KeyBindings keys;     // the key bound to each of the game's actions
-    int32_t edgeScrollWindowed; // 0 or -1: the pointer at a window's edge pans the view (full screen always does)
+    int32_t edgeScrollWindowed; // 0 or -1: a window's edge pans the view too (full screen's always does)
 };
 
 // ---------------------------------------------------------------------------------------------------

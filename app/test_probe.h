@@ -16,7 +16,8 @@
 //   distance=<eye to target> forward=<camera forward> hovered=<hovered cell> unit=<hovered unit>
 //   drag=<0 or 1> armed=<1 while a move or patrol order waits for its click, else 0>
 //   tip=<command button whose tooltip shows, 0 for none> outside=<1 while the pointer is out of the window>
-//   follow=<id of the unit the view follows, 0 for none> marker=<game ms since the last order's markers were set, -1 for none>
+//   follow=<id of the unit the view follows, 0 for none>
+//   marker=<game ms since the last order's markers were set, -1 for none>
 //   selected=<indices, comma-separated, or -> moving=<indices of units on a path, its last step too, or ->
 //   units=<each unit's cell, ; between>.
 // Vectors are x,y,z. Everything reported is what the frame just shown was drawn from: the frame loop

@@ -136,12 +136,15 @@ static void panViewOrigin(View& view, const InputState& input, const KeyBindings
 // edgeScrollMarginPixels in; fromEdge counts pixels from that last one.
 static float edgeNearness(int64_t fromEdge) {
     if (fromEdge < 0) fromEdge = 0;
-    return fromEdge >= edgeScrollMarginPixels ? 0 : (float)(edgeScrollMarginPixels - fromEdge) / edgeScrollMarginPixels;
+    return fromEdge >= edgeScrollMarginPixels
+               ? 0
+               : (float)(edgeScrollMarginPixels - fromEdge) / edgeScrollMarginPixels;
 }
 
 EdgePush edgeScrollPush(uint32_t x, uint32_t y, int32_t width, int32_t height) {
     const int64_t px = x, py = y;
-    return EdgePush{edgeNearness(width - 1 - px) - edgeNearness(px), edgeNearness(height - 1 - py) - edgeNearness(py)};
+    return EdgePush{edgeNearness(width - 1 - px) - edgeNearness(px),
+                    edgeNearness(height - 1 - py) - edgeNearness(py)};
 }
 
 // Edge scrolling, at the pan keys' rate times the push, along the same compass directions; not
@@ -149,7 +152,8 @@ EdgePush edgeScrollPush(uint32_t x, uint32_t y, int32_t width, int32_t height) {
 static void edgeScroll(Game& game, float distance) {
     View& view = game.view;
     const Settings& s = game.settings;
-    if (!(s.fullScreen || s.edgeScrollWindowed) || game.input.pointerOutside || game.orders.screenDrag) return;
+    if (!(s.fullScreen || s.edgeScrollWindowed) || game.input.pointerOutside || game.orders.screenDrag)
+        return;
     const EdgePush push = edgeScrollPush(game.input.mouseX, game.input.mouseY, s.screenWidth, s.screenHeight);
     const Vector3 right = compassRight(view.camera) * distance;
     view.viewOrigin += right * push.right + quarterTurn(right) * push.down;

@@ -35,8 +35,8 @@ struct View {
     Selection selection;   // the selected units, by id: what the player's orders name
     PickScratch pickScratch; // the unit picks' working storage, kept from frame to frame
     int32_t dragLayerMoved; // -1 once the layer keys or the wheel moved this drag's cursor layer
-    int32_t followedUnit;  // id of the unit the view follows; 0 for none
-    Vector3 followOrigin;  // the view origin the follow set last: any other means the player moved the view
+    int32_t followedUnit;   // id of the unit the view follows; 0 for none
+    Vector3 followOrigin;   // the view origin the follow set last: any other is the player's move
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -354,7 +354,8 @@ TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndZoomsOtherwise) {
         EXPECT_EQ(hoveredCell.y, c.cursorAfter) << c.name;
         EXPECT_EQ(viewOrigin.y, c.originAfter) << c.name;
         EXPECT_NEAR(distance - length(camera.eye - camera.target), c.nearer, 0.01f) << c.name;
-        EXPECT_EQ(view.dragLayerMoved != 0, c.drag) << c.name << ": a drag's cell box shows once its layer moved";
+        EXPECT_EQ(view.dragLayerMoved != 0, c.drag)
+            << c.name << ": a drag's cell box shows once its layer moved";
         keyTable[c.shiftKey] = 0;
         view.dragLayerMoved = 0;
     }

@@ -79,16 +79,16 @@ TEST_F(CameraSession, FollowKeepsTheWalkingUnitInTheMiddleUntilThePlayerPans) {
     xdotool(server, "click 3 key f");
     const auto followedNearUnit = [](const FrameReport& r) {
         const std::vector<double> v = viewOf(r), u = cellOf(r, 1);
-        return r.number("follow") == 1 && v.size() == 3 && u.size() == 3 && std::fabs(v[0] + 32 - u[0]) <= 1 &&
-               std::fabs(v[2] + 32 - u[2]) <= 1;
+        return r.number("follow") == 1 && v.size() == 3 && u.size() == 3 &&
+               std::fabs(v[0] + 32 - u[0]) <= 1 && std::fabs(v[2] + 32 - u[2]) <= 1;
     };
     const FrameReport first = await(followedNearUnit, "the view following unit 1");
     ASSERT_GT(first.frame, 0);
     const std::vector<double> firstView = viewOf(first);
     // The unit walks on and the view with it.
-    const FrameReport later = await(
-        [&](const FrameReport& r) { return followedNearUnit(r) && viewMoved(r, firstView) >= 2; },
-        "the view moved on with unit 1");
+    const FrameReport later =
+        await([&](const FrameReport& r) { return followedNearUnit(r) && viewMoved(r, firstView) >= 2; },
+              "the view moved on with unit 1");
     ASSERT_GT(later.frame, 0);
 
     holdKeysUntil(
@@ -98,8 +98,8 @@ TEST_F(CameraSession, FollowKeepsTheWalkingUnitInTheMiddleUntilThePlayerPans) {
     const FrameReport arrived = await(noUnitMoving, "unit 1 at its target");
     ASSERT_GT(arrived.frame, 0);
     EXPECT_EQ(viewOf(arrived), stoppedView) << "the view went on following";
-    EXPECT_EQ(unitCell(arrived, 1), std::to_string((int)target.x) + "," + std::to_string((int)target.y) + "," +
-                                        std::to_string((int)target.z));
+    EXPECT_EQ(unitCell(arrived, 1), std::to_string((int)target.x) + "," + std::to_string((int)target.y) +
+                                        "," + std::to_string((int)target.z));
     EXPECT_EQ(closeAndWait(), 0);
 }
 
@@ -112,13 +112,13 @@ TEST_F(CameraSession, TheWheelZoomsAndShiftWheelMovesTheLayer) {
     const double distance = start.number("distance");
     const std::vector<double> view = viewOf(start);
     xdotool(server, "click 4 click 4 click 4");
-    const FrameReport in = await(
-        [&](const FrameReport& r) { return r.number("distance") < distance - 17.9; }, "three notches in");
+    const FrameReport in = await([&](const FrameReport& r) { return r.number("distance") < distance - 17.9; },
+                                 "three notches in");
     EXPECT_NEAR(in.number("distance"), distance - 18, 0.1);
     EXPECT_EQ(viewOf(in), view) << "the zoom moved the view box";
     xdotool(server, "click 5 click 5 click 5");
-    const FrameReport out = await(
-        [&](const FrameReport& r) { return r.number("distance") > distance - 0.1; }, "three notches out");
+    const FrameReport out = await([&](const FrameReport& r) { return r.number("distance") > distance - 0.1; },
+                                  "three notches out");
     EXPECT_NEAR(out.number("distance"), distance, 0.1);
 
     xdotool(server, "keydown Shift_L click 4 keyup Shift_L");
@@ -132,8 +132,9 @@ TEST_F(CameraSession, TheWheelZoomsAndShiftWheelMovesTheLayer) {
     EXPECT_EQ(closeAndWait(), 0);
 }
 
-// With unit 1 selected, the pointer over the Move button shows its tooltip; moved off the window (to the screen's far corner)
-// the tooltip, the hovered cell and the pointer readout go, and come back with the pointer.
+// With unit 1 selected, the pointer over the Move button shows its tooltip; moved off the window (to the
+// screen's far corner) the tooltip, the hovered cell and the pointer readout go, and come back with the
+// pointer.
 TEST_F(CameraSession, APointerLeavingTheWindowTakesTheTooltipAndReadoutWithIt) {
     launch();
     pointAt(400, 300);

@@ -359,7 +359,7 @@ TEST_F(SavedGameSession, SettingsChangedInTheMenusHoldAfterARestart) {
     EXPECT_EQ(width, 1024) << "not full screen";
     key("Down Down Down Down Return"); // Options
     ASSERT_GT(await(inMenu("Options"), "the options menu").frame, 0);
-    key("Return Up Up Up Return"); // Graphics, Pretty
+    key("Return Down Down Down Down Return"); // Graphics, Pretty
     ASSERT_TRUE(awaitSetting("invert_colours = off")) << settingsText();
     for (const char* line : {"swap_control = on", "smooth_terrain = off", "hide_fog = on", "full_screen = on",
                              "key.pan_left = a", "window_width = 800"})

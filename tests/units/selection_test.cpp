@@ -17,10 +17,11 @@ TEST(NextIdleUnit, TakesThePlayersIdleUnitsByIdGoingRound) {
     struct Case {
         int32_t side, after, next;
     } cases[] = {
-        {0, 0, 1},  {0, 1, 5},  {0, 2, 5},  {0, 4, 5},  {0, 5, 1}, // round from the last to the first
-        {0, -7, 1}, {0, 99, 1}, {1, 0, 3},  {1, 3, 3},            // ids outside start at 1; a lone one names itself
+        {0, 0, 1},  {0, 1, 5},  {0, 2, 5}, {0, 4, 5}, {0, 5, 1}, // round from the last to the first
+        {0, -7, 1}, {0, 99, 1}, {1, 0, 3}, {1, 3, 3}, // ids outside start at 1; a lone one names itself
     };
-    for (const Case& c : cases) EXPECT_EQ(nextIdleUnit(roster, c.side, c.after), c.next) << c.side << " after " << c.after;
+    for (const Case& c : cases)
+        EXPECT_EQ(nextIdleUnit(roster, c.side, c.after), c.next) << c.side << " after " << c.after;
 
     roster.slots[1].pathLast = roster.slots[5].pathLast = 1; // every unit of the player's busy
     EXPECT_EQ(nextIdleUnit(roster, 0, 5), 0);
