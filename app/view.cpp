@@ -6,6 +6,7 @@
 
 #include "app/bound_keys.h"
 #include "app/game_state.h"
+#include "app/hud_input.h"
 #include "app/orders.h"
 #include "audio/game_audio.h"
 #include "render/projection.h"
@@ -148,13 +149,16 @@ EdgePush edgeScrollPush(uint32_t x, uint32_t y, int32_t width, int32_t height) {
 }
 
 // Edge scrolling, at the pan keys' rate times the push, along the same compass directions; not
-// while the pointer is outside the window (a window's pointer that left it stays on its last pixel).
+// while the pointer is outside the window (a window's pointer that left it stays on its last pixel),
+// nor over the heads-up display, whose command buttons and minimap reach into the margin.
 static void edgeScroll(Game& game, float distance) {
     View& view = game.view;
     const Settings& s = game.settings;
-    if (!(s.fullScreen || s.edgeScrollWindowed) || game.input.pointerOutside || game.orders.screenDrag)
-        return;
-    const EdgePush push = edgeScrollPush(game.input.mouseX, game.input.mouseY, s.screenWidth, s.screenHeight);
+    const InputState& input = game.input;
+    if (!(s.fullScreen || s.edgeScrollWindowed) || input.pointerOutside || game.orders.screenDrag) return;
+    const EdgePush push = edgeScrollPush(input.mouseX, input.mouseY, s.screenWidth, s.screenHeight);
+    if (push.right == 0 && push.down == 0) return;
+    if (hudTargetUnder(game, (int32_t)input.mouseX, (int32_t)input.mouseY).part != HudPart::None) return;
     const Vector3 right = compassRight(view.camera) * distance;
     view.viewOrigin += right * push.right + quarterTurn(right) * push.down;
 }

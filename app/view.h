@@ -96,7 +96,7 @@ void followUnit(Game& game);
 
 // Edge scrolling: in full screen, and in a window when settings.edgeScrollWindowed says so, a pointer
 // within edgeScrollMarginPixels of an edge pans the view (not during a left drag, nor while it is
-// outside the window).
+// outside the window or over the heads-up display).
 constexpr int32_t edgeScrollMarginPixels = 12;
 
 struct EdgePush {

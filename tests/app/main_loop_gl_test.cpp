@@ -252,9 +252,9 @@ TEST_F(GameEvents, TheOptionsMenuAndTheWindowsItMakesAreNoGameTime) {
     clockTick(frameClock, 0);
     const int32_t before = frameClock.nowMs;
     const SDLKey keys[] = {
-        SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN,   SDLK_DOWN, SDLK_DOWN,
-        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_RETURN, SDLK_DOWN, SDLK_DOWN,
-        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_RETURN}; // Graphics, swap on, swap off, Back, Back
+        SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN, SDLK_DOWN,   SDLK_DOWN,
+        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN, SDLK_RETURN, SDLK_DOWN,
+        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN, SDLK_RETURN}; // Graphics, swap on, swap off, Back, Back
     for (SDLKey key : keys) {
         SDL_Event down = keyEvent(SDL_KEYDOWN, key, 0);
         SDL_PushEvent(&down);

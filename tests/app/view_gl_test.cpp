@@ -276,22 +276,25 @@ TEST_F(ViewControl, HeldKeysFollowTheKeyBindings) {
 }
 
 // The pointer on the right edge for half a second pans as Right held does, in full screen always and in
-// a window only with the setting; never while the pointer is outside the window or a left drag is held.
+// a window only with the setting; never while the pointer is outside the window or over a command
+// button (unit 1 selected shows the card), or while a left drag is held.
 TEST_F(ViewControl, ThePointerAtAnEdgePansWhereTheSettingsAllow) {
     const float d = 16 * 0.70710677f; // half a second of panning along a diagonal
     struct Case {
         const char* name;
-        int32_t fullScreen, edgeScrollWindowed, pointerOutside, screenDrag;
+        int32_t fullScreen, edgeScrollWindowed, pointerOutside, screenDrag, selected;
         uint32_t x, y;
         Vector3 moved;
     } cases[] = {
-        {"full screen, right edge", -1, 0, 0, 0, 799, 300, Vector3(-d, 0, d)},
-        {"full screen, top edge: the screen's up", -1, 0, 0, 0, 400, 0, Vector3(d, 0, d)},
-        {"full screen, the middle", -1, 0, 0, 0, 400, 300, Vector3(0, 0, 0)},
-        {"a window without the setting", 0, 0, 0, 0, 799, 300, Vector3(0, 0, 0)},
-        {"a window with it", 0, -1, 0, 0, 799, 300, Vector3(-d, 0, d)},
-        {"the pointer gone from the window", 0, -1, -1, 0, 799, 300, Vector3(0, 0, 0)},
-        {"during a left drag", -1, 0, 0, -1, 799, 300, Vector3(0, 0, 0)},
+        {"full screen, right edge", -1, 0, 0, 0, 0, 799, 300, Vector3(-d, 0, d)},
+        {"full screen, top edge: the screen's up", -1, 0, 0, 0, 0, 400, 0, Vector3(d, 0, d)},
+        {"full screen, the middle", -1, 0, 0, 0, 0, 400, 300, Vector3(0, 0, 0)},
+        {"a window without the setting", 0, 0, 0, 0, 0, 799, 300, Vector3(0, 0, 0)},
+        {"a window with it", 0, -1, 0, 0, 0, 799, 300, Vector3(-d, 0, d)},
+        {"the pointer gone from the window", 0, -1, -1, 0, 0, 799, 300, Vector3(0, 0, 0)},
+        {"during a left drag", -1, 0, 0, -1, 0, 799, 300, Vector3(0, 0, 0)},
+        {"the bottom edge beside the card", -1, 0, 0, 0, -1, 400, 599, Vector3(-d, 0, -d)},
+        {"the bottom edge on the Move button", -1, 0, 0, 0, -1, 800 - 32 * 5 + 5, 599, Vector3(0, 0, 0)},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -301,6 +304,8 @@ TEST_F(ViewControl, ThePointerAtAnEdgePansWhereTheSettingsAllow) {
         settings.edgeScrollWindowed = c.edgeScrollWindowed;
         input.pointerOutside = c.pointerOutside;
         game.orders.screenDrag = c.screenDrag;
+        resizeRoster(unitRoster, 1);
+        setSelected(view.selection, 1, c.selected);
         input.mouseX = c.x;
         input.mouseY = c.y;
         runFrames(30);
@@ -310,6 +315,7 @@ TEST_F(ViewControl, ThePointerAtAnEdgePansWhereTheSettingsAllow) {
     }
     game.orders.screenDrag = 0;
     input.pointerOutside = 0;
+    resizeRoster(unitRoster, -1);
 }
 
 // A pointer outside the window is over nothing: the unit under its last position is hovered while it
