@@ -1,8 +1,12 @@
 // Finding units and moving the camera with real input on the real executable: '.' takes the player's
 // idle units in turn and centres on each, F follows the selected unit until the player pans, the wheel
-// zooms and Shift + wheel moves the view box a layer, and a pointer gone from the window leaves no
-// tooltip, hover or pointer readout behind. Every wait is on the game's frame report.
+// zooms and Shift + wheel moves the view box a layer, the pointer at a window's edge pans the view when
+// the settings say so, and a pointer gone from the window leaves no tooltip, hover or pointer readout
+// behind. Every wait is on the game's frame report.
+#include <sys/stat.h>
+
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -158,5 +162,30 @@ TEST_F(CameraSession, APointerLeavingTheWindowTakesTheTooltipAndReadoutWithIt) {
     const FrameReport back = drawn();
     EXPECT_EQ(back.number("outside"), 0);
     EXPECT_NE(back.text("hovered"), "-1,-1,-1");
+    EXPECT_EQ(closeAndWait(), 0);
+}
+
+// With edge_scroll_in_window on in settings.ini, the pointer on the window's right edge pans the view
+// along the screen's right, as Right does: the view box's min corner moves along (-1, 0, 1); back in
+// the middle, it stops.
+TEST_F(CameraSession, ThePointerAtTheWindowsEdgePansWhenTheSettingSaysSo) {
+    mkdir((server.filesFolder + "/config").c_str(), 0700);
+    mkdir((server.filesFolder + "/config/namehere").c_str(), 0700);
+    std::ofstream(server.filesFolder + "/config/namehere/settings.ini") << "edge_scroll_in_window = on\n";
+    launch();
+    ASSERT_EQ(drawn().number("edge"), -1) << "the setting was not read";
+    pointAt(400, 300);
+    const std::vector<double> start = viewOf(drawn());
+    pointAt(799, 300);
+    const FrameReport panned = await([&](const FrameReport& r) { return viewMoved(r, start) >= 8; },
+                                     "the view panned 8 cells by the right edge");
+    ASSERT_GT(panned.frame, 0);
+    const std::vector<double> v = viewOf(panned);
+    EXPECT_LT(v[0], start[0]) << "not along the screen's right";
+    EXPECT_GT(v[2], start[2]) << "not along the screen's right";
+    EXPECT_EQ(v[1], start[1]);
+    pointAt(400, 300);
+    const std::vector<double> rested = viewOf(drawn());
+    EXPECT_EQ(viewOf(waitForFrames(server, 10)), rested) << "the view went on panning from the middle";
     EXPECT_EQ(closeAndWait(), 0);
 }
