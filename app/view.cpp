@@ -109,7 +109,7 @@ static void turnWithBoundKeys(Camera& camera, const InputState& input, const Key
     if (actionHeld(input, keys, ZoomOut)) zoomCamera(camera, -zoom);
 }
 
-// The compass direction nearest the camera's right, of unit length or the diagonal's (1, 0, 1) / sqrt 2.
+// The one of the eight compass directions (each of unit length) that lies nearest the camera's right.
 static Vector3 compassRight(const Camera& camera) {
     Vector3 v(1, 0, 0);
     // right stays horizontal and of unit length, so one of the eight directions is always within
