@@ -112,9 +112,12 @@ static void drawHoveredUnitBox(const UnitRoster& roster, const View& view) {
     glPopMatrix();
 }
 
-// Faint edges through the terrain, full white where visible, and a faint filled volume.
-static void drawCursorBox(const View& view) {
+// Faint edges through the terrain, full white where visible, and a faint filled volume. A left drag
+// shows its cells' box only once the layer keys or the wheel have moved its layer: until then the screen
+// rectangle is all it draws.
+static void drawCursorBox(const View& view, bool screenDrag) {
     if (view.hoveredCell.x <= -1) return;
+    if (screenDrag && view.dragStart.x != -1 && !view.dragLayerMoved) return;
     Vector3 cell = floorOf(view.hoveredCell);
     glPushMatrix();
     applyCursorBoxTransform(view);
@@ -160,7 +163,7 @@ void drawFrame(const Game& game) {
     glDisable(GL_LIGHTING);
 
     drawDragPreview(game);
-    drawCursorBox(view);
+    drawCursorBox(view, game.orders.screenDrag != 0);
     drawOrderMarkers(game);
     drawHoveredUnitBox(game.sim.roster, view);
 
@@ -182,7 +185,8 @@ void drawFrame(const Game& game) {
 
     // The 2-D part of the frame.
     std::string text = headsUpText(game.clock.framesPerSecond, width, height, game.input.mouseX,
-                                   game.input.mouseY, view.viewBox.min, view.viewBox.max, game.clock.paused != 0);
+                                   game.input.mouseY, view.viewBox.min, view.viewBox.max,
+                                   game.clock.paused != 0, game.input.pointerOutside != 0);
     if (game.playback.active) text += "\r\n" + playbackStatusText(game);
     const std::string network = netPlayStatusText(game);
     if (!network.empty()) text += "\r\n" + network;

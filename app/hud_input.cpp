@@ -207,6 +207,9 @@ bool applyHudInput(Game& game, const InputEvent& in) {
         if (slot) pressCommand(game, slot);
         return false; // a key down also snaps the view origin, as every key does
     }
+    case InputKind::Exposed: // the pointer gone from the window leaves no tooltip behind
+        if (in.pointerFocus < 0) hud.hoveredSlot = 0;
+        return false;
     default:
         return false;
     }

@@ -21,6 +21,10 @@ void recordInput(InputState& input, const InputEvent& in) {
     case InputKind::Motion:
         input.mouseX = in.x;
         input.mouseY = in.y;
+        input.pointerOutside = 0;
+        break;
+    case InputKind::Exposed:
+        if (in.pointerFocus) input.pointerOutside = in.pointerFocus < 0 ? -1 : 0;
         break;
     default:
         break;

@@ -16,6 +16,7 @@ struct InputState {
     int32_t keyModifiers;           // SDLMod bits of the latest key event, lock bits included
     uint32_t mouseX;                // latest motion position, window pixels from the top-left
     uint32_t mouseY;
+    int32_t pointerOutside;         // -1 from the pointer's leaving the window until it is back, else 0
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -28,8 +29,9 @@ void recordKey(InputState& input, int symbol, int32_t modifiers, bool down);
 // Every key and modifier up, as after a window re-creation, which no key-up outlives.
 void releaseHeldKeys(InputState& input);
 
-// What every screen records of an input, in the game and in the menus alike: keys, modifiers and the
-// pointer's position.
+// What every screen records of an input, in the game and in the menus alike: keys, modifiers, the
+// pointer's position and whether it is in the window (a motion says it is, as some drivers send no
+// focus event for a pointer that comes back).
 void recordInput(InputState& input, const InputEvent& in);
 
 inline bool keyHeld(const InputState& input, int symbol) { return input.keyTable[symbol] != 0; }

@@ -83,14 +83,24 @@ static void applyGameKeyDown(Game& game, const InputEvent& in) {
     case CentreSelection:
         centreOnSelection(game);
         break;
+    case NextIdleUnit:
+        selectNextIdleUnit(game);
+        break;
+    case FollowUnit:
+        toggleFollow(game);
+        break;
     case keyActionCount: // the digits, unless the player bound one to an action
         applyControlGroupKey(game, in.key, in.modifiers);
         break;
     case PanUp: // during a drag: the cursor layer one up
-        if (view.dragStart.x != -1) view.hoveredCell.y = std::floor(view.hoveredCell.y) + 1;
+        if (view.dragStart.x == -1) break;
+        view.hoveredCell.y = std::floor(view.hoveredCell.y) + 1;
+        view.dragLayerMoved = -1;
         break;
     case PanDown: // during a drag: a value whose floor is the layer below
-        if (view.dragStart.x != -1) view.hoveredCell.y = std::floor(view.hoveredCell.y) - 0.001f;
+        if (view.dragStart.x == -1) break;
+        view.hoveredCell.y = std::floor(view.hoveredCell.y) - 0.001f;
+        view.dragLayerMoved = -1;
         break;
     default:
         break;

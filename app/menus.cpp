@@ -51,6 +51,7 @@ enum GraphicsItem {
     graphicsFullScreen,
     graphicsInversion,
     graphicsFrameCap,
+    graphicsEdgeScroll,
     graphicsBack
 };
 
@@ -85,7 +86,8 @@ MenuList graphicsMenuList(const Settings& s) {
                      label(s.smoothTerrain, "Blocky Terrain", "Smooth Terrain"),
                      label(s.hideFog, "Show Fog of War", "Hide Fog of War"),
                      label(s.fullScreen, "Windowed", "Full Screen"), label(s.invertColours, "Pretty", "Ugly"),
-                     frameCapLabel(s.frameCap), "Back"}};
+                     frameCapLabel(s.frameCap),
+                     label(s.edgeScrollWindowed, "Edge Scroll: Full Screen", "Edge Scroll: Always"), "Back"}};
 }
 
 MenuList layoutMenuList(const Settings& s) {
@@ -188,6 +190,9 @@ void applyGraphicsChoice(Game& game, int32_t item) {
         break;
     case graphicsFrameCap: // unlimited is for measuring; a file's own cap goes back to the display's
         s.frameCap = s.frameCap == 0 ? -1 : 0;
+        break;
+    case graphicsEdgeScroll:
+        s.edgeScrollWindowed = ~s.edgeScrollWindowed;
         break;
     default:
         break;

@@ -182,16 +182,22 @@ bool applyControlGroupKey(Game& game, int32_t key, int32_t sdlModifiers) {
 // ---------------------------------------------------------------------------------------------------
 
 // One wheel notch, step +1 or -1: during a drag the cursor layer moves, with Shift the drag's start
-// layer too, which stays within the view box's layers; without a drag the view box moves.
-static void wheelLayer(Game& game, float step) {
+// layer too, which stays within the view box's layers; without a drag the camera zooms (in for up),
+// and with Shift the view box moves a layer.
+static void wheelNotch(Game& game, float step) {
     View& view = game.view;
     Vector3& dragStart = view.dragStart;
+    const bool shift = keyHeld(game.input, SDLK_RSHIFT) || keyHeld(game.input, SDLK_LSHIFT);
     if (dragStart.x == -1) {
-        view.viewOrigin.y += step;
+        if (shift)
+            view.viewOrigin.y += step;
+        else
+            zoomByWheel(view.camera, (int32_t)step);
         return;
     }
     view.hoveredCell.y += step;
-    if (!keyHeld(game.input, SDLK_RSHIFT) && !keyHeld(game.input, SDLK_LSHIFT)) return;
+    view.dragLayerMoved = -1;
+    if (!shift) return;
     dragStart.y += step;
     if (step > 0)
         dragStart.y = std::min(dragStart.y, view.viewBox.max.y - view.viewBox.min.y);
@@ -402,10 +408,10 @@ void onMouseButtonDown(Game& game, int button) {
         if (!disarmMoveOrder(game)) orderAtPointer(game);
         break;
     case SDL_BUTTON_WHEELUP:
-        wheelLayer(game, 1);
+        wheelNotch(game, 1);
         break;
     case SDL_BUTTON_WHEELDOWN:
-        wheelLayer(game, -1);
+        wheelNotch(game, -1);
         break;
     default:
         break;

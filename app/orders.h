@@ -56,7 +56,8 @@ void initOrders(OrderState& orders);
 // box drag of cells at hoveredCell when a block is hovered. Middle: starts a pan drag there. Right: disarms an armed move, or
 // else orders every selected unit to the cell on top of the hovered block (or to the hovered unit's
 // cell), as orderMove. Wheel: during a drag the cursor layer (with Shift the drag's start layer too,
-// kept inside the view box), else the view box, one layer per notch.
+// kept inside the view box), one layer per notch; else it zooms (zoomByWheel), and with Shift moves
+// the view box a layer.
 void onMouseButtonDown(Game& game, int button);
 
 // Left: ends a screen or box drag, selecting what boxDragSelects names, in addition to what the press

@@ -27,6 +27,7 @@ struct Settings {
     KeyBindings keys;     // the key bound to each of the game's actions
     int32_t hudScale;     // the heads-up display's scale in percent: 100, 150 or 200
     int32_t minimapCorner; // the window corner the minimap floats in, a MinimapCorner
+    int32_t edgeScrollWindowed; // 0 or -1: a window's edge pans the view too (full screen's always does)
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -34,7 +35,8 @@ struct Settings {
 // ---------------------------------------------------------------------------------------------------
 
 // The settings at program start: an 800 x 600 window, smooth terrain, frames at the display's rate,
-// the heads-up display at 1x with the minimap in the bottom left corner, everything else off.
+// the heads-up display at 1x with the minimap in the bottom left corner, edge scrolling in full
+// screen only, everything else off.
 inline Settings startSettings() {
-    return Settings{0, -1, 0, 0, 0, 0, 800, 600, defaultSoundSettings, defaultKeyBindings(), 100, 1};
+    return Settings{0, -1, 0, 0, 0, 0, 800, 600, defaultSoundSettings, defaultKeyBindings(), 100, 1, 0};
 }

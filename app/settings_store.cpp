@@ -28,6 +28,7 @@ StoredSettings storedSettingsOf(const Settings& s, const StoredSettings& written
         stored.windowHeight = storableSide(s.screenHeight);
     }
     stored.frameCap = s.frameCap;
+    stored.edgeScrollWindowed = s.edgeScrollWindowed;
     stored.keys = s.keys;
     stored.sound = s.sound;
     stored.hudScale = s.hudScale;
@@ -45,6 +46,7 @@ void applyStoredSettings(Settings& s, const StoredSettings& stored) {
     s.screenWidth = stored.windowWidth;
     s.screenHeight = stored.windowHeight;
     s.frameCap = stored.frameCap;
+    s.edgeScrollWindowed = stored.edgeScrollWindowed;
     s.keys = stored.keys;
     s.sound = stored.sound;
     s.hudScale = stored.hudScale;

@@ -51,6 +51,7 @@ std::string commonFields(const Game& game, const char* screen) {
     appendNumber(out, "smooth", s.smoothTerrain);
     appendNumber(out, "fog", s.hideFog);
     appendNumber(out, "invert", s.invertColours);
+    appendNumber(out, "edge", s.edgeScrollWindowed);
     out += " mouse=" + std::to_string(game.input.mouseX) + "," + std::to_string(game.input.mouseY);
     char driver[32] = "";
     out += std::string(" driver=") + (SDL_VideoDriverName(driver, sizeof driver) ? driver : "-");
@@ -116,6 +117,9 @@ void reportGameFrame(const Game& game) {
     appendNumber(out, "drag", view.dragStart.x != -1 || game.orders.screenDrag != 0);
     const OrderState& orders = game.orders;
     appendNumber(out, "armed", orders.moveArmed != 0 || orders.patrolArmed != 0);
+    appendNumber(out, "tip", game.hud.hoveredSlot);
+    appendNumber(out, "outside", game.input.pointerOutside != 0);
+    appendNumber(out, "follow", view.followedUnit);
     appendNumber(out, "marker",
                  orders.markers.empty() ? -1 : gameMsBetween(orders.markersSetMs, game.clock.nowMs));
     std::string selected, moving, units;

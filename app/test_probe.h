@@ -5,7 +5,8 @@
 // When on, each call after a swap replaces the property _NAMEHERE_TEST_REPORT (type STRING) on the
 // game's window with one line of space-separated name=value fields:
 //   frame=<frames shown since start> screen=menu|game w=<width> h=<height> full=<fullScreen>
-//   swap=<swapControl> cap=<frames a second the loop is held to, 0 for none> smooth=<smoothTerrain> fog=<hideFog> invert=<invertColours> mouse=<x>,<y>
+//   swap=<swapControl> cap=<frames a second the loop is held to, 0 for none> smooth=<smoothTerrain> fog=<hideFog> invert=<invertColours>
+//   edge=<edgeScrollWindowed> mouse=<x>,<y>
 //   driver=<SDL's video driver, x11 for a real window>
 // (the settings' stored values, the pointer's last position and what drew the frame)
 // then for a menu: title=<title, spaces as _> current=<keyboard choice> hovered=<item under the pointer>
@@ -14,7 +15,10 @@
 // and for the game: time=<game ms> dt=<last frame's ms> paused=<1 while the player holds game time still,
 //   else 0> tick=<the match's ticks run> view=<view box min corner>
 //   distance=<eye to target> forward=<camera forward> hovered=<hovered cell> unit=<hovered unit>
-//   drag=<0 or 1> armed=<1 while a move or patrol order waits for its click, else 0> marker=<game ms since the last order's markers were set, -1 for none>
+//   drag=<0 or 1> armed=<1 while a move or patrol order waits for its click, else 0>
+//   tip=<command button whose tooltip shows, 0 for none> outside=<1 while the pointer is out of the window>
+//   follow=<id of the unit the view follows, 0 for none>
+//   marker=<game ms since the last order's markers were set, -1 for none>
 //   selected=<indices, comma-separated, or -> moving=<indices of units on a path, its last step too, or ->
 //   units=<each unit's cell, ; between>; in a network match also turn=<the last turn run, -1 before
 //   the first> turnhash=<its state hash, 16 hex digits> delay=<input delay in turns> desync=<the turn

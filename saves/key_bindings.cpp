@@ -40,6 +40,8 @@ const ActionInfo actionInfo[keyActionCount] = {
     {"pause", "Pause", {SDLK_PAUSE, NoModifier}},
     {"select_all", "Select all units", {SDLK_a, CtrlModifier}},
     {"centre_selection", "Centre on selection", {SDLK_SPACE, NoModifier}},
+    {"next_idle", "Next idle unit", {SDLK_PERIOD, NoModifier}},
+    {"follow", "Follow unit", {SDLK_f, NoModifier}},
 };
 
 struct KeyName {

@@ -65,6 +65,7 @@ const Field fields[] = {
     {"window_width", WindowSide, &StoredSettings::windowWidth, nullptr, nullptr},
     {"window_height", WindowSide, &StoredSettings::windowHeight, nullptr, nullptr},
     {"frame_cap", FrameCap, &StoredSettings::frameCap, nullptr, nullptr},
+    {"edge_scroll_in_window", Truth, &StoredSettings::edgeScrollWindowed, nullptr, nullptr},
     {"effects_volume", Volume, nullptr, nullptr, &SoundSettings::effectsVolume},
     {"ambience_volume", Volume, nullptr, nullptr, &SoundSettings::ambienceVolume},
     {"mute", Truth, nullptr, nullptr, &SoundSettings::muted},
@@ -288,6 +289,7 @@ StoredSettings defaultSettings() {
     s.windowWidth = 800;
     s.windowHeight = 600;
     s.frameCap = 0;
+    s.edgeScrollWindowed = 0;
     s.keys = defaultKeyBindings();
     s.sound = defaultSoundSettings;
     s.hudScale = 100;

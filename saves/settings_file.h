@@ -32,6 +32,7 @@ struct StoredSettings {
     int32_t windowHeight; // pixels
     int32_t frameCap;     // frames a second at most: 0 the display's rate, -1 unlimited, else
                           // minFrameCap..maxFrameCap
+    int32_t edgeScrollWindowed; // truth value: the pointer at a window's edge pans the view
     KeyBindings keys;
     SoundSettings sound;
     int32_t hudScale;      // the heads-up display's scale in percent: 100, 150 or 200
@@ -46,8 +47,8 @@ struct StoredSettings {
 // ---------------------------------------------------------------------------------------------------
 
 // Fastest FPS, smooth terrain, fog shown, windowed, pretty; 800 x 600; frames capped at the display's
-// rate; the default keys; volumes 80 and 60, not muted; the heads-up display at 1x, the minimap in the
-// bottom left corner.
+// rate; no edge scrolling in a window; the default keys; volumes 80 and 60, not muted; the heads-up
+// display at 1x, the minimap in the bottom left corner.
 StoredSettings defaultSettings();
 
 // Reads the text line by line: `key = value`, blank lines and `#` or `;` comments; a byte-order mark

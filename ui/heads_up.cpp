@@ -9,10 +9,14 @@
 // ---------------------------------------------------------------------------------------------------
 
 std::string headsUpText(int32_t framesPerSecond, int32_t width, int32_t height, uint32_t mouseX,
-                        uint32_t mouseY, const Vector3& boxMin, const Vector3& boxMax, bool paused) {
+                        uint32_t mouseY, const Vector3& boxMin, const Vector3& boxMax, bool paused,
+                        bool pointerOutside) {
+    const std::string pointer =
+        pointerOutside ? "-" : "(" + std::to_string(mouseX) + ", " + std::to_string(mouseY) + ")";
+    const Vector3 firstInside(1, 1, 1); // the grid's cell that the player counts as 0
     return std::to_string(framesPerSecond) + " FPS\r\n" + std::to_string(width) + "x" +
-           std::to_string(height) + " RES\r\n(" + std::to_string(mouseX) + ", " + std::to_string(mouseY) +
-           ") CUR\r\n" + toText(boxMin) + " MIN\r\n" + toText(boxMax) + " MAX" + (paused ? "\r\nPaused" : "");
+           std::to_string(height) + " RES\r\n" + pointer + " CUR\r\n" + toText(boxMin - firstInside) +
+           " MIN\r\n" + toText(boxMax - firstInside) + " MAX" + (paused ? "\r\nPaused" : "");
 }
 
 bool noticeShowing(int32_t givenAtMs, int32_t nowMs) {

@@ -22,11 +22,14 @@ constexpr int32_t noticeShownMs = 2000; // how long a notice ("Game saved") stay
 // load) shows nothing, as does a notice from the far past.
 bool noticeShowing(int32_t givenAtMs, int32_t nowMs);
 
-// The five lines, CR LF between them: "<fps> FPS", "<w>x<h> RES", "(<x>, <y>) CUR", "<min corner> MIN"
-// and "<max corner> MAX" of the view box, numbers in decimal without padding; then, while the player
-// has paused the game, a sixth: "Paused".
+// The five lines, CR LF between them: "<fps> FPS", "<w>x<h> RES", "(<x>, <y>) CUR" (or "- CUR" while
+// the pointer is outside the window), "<min corner> MIN" and "<max corner> MAX" of the view box,
+// numbers in decimal without padding; then, while the player has paused the game, a sixth: "Paused".
+// The corners are the world's cells counted from 0 (the grid's first cell inside its ring is 1), so
+// that the far edge of a world of 1024 cells reads 1023.
 std::string headsUpText(int32_t framesPerSecond, int32_t width, int32_t height, uint32_t mouseX,
-                        uint32_t mouseY, const Vector3& boxMin, const Vector3& boxMax, bool paused = false);
+                        uint32_t mouseY, const Vector3& boxMin, const Vector3& boxMax, bool paused = false,
+                        bool pointerOutside = false);
 
 // Draws the text in 10 x 10-pixel glyphs of fontTexture from the top-left corner of a width x height
 // window, in the pixel projection (loaded here) and the current colour, depth test off, each line over

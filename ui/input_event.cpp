@@ -31,8 +31,11 @@ InputEvent translateEvent(const SDL_Event& event) {
         in.height = event.resize.h;
         break;
     case SDL_VIDEOEXPOSE:
+        in.kind = InputKind::Exposed;
+        break;
     case SDL_ACTIVEEVENT:
         in.kind = InputKind::Exposed;
+        if (event.active.state & SDL_APPMOUSEFOCUS) in.pointerFocus = event.active.gain ? 1 : -1;
         break;
     default:
         break;

@@ -23,6 +23,7 @@ struct InputEvent {
     int32_t button;       // ButtonDown and ButtonUp: 1 left, 2 middle, 3 right, 4 and 5 the wheel
     int32_t width;        // Resize: the size the window was dragged to, in pixels
     int32_t height;
+    int32_t pointerFocus; // Exposed by a focus change: 1 the pointer came in, -1 it left the window; else 0
 };
 
 // Modifier masks read from InputEvent::modifiers and from the input state's keyModifiers.

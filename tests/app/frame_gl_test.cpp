@@ -151,6 +151,23 @@ TEST_F(FrameWithAUnit, ADragPreviewsTheUnitsItWouldSelect) {
     EXPECT_GT(inside, outside + 30);
 }
 
+// A left drag from a block draws no box of cells (the screen rectangle is what it shows) until the
+// layer keys or the wheel move its layer; a middle drag's box is drawn as before. The unit lies outside
+// the box, so no preview box changes the count.
+TEST_F(FrameWithAUnit, ALeftDragDrawsItsCellBoxOnlyOnceItsLayerMoved) {
+    unitRoster.slots[1].position = Cell(24, 5, 40);
+    const int plain = whiteInFrame("frame-drag-none");
+    dragStart = Vector3(28, 7, 28);
+    hoveredCell = Vector3(20, 3.5f, 20);
+    game.orders.screenDrag = -1;
+    EXPECT_EQ(whiteInFrame("frame-drag-left-unmoved"), plain);
+    view.dragLayerMoved = -1;
+    EXPECT_GT(whiteInFrame("frame-drag-left-layer-moved"), plain + 30);
+    game.orders.screenDrag = 0;
+    view.dragLayerMoved = 0;
+    EXPECT_GT(whiteInFrame("frame-drag-middle"), plain + 30);
+}
+
 TEST_F(FrameWithAUnit, TheHoveredUnitGetsItsBox) {
     int plain = whiteInFrame("frame-no-hover");
     hoveredUnit = 1;

@@ -192,9 +192,9 @@ TEST_F(GameSoundsTest, MenuInputsAreHeard) {
             if (item == 3 && !inThree[0]) inThree[0] = x, inThree[1] = y;
         }
     ASSERT_TRUE(inTwo[0] && inThree[0]);
-    auto key = [](int32_t symbol) { return InputEvent{InputKind::KeyDown, symbol, 0, 0, 0, 0, 0, 0}; };
+    auto key = [](int32_t symbol) { return InputEvent{InputKind::KeyDown, symbol, 0, 0, 0, 0, 0, 0, 0}; };
     auto motion = [](const uint32_t(&at)[2]) {
-        return InputEvent{InputKind::Motion, 0, 0, at[0], at[1], 0, 0, 0};
+        return InputEvent{InputKind::Motion, 0, 0, at[0], at[1], 0, 0, 0, 0};
     };
     const uint32_t nowhere[2] = {1, 1};
     struct Step {

@@ -284,8 +284,38 @@ TEST_F(HudInput, AWorldDragEndsOverTheDisplayButAStrayReleaseThereIsTaken) {
     selectedOf(1) = -1;
     button(InputKind::ButtonUp, SDL_BUTTON_LEFT, 700, 590);
     EXPECT_EQ(selectedOf(1), -1);
-    // Every button over the display is taken: the wheel does not move the view box there.
-    const Vector3 before = viewOrigin;
+    // Every button over the display is taken: the wheel does not zoom or move the view box there.
+    const Vector3 before = viewOrigin, eye = camera.eye;
     click(SDL_BUTTON_WHEELUP, 700, 590);
     EXPECT_EQ(viewOrigin == before, -1);
+    EXPECT_EQ(camera.eye == eye, -1);
+}
+
+// The pointer leaving the window (SDL's mouse focus lost) takes the command button's tooltip and the
+// pointer readout with it; a keyboard focus change leaves them, and a motion brings the pointer back.
+TEST_F(HudInput, ThePointerLeavingTheWindowClearsTheTooltip) {
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 800 - 32 * 5 + 5; // slot 5: Move
+    motion.motion.y = 590;
+    handleGameEvent(game, motion);
+    ASSERT_EQ(game.hud.hoveredSlot, 5);
+    SDL_Event focus = {};
+    focus.type = SDL_ACTIVEEVENT;
+    focus.active.gain = 0;
+    focus.active.state = SDL_APPINPUTFOCUS;
+    handleGameEvent(game, focus);
+    EXPECT_EQ(game.hud.hoveredSlot, 5) << "the keyboard's focus is not the pointer";
+    EXPECT_EQ(input.pointerOutside, 0);
+    focus.active.state = SDL_APPMOUSEFOCUS;
+    handleGameEvent(game, focus);
+    EXPECT_EQ(game.hud.hoveredSlot, 0);
+    EXPECT_EQ(input.pointerOutside, -1);
+    focus.active.gain = 1;
+    handleGameEvent(game, focus);
+    EXPECT_EQ(input.pointerOutside, 0);
+    input.pointerOutside = -1;
+    handleGameEvent(game, motion);
+    EXPECT_EQ(input.pointerOutside, 0) << "a motion is a pointer in the window";
+    EXPECT_EQ(game.hud.hoveredSlot, 5);
 }

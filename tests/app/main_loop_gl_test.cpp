@@ -156,8 +156,12 @@ TEST_F(GameEvents, MouseButtonsReachTheOrders) {
     button.button.button = SDL_BUTTON_WHEELUP;
     viewOrigin = Vector3(480, 11, 480);
     dragStart = Vector3(-1, -1, -1);
+    initCamera(camera);
+    setCameraStartPose(camera);
+    const float distance = length(camera.eye - camera.target);
     handleGameEvent(game, button);
-    EXPECT_EQ(viewOrigin.y, 12);
+    EXPECT_NEAR(length(camera.eye - camera.target), distance - 6, 0.01f); // the wheel zooms
+    EXPECT_EQ(viewOrigin.y, 11);
 
     hoveredCell = Vector3(3, 4, 5);
     button.button.button = SDL_BUTTON_MIDDLE;
@@ -248,9 +252,9 @@ TEST_F(GameEvents, TheOptionsMenuAndTheWindowsItMakesAreNoGameTime) {
     clockTick(frameClock, 0);
     const int32_t before = frameClock.nowMs;
     const SDLKey keys[] = {
-        SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN,   SDLK_DOWN, SDLK_DOWN,
-        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_RETURN, SDLK_DOWN, SDLK_DOWN,
-        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_RETURN}; // Graphics, swap on, swap off, Back, Back
+        SDLK_RETURN, SDLK_RETURN, SDLK_RETURN, SDLK_DOWN, SDLK_DOWN,   SDLK_DOWN,
+        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN, SDLK_RETURN, SDLK_DOWN,
+        SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN,   SDLK_DOWN, SDLK_RETURN}; // Graphics, swap on, swap off, Back, Back
     for (SDLKey key : keys) {
         SDL_Event down = keyEvent(SDL_KEYDOWN, key, 0);
         SDL_PushEvent(&down);

@@ -19,13 +19,14 @@ TEST(MenuLists, GraphicsLabelsNameEverySettingsState) {
     Settings settings{};
     EXPECT_EQ(graphicsMenuList(settings).entries,
               (std::vector<std::string>{"Graphics", "Fastest FPS", "Blocky Terrain", "Show Fog of War",
-                                        "Windowed", "Pretty", "Frames at Display Rate", "Back"}));
+                                        "Windowed", "Pretty", "Frames at Display Rate",
+                                        "Edge Scroll: Full Screen", "Back"}));
     settings.swapControl = 1, settings.smoothTerrain = -1, settings.hideFog = -1, settings.fullScreen = -1;
-    settings.invertColours = -1, settings.frameCap = -1;
+    settings.invertColours = -1, settings.frameCap = -1, settings.edgeScrollWindowed = -1;
     EXPECT_EQ(
         graphicsMenuList(settings).entries,
         (std::vector<std::string>{"Graphics", "Frame/Refresh Synch", "Smooth Terrain", "Hide Fog of War",
-                                  "Full Screen", "Ugly", "Unlimited Frames", "Back"}));
+                                  "Full Screen", "Ugly", "Unlimited Frames", "Edge Scroll: Always", "Back"}));
     settings.frameCap = 30; // only a settings file gives one
     EXPECT_EQ(graphicsMenuList(settings).entries[6], "Frames Capped at 30");
 }

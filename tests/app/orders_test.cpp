@@ -1,5 +1,5 @@
 // Mouse buttons as commands: click and Ctrl+click selection, box selection in any drag direction with
-// inclusive bounds, move orders for every selected unit, the middle-button drag, the wheel.
+// inclusive bounds, move orders for every selected unit, the middle-button drag, the wheel's layers and zoom.
 #include "app/orders.h"
 
 #include <SDL.h>
@@ -340,7 +340,8 @@ TEST_F(MouseOrders, AnOrderWithoutARouteSaysSoOnScreen) {
 // The wheel
 // ---------------------------------------------------------------------------------------------------
 
-TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndTheViewOtherwise) {
+// Without a drag the wheel zooms, six cells a notch, and with Shift moves the view box a layer.
+TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndZoomsOtherwise) {
     struct Case {
         const char* name;
         bool drag;
@@ -348,19 +349,25 @@ TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndTheViewOtherwise) {
         int button;
         float startY, cursorY; // dragStart.y and hoveredCell.y before
         float startAfter, cursorAfter, originAfter;
+        float nearer; // cells the eye came nearer its target
     } cases[] = {
-        {"up, no drag", false, 0, SDL_BUTTON_WHEELUP, -1, 3, -1, 3, 12},
-        {"down, no drag", false, 0, SDL_BUTTON_WHEELDOWN, -1, 3, -1, 3, 10},
-        {"up during a drag", true, 0, SDL_BUTTON_WHEELUP, 3, 5, 3, 6, 11},
-        {"down during a drag", true, 0, SDL_BUTTON_WHEELDOWN, 3, 5, 3, 4, 11},
-        {"Shift+up", true, SDLK_LSHIFT, SDL_BUTTON_WHEELUP, 3, 5, 4, 6, 11},
-        {"Shift+up at the top layer", true, SDLK_RSHIFT, SDL_BUTTON_WHEELUP, 20, 20, 20, 21, 11},
-        {"Shift+down", true, SDLK_RSHIFT, SDL_BUTTON_WHEELDOWN, 3, 5, 2, 4, 11},
-        {"Shift+down at layer 0", true, SDLK_LSHIFT, SDL_BUTTON_WHEELDOWN, 0, 2, 0, 1, 11},
+        {"up, no drag", false, 0, SDL_BUTTON_WHEELUP, -1, 3, -1, 3, 11, 6},
+        {"down, no drag", false, 0, SDL_BUTTON_WHEELDOWN, -1, 3, -1, 3, 11, -6},
+        {"Shift+up, no drag", false, SDLK_LSHIFT, SDL_BUTTON_WHEELUP, -1, 3, -1, 3, 12, 0},
+        {"Shift+down, no drag", false, SDLK_RSHIFT, SDL_BUTTON_WHEELDOWN, -1, 3, -1, 3, 10, 0},
+        {"up during a drag", true, 0, SDL_BUTTON_WHEELUP, 3, 5, 3, 6, 11, 0},
+        {"down during a drag", true, 0, SDL_BUTTON_WHEELDOWN, 3, 5, 3, 4, 11, 0},
+        {"Shift+up", true, SDLK_LSHIFT, SDL_BUTTON_WHEELUP, 3, 5, 4, 6, 11, 0},
+        {"Shift+up at the top layer", true, SDLK_RSHIFT, SDL_BUTTON_WHEELUP, 20, 20, 20, 21, 11, 0},
+        {"Shift+down", true, SDLK_RSHIFT, SDL_BUTTON_WHEELDOWN, 3, 5, 2, 4, 11, 0},
+        {"Shift+down at layer 0", true, SDLK_LSHIFT, SDL_BUTTON_WHEELDOWN, 0, 2, 0, 1, 11, 0},
     };
     for (const Case& c : cases) {
         viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
         viewOrigin = Vector3(480, 11, 480);
+        initCamera(camera);
+        setCameraStartPose(camera);
+        const float distance = length(camera.eye - camera.target);
         dragStart = c.drag ? Vector3(4, c.startY, 4) : noCell;
         hoveredCell = Vector3(6, c.cursorY, 6);
         if (c.shiftKey) keyTable[c.shiftKey] = -1;
@@ -369,15 +376,21 @@ TEST_F(MouseOrders, WheelMovesTheCursorLayerDuringADragAndTheViewOtherwise) {
         EXPECT_EQ(dragStart.y, c.startAfter) << c.name;
         EXPECT_EQ(hoveredCell.y, c.cursorAfter) << c.name;
         EXPECT_EQ(viewOrigin.y, c.originAfter) << c.name;
+        EXPECT_NEAR(distance - length(camera.eye - camera.target), c.nearer, 0.01f) << c.name;
+        EXPECT_EQ(view.dragLayerMoved != 0, c.drag)
+            << c.name << ": a drag's cell box shows once its layer moved";
         keyTable[c.shiftKey] = 0;
+        view.dragLayerMoved = 0;
     }
 }
 
-// One notch without a drag moves the view box one layer at the next update, within the world's clamps.
-TEST_F(MouseOrders, WheelWithoutADragMovesTheViewBoxOneLayer) {
+// One Shift notch without a drag moves the view box one layer at the next update, within the world's
+// clamps.
+TEST_F(MouseOrders, ShiftWheelWithoutADragMovesTheViewBoxOneLayer) {
     game.sim.world.sizeX = game.sim.world.sizeZ =
         1024; // the clamps of the default world, with the flat world's grids
     game.sim.world.height = 40;
+    keyTable[SDLK_LSHIFT] = -1;
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
     viewOrigin = Vector3(480, 11, 480);
     onMouseButtonDown(game, SDL_BUTTON_WHEELUP);

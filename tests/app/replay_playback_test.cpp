@@ -35,7 +35,7 @@ class PlayedBack : public RecordedMatch {
         runPlaybackTicks(game);
     }
 
-    bool press(int32_t key) { return applyPlaybackInput(game, InputEvent{InputKind::KeyDown, key, 0, 0, 0, 0, 0, 0}); }
+    bool press(int32_t key) { return applyPlaybackInput(game, InputEvent{InputKind::KeyDown, key, 0, 0, 0, 0, 0, 0, 0}); }
 };
 
 } // namespace
@@ -70,8 +70,8 @@ TEST_F(PlayedBack, ReachesTheRecordedHashesAtTheChosenSpeedWhateverThePlayerOrde
 // and the camera's keys are left to the game.
 TEST_F(PlayedBack, TheMouseButtonsThatOrderAndTheQuickSaveAndLoadAreTakenOut) {
     for (int32_t button : {1, 3}) {
-        EXPECT_TRUE(applyPlaybackInput(game, InputEvent{InputKind::ButtonDown, 0, 0, 400, 300, button, 0, 0}));
-        EXPECT_TRUE(applyPlaybackInput(game, InputEvent{InputKind::ButtonUp, 0, 0, 400, 300, button, 0, 0}));
+        EXPECT_TRUE(applyPlaybackInput(game, InputEvent{InputKind::ButtonDown, 0, 0, 400, 300, button, 0, 0, 0}));
+        EXPECT_TRUE(applyPlaybackInput(game, InputEvent{InputKind::ButtonUp, 0, 0, 400, 300, button, 0, 0, 0}));
     }
     EXPECT_TRUE(game.commands.empty());
     EXPECT_TRUE(press(SDLK_F5));

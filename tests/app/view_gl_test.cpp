@@ -9,9 +9,11 @@
 #include "app/input.h"
 #include "app/main_loop.h"
 #include "render/camera.h"
+#include "render/window_point.h"
 #include "sim/grid.h"
 #include "sim/unit.h"
 #include "tests/app/game_fixture.h"
+#include "units/unit_meshes.h"
 #include "world/world_mesh.h"
 
 namespace {
@@ -91,14 +93,14 @@ TEST_F(ViewControl, CtrlUpAndDownStopAtStraightDownAndLevel) {
 TEST_F(ViewControl, ZoomStaysInsideItsBand) {
     hold(SDLK_EQUALS);
     runFrames(600);
-    EXPECT_GT(distanceToTarget(), std::sqrt(2448.0f));
-    EXPECT_LT(distanceToTarget(), std::sqrt(2448.0f) + 0.3f);
+    EXPECT_GE(distanceToTarget(), nearestZoom);
+    EXPECT_LT(distanceToTarget(), nearestZoom + 0.3f);
     keyTable[SDLK_EQUALS] = 0;
 
     hold(SDLK_KP_MINUS);
-    runFrames(600);
-    EXPECT_LE(distanceToTarget(), 128);
-    EXPECT_GT(distanceToTarget(), 127.7f);
+    runFrames(900);
+    EXPECT_LE(distanceToTarget(), farthestZoom);
+    EXPECT_GT(distanceToTarget(), farthestZoom - 0.3f);
 }
 
 TEST_F(ViewControl, ViewHeightIsClampedAndTheBoxKeepsItsBottomAtLayerOne) {
@@ -271,4 +273,69 @@ TEST_F(ViewControl, HeldKeysFollowTheKeyBindings) {
         EXPECT_NEAR(moved.z, c.moved.z, 0.01f) << c.name;
         EXPECT_NEAR(distanceToTarget() - distance, c.zoomed, 0.02f) << c.name;
     }
+}
+
+// The pointer on the right edge for half a second pans as Right held does, in full screen always and in
+// a window only with the setting; never while the pointer is outside the window or over a command
+// button (unit 1 selected shows the card), or while a left drag is held.
+TEST_F(ViewControl, ThePointerAtAnEdgePansWhereTheSettingsAllow) {
+    const float d = 16 * 0.70710677f; // half a second of panning along a diagonal
+    struct Case {
+        const char* name;
+        int32_t fullScreen, edgeScrollWindowed, pointerOutside, screenDrag, selected;
+        uint32_t x, y;
+        Vector3 moved;
+    } cases[] = {
+        {"full screen, right edge", -1, 0, 0, 0, 0, 799, 300, Vector3(-d, 0, d)},
+        {"full screen, top edge: the screen's up", -1, 0, 0, 0, 0, 400, 0, Vector3(d, 0, d)},
+        {"full screen, the middle", -1, 0, 0, 0, 0, 400, 300, Vector3(0, 0, 0)},
+        {"a window without the setting", 0, 0, 0, 0, 0, 799, 300, Vector3(0, 0, 0)},
+        {"a window with it", 0, -1, 0, 0, 0, 799, 300, Vector3(-d, 0, d)},
+        {"the pointer gone from the window", 0, -1, -1, 0, 0, 799, 300, Vector3(0, 0, 0)},
+        {"during a left drag", -1, 0, 0, -1, 0, 799, 300, Vector3(0, 0, 0)},
+        {"the bottom edge beside the card", -1, 0, 0, 0, -1, 400, 599, Vector3(-d, 0, -d)},
+        {"the bottom edge on the Move button", -1, 0, 0, 0, -1, 800 - 32 * 5 + 5, 599, Vector3(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings.screenWidth = 800;
+        settings.screenHeight = 600;
+        settings.fullScreen = c.fullScreen;
+        settings.edgeScrollWindowed = c.edgeScrollWindowed;
+        input.pointerOutside = c.pointerOutside;
+        game.orders.screenDrag = c.screenDrag;
+        resizeRoster(unitRoster, 1);
+        setSelected(view.selection, 1, c.selected);
+        input.mouseX = c.x;
+        input.mouseY = c.y;
+        runFrames(30);
+        const Vector3 moved = viewOrigin - Vector3(480, 11, 480);
+        EXPECT_NEAR(moved.x, c.moved.x, 0.01f) << c.name;
+        EXPECT_NEAR(moved.z, c.moved.z, 0.01f) << c.name;
+    }
+    game.orders.screenDrag = 0;
+    input.pointerOutside = 0;
+    resizeRoster(unitRoster, -1);
+}
+
+// A pointer outside the window is over nothing: the unit under its last position is hovered while it
+// is in the window and not once it has left.
+TEST_F(ViewControl, APointerOutsideTheWindowHoversNothing) {
+    settings.screenWidth = 800;
+    settings.screenHeight = 600;
+    setUpUnitMeshes(unitMeshes, unitRoster);
+    resizeRoster(unitRoster, 1);
+    unitRoster.slots[1].position = Cell(480 + 30, 11 + 5, 480 + 30);
+    unitRoster.slots[1].boxSize = Cell(1, 2, 1);
+    const WindowPoint at = windowPointOf(camera, Vector3(30.5f, 6, 30.5f), 800, 600); // the body's middle
+    input.mouseX = (uint32_t)at.x + 2; // beside the body's middle, where its triangles meet, and misses
+    input.mouseY = (uint32_t)at.y;
+    runFrames(1);
+    ASSERT_EQ(hoveredUnit, 1) << at.x << ", " << at.y;
+    input.pointerOutside = -1;
+    runFrames(1);
+    EXPECT_EQ(hoveredCell.x, -1);
+    EXPECT_EQ(hoveredUnit, -1);
+    input.pointerOutside = 0;
+    resizeRoster(unitRoster, -1);
 }

@@ -91,11 +91,11 @@ class HudSession : public GameSession {
         return readTriple(read, x, y, z);
     }
     // Unit 2 stands in (520, 24, 504): the view box's middle goes there, its layer kept, and unit 2 is
-    // selected alone.
+    // selected alone. The heads-up text counts cells from 0, one less than the grid's own numbers.
     void expectCentredOnUnitTwo() {
         waitForHeadsUp(
-            server, window, 3, [](const std::string& s) { return s == "(488, 11, 472) MIN"; }, read);
-        EXPECT_EQ(read, "(488, 11, 472) MIN");
+            server, window, 3, [](const std::string& s) { return s == "(487, 10, 471) MIN"; }, read);
+        EXPECT_EQ(read, "(487, 10, 471) MIN");
         EXPECT_EQ(selectedColumns(grabWindow(server, window)), 1);
     }
     void selectBoth() {
@@ -217,12 +217,12 @@ TEST_F(HudSession, AClickOnTheMinimapMovesTheViewBoxThere) {
     xdotool(server, "click 1");
     int x = 0, y = 0, z = 0;
     waitForHeadsUp(
-        server, window, 3, [&](const std::string& s) { return readTriple(s, x, y, z) && x != 480; }, read);
+        server, window, 3, [&](const std::string& s) { return readTriple(s, x, y, z) && x != 479; }, read);
     savePicture(grabWindow(server, window), "hud-minimap-click");
     ASSERT_TRUE(readTriple(read, x, y, z)) << read;
-    EXPECT_EQ(x, cx - 32);
-    EXPECT_EQ(z, cz - 32);
-    EXPECT_EQ(y, 11) << "the layer is kept";
+    EXPECT_EQ(x, cx - 32 - 1); // the heads-up text counts cells from 0
+    EXPECT_EQ(z, cz - 32 - 1);
+    EXPECT_EQ(y, 10) << "the layer is kept";
     EXPECT_EQ(selectedColumns(grabWindow(server, window)), 0) << "the click reached the world";
     EXPECT_EQ(closeAndWait(), 0);
 }
@@ -245,10 +245,10 @@ TEST_F(HudSession, TheViewMarkerIsVisibleAfterPanningUp128Cells) {
         picture = grabWindow(server, window);
     }
     savePicture(picture, "hud-marker-after-up");
-    EXPECT_GT(std::abs(x - 480) + std::abs(z - 480), 64) << "the view did not pan";
-    // The marker's corner on the minimap, and its white edges around it.
+    EXPECT_GT(std::abs(x - 479) + std::abs(z - 479), 64) << "the view did not pan";
+    // The marker's corner on the minimap, and its white edges around it (the text counts from 0).
     int cx = 0, cz = 0;
-    const Pixel corner = minimapPixel((float)x + 32, (float)z + 32, cx, cz);
+    const Pixel corner = minimapPixel((float)x + 1 + 32, (float)z + 1 + 32, cx, cz);
     int white = 0;
     for (int py = corner.y - 20; py <= corner.y + 20; ++py)
         for (int px = corner.x - 20; px <= corner.x + 20; ++px) {

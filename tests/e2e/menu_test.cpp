@@ -42,10 +42,10 @@ const int frameSlack = 10;
 
 const MenuList mainMenu{{"~NameHere~", "New", "Load", "Multiplayer", "Campaign", "Options", "Quit"}};
 
-// Only the lengths of the labels matter for the layout, so any seven-item list with the graphics title
+// Only the lengths of the labels matter for the layout, so any eight-item list with the graphics title
 // and a long enough label stands in for the graphics menu at 800 x 600 (s = 2 for every state).
 const MenuList graphicsShape{
-    {"Graphics", "Frame/Refresh Synch", "-", "-", "-", "-", "Frames at Display Rate", "Back"}};
+    {"Graphics", "Frame/Refresh Synch", "-", "-", "-", "-", "Frames at Display Rate", "Edge Scroll: Full Screen", "Back"}};
 
 } // namespace
 
@@ -125,7 +125,7 @@ TEST_F(MenuSession, EveryGraphicsToggleFollowsFromTheKeyboard) {
     const MenuLayout layout = layOutMenu(graphicsShape, 800, 600);
     Picture off = menu();
     savePicture(off, "e2e-graphics-menu");
-    EXPECT_EQ(titleTop(off), optionsTitle); // seven items too
+    EXPECT_LT(titleTop(off), optionsTitle); // eight items: higher still
 
     // Item by item: its label changes length by this many characters, and back when chosen again; the
     // setting it names is stored as the value given (SDL's swap control takes 0 or 1, the game's own
@@ -139,7 +139,8 @@ TEST_F(MenuSession, EveryGraphicsToggleFollowsFromTheKeyboard) {
                    {2, 0, "terrain", "smooth", "0"},
                    {3, 0, "fog", "fog", "-1"},
                    {5, 4 - 6, "ugly", "invert", "-1"},
-                   {6, 16 - 22, "unlimited", "cap", "0"}};
+                   {6, 16 - 22, "unlimited", "cap", "0"},
+                   {7, 19 - 24, "edge", "edge", "-1"}};
     const FrameReport first = drawn();
     for (const Toggle& t : toggles) {
         const std::string initial = first.text(t.setting);

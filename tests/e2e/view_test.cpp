@@ -49,7 +49,7 @@ double cornerMarkerX(const Picture& picture) {
 }
 
 // The band the zoom keeps the eye in, around the camera's target, and the zoom keys' rate.
-const double nearestDistance = std::sqrt(2448.0), farthestDistance = 128, zoomCellsPerSecond = 16;
+const double nearestDistance = 36, farthestDistance = 160, zoomCellsPerSecond = 16;
 
 // The angle in the ground plane, radians, of the camera's forward in a report.
 double heading(const FrameReport& r) {

@@ -26,6 +26,7 @@ StoredSettings changedSettings() {
     s.windowWidth = 1280;
     s.windowHeight = 720;
     s.frameCap = -1;
+    s.edgeScrollWindowed = -1;
     s.sound = {0, 100, -1};
     bindKey(s.keys, QuickSave, KeyBinding{SDLK_F9, 0});
     bindKey(s.keys, MoveCommand, KeyBinding{SDLK_KP_PLUS, ShiftModifier});
@@ -42,6 +43,9 @@ TEST(SettingsFile, DefaultsAreTheGamesStartValues) {
     EXPECT_EQ(s.windowWidth, 800);
     EXPECT_EQ(s.windowHeight, 600);
     EXPECT_EQ(s.frameCap, 0); // the display's rate
+    EXPECT_EQ(s.edgeScrollWindowed, 0);
+    EXPECT_EQ(s.keys.of[NextIdleUnit].key, SDLK_PERIOD);
+    EXPECT_EQ(s.keys.of[FollowUnit].key, SDLK_f);
     std::vector<std::string> messages;
     expectSameSettings(parseSettings("", messages), s);
     expectSameSettings(loadSettingsFile("/nonexistent/namehere/settings.ini", messages), s);
@@ -57,6 +61,8 @@ TEST(SettingsFile, RoundTripsEverySetting) {
     EXPECT_EQ(back.graphics.swapControl, 1);
     EXPECT_EQ(back.graphics.invertColours, -1);
     EXPECT_EQ(back.frameCap, -1);
+    EXPECT_EQ(back.edgeScrollWindowed, -1);
+    EXPECT_NE(serialiseSettings(s).find("edge_scroll_in_window = on\n"), std::string::npos);
     EXPECT_EQ(back.sound.muted, -1);
     EXPECT_EQ(back.keys.of[QuickLoad].key, SDLK_F5);
     EXPECT_EQ(back.keys.of[MoveCommand].modifiers, ShiftModifier);
