@@ -45,6 +45,7 @@ enum class SimEventKind : int32_t {
     UnitStepped = 1,    // unit began a step into cell
     OrderTaken = 2,     // unit of a move or patrol walks to cell (its end; the target or a substitute)
     CommandRefused = 3, // command was refused for `refusal`
+    CellChanged = 4,    // the true world's cell was set to `code`
 };
 
 struct SimEvent {
@@ -55,4 +56,5 @@ struct SimEvent {
     int32_t side;        // OrderTaken, CommandRefused: the command's side
     int32_t substituted; // OrderTaken: truth value, no unit of the order ends on its target itself
     Refusal refusal;     // CommandRefused: why
+    int32_t code = 0;    // CellChanged: the cell's new block code
 };

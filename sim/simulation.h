@@ -10,6 +10,7 @@
 #include "sim/path_finding.h"
 #include "sim/unit.h"
 #include "sim/vision.h"
+#include "sim/world_change.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -27,6 +28,7 @@ struct Simulation {
     UnitRoster roster;     // owned; slot 0 is never a unit
     int32_t tick;          // ticks run since the match began
     int32_t timeMs;        // game time of the last tick, in ms (wraps with game time)
+    std::vector<CellChange> worldChanges; // every change of the true world since generation, in order
 };
 
 // ---------------------------------------------------------------------------------------------------

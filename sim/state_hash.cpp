@@ -59,5 +59,8 @@ uint64_t stateHash(const Simulation& sim) {
     mixIn(m, unitsHash(sim.roster));
     mixIn(m, sim.world.knownSum);
     mixIn(m, sim.world.viewerSum);
+    // Mixed only once the true world has changed, so that a match that never changes it keeps the hash
+    // it had before the world could change, and replays recorded then still verify.
+    if (sim.world.changeSum != 0) mixIn(m, sim.world.changeSum);
     return finish(m.h);
 }
