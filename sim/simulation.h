@@ -10,6 +10,7 @@
 #include "sim/path_finding.h"
 #include "sim/unit.h"
 #include "sim/vision.h"
+#include "sim/work.h"
 #include "sim/world_change.h"
 
 // ---------------------------------------------------------------------------------------------------
@@ -29,6 +30,7 @@ struct Simulation {
     int32_t tick;          // ticks run since the match began
     int32_t timeMs;        // game time of the last tick, in ms (wraps with game time)
     std::vector<CellChange> worldChanges; // every change of the true world since generation, in order
+    WorkState work;                       // the sides' marks and stocks, the units' work
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -48,5 +50,6 @@ void startSimulationAt(Simulation& sim, int32_t timeMs);
 std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& commands);
 
 // The reason `command` would be refused in the simulation as it stands before its tick; Refusal::None
-// when it would be carried out.
+// when it would be carried out, but for a work command's own conditions, which simTick asks
+// workRefusal (sim/work.h) about next, since they need the path search's scratch.
 Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t tick);

@@ -45,6 +45,23 @@ void mixUnit(Mix& m, const Unit& u) {
 
 } // namespace
 
+uint64_t workHash(const WorkState& work) {
+    Mix m = {0xA4093822299F31D0ull};
+    mixIn(m, work.marks.size());
+    for (const WorkMark& k : work.marks) {
+        mixCell(m, k.cell);
+        for (int32_t v : {k.side, k.placing, k.worker}) mixIn(m, (uint32_t)v);
+    }
+    mixIn(m, work.units.size());
+    for (const UnitWork& u : work.units) {
+        mixCell(m, u.mark);
+        for (int32_t v : {u.working, u.hasMark, u.busy, u.busyEndMs}) mixIn(m, (uint32_t)v);
+    }
+    for (const Stock& s : work.stock)
+        for (int32_t v : {s.earth, s.stone, s.wood}) mixIn(m, (uint32_t)v);
+    return finish(m.h);
+}
+
 uint64_t unitsHash(const UnitRoster& roster) {
     Mix m = {0x243F6A8885A308D3ull};
     mixIn(m, (uint32_t)roster.last);
@@ -62,5 +79,6 @@ uint64_t stateHash(const Simulation& sim) {
     // Mixed only once the true world has changed, so that a match that never changes it keeps the hash
     // it had before the world could change, and replays recorded then still verify.
     if (sim.world.changeSum != 0) mixIn(m, sim.world.changeSum);
+    if (workStarted(sim.work)) mixIn(m, workHash(sim.work));
     return finish(m.h);
 }
