@@ -46,10 +46,11 @@ struct UnitWork {
 struct WorkState {
     std::vector<WorkMark> marks; // in the order they were made; at most one per cell and side
     std::vector<UnitWork> units; // by unit id; empty or roster.last + 1 entries
-    Stock stock[sideCount];      // each side's stock
+    Stock stock[sideCount] = {};   // each side's stock
 };
 
 constexpr int32_t maxMarksPerSide = 4096; // more marks are refused (Refusal::TooManyMarks)
+constexpr int32_t maxStock = 1 << 30;     // of each material; a save holding more is refused
 
 // ---------------------------------------------------------------------------------------------------
 // Functions

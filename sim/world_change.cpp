@@ -114,3 +114,33 @@ bool setCell(Simulation& sim, const Cell& c, uint8_t code, std::vector<SimEvent>
     }
     return true;
 }
+
+namespace {
+
+// Writes the changes from `first` on in their order (forward) or from the last back to `first`
+// (undoing them); stops at the first whose cell does not hold what it expects. Returns how many it
+// wrote.
+size_t writeChanges(World& world, const std::vector<CellChange>& changes, bool forward) {
+    for (size_t k = 0; k < changes.size(); ++k) {
+        const CellChange& c = changes[forward ? k : changes.size() - 1 - k];
+        const uint8_t from = forward ? c.oldCode : c.newCode, to = forward ? c.newCode : c.oldCode;
+        if (!interior(world, c.cell) || !settableCode(to)) return k;
+        const ptrdiff_t at = cellOffset(world.worldGrid, c.cell.x, c.cell.y, c.cell.z);
+        if (world.worldGrid.cells[at] != from) return k;
+        world.worldGrid.cells[at] = to;
+        world.changeSum += (uint64_t)((int64_t)to - from) * cellWeight(at);
+    }
+    return changes.size();
+}
+
+} // namespace
+
+bool replaceWorldChanges(World& world, const std::vector<CellChange>& current, const std::vector<CellChange>& next) {
+    if (!gridFitsWorld(world, world.worldGrid)) return false;
+    writeChanges(world, current, false);
+    const size_t done = writeChanges(world, next, true);
+    if (done == next.size()) return true;
+    writeChanges(world, std::vector<CellChange>(next.begin(), next.begin() + (ptrdiff_t)done), false);
+    writeChanges(world, current, true);
+    return false;
+}

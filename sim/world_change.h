@@ -46,3 +46,11 @@ bool setCell(Simulation& sim, const Cell& c, uint8_t code, std::vector<SimEvent>
 // Whether the unit's sight, from eye cell `eye`, could pass through or see cell c: within the sight
 // tree's cube and within the sight radius plus the step of a last seen cell.
 bool sightCouldReach(const Cell& eye, const Cell& c);
+
+// For a load, whose known world and viewer counts come with the save: takes the true world from the
+// changes `current` left to those of `next`, both lists from the world as generated. The cells are
+// written as they are, with none of setCell's fan-out: `current` undone from its last change back, then
+// `next` done in its order, each change's old code checked against the cell first. On a mismatch (a
+// list from another world) the world is put back as `current` left it and false is returned. The
+// world's changeSum follows either way.
+bool replaceWorldChanges(World& world, const std::vector<CellChange>& current, const std::vector<CellChange>& next);
