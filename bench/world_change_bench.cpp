@@ -1,0 +1,109 @@
+// One change of the true world on the start world, with all its fan-out: the cell dug (or put back)
+// beside 8 units whose sight covers it, and a cell far from every unit.
+//   ./bench/benchmarks --benchmark_filter=BM_SetCell
+// BM_SetCell's baseline is one unit's plain vision remove and add, what the fan-out repeats for each
+// unit in range; BM_SetCellFarAway's is the bare write of the cell and its hash sum.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "sim/exploration.h"
+#include "sim/order_targets.h"
+#include "sim/path_finding.h"
+#include "sim/simulation.h"
+#include "sim/terrain.h"
+#include "sim/world_change.h"
+
+namespace {
+
+// The start world explored, with 8 idle units on walkable cells two apart around the start region's
+// middle, their vision added. Made once.
+Simulation& startMatch() {
+    static std::unique_ptr<Simulation> sim;
+    if (sim) return *sim;
+    sim.reset(new Simulation{});
+    World& world = sim->world;
+    world.sizeX = world.sizeZ = 1024;
+    world.height = 40;
+    generateTerrain(world, 14, 17, 25);
+    floodReveal(world, Cell(512, 24, 512), 4096);
+    floodToFog(world, Cell(512, 24, 512), 4096);
+    buildSightTree(sim->sightTree);
+    resizeRoster(sim->roster, 8);
+    int32_t placed = 0;
+    for (int z = 504; z < 530 && placed < 8; z += 2)
+        for (int x = 504; x < 530 && placed < 8; x += 2) {
+            const Cell top = columnTopCell(world, x, z);
+            if (!cellWalkable(world, top.x, top.y, top.z)) continue;
+            Unit& u = sim->roster.slots[++placed];
+            u.position = top;
+            u.boxSize = Cell(1, 2, 1);
+            u.maxHealth = u.health = 100;
+            visionAdd(world, sim->sightTree, sightRoot, unitEyeCell(u), unitSightRadius);
+        }
+    sim->roster.last = placed;
+    startSimulationAt(*sim, 0);
+    return *sim;
+}
+
+// A cell seen by every unit: the floor under the middle of their block, which none stands on.
+Cell coveredCell(const Simulation& sim) {
+    const Cell top = columnTopCell(sim.world, 511, 511);
+    return top - Cell(0, 1, 0);
+}
+
+// Digs the cell and puts it back by turns, so that every iteration is one change; the change list is
+// emptied now and then, as no game makes millions of changes.
+void changeByTurns(benchmark::State& state, Simulation& sim, const Cell& c) {
+    const uint8_t original = blockAt(sim.world.worldGrid, c);
+    bool dug = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(setCell(sim, c, dug ? original : (uint8_t)Air));
+        dug = !dug;
+        if (sim.worldChanges.size() > 65536) sim.worldChanges.clear();
+    }
+    if (dug) setCell(sim, c, original);
+    int32_t inRange = 0;
+    for (int32_t i = 1; i <= sim.roster.last; ++i) inRange += sightCouldReach(unitEyeCell(sim.roster.slots[i]), c);
+    state.counters["units"] = (double)sim.roster.last;
+    state.counters["in_range"] = (double)inRange;
+}
+
+void BM_SetCell(benchmark::State& state) {
+    Simulation& sim = startMatch();
+    changeByTurns(state, sim, coveredCell(sim));
+}
+BENCHMARK(BM_SetCell)->Unit(benchmark::kMicrosecond);
+
+void BM_SetCell_Baseline(benchmark::State& state) {
+    Simulation& sim = startMatch();
+    const Cell eye = unitEyeCell(sim.roster.slots[1]);
+    for (auto _ : state) {
+        visionRemove(sim.world, sim.sightTree, sightRoot, eye, unitSightRadius);
+        visionAdd(sim.world, sim.sightTree, sightRoot, eye, unitSightRadius);
+    }
+}
+BENCHMARK(BM_SetCell_Baseline)->Unit(benchmark::kMicrosecond);
+
+void BM_SetCellFarAway(benchmark::State& state) {
+    Simulation& sim = startMatch();
+    changeByTurns(state, sim, columnTopCell(sim.world, 200, 800) - Cell(0, 1, 0));
+}
+BENCHMARK(BM_SetCellFarAway);
+
+void BM_SetCellFarAway_Baseline(benchmark::State& state) {
+    Simulation& sim = startMatch();
+    const Cell c = columnTopCell(sim.world, 200, 800) - Cell(0, 1, 0);
+    const ptrdiff_t at = cellOffset(sim.world.worldGrid, c.x, c.y, c.z);
+    const uint8_t original = sim.world.worldGrid.cells[at];
+    for (auto _ : state) {
+        const uint8_t old = sim.world.worldGrid.cells[at], code = old == original ? (uint8_t)Air : original;
+        sim.world.worldGrid.cells[at] = code;
+        sim.world.changeSum += (uint64_t)((int64_t)code - old) * cellWeight(at);
+        benchmark::DoNotOptimize(sim.world.changeSum);
+    }
+    sim.world.worldGrid.cells[at] = original;
+}
+BENCHMARK(BM_SetCellFarAway_Baseline);
+
+} // namespace
