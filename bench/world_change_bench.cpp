@@ -7,11 +7,7 @@
 
 #include <memory>
 
-#include "sim/exploration.h"
-#include "sim/order_targets.h"
-#include "sim/path_finding.h"
-#include "sim/simulation.h"
-#include "sim/terrain.h"
+#include "bench/start_match.h"
 #include "sim/world_change.h"
 
 namespace {
@@ -20,29 +16,7 @@ namespace {
 // middle, their vision added. Made once.
 Simulation& startMatch() {
     static std::unique_ptr<Simulation> sim;
-    if (sim) return *sim;
-    sim.reset(new Simulation{});
-    World& world = sim->world;
-    world.sizeX = world.sizeZ = 1024;
-    world.height = 40;
-    generateTerrain(world, 14, 17, 25);
-    floodReveal(world, Cell(512, 24, 512), 4096);
-    floodToFog(world, Cell(512, 24, 512), 4096);
-    buildSightTree(sim->sightTree);
-    resizeRoster(sim->roster, 8);
-    int32_t placed = 0;
-    for (int z = 504; z < 530 && placed < 8; z += 2)
-        for (int x = 504; x < 530 && placed < 8; x += 2) {
-            const Cell top = columnTopCell(world, x, z);
-            if (!cellWalkable(world, top.x, top.y, top.z)) continue;
-            Unit& u = sim->roster.slots[++placed];
-            u.position = top;
-            u.boxSize = Cell(1, 2, 1);
-            u.maxHealth = u.health = 100;
-            visionAdd(world, sim->sightTree, sightRoot, unitEyeCell(u), unitSightRadius);
-        }
-    sim->roster.last = placed;
-    startSimulationAt(*sim, 0);
+    if (!sim) sim = makeStartMatch(8, 504, 530);
     return *sim;
 }
 
