@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/camp.h"
 #include "sim/commands.h"
 #include "sim/grid.h"
 #include "sim/path_finding.h"
@@ -31,6 +32,7 @@ struct Simulation {
     int32_t timeMs;        // game time of the last tick, in ms (wraps with game time)
     std::vector<CellChange> worldChanges; // every change of the true world since generation, in order
     WorkState work;                       // the sides' marks and stocks, the units' work
+    Camp camps[sideCount] = {};           // each side's camp; put down by setUpCamps
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "sim/camp.h"
 #include "sim/path_finding.h"
 #include "sim/simulation.h"
 #include "sim/unit_orders.h"
@@ -14,7 +15,7 @@
 
 bool settableCode(uint8_t code) {
     return code == Air || code == Earth || code == Grass || code == Water || code == Trunk || code == Leaves ||
-           code == Stone;
+           code == Stone || code == campCode;
 }
 
 // A walk expands cells within the radius and sees their children, each one step (at most √3 cells)

@@ -27,7 +27,8 @@ struct CellChange {
 // ---------------------------------------------------------------------------------------------------
 
 // Whether a cell may be set to `code`: the codes terrain makes inside the world (Air, Earth, Grass,
-// Water, Trunk, Leaves, Stone); never Border or Fog, which stand for the ring and the unseen.
+// Water, Trunk, Leaves, Stone) and a camp's (sim/camp.h); never Border or Fog, which stand for the ring
+// and the unseen.
 bool settableCode(uint8_t code);
 
 // Sets the interior cell c of the true world to `code` and fans the change out, in this order: the

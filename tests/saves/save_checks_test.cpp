@@ -201,7 +201,7 @@ TEST_F(SavedStateCheck, RefusesWhatTheGameCannotReachWithItsReason) {
          "names no unit"},
         {"a command of no side", [](SavedStateCheck& t) { t.state.commands[1].side = -1; },
          "given by no side"},
-        {"a command of no kind", [](SavedStateCheck& t) { t.state.commands[1].kind = (CommandKind)9; },
+        {"a command of no kind", [](SavedStateCheck& t) { t.state.commands[1].kind = (CommandKind)99; },
          "of no kind the game knows"},
         {"a move off the world", [](SavedStateCheck& t) { t.state.commands[0].target = Cell(68, 4, 4); },
          "queued command 1 in the save is sent outside the world"},

@@ -187,7 +187,7 @@ TEST(SetCell, RefusesTheRingForeignCodesAndNoChange) {
     const uint64_t hash = stateHash(m.sim);
     struct Case { Cell cell; uint8_t code; } cases[] = {
         {Cell(0, ground, 6), Air}, {Cell(6, 9, 6), Stone}, {Cell(6, ground, 6), Border},
-        {Cell(6, ground, 6), Fog}, {Cell(6, ground, 6), 10}, {Cell(6, ground - 1, 6), Stone},
+        {Cell(6, ground, 6), Fog}, {Cell(6, ground, 6), 11}, {Cell(6, ground - 1, 6), Stone},
         {Cell(-5, ground, 6), Air}};
     for (const Case& c : cases) {
         EXPECT_FALSE(setCell(m.sim, c.cell, c.code)) << toText(c.cell);
