@@ -28,7 +28,7 @@ Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t
         return Refusal::UnknownKind;
     if (isCampCommand(command.kind))
         return command.kind == CommandKind::Rally && !cellInGrid(sim.world, command.target) ? Refusal::BadTarget
-                                                                                             : campRefusal(sim, command);
+                                                                                             : Refusal::None;
     if (command.units.empty() && command.kind != CommandKind::CancelMark) return Refusal::NoUnits;
     const UnitRoster& roster = sim.roster;
     std::vector<uint8_t> named((size_t)(roster.last > 0 ? roster.last + 1 : 1), 0);
@@ -72,6 +72,7 @@ std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& co
     for (size_t i = 0; i < commands.size(); ++i) {
         Refusal refusal = commandRefusal(sim, commands[i], sim.tick);
         if (refusal == Refusal::None && isWorkCommand(commands[i].kind)) refusal = workRefusal(sim, commands[i]);
+        if (refusal == Refusal::None && isCampCommand(commands[i].kind)) refusal = campRefusal(sim, commands[i]);
         if (refusal != Refusal::None)
             events.push_back(
                 {SimEventKind::CommandRefused, 0, Cell{}, (int32_t)i, commands[i].side, 0, refusal});

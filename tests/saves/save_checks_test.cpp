@@ -241,3 +241,20 @@ TEST_F(SavedStateCheck, NormalisingMakesTheFrameExactAndLeavesAGoodOneAlone) {
     EXPECT_NEAR(length(n.forward - good.forward), 0, 1e-5) << "the direction is kept";
     EXPECT_EQ(n.eye == good.eye, -1);
 }
+
+// Work and camp commands queued in a frame that saves before its tick pass the check, whatever the
+// stock or the camps: what hangs on them is the tick's to refuse, not the save's.
+TEST_F(SavedStateCheck, AcceptsQueuedWorkAndCampCommands) {
+    std::string message;
+    const int32_t next = state.tick + 1;
+    state.commands = {{next, 0, CommandKind::Dig, {1}, Cell(20, 4, 20)},
+                      {next, 0, CommandKind::PlaceStone, {1}, Cell(25, 4, 25)},
+                      {next, 0, CommandKind::CancelMark, {}, Cell(20, 4, 20)},
+                      {next, 0, CommandKind::Train, {}, Cell{}},
+                      {next, 0, CommandKind::Rally, {}, Cell(30, 4, 30)}};
+    for (SimCommand& c : state.commands) c.side = state.units[0].side;
+    EXPECT_TRUE(check(message)) << message;
+    state.commands[4].target = Cell(70, 4, 30);
+    EXPECT_FALSE(check(message));
+    EXPECT_NE(message.find("outside the world"), std::string::npos) << message;
+}
