@@ -58,6 +58,8 @@ bool pathCut(const Unit& unit, const World& world, const Cell& c) {
     return false;
 }
 
+bool patrolEndStands(const World& world, const Cell& c) { return cellWalkable(world, c.x, c.y, c.z); }
+
 // Plans unit id's walk again from where it stands to where its walk was to end (or the nearest cell it
 // can reach, as any move order); a patrol keeps its ends and goes on.
 void replan(Simulation& sim, int32_t id, const Cell& end) {
@@ -101,6 +103,8 @@ bool setCell(Simulation& sim, const Cell& c, uint8_t code, std::vector<SimEvent>
         visionAdd(world, sim.sightTree, sightRoot, unitEyeCell(roster.slots[i]), unitSightRadius);
     for (int32_t i = 1; i <= roster.last; ++i) {
         Unit& unit = roster.slots[i];
+        if (unit.patrolling && !(patrolEndStands(world, unit.patrolEnds[0]) && patrolEndStands(world, unit.patrolEnds[1])))
+            unit.patrolling = 0; // an end nothing can stand on any more: the walk under way is its last
         bool fallen = false;
         for (int32_t f : fell) fallen = fallen || f == i;
         if (fallen || pathCut(unit, world, c)) {

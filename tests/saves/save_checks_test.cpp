@@ -258,3 +258,18 @@ TEST_F(SavedStateCheck, AcceptsQueuedWorkAndCampCommands) {
     EXPECT_FALSE(check(message));
     EXPECT_NE(message.find("outside the world"), std::string::npos) << message;
 }
+
+// A cell the walker has left behind may since have been dug out from under: the walk still to come is
+// what must stand, so such a save passes, and one whose next cell lost its floor does not.
+TEST_F(SavedStateCheck, AcceptsAWalkWhoseWalkedCellsHaveChanged) {
+    std::string message;
+    const Unit& walker = state.units[0];
+    ASSERT_GT(walker.pathLast, walker.waypointIndex);
+    const Cell behind = walker.waypoints[0], ahead = walker.waypoints[walker.waypointIndex + 1];
+    blockAt(world.worldGrid, behind - Cell(0, 1, 0)) = Air;
+    state.units[0].patrolling = 0; // as the change ends a patrol from there
+    EXPECT_TRUE(check(message)) << message;
+    blockAt(world.worldGrid, ahead - Cell(0, 1, 0)) = Air;
+    EXPECT_FALSE(check(message));
+    EXPECT_NE(message.find("path leads through cells nothing can stand in"), std::string::npos) << message;
+}

@@ -3,6 +3,7 @@
 #include "sim/world_change.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -163,6 +164,20 @@ TEST(SetCell, OpensAndClosesSightAndPaths) {
         EXPECT_EQ(events[0].code, Air);
         EXPECT_EQ(events[1].kind, SimEventKind::UnitStepped);
         EXPECT_EQ(visionFault(m.sim), "");
+    }
+    { // a patrol whose far end loses its floor ends there, the walk under way going on
+        SmallMatch m(32, 32, 12, ground - 1);
+        m.placeUnits({home});
+        const Cell far(20, ground, 16);
+        m.tick({{0, 0, CommandKind::Patrol, {1}, far}});
+        m.tick();
+        ASSERT_TRUE(m.sim.roster.slots[1].patrolling);
+        setCell(m.sim, far - Cell(0, 1, 0), Air);
+        EXPECT_FALSE(m.sim.roster.slots[1].patrolling);
+        for (int t = 0; t < 100; ++t) m.tick();
+        const Cell p = m.sim.roster.slots[1].position;
+        EXPECT_LE(std::abs(p.x - far.x) + std::abs(p.z - far.z), 2) << toText(p);
+        EXPECT_EQ(m.sim.roster.slots[1].pathLast, 0);
     }
     { // a block placed where nobody looks stays as the known world last saw it, until a unit looks
         SmallMatch m(64, 32, 12, ground - 1);
