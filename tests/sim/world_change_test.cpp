@@ -179,6 +179,17 @@ TEST(SetCell, OpensAndClosesSightAndPaths) {
         EXPECT_LE(std::abs(p.x - far.x) + std::abs(p.z - far.z), 2) << toText(p);
         EXPECT_EQ(m.sim.roster.slots[1].pathLast, 0);
     }
+    { // a unit whose floor is dug above water lands beside the water, where it can stand
+        SmallMatch m(32, 32, 12, ground - 1);
+        fillWorld(m.sim.world, 10, ground - 1, 10, 10, ground - 1, 10, Water);
+        fillWorld(m.sim.world, 10, ground, 10, 10, ground, 10, Stone);
+        m.placeUnits({Cell(10, ground + 1, 10)});
+        ASSERT_TRUE(setCell(m.sim, Cell(10, ground, 10), Air));
+        const Cell p = m.sim.roster.slots[1].position;
+        EXPECT_TRUE(cellWalkable(m.sim.world, p.x, p.y, p.z)) << toText(p);
+        EXPECT_LE(std::abs(p.x - 10) + std::abs(p.z - 10), 2) << toText(p);
+        EXPECT_EQ(visionFault(m.sim), "");
+    }
     { // a block placed where nobody looks stays as the known world last saw it, until a unit looks
         SmallMatch m(64, 32, 12, ground - 1);
         m.placeUnits({home});
