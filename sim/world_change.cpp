@@ -65,6 +65,13 @@ bool pathCut(const Unit& unit, const World& world, const Cell& c) {
     return false;
 }
 
+// Whether another unit rests (idle, or at its walk's end) on the cell unit id stands on.
+bool restsOnAnother(const UnitRoster& roster, int32_t id) {
+    for (int32_t k = 1; k <= roster.last; ++k)
+        if (k != id && restingCell(roster.slots[k]) == roster.slots[id].position) return true;
+    return false;
+}
+
 bool patrolEndStands(const World& world, const Cell& c) { return cellWalkable(world, c.x, c.y, c.z); }
 
 // Plans unit id's walk again from where it stands to where its walk was to end (or the nearest cell it
@@ -114,9 +121,10 @@ bool setCell(Simulation& sim, const Cell& c, uint8_t code, std::vector<SimEvent>
             unit.patrolling = 0; // an end nothing can stand on any more: the walk under way is its last
         bool fallen = false;
         for (int32_t f : fell) fallen = fallen || f == i;
-        if (fallen || pathCut(unit, world, c)) {
-            const Cell end = unit.pathLast > 0 ? unit.waypoints[unit.pathLast] : unit.position;
-            if (unit.pathLast > 0) replan(sim, i, end);
+        if (fallen && unit.pathLast == 0 && restsOnAnother(roster, i))
+            replan(sim, i, unit.position); // to the nearest free cell: no two idle units share one
+        else if (fallen || pathCut(unit, world, c)) {
+            if (unit.pathLast > 0) replan(sim, i, unit.waypoints[unit.pathLast]);
         }
     }
     if (events) {
