@@ -164,6 +164,21 @@ static void drawExploredIntoMinimap(Game& game, const std::vector<SimEvent>& eve
             minimapExploreAround(game.minimap.image, game.sim.world, e.cell, (int32_t)unitSightRadius + 1);
 }
 
+// A changed cell of the true world: the view box's mesh is built again when the cell lies in the box or
+// next to it (a neighbour's face may have been hidden by it), and its column's minimap pixel is redrawn
+// from the known world, which took the change only if the player sees the cell.
+static void showChangedCells(Game& game, const std::vector<SimEvent>& events) {
+    const ViewBox& box = game.view.viewBox;
+    for (const SimEvent& e : events) {
+        if (e.kind != SimEventKind::CellChanged) continue;
+        const Vector3 p = cellVector(e.cell);
+        if (p.x >= box.min.x - 1 && p.y >= box.min.y - 1 && p.z >= box.min.z - 1 && p.x <= box.max.x + 1 &&
+            p.y <= box.max.y + 1 && p.z <= box.max.z + 1)
+            game.run.worldMeshDirty = game.pacing.drawDue = -1;
+        minimapExploreColumn(game.minimap.image, game.sim.world, e.cell.x, e.cell.z);
+    }
+}
+
 // Explored columns drawn into the picture since the last frame, or a load's new picture, reach the
 // texture once per frame drawn, however many ticks drew into it.
 static void refreshMinimapTexture(Game& game) {
@@ -188,6 +203,7 @@ void runNextTick(Game& game) {
         if (e.kind == SimEventKind::UnitStepped)
             game.run.worldMeshDirty = game.pacing.drawDue = -1; // moved vision changes the known world
     drawExploredIntoMinimap(game, events);
+    showChangedCells(game, events);
 }
 
 // One accumulator: the match's last tick time, which the ticks move on by tickMs each until the next

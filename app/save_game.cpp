@@ -72,6 +72,9 @@ SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
         s.selected.push_back(selectedFlag(game.view.selection, i));
     }
     s.commands = game.commands;
+    s.changes = game.sim.worldChanges;
+    s.work = game.sim.work;
+    for (int32_t side = 0; side < sideCount; ++side) s.camps[side] = game.sim.camps[side];
     return s;
 }
 
@@ -107,6 +110,13 @@ bool applySavedGame(Game& game, SavedGame& saved, std::string& message) {
         message = "cannot load: the save's grids do not fit this world";
         return false;
     }
+    if (!replaceWorldChanges(world, game.sim.worldChanges, s.changes)) {
+        message = "cannot load: the save's changes do not fit this world";
+        return false;
+    }
+    game.sim.worldChanges = s.changes;
+    game.sim.work = s.work;
+    for (int32_t side = 0; side < sideCount; ++side) game.sim.camps[side] = s.camps[side];
     std::swap(world.knownGrid, saved.known.grid);
     std::swap(world.visitGrid, saved.visits.grid);
     world.knownSum = saved.knownSum;
@@ -147,14 +157,20 @@ bool applySavedGame(Game& game, SavedGame& saved, std::string& message) {
     return true;
 }
 
-bool checkDecodedSave(const Game& game, const SavedGame& saved, std::string& why) {
-    // The check reads the loaded known world through the game's true world: a view of both that owns
-    // neither grid, made for the check alone.
-    World loaded = game.sim.world;
+bool checkDecodedSave(Game& game, const SavedGame& saved, std::string& why) {
+    // The check reads the loaded known world through the game's true world as the save's changes leave
+    // it (made so for the check, then put back): a view of both that owns neither grid.
+    World& world = game.sim.world;
+    if (!replaceWorldChanges(world, game.sim.worldChanges, saved.state.changes)) {
+        why = "the save's changes of the world do not fit this world";
+        return false;
+    }
+    World loaded = world;
     loaded.knownGrid = saved.known.grid;
-    if (gridFitsWorld(loaded, loaded.knownGrid) &&
-        checkSavedState(saved.state, loaded, nullptr, saved.visits.grid.cells, why))
-        return true;
+    const bool passed = gridFitsWorld(loaded, loaded.knownGrid) &&
+                        checkSavedState(saved.state, loaded, nullptr, saved.visits.grid.cells, why);
+    replaceWorldChanges(world, saved.state.changes, game.sim.worldChanges);
+    if (passed) return true;
     if (why.empty()) why = "the save's grids do not fit this world";
     return false;
 }

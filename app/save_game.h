@@ -57,9 +57,10 @@ bool isGameSaveTrouble(const std::string& message);
 // Waits for a save being written and tells its trouble, if any. `wait` false only looks whether it ended.
 void collectSaveWrite(Game& game, bool wait);
 
-// Runs checkSavedState on a decoded save against the running game's true world, reading the save's own
+// Runs checkSavedState on a decoded save against the running game's true world as the save's changes
+// leave it (the world is put back after), reading the save's own
 // known grid and viewer counts; false with the reason in `why`.
-bool checkDecodedSave(const Game& game, const SavedGame& saved, std::string& why);
+bool checkDecodedSave(Game& game, const SavedGame& saved, std::string& why);
 
 // Reads the save `name` from the saves folder and checks it against the running game's true world
 // (checkSavedState): false with "cannot load <name>: <reason>" for a file the game cannot play, `saved`

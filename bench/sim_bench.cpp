@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/start_match.h"
 #include "sim/exploration.h"
 #include "sim/movement.h"
 #include "sim/order_targets.h"
@@ -22,29 +23,9 @@ namespace {
 // The start world, explored, made once and copied into every match (the grids are shared by no match:
 // each generates its own, which costs a second and is done once per unit count).
 std::unique_ptr<Simulation> makeMatch(int32_t unitCount) {
-    std::unique_ptr<Simulation> sim(new Simulation{});
-    World& world = sim->world;
-    world.sizeX = world.sizeZ = 1024;
-    world.height = 40;
-    generateTerrain(world, 14, 17, 25);
-    floodReveal(world, Cell(512, 24, 512), 4096);
-    floodToFog(world, Cell(512, 24, 512), 4096);
-    buildSightTree(sim->sightTree);
-    resizeRoster(sim->roster, unitCount);
-    // A block of walkable cells two apart around the start region's middle, each unit on one.
-    int32_t placed = 0;
-    for (int z = 480; z < 560 && placed < unitCount; z += 2)
-        for (int x = 480; x < 560 && placed < unitCount; x += 2) {
-            const Cell top = columnTopCell(world, x, z);
-            if (!cellWalkable(world, top.x, top.y, top.z)) continue;
-            Unit& u = sim->roster.slots[++placed];
-            u.position = top;
-            u.boxSize = Cell(1, 2, 1);
-            u.maxHealth = u.health = 100;
-            visionAdd(world, sim->sightTree, sightRoot, unitEyeCell(u), unitSightRadius);
-        }
-    sim->roster.last = placed;
-    startSimulationAt(*sim, 0);
+    std::unique_ptr<Simulation> sim = makeStartMatch(unitCount, 480, 560);
+    const World& world = sim->world;
+    const int32_t placed = sim->roster.last;
     // Each patrols twelve columns east and back.
     std::vector<SimCommand> patrols;
     for (int32_t i = 1; i <= placed; ++i) {

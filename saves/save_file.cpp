@@ -139,7 +139,37 @@ void writeHeader(ByteWriter& w, const SavedState& s, const Section* sections) {
     w.u32(crcOf(w.out.data(), w.out.size()));
 }
 
-// Version 2's state: the view, the tick, the units and the queued commands (see save_file.h).
+// Version 3's end of the state: the true world's changes and the work (see save_file.h).
+void writeWork(ByteWriter& w, const SavedState& s) {
+    w.u32((uint32_t)s.changes.size());
+    for (const CellChange& c : s.changes) {
+        w.cell(c.cell);
+        w.i32(c.oldCode);
+        w.i32(c.newCode);
+    }
+    for (const Stock& k : s.work.stock)
+        for (int32_t v : {k.earth, k.stone, k.wood}) w.i32(v);
+    w.u32((uint32_t)s.work.marks.size());
+    for (const WorkMark& m : s.work.marks) {
+        w.cell(m.cell);
+        for (int32_t v : {m.side, m.placing, m.worker}) w.i32(v);
+    }
+    w.u32((uint32_t)s.work.units.size());
+    for (const UnitWork& u : s.work.units) {
+        w.i32(u.working);
+        w.cell(u.mark);
+        for (int32_t v : {u.hasMark, u.busy, u.busyEndMs}) w.i32(v);
+    }
+    for (const Camp& c : s.camps) {
+        w.i32(c.present);
+        w.cell(c.corner);
+        w.cell(c.rally);
+        w.i32(c.queued);
+        w.i32(c.doneAtMs);
+    }
+}
+
+// The state: the view, the tick, the units and the queued commands (see save_file.h).
 void writeState(ByteWriter& w, const SavedState& s) {
     for (const Vector3* v : {&s.camera.eye, &s.camera.target, &s.camera.forward, &s.camera.right,
                              &s.camera.up, &s.viewMin, &s.viewOrigin})
@@ -165,6 +195,7 @@ void writeState(ByteWriter& w, const SavedState& s) {
         w.u32((uint32_t)c.units.size());
         for (int32_t id : c.units) w.i32(id);
     }
+    writeWork(w, s);
 }
 
 // Reads and checks the header; false with a message for anything a save of this version cannot hold.
@@ -341,6 +372,78 @@ bool readCommands(ByteReader& r, std::vector<SimCommand>& commands, std::string&
     return true;
 }
 
+bool truth(int32_t v) { return v == 0 || v == -1; }
+
+// The changes of a version-3 state, each of an interior cell between two codes a cell may have.
+bool readChanges(ByteReader& r, SavedState& s, std::string& message) {
+    const uint32_t count = r.u32();
+    if (!r.failed && count > maxSavedChanges) return message = "the save holds too many changes of the world", false;
+    if (!r.failed && count > r.left / 20) r.failed = true;
+    if (!r.failed) s.changes.resize(count);
+    for (uint32_t i = 0; !r.failed && i < count; i++) {
+        CellChange& c = s.changes[i];
+        c.cell = r.cell();
+        const int32_t from = r.i32(), to = r.i32();
+        if (r.failed) break;
+        if (!cellWithin(c.cell, s.world, 1, 0) || from == to || from < 0 || to < 0 || from > 255 || to > 255 ||
+            !settableCode((uint8_t)from) || !settableCode((uint8_t)to))
+            return message = "a change of the world in the save is damaged", false;
+        c.oldCode = (uint8_t)from, c.newCode = (uint8_t)to;
+    }
+    return true;
+}
+
+// The work of a version-3 state: stocks, marks and the units' work, each in range and agreeing with one
+// another (a claimed mark's worker claims it, of its side), so that the work goes on as it would have.
+bool readWork(ByteReader& r, SavedState& s, std::string& message) {
+    if (!readChanges(r, s, message)) return false;
+    WorkState& work = s.work;
+    bool ok = true;
+    for (Stock& k : work.stock)
+        for (int32_t* v : {&k.earth, &k.stone, &k.wood}) *v = r.i32(), ok = ok && *v >= 0 && *v <= maxStock;
+    const uint32_t marks = r.u32();
+    if (!r.failed && (marks > (uint32_t)(maxMarksPerSide * sideCount) || marks > r.left / 24)) r.failed = true;
+    if (!r.failed) work.marks.resize(marks);
+    const int32_t unitCount = (int32_t)s.units.size();
+    for (uint32_t i = 0; !r.failed && i < marks; i++) {
+        WorkMark& m = work.marks[i];
+        m.cell = r.cell();
+        m.side = r.i32(), m.placing = r.i32(), m.worker = r.i32();
+        ok = ok && cellWithin(m.cell, s.world, 1, 0) && m.side >= 0 && m.side < sideCount &&
+             (m.placing == 0 || m.placing == Earth || m.placing == Stone || m.placing == Trunk) &&
+             m.worker >= 0 && m.worker <= unitCount;
+    }
+    const uint32_t units = r.u32();
+    if (!r.failed && units != 0 && units != (uint32_t)unitCount + 1) ok = false;
+    if (!r.failed && ok) work.units.resize(units);
+    for (uint32_t i = 0; !r.failed && ok && i < units; i++) {
+        UnitWork& u = work.units[i];
+        u.working = r.i32();
+        u.mark = r.cell();
+        u.hasMark = r.i32(), u.busy = r.i32(), u.busyEndMs = r.i32();
+        ok = truth(u.working) && truth(u.hasMark) && truth(u.busy) && (i > 0 || !u.working) &&
+             (!u.busy || u.hasMark);
+    }
+    for (const WorkMark& m : work.marks) {
+        if (!ok || r.failed || m.worker == 0) continue;
+        const UnitWork* u = (size_t)m.worker < work.units.size() ? &work.units[(size_t)m.worker] : nullptr;
+        ok = u && u->hasMark && u->mark == m.cell && s.units[(size_t)m.worker - 1].side == m.side;
+    }
+    for (Camp& c : s.camps) {
+        c.present = r.i32();
+        c.corner = r.cell();
+        c.rally = r.cell();
+        c.queued = r.i32();
+        c.doneAtMs = r.i32();
+        ok = ok && truth(c.present) && (!c.present || (cellWithin(c.corner, s.world, 1, 0) &&
+                                                       cellWithin(c.corner + Cell(1, 1, 1), s.world, 1, 0) &&
+                                                       cellWithin(c.rally, s.world, 0, 1) && c.queued >= 0 &&
+                                                       c.queued <= maxTrainQueue));
+    }
+    if (!ok && !r.failed) message = "the work in the save is damaged";
+    return ok || r.failed;
+}
+
 // The units of either version: a count, then each record.
 bool readUnits(ByteReader& r, uint32_t version, const WorldIdentity& id, SavedState& s,
                std::string& message) {
@@ -393,6 +496,7 @@ bool readState(const uint8_t* bytes, size_t size, uint32_t version, SavedState& 
     }
     if (!readUnits(r, version, s.world, s, message)) return false;
     if (version >= 2 && !r.failed && !readCommands(r, s.commands, message)) return false;
+    if (version >= 3 && !r.failed && !readWork(r, s, message)) return false;
     if (r.failed || r.left != 0) {
         message = "the save's state section has the wrong length";
         return false;

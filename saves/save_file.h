@@ -14,8 +14,15 @@
 //     and its game time, the units (a count, then per unit its cells as 3 ints, its numbers, its patrol
 //     and its waypoints 0..pathLast) and the queued commands (a count, then per command its tick, side,
 //     kind, target and unit ids);
+//   and from version 3 on the true world's changes (a count, then per change its cell and its old and
+//   new codes as ints), the stocks (earth, stone, wood per side), the marks (a count, then per mark its
+//   cell, side, placed code and worker) and the units' work (a count, 0 or one more than the units, then
+//   per entry its working flag, mark cell, mark flag, busy flag and end of work) and per side its camp
+//   (present flag, corner, rally point, queue, end of training);
 //   sections 1 and 2, the known grid and the visit grid, each one zstd frame.
+// The changes are applied to the generated world on load, each checked against the cell it changes.
 // The date and the game time can be read from the header alone, for a list of saves.
+// Version 2 (still read) ended its state with the commands: a world as generated, no work.
 // Version 1 (still read, never written) had the same header and grids; its state held the view, five
 // graphics settings (read past: the settings file keeps them), and units with cells as floats and no
 // side or patrol, and no tick or commands. Its units are the player's, none patrols, and its ticks go on
@@ -32,13 +39,17 @@
 #include "render/camera.h"
 #include "sim/commands.h"
 #include "sim/grid.h"
+#include "sim/camp.h"
 #include "sim/unit.h"
+#include "sim/work.h"
+#include "sim/world_change.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-constexpr uint32_t saveFormatVersion = 2; // the version written; 1 and 2 are read
+constexpr uint32_t saveFormatVersion = 3; // the version written; 1, 2 and 3 are read
+constexpr uint32_t maxSavedChanges = 262144; // changes of the true world in one save: 5 MB of the state
 constexpr size_t saveHeaderBytes = 132;
 constexpr uint64_t maxSaveGridBytes = 64ull << 20;  // per grid; the game's world is 44,212,392 bytes
 constexpr uint64_t maxSaveStateBytes = 16ull << 20; // the plain section: 1024 units with full paths fit
@@ -74,6 +85,9 @@ struct SavedState {
     std::vector<int32_t> selected; // per unit of `units`, the player's selection flag, written with the unit;
                                    // missing entries are written as 0
     std::vector<SimCommand> commands; // queued for ticks after `tick`, in the order given
+    std::vector<CellChange> changes;  // Simulation::worldChanges: the true world's changes since generation
+    WorkState work;                   // Simulation::work: the marks, the units' work, the stocks
+    Camp camps[sideCount] = {};       // Simulation::camps
 };
 
 // A grid a loaded save owns until the game takes its pages over (swaps it into the world): fresh zero

@@ -18,6 +18,14 @@ enum class CommandKind : int32_t {
     Move = 1,   // walk to target, or the nearest free cell to it
     Patrol = 2, // walk to target and back, repeating, until another order
     Stop = 3,   // finish the step and halt
+    // Work (sim/work.h): the target is one block; the named units go to work the side's marks.
+    Dig = 4,        // mark the block at target to be dug
+    PlaceEarth = 5, // mark the air or water cell at target to be filled with earth
+    PlaceStone = 6, // ... with stone
+    PlaceWood = 7,  // ... with wood (a trunk block)
+    CancelMark = 8, // take back the side's mark at target; names no units
+    Train = 9,      // the side's camp trains one worker (sim/camp.h); names no units
+    Rally = 10,     // the side's camp sends its trained workers to target; names no units
 };
 
 // One order of a side, stamped for the tick that is to carry it out.
@@ -39,13 +47,25 @@ enum class Refusal : int32_t {
     UnknownUnit = 5, // an id that names no unit, or one named twice
     ForeignUnit = 6, // a unit of another side
     BadTarget = 7,   // a target outside the grid and its border ring
+    NotDiggable = 8,  // a dig of air, water or the border
+    CellTaken = 9,    // a place into a block that is not air or water, or into a unit's body
+    NoStock = 10,     // a place without a block of the material in the side's stock
+    Unreachable = 11, // no named unit can reach a free cell next to the block
+    TooManyMarks = 12,
+    NotMarked = 13,   // a cancel where the side has no mark
+    NoCamp = 14,      // a train or rally for a side without a camp
+    QueueFull = 15,   // a train with the camp's queue full
+    UnitCap = 16,     // a train with the side's units and queue at the cap
 };
 
 enum class SimEventKind : int32_t {
     UnitStepped = 1,    // unit began a step into cell
     OrderTaken = 2,     // unit of a move or patrol walks to cell (its end; the target or a substitute)
     CommandRefused = 3, // command was refused for `refusal`
-    NoRoute = 4,        // unit of a move or patrol has no route to the command's target (cell); it walks
+    CellChanged = 4,    // the true world's cell was set to `code`
+    WorkFailed = 5,     // unit's mark at cell was dropped when its work ended, for `refusal`
+    UnitTrained = 6,    // unit, new, of side appeared at cell beside its camp
+    NoRoute = 7,        // unit of a move or patrol has no route to the command's target (cell); it walks
                         // to the nearest cell it can reach, which its OrderTaken names
 };
 
@@ -56,5 +76,6 @@ struct SimEvent {
     int32_t command;     // OrderTaken, CommandRefused, NoRoute: index of the command in the tick's list
     int32_t side;        // OrderTaken, CommandRefused, NoRoute: the command's side
     int32_t substituted; // OrderTaken: truth value, no unit of the order ends on its target itself
-    Refusal refusal;     // CommandRefused: why
+    Refusal refusal;     // CommandRefused, WorkFailed: why
+    int32_t code = 0;    // CellChanged: the cell's new block code
 };

@@ -41,13 +41,15 @@ struct World {
     int32_t sizeX;          // cells along x (1024 in the game)
     int32_t sizeZ;          // cells along z (1024)
     int32_t height;         // cells along y, y up (40)
-    BlockGrid worldGrid;    // the true world, fixed after generation
+    BlockGrid worldGrid;    // the true world; after generation written only by setCell (sim/world_change.h)
     BlockGrid knownGrid;    // what the player has seen, the fog of war; stored encoded, see knownAt
     BlockGrid visitGrid;    // flood marks, then per-cell viewer counts (8-bit, wrapping)
     uint64_t knownSum = 0;  // the sum over cells of knownGrid's stored byte times cellWeight, mod 2^64
     uint64_t viewerSum = 0; // the same sum of visitGrid's bytes; both kept by the terrain's creation, the
                             // floods, the vision walks and setKnown; recounted by recountWorldSums after
                             // any other write (a load)
+    uint64_t changeSum = 0; // the sum over cells of (true code - generated code) times cellWeight, mod 2^64:
+                            // 0 for the world as generated, moved on by setCell, set by a load's changes
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/camp.h"
 #include "sim/commands.h"
 #include "sim/grid.h"
 #include "sim/path_finding.h"
 #include "sim/unit.h"
 #include "sim/vision.h"
+#include "sim/work.h"
+#include "sim/world_change.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Types
@@ -27,6 +30,9 @@ struct Simulation {
     UnitRoster roster;     // owned; slot 0 is never a unit
     int32_t tick;          // ticks run since the match began
     int32_t timeMs;        // game time of the last tick, in ms (wraps with game time)
+    std::vector<CellChange> worldChanges; // every change of the true world since generation, in order
+    WorkState work;                       // the sides' marks and stocks, the units' work
+    Camp camps[sideCount] = {};           // each side's camp; put down by setUpCamps
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -46,5 +52,8 @@ void startSimulationAt(Simulation& sim, int32_t timeMs);
 std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& commands);
 
 // The reason `command` would be refused in the simulation as it stands before its tick; Refusal::None
-// when it would be carried out.
+// when it would be carried out, but for what hangs on the match as it runs: a work command's own
+// conditions (workRefusal, sim/work.h, which needs the path search's scratch) and a camp command's
+// (campRefusal, sim/camp.h: the camp, its queue, the stock), which simTick asks next. So a save's queued
+// commands pass this check on a roster of sides alone.
 Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t tick);

@@ -45,6 +45,23 @@ void mixUnit(Mix& m, const Unit& u) {
 
 } // namespace
 
+uint64_t workHash(const WorkState& work) {
+    Mix m = {0xA4093822299F31D0ull};
+    mixIn(m, work.marks.size());
+    for (const WorkMark& k : work.marks) {
+        mixCell(m, k.cell);
+        for (int32_t v : {k.side, k.placing, k.worker}) mixIn(m, (uint32_t)v);
+    }
+    mixIn(m, work.units.size());
+    for (const UnitWork& u : work.units) {
+        mixCell(m, u.mark);
+        for (int32_t v : {u.working, u.hasMark, u.busy, u.busyEndMs}) mixIn(m, (uint32_t)v);
+    }
+    for (const Stock& s : work.stock)
+        for (int32_t v : {s.earth, s.stone, s.wood}) mixIn(m, (uint32_t)v);
+    return finish(m.h);
+}
+
 uint64_t unitsHash(const UnitRoster& roster) {
     Mix m = {0x243F6A8885A308D3ull};
     mixIn(m, (uint32_t)roster.last);
@@ -59,5 +76,16 @@ uint64_t stateHash(const Simulation& sim) {
     mixIn(m, unitsHash(sim.roster));
     mixIn(m, sim.world.knownSum);
     mixIn(m, sim.world.viewerSum);
+    // Mixed only once the true world has changed, so that a match that never changes it keeps the hash
+    // it had before the world could change, and replays recorded then still verify.
+    if (sim.world.changeSum != 0) mixIn(m, sim.world.changeSum);
+    if (workStarted(sim.work)) mixIn(m, workHash(sim.work));
+    for (const Camp& c : sim.camps)
+        if (c.present) {
+            mixCell(m, c.corner);
+            mixCell(m, c.rally);
+            mixIn(m, (uint32_t)c.queued);
+            mixIn(m, (uint32_t)c.doneAtMs);
+        }
     return finish(m.h);
 }

@@ -12,7 +12,11 @@
 // Every field of every unit of the roster (waypoints 0..pathLast), in id order, and the roster's size.
 uint64_t unitsHash(const UnitRoster& roster);
 
-// The tick, its game time, unitsHash and the world's two sums (the known grid and the viewer counts,
+// Every mark, every unit's work and the stocks.
+uint64_t workHash(const WorkState& work);
+
+// The tick, its game time, unitsHash and the world's sums (the known grid, the viewer counts and, once
+// the true world has changed, its changes; once work has started, workHash; each camp there is),
 // kept up to date by every write, so reading them costs nothing): equal for two simulations in the same
 // state, and different, but for a 2^-64 chance, for two that differ anywhere. Costs one pass over the
 // units.

@@ -178,6 +178,7 @@ void generateTerrainInSlabs(World& world, int32_t low, int32_t waterLevel, int32
     createGrid(world.knownGrid, world, GridPages::Small); // zero: all unseen, see knownAt
     createGrid(world.visitGrid, world, GridPages::Small);
     world.knownSum = world.viewerSum = 0; // both grids zero
+    world.changeSum = 0;                  // the world as generated
     if (!world.worldGrid.cells || !world.knownGrid.cells || !world.visitGrid.cells) {
         freeWorld(world);
         return;

@@ -618,3 +618,49 @@ TEST_F(SavedGameTest, ALoadedGameShowsAllItsSaveExploredOnTheMinimap) {
     EXPECT_GT(explored, 40) << "the flood's region of radius 30 holds some 50 sampled columns";
     EXPECT_EQ(image.words[0], blockColour[Border]) << "the far corner is unexplored";
 }
+
+// A block dug and one being placed, a mark still waiting and the stock: a save made mid-work loads
+// back to the same hash with the true world as it was saved (the changes made after the save undone),
+// and the work goes on tick for tick as it did after the save.
+TEST_F(SavedGameTest, AGameOfDigsAndPlacesLoadsBackWithItsWorldAndWork) {
+    World& w = game.sim.world;
+    const Cell home = unitRoster.slots[2].position;
+    Cell blocks[2];
+    int found = 0;
+    for (int dx = 2; dx <= 8 && found < 2; ++dx) {
+        const Cell top = columnTopCell(w, home.x + dx, home.z);
+        const uint8_t code = blockAt(w.worldGrid, top - Cell(0, 1, 0));
+        if (code == Earth || code == Grass || code == Stone) blocks[found++] = top - Cell(0, 1, 0);
+    }
+    ASSERT_EQ(found, 2);
+    game.commands.push_back({game.sim.tick + 1, playerSide, CommandKind::Dig, {2}, blocks[0]});
+    playTicks(200);
+    ASSERT_EQ(blockAt(w.worldGrid, blocks[0]), Air);
+    ASSERT_EQ(game.sim.worldChanges.size(), 1u);
+    game.sim.work.stock[playerSide].earth += 1; // enough for the place whatever the block gave
+    game.commands.push_back({game.sim.tick + 1, playerSide, CommandKind::PlaceEarth, {2}, blocks[0]});
+    game.commands.push_back({game.sim.tick + 1, playerSide, CommandKind::Dig, {2}, blocks[1]});
+    playTicks(3);
+    ASSERT_EQ(game.sim.work.marks.size(), 2u);
+    const uint64_t savedHash = stateHash(game.sim), savedWorld = worldChecksum(w.worldGrid);
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+
+    std::vector<uint64_t> expected;
+    for (int t = 0; t < 300; t++) {
+        playTicks(1);
+        expected.push_back(stateHash(game.sim));
+    }
+    ASSERT_TRUE(game.sim.work.marks.empty()) << "both marks were worked";
+    ASSERT_EQ(game.sim.worldChanges.size(), 3u);
+
+    ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
+    EXPECT_EQ(stateHash(game.sim), savedHash);
+    EXPECT_EQ(worldChecksum(w.worldGrid), savedWorld);
+    EXPECT_EQ(game.sim.worldChanges.size(), 1u);
+    EXPECT_EQ(game.sim.work.marks.size(), 2u);
+    for (size_t t = 0; t < expected.size(); t++) {
+        playTicks(1);
+        ASSERT_EQ(stateHash(game.sim), expected[t]) << "tick " << t + 1 << " after the load";
+    }
+}

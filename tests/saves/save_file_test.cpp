@@ -38,6 +38,19 @@ void expectSameGame(const SaveRecord& a, const SavedGame& b) {
                     c.target == d.target)
             << "command " << i;
     }
+    ASSERT_EQ(s.changes.size(), t.changes.size());
+    for (size_t i = 0; i < s.changes.size(); i++)
+        EXPECT_TRUE(s.changes[i].cell == t.changes[i].cell && s.changes[i].oldCode == t.changes[i].oldCode &&
+                    s.changes[i].newCode == t.changes[i].newCode)
+            << "change " << i;
+    EXPECT_EQ(std::memcmp(s.work.stock, t.work.stock, sizeof s.work.stock), 0);
+    EXPECT_EQ(std::memcmp(s.camps, t.camps, sizeof s.camps), 0);
+    ASSERT_EQ(s.work.marks.size(), t.work.marks.size());
+    for (size_t i = 0; i < s.work.marks.size(); i++)
+        EXPECT_EQ(std::memcmp(&s.work.marks[i], &t.work.marks[i], sizeof(WorkMark)), 0) << "mark " << i;
+    ASSERT_EQ(s.work.units.size(), t.work.units.size());
+    for (size_t i = 0; i < s.work.units.size(); i++)
+        EXPECT_EQ(std::memcmp(&s.work.units[i], &t.work.units[i], sizeof(UnitWork)), 0) << "work of " << i;
     EXPECT_TRUE(a.knownCells == savedKnownCodes(b));
     EXPECT_TRUE(a.visitCells == savedVisitCounts(b));
 }
@@ -58,6 +71,21 @@ void resealState(std::vector<uint8_t>& bytes) {
     for (int i = 0; i < 8; i++) decoded |= (uint64_t)bytes[64 + i] << (8 * i); // section 0's decoded size
     putU32(bytes, 72, (uint32_t)crc32_z(0, bytes.data() + saveHeaderBytes, (size_t)decoded));
     resealHeader(bytes);
+}
+
+// The file as version 2 wrote it: the state without its changes and work (which must be empty), the
+// sizes and checksums made to match.
+std::vector<uint8_t> asVersionTwo(std::vector<uint8_t> bytes) {
+    constexpr size_t workBytes = 4 + sideCount * 12 + 4 + 4 + sideCount * 36; // counts, stocks, camps
+    uint64_t stateBytes = 0;
+    for (int i = 0; i < 8; i++) stateBytes |= (uint64_t)bytes[64 + i] << (8 * i);
+    bytes.erase(bytes.begin() + (ptrdiff_t)(saveHeaderBytes + stateBytes - workBytes),
+                bytes.begin() + (ptrdiff_t)(saveHeaderBytes + stateBytes));
+    for (size_t at : {56, 64})
+        for (int i = 0; i < 8; i++) bytes[at + i] = (uint8_t)((stateBytes - workBytes) >> (8 * i));
+    for (int i = 0; i < 4; i++) bytes[8 + i] = (uint8_t)(2 >> (8 * i));
+    resealState(bytes);
+    return bytes;
 }
 
 // A decode that must fail: the message must name the fault and the record must stay as it was.
@@ -87,6 +115,10 @@ TEST(SaveFile, RoundTripsEveryFieldAndEveryByte) {
             for (int32_t i = 0; i < unitWaypointSlots; i++)
                 walker.waypoints[i] = Cell(1 + i % 60, 3, 1 + i / 60);
             game.state.units = {idle, walker};
+        }
+        if (rosterKind != 0) { // the fixture's worker is unit 1 of side 1: none now works
+            game.state.work.units.clear();
+            game.state.work.marks[1].worker = 0;
         }
         std::vector<uint8_t> bytes = encoded(game);
         ASSERT_GT(bytes.size(), saveHeaderBytes);
@@ -226,7 +258,7 @@ TEST(SaveFile, RefusesOtherVersionsAndOtherWorlds) {
         uint32_t version;
         const char* text;
     } versions[] = {
-        {3, "newer version of the game (format 3"}, {0xFFFFFFFFu, "newer version"}, {0, "damaged"}};
+        {4, "newer version of the game (format 4"}, {0xFFFFFFFFu, "newer version"}, {0, "damaged"}};
     for (const Version& v : versions) {
         std::vector<uint8_t> bytes = whole;
         putU32(bytes, 8, v.version);
@@ -307,6 +339,22 @@ TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
         {"a code in the last cell", [](SaveRecord& g) { g.knownCells.back() = 255; }, "unknown block codes"},
         {"too many units", [](SaveRecord& g) { g.state.units.resize(1025, g.state.units[1]); },
          "too many units"},
+        {"a change on the ring", [](SaveRecord& g) { g.state.changes[0].cell.y = 0; }, "change of the world"},
+        {"a change to the border", [](SaveRecord& g) { g.state.changes[1].newCode = Border; }, "change of the world"},
+        {"a change to the same code", [](SaveRecord& g) { g.state.changes[1].newCode = Air; }, "change of the world"},
+        {"a stock below zero", [](SaveRecord& g) { g.state.work.stock[1].wood = -1; }, "work"},
+        {"a mark of no side", [](SaveRecord& g) { g.state.work.marks[0].side = 2; }, "work"},
+        {"a mark placing grass", [](SaveRecord& g) { g.state.work.marks[0].placing = Grass; }, "work"},
+        {"a mark outside", [](SaveRecord& g) { g.state.work.marks[0].cell.x = 67; }, "work"},
+        {"a worker that is no unit", [](SaveRecord& g) { g.state.work.marks[0].worker = 3; }, "work"},
+        {"a worker that claims another mark", [](SaveRecord& g) { g.state.work.marks[1].cell.x = 7; }, "work"},
+        {"a worker of the other side", [](SaveRecord& g) { g.state.work.marks[1].side = 0; }, "work"},
+        {"work for a unit too many", [](SaveRecord& g) { g.state.work.units.push_back(UnitWork{}); }, "work"},
+        {"a busy unit without a mark",
+         [](SaveRecord& g) { g.state.work.units[2].busy = -1; }, "work"},
+        {"a working flag of 1", [](SaveRecord& g) { g.state.work.units[2].working = 1; }, "work"},
+        {"a camp on the ring", [](SaveRecord& g) { g.state.camps[0].corner.x = 66; }, "work"},
+        {"a camp queue too long", [](SaveRecord& g) { g.state.camps[0].queued = maxTrainQueue + 1; }, "work"},
     };
     for (const Case& c : cases) {
         SaveRecord game = smallSavedGame(2, false);
@@ -339,7 +387,7 @@ TEST(SaveFile, RefusesAFractionalCellInAVersionOneFile) {
 // The kept version-1 save reads as the game had it, with what version 1 could not hold filled in: its
 // units are the player's and none patrols, no command waits, and the ticks start again at the last
 // whole tick before its time. Its graphics settings are read past, whatever they hold; written again
-// it is a version-2 file that reads back the same.
+// it is a file of the version written now that reads back the same.
 TEST(SaveFile, ReadsAVersionOneSave) {
     const std::vector<uint8_t> bytes = versionOneSave();
     ASSERT_GT(bytes.size(), saveHeaderBytes);
@@ -413,3 +461,19 @@ TEST(SaveFile, ChecksumTellsWorldsApart) {
 }
 
 } // namespace
+
+// A version-2 file reads as the same game with the world as generated, no work and no camps; written again it
+// is a version-3 file of the same game.
+TEST(SaveFile, ReadsAVersionTwoSave) {
+    SaveRecord game = smallSavedGame(4, false);
+    game.state.changes.clear();
+    game.state.work = WorkState{};
+    game.state.camps[0] = Camp{};
+    const std::vector<uint8_t> current = encoded(game), old = asVersionTwo(current);
+    ASSERT_LT(old.size(), current.size());
+    SavedGame back;
+    std::string message;
+    ASSERT_TRUE(decodeSave(old.data(), old.size(), &game.state.world, back, message)) << message;
+    expectSameGame(game, back);
+    EXPECT_TRUE(encoded(recordOf(back)) == current);
+}

@@ -23,7 +23,7 @@ struct SaveRecord {
 // `seed` varies the grids' content, and `noisy` makes the known grid nearly incompressible so the file
 // spans several 4 KiB pages. The camera is the game's start pose turned a little, and the view box is
 // lowered below the world as far as a few Page Down take it. Unit 1 (of side 1) patrols, unit 2 stands,
-// and two commands wait for their ticks.
+// two commands wait for their ticks, two cells of the true world have changed and unit 1 works a mark.
 inline SaveRecord smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     SaveRecord g;
     SavedState& s = g.state;
@@ -65,6 +65,13 @@ inline SaveRecord smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     s.selected = {-1, 0};
     s.commands = {{2470, 0, CommandKind::Patrol, {2}, Cell(30, 6, 31)},
                   {2471, 1, CommandKind::Stop, {1}, Cell{}}};
+    // Two changes of the true world, a stock, a mark of each side and unit 1 at work on its side's mark.
+    s.changes = {{Cell(3, 2, 3), Earth, Air}, {Cell(10, 5, 10), Air, Stone}};
+    s.work.stock[0] = {3, 1, 0};
+    s.work.stock[1] = {0, 0, 7};
+    s.work.marks = {{Cell(8, 3, 8), 0, 0, 0}, {Cell(6, 5, 5), 1, Stone, 1}};
+    s.work.units = {UnitWork{}, UnitWork{-1, Cell(6, 5, 5), -1, -1, 124000}, UnitWork{}};
+    s.camps[0] = {-1, Cell(12, 4, 12), Cell(10, 4, 12), 2, 125000};
     size_t bytes = (size_t)saveGridBytes(s.world);
     g.knownCells.resize(bytes);
     g.visitCells.resize(bytes);

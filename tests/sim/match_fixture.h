@@ -20,6 +20,7 @@ inline void setUpTestMatch(Simulation& sim) {
     resizeRoster(sim.roster, -1);
     releasePathTables(sim.pathSearch);
     freeWorld(sim.world);
+    sim.worldChanges.clear();
     sim.world.sizeX = sim.world.sizeZ = 64;
     sim.world.height = 40;
     generateTerrainInSlabs(sim.world, 14, 17, 25, 1);
