@@ -78,6 +78,7 @@ struct PartPool {
     std::vector<std::thread> helpers;  // joined when the program ends
     SiteRecord sites[siteSlots];       // the call sites seen, in the order first seen
     uint32_t nextEvicted = 0;          // where a site that finds every slot taken goes
+    bool alwaysShare = false;          // sharePartsAlways
 
     ~PartPool() {
         {
@@ -271,7 +272,7 @@ static SiteRecord& siteOf(const std::function<void(int)>& work) {
 // as long: a probe there costs a whole call or more). Called with the mutex held.
 static bool shareNextCall(SiteRecord& record) {
     const uint32_t call = record.calls++;
-    if (record.sharedNs == 0) return true;
+    if (record.sharedNs == 0 || pool.alwaysShare) return true;
     if (record.aloneNs == 0) return false;
     const bool sharingFaster = record.sharedNs <= record.aloneNs;
     const int64_t faster = std::min(record.sharedNs, record.aloneNs);
@@ -324,6 +325,11 @@ void runParts(int parts, const std::function<void(int)>& work) {
         }
     }
     if (failure) std::rethrow_exception(failure);
+}
+
+void sharePartsAlways(bool always) {
+    std::lock_guard<std::mutex> held(pool.lock);
+    pool.alwaysShare = always;
 }
 
 // A window wakes nobody: where the build's calls run alone (a busy machine) the helpers stay asleep.

@@ -17,6 +17,10 @@ const int maxParts = 64; // the most parts a build is cut into
 // parts <= 0.
 void runParts(int parts, const std::function<void(int)>& work);
 
+// With `always` set every call that may share its parts does, whichever way its call site has been
+// faster: for tests that must reach the helpers whatever the machine's load. Off at start.
+void sharePartsAlways(bool always);
+
 // Marks a burst of runParts calls that follow each other within microseconds (a build's stages). It
 // asks nothing of the helpers: they no longer watch through a burst, since on a busy machine that
 // watching took the cores from the very work it waited for. Kept so that the callers that mark their

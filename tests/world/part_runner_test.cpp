@@ -58,9 +58,10 @@ uint32_t mix(uint32_t x) {
     return x ^ (x >> 16);
 }
 
-// One caller's share of the stress: `calls` calls of 2 to 13 parts, each part yielding its core up to
-// three times (so the thread that runs it, often a helper, comes late to what follows), one part in
-// seven making a nested call of three parts, and one call in eleven with a part that throws. Returns
+// One caller's share of the stress: `calls` calls of 2 to 13 parts, each part working for a different
+// while (up to a few microseconds) and one in sixteen yielding its core (so the thread that runs it,
+// often a helper, comes late to what follows), one part in seven making a nested call of three parts,
+// and one call in eleven with a part that throws. Returns
 // how many parts ran other than once, plus the calls whose exception went missing or came unasked.
 int stressCalls(uint32_t caller, int calls) {
     int wrong = 0;
@@ -73,7 +74,8 @@ int stressCalls(uint32_t caller, int calls) {
         try {
             runParts(parts, [&](int p) {
                 const uint32_t h = mix(seed + (uint32_t)p);
-                for (uint32_t y = 0; y < h % 4; ++y) std::this_thread::yield();
+                if (h % 16 == 0) std::this_thread::yield(); // on a busy core a yield costs a time slice
+                for (volatile uint32_t spin = 0; spin < (h >> 4) % 2048;) spin = spin + 1;
                 if (h % 7 == 0)
                     runParts(3, [&](int q) { runs[(size_t)(4 * p + 1 + q)].fetch_add(1); });
                 else
@@ -195,10 +197,11 @@ TEST(PartRunner, UsableCoresCountsTheAffinityMask) {
     EXPECT_LE(cores, (int)std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// Many short calls on one to four cores, from one caller and from three at once, parts that give up
-// their core so that helpers come late and finish in every order against the caller's checks and
-// sleeps, nested calls and exceptions: every part runs once and every call returns (a lost wake-up
-// leaves a caller asleep for ever, and the test's time-out reports it).
+// Many short calls on one to four cores, from one caller and from three at once, parts that take
+// different times and give up their core so that helpers come late and finish in every order against
+// the caller's checks and sleeps, nested calls and exceptions; every call shared, and then as the
+// runner picks: every part runs once and every call returns (a lost wake-up leaves a caller asleep
+// for ever, and the test's time-out reports it).
 TEST(PartRunner, ShortCallsWithLateHelpersNestedCallsAndManyCallersAllReturnOnAnyCoreCount) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -206,20 +209,26 @@ TEST(PartRunner, ShortCallsWithLateHelpersNestedCallsAndManyCallersAllReturnOnAn
     std::vector<int> cores;
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &allowed)) cores.push_back(c);
-    for (int count = 1; count <= std::min(4, (int)cores.size()); ++count) {
-        cpu_set_t some;
-        CPU_ZERO(&some);
-        for (int c = 0; c < count; ++c) CPU_SET(cores[(size_t)c], &some);
-        pinEveryThread(some);
-        for (int callers : {1, 3}) {
-            std::atomic<int> wrong{0};
-            std::vector<std::thread> threads;
-            for (int c = 0; c < callers; ++c)
-                threads.emplace_back([&, c] { wrong += stressCalls((uint32_t)(100 * count + 10 * callers + c), 1500); });
-            for (std::thread& t : threads) t.join();
-            EXPECT_EQ(wrong.load(), 0) << count << " cores, " << callers << " callers";
+    for (bool always : {true, false}) {
+        sharePartsAlways(always);
+        for (int count = 1; count <= std::min(4, (int)cores.size()); ++count) {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (int c = 0; c < count; ++c) CPU_SET(cores[(size_t)c], &some);
+            pinEveryThread(some);
+            for (int callers : {1, 3}) {
+                std::atomic<int> wrong{0};
+                std::vector<std::thread> threads;
+                for (int c = 0; c < callers; ++c)
+                    threads.emplace_back(
+                        [&, c] { wrong += stressCalls((uint32_t)(100 * count + 10 * callers + c), 400); });
+                for (std::thread& t : threads) t.join();
+                EXPECT_EQ(wrong.load(), 0) << count << " cores, " << callers << " callers, shared always "
+                                           << always;
+            }
         }
     }
+    sharePartsAlways(false);
     pinEveryThread(allowed);
 }
 
