@@ -209,6 +209,9 @@ TEST(PartRunner, ShortCallsWithLateHelpersNestedCallsAndManyCallersAllReturnOnAn
     std::vector<int> cores;
     for (int c = 0; c < CPU_SETSIZE; ++c)
         if (CPU_ISSET(c, &allowed)) cores.push_back(c);
+    // The runner counts the cores at its first call: make it here, before the pinning, so that the
+    // calls below still share with helpers when this test runs alone.
+    expectEachPartOnce(2);
     for (bool always : {true, false}) {
         sharePartsAlways(always);
         for (int count = 1; count <= std::min(4, (int)cores.size()); ++count) {
