@@ -15,8 +15,8 @@
 // very work it waits for when the machine is busy. Only inside a PartRunWindow (a build's stages, a
 // few microseconds apart) does a helper watch for the next call longer, up to windowSpinLimit, and
 // never once the window has closed: a helper that slept through the gap would come to every stage
-// late, since waking a sleeping thread takes about as long as a stage's part. The watching reads two atomic copies of fields
-// (written under the mutex) and only ends early; every decision is made under the mutex.
+// late, since waking a sleeping thread takes about as long as a stage's part. The watching reads two atomic
+// copies of fields (written under the mutex) and only ends early; every decision is made under the mutex.
 //
 // On a busy machine a woken helper may wait a time slice for its core, far longer than a build's
 // stage, and a stage that waits for such a helper's part is slower than the caller alone. So every
@@ -51,7 +51,7 @@ namespace {
 
 // How the calls of one call site went: the time of a part, smoothed, shared and alone.
 struct SiteRecord {
-    size_t site = 0;     // the hash of the work's type; 0 for a slot not used yet
+    size_t site = 0;      // the hash of the work's type; 0 for a slot not used yet
     int64_t sharedNs = 0; // a part's share of a shared call's length, 0 for not measured yet
     int64_t aloneNs = 0;  // the same for calls run on the caller alone
     uint32_t calls = 0;   // calls of the site so far
@@ -60,25 +60,25 @@ struct SiteRecord {
 constexpr int siteSlots = 32; // call sites kept (a build has fewer); one more takes an old one's slot
 
 struct PartPool {
-    std::mutex lock;                   // guards every field below (the atomics are written under it too)
-    std::condition_variable wake;      // helpers: a new call was posted, or stop
-    std::condition_variable finished;  // caller: the last part of its call has finished
-    bool running = false;              // a call owns the pool
-    bool stop = false;                 // the program is ending: helpers leave their loop
-    std::atomic<uint64_t> posted{0};   // calls posted so far; the running call's number
+    std::mutex lock;                  // guards every field below (the atomics are written under it too)
+    std::condition_variable wake;     // helpers: a new call was posted, or stop
+    std::condition_variable finished; // caller: the last part of its call has finished
+    bool running = false;             // a call owns the pool
+    bool stop = false;                // the program is ending: helpers leave their loop
+    std::atomic<uint64_t> posted{0};  // calls posted so far; the running call's number
     const std::function<void(int)>* work = nullptr; // the running call's
-    int parts = 0;                     // parts of the running call
-    int nextPart = 0;                  // first part no thread has taken yet
-    std::atomic<int> unfinished{0};    // parts of the running call that have not returned yet
-    bool callerFinishedOne = false;    // from then on a helper that has taken no part is late
-    std::atomic<int> windows{0};       // open PartRunWindows
-    int sleeping = 0;                  // helpers waiting on wake
-    int toWake = 0;                    // sleeping helpers the running call still wants woken
-    std::exception_ptr failure;        // the first exception a part of the running call threw
-    std::vector<std::thread> helpers;  // joined when the program ends
-    SiteRecord sites[siteSlots];       // the call sites seen, in the order first seen
-    uint32_t nextEvicted = 0;          // where a site that finds every slot taken goes
-    bool alwaysShare = false;          // sharePartsAlways
+    int parts = 0;                                  // parts of the running call
+    int nextPart = 0;                               // first part no thread has taken yet
+    std::atomic<int> unfinished{0};                 // parts of the running call that have not returned yet
+    bool callerFinishedOne = false;                 // from then on a helper that has taken no part is late
+    std::atomic<int> windows{0};                    // open PartRunWindows
+    int sleeping = 0;                               // helpers waiting on wake
+    int toWake = 0;                                 // sleeping helpers the running call still wants woken
+    std::exception_ptr failure;                     // the first exception a part of the running call threw
+    std::vector<std::thread> helpers;               // joined when the program ends
+    SiteRecord sites[siteSlots];                    // the call sites seen, in the order first seen
+    uint32_t nextEvicted = 0;                       // where a site that finds every slot taken goes
+    bool alwaysShare = false;                       // sharePartsAlways
 
     ~PartPool() {
         {
@@ -180,12 +180,16 @@ static void helperLoop(uint64_t seen) {
     for (;;) {
         held.unlock();
         const bool inWindow = pool.windows.load(std::memory_order_relaxed) > 0;
-        spinUntil([&] { return pool.posted.load(std::memory_order_relaxed) != seen ||
-                               (inWindow && pool.windows.load(std::memory_order_relaxed) == 0); },
-                  inWindow ? windowSpinLimit : spinLimit);
+        spinUntil(
+            [&] {
+                return pool.posted.load(std::memory_order_relaxed) != seen ||
+                       (inWindow && pool.windows.load(std::memory_order_relaxed) == 0);
+            },
+            inWindow ? windowSpinLimit : spinLimit);
         held.lock();
         ++pool.sleeping;
-        pool.wake.wait(held, [&] { return pool.stop || pool.posted.load(std::memory_order_relaxed) != seen; });
+        pool.wake.wait(held,
+                       [&] { return pool.stop || pool.posted.load(std::memory_order_relaxed) != seen; });
         --pool.sleeping;
         if (pool.stop) return;
         seen = pool.posted.load(std::memory_order_relaxed);
@@ -198,23 +202,26 @@ static void helperLoop(uint64_t seen) {
 }
 
 // Starts helpers until there are `wanted`; a thread that cannot be started leaves its share to the
-// others. Called with the mutex held.
-static void startHelpers(int wanted) {
+// others. Called with the mutex held; true when it started one.
+static bool startHelpers(int wanted) {
+    const size_t before = pool.helpers.size();
     while ((int)pool.helpers.size() < wanted) {
         try {
             pool.helpers.emplace_back(helperLoop, pool.posted.load(std::memory_order_relaxed));
         } catch (const std::system_error&) {
-            return;
+            break;
         }
     }
+    return pool.helpers.size() > before;
 }
 
 // Posts the call and wakes the first of the sleeping helpers its parts can use beside the caller (those
 // still watching need none). Called with the mutex held. A notify too many costs only a wake-up, one
-// too few only a helper: the caller takes every part no helper has.
-static uint64_t postCall(int parts, int cores, const std::function<void(int)>& work) {
+// too few only a helper: the caller takes every part no helper has. `started` tells whether helpers
+// were started for it.
+static uint64_t postCall(int parts, int cores, const std::function<void(int)>& work, bool& started) {
     const int wanted = std::min(std::min(parts, cores), maxParts) - 1; // helpers beside the caller
-    startHelpers(wanted);
+    started = startHelpers(wanted);
     pool.running = true;
     pool.work = &work;
     pool.parts = parts;
@@ -235,10 +242,11 @@ static uint64_t postCall(int parts, int cores, const std::function<void(int)>& w
 
 // A call shared with the helpers: the caller takes parts like a helper, then waits for those the
 // helpers hold, first watching without the mutex, then asleep. Called with the mutex held; returns with
-// it held and the pool free again.
-static void runShared(int parts, int cores, const std::function<void(int)>& work,
+// it held and the pool free again; true when helpers were started for it.
+static bool runShared(int parts, int cores, const std::function<void(int)>& work,
                       std::unique_lock<std::mutex>& held, std::exception_ptr& failure) {
-    const uint64_t call = postCall(parts, cores, work);
+    bool started = false;
+    const uint64_t call = postCall(parts, cores, work, started);
     takeParts(held, call, true);
     auto allDone = [] { return pool.unfinished.load(std::memory_order_acquire) == 0; };
     if (!allDone()) { // the helpers' last parts often end within the spin
@@ -251,6 +259,7 @@ static void runShared(int parts, int cores, const std::function<void(int)>& work
     pool.work = nullptr;
     failure = pool.failure;
     pool.failure = nullptr;
+    return started;
 }
 
 // The record of the call site of `work`: its own slot, else a free one, else the one after the slot
@@ -288,14 +297,15 @@ static void keepPartTime(int64_t& smoothedNs, int64_t tookNs, int parts) {
     smoothedNs = smoothedNs == 0 ? partNs : std::max<int64_t>(1, (3 * smoothedNs + partNs) / 4);
 }
 
-// A call that owns the pool, shared or alone as its site does best, and timed for it. Called with
-// `held` locked; returns with it locked.
+// A call that owns the pool, shared or alone as its site does best, and timed for it; not a call that
+// started threads, which would make sharing look slow for a long while. Called with `held` locked;
+// returns with it locked.
 static void runTimed(int parts, int cores, const std::function<void(int)>& work,
                      std::unique_lock<std::mutex>& held, std::exception_ptr& failure) {
     const bool shared = shareNextCall(siteOf(work));
     const auto began = std::chrono::steady_clock::now();
     if (shared) {
-        runShared(parts, cores, work, held, failure);
+        if (runShared(parts, cores, work, held, failure)) return;
     } else {
         pool.running = true; // so that another thread's call meanwhile runs inline, as beside a shared one
         held.unlock();
@@ -303,8 +313,9 @@ static void runTimed(int parts, int cores, const std::function<void(int)>& work,
         held.lock();
         pool.running = false;
     }
-    const int64_t tookNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::steady_clock::now() - began).count();
+    const int64_t tookNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began)
+            .count();
     SiteRecord& record = siteOf(work); // the same record: no other call could take the pool meanwhile
     keepPartTime(shared ? record.sharedNs : record.aloneNs, tookNs, parts);
 }

@@ -3,7 +3,6 @@
 // cores, and no spinning once the parts are handed out.
 #include "world/part_runner.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "sim/core_count.h"
+#include "tests/support/pinned_threads.h"
 
 namespace {
 
@@ -38,16 +38,6 @@ double processSeconds() {
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return (double)t.tv_sec + t.tv_nsec * 1e-9;
-}
-
-// Every thread of the process on `cores`; threads started later inherit it from the one that starts
-// them, so the runner's helpers started meanwhile run there too.
-void pinEveryThread(const cpu_set_t& cores) {
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return;
-    while (const dirent* task = readdir(tasks))
-        if (const int id = std::atoi(task->d_name)) sched_setaffinity(id, sizeof cores, &cores);
-    closedir(tasks);
 }
 
 uint32_t mix(uint32_t x) {
@@ -156,9 +146,10 @@ TEST(PartRunner, CallsNestedInsideInlineCallsRunEveryPartOnceOnAnyMachine) {
         size_t wrong = 0, first = 0;
         for (size_t i = runs.size(); i-- > 0;)
             if (runs[i].load() != 1) ++wrong, first = i;
-        EXPECT_EQ(wrong, 0u) << "of " << runs.size() << " parts below " << outer << " top parts; the first: top "
-                             << first / (middle * inner) << ", middle " << first / inner % middle << ", inner "
-                             << first % inner << " ran " << runs[first].load() << " times";
+        EXPECT_EQ(wrong, 0u) << "of " << runs.size() << " parts below " << outer
+                             << " top parts; the first: top " << first / (middle * inner) << ", middle "
+                             << first / inner % middle << ", inner " << first % inner << " ran "
+                             << runs[first].load() << " times";
     }
 }
 
@@ -226,8 +217,8 @@ TEST(PartRunner, ShortCallsWithLateHelpersNestedCallsAndManyCallersAllReturnOnAn
                     threads.emplace_back(
                         [&, c] { wrong += stressCalls((uint32_t)(100 * count + 10 * callers + c), 400); });
                 for (std::thread& t : threads) t.join();
-                EXPECT_EQ(wrong.load(), 0) << count << " cores, " << callers << " callers, shared always "
-                                           << always;
+                EXPECT_EQ(wrong.load(), 0)
+                    << count << " cores, " << callers << " callers, shared always " << always;
             }
         }
     }
