@@ -21,9 +21,10 @@
 // On a busy machine a woken helper may wait a time slice for its core, far longer than a build's
 // stage, and a stage that waits for such a helper's part is slower than the caller alone. So every
 // call site (told by the type of its work) keeps how long a part took, smoothed, when its calls were
-// shared and when they ran on the caller alone; its calls go the faster way, and one in probeEvery goes
-// the other, so that a change of load is seen within a few dozen calls. The helpers of a site that runs
-// alone are not woken and cost nothing.
+// shared and when they ran on the caller alone; its calls go the faster way, and now and then one goes
+// the other (a probe: one call in 32 after the verdict changed, ever fewer while probes bear it out),
+// so that a change of load is seen. The helpers of a site that runs alone are not woken and cost
+// nothing.
 #include "world/part_runner.h"
 
 #include <algorithm>
@@ -51,10 +52,11 @@ namespace {
 
 // How the calls of one call site went: the time of a part, smoothed, shared and alone.
 struct SiteRecord {
-    size_t site = 0;      // the hash of the work's type; 0 for a slot not used yet
-    int64_t sharedNs = 0; // a part's share of a shared call's length, 0 for not measured yet
-    int64_t aloneNs = 0;  // the same for calls run on the caller alone
-    uint32_t calls = 0;   // calls of the site so far
+    size_t site = 0;         // the hash of the work's type; 0 for a slot not used yet
+    int64_t sharedNs = 0;    // a part's share of a shared call's length, 0 for not measured yet
+    int64_t aloneNs = 0;     // the same for calls run on the caller alone
+    uint32_t calls = 0;      // calls of the site since its last probe
+    uint32_t probeAfter = 0; // calls between two probes: doubles while the probes bear the verdict out
 };
 
 constexpr int siteSlots = 32; // call sites kept (a build has fewer); one more takes an old one's slot
@@ -102,8 +104,10 @@ thread_local bool insidePart = false; // this thread is running a part: a call f
 // for the next call up to windowSpinLimit, as long as the window stays open.
 constexpr std::chrono::microseconds spinLimit(4), windowSpinLimit(50);
 
-// One call in this many of a site goes the way that is slower for it, to see whether it still is.
-constexpr uint32_t probeEvery = 32;
+// One call in probeEvery of a site goes the way that is slower for it (a probe), to see whether it
+// still is; each probe that finds it so doubles the calls to the next, up to mostProbeEvery, since on
+// a busy machine a shared probe costs a few of the site's calls alone.
+constexpr uint32_t probeEvery = 32, mostProbeEvery = 4096;
 
 } // namespace
 
@@ -272,22 +276,23 @@ static SiteRecord& siteOf(const std::function<void(int)>& work) {
             return record;
         }
     SiteRecord& record = pool.sites[pool.nextEvicted++ % siteSlots];
-    record = SiteRecord{site, 0, 0, 0};
+    record = SiteRecord{site, 0, 0, 0, 0};
     return record;
 }
 
+// Whether sharing has been the faster way for the site.
+static bool sharingFaster(const SiteRecord& record) { return record.sharedNs <= record.aloneNs; }
+
 // Whether the next call of the site is shared: each way is measured once first, then the faster one
-// is taken but for one call in probeEvery (in probeEvery * 8 where the other way took more than twice
-// as long: a probe there costs a whole call or more). Called with the mutex held.
-static bool shareNextCall(SiteRecord& record) {
-    const uint32_t call = record.calls++;
+// is taken but for the probes; `probe` tells whether this call is one. Called with the mutex held.
+static bool shareNextCall(SiteRecord& record, bool& probe) {
+    probe = false;
     if (record.sharedNs == 0 || pool.alwaysShare) return true;
     if (record.aloneNs == 0) return false;
-    const bool sharingFaster = record.sharedNs <= record.aloneNs;
-    const int64_t faster = std::min(record.sharedNs, record.aloneNs);
-    const int64_t slower = std::max(record.sharedNs, record.aloneNs);
-    const uint32_t every = slower > 2 * faster ? 8 * probeEvery : probeEvery;
-    return call % every == every - 1 ? !sharingFaster : sharingFaster;
+    if (record.probeAfter == 0) record.probeAfter = probeEvery;
+    probe = ++record.calls >= record.probeAfter;
+    if (probe) record.calls = 0;
+    return probe != sharingFaster(record);
 }
 
 // A part's time in a call of `parts` parts that took `tookNs`, into a smoothed figure (a quarter of the
@@ -302,7 +307,8 @@ static void keepPartTime(int64_t& smoothedNs, int64_t tookNs, int parts) {
 // returns with it locked.
 static void runTimed(int parts, int cores, const std::function<void(int)>& work,
                      std::unique_lock<std::mutex>& held, std::exception_ptr& failure) {
-    const bool shared = shareNextCall(siteOf(work));
+    bool probe = false;
+    const bool shared = shareNextCall(siteOf(work), probe);
     const auto began = std::chrono::steady_clock::now();
     if (shared) {
         if (runShared(parts, cores, work, held, failure)) return;
@@ -317,7 +323,14 @@ static void runTimed(int parts, int cores, const std::function<void(int)>& work,
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began)
             .count();
     SiteRecord& record = siteOf(work); // the same record: no other call could take the pool meanwhile
+    const bool wasFaster = sharingFaster(record);
     keepPartTime(shared ? record.sharedNs : record.aloneNs, tookNs, parts);
+    if (sharingFaster(record) != wasFaster) { // the load changed: look again soon
+        record.probeAfter = probeEvery;
+        record.calls = 0;
+    } else if (probe) {
+        record.probeAfter = std::min(2 * record.probeAfter, mostProbeEvery);
+    }
 }
 
 void runParts(int parts, const std::function<void(int)>& work) {
