@@ -1,7 +1,6 @@
 // The world mesh of the start view box: rebuild, normals and the water animation, each beside a
 // baseline that does the memory work of its output and nothing else.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "sim/vision.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
+#include "tests/support/pinned_threads.h"
 
 namespace {
 
@@ -132,14 +132,6 @@ BENCHMARK(BM_RebuildWorldMeshAndFogQuads_Baseline)->Apply(flagArguments);
 // ---------------------------------------------------------------------------------------------------
 
 namespace {
-
-void pinEveryThread(const cpu_set_t& cores) {
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return;
-    while (const dirent* task = readdir(tasks))
-        if (const int id = std::atoi(task->d_name)) sched_setaffinity(id, sizeof cores, &cores);
-    closedir(tasks);
-}
 
 // Four cores of the process's own, each kept busy by a thread that spins at the benchmark's priority,
 // and every thread of the process (the build's helpers among them, and those started later) on those
