@@ -140,6 +140,19 @@ void writeHeader(ByteWriter& w, const SavedState& s, const Section* sections) {
 }
 
 // Version 3's end of the state: the true world's changes and the work (see save_file.h).
+// The long walks of version 3: each unit (by id) whose path was cut to its waypoints, with the goal it
+// walks on to. Kept apart from the unit records, which stay as version 2 wrote them.
+void writeLongWalks(ByteWriter& w, const SavedState& s) {
+    uint32_t count = 0;
+    for (const Unit& u : s.units) count += u.walkGoesOn != 0;
+    w.u32(count);
+    for (size_t k = 0; k < s.units.size(); k++)
+        if (s.units[k].walkGoesOn) {
+            w.i32((int32_t)k + 1);
+            w.cell(s.units[k].walkGoal);
+        }
+}
+
 void writeWork(ByteWriter& w, const SavedState& s) {
     w.u32((uint32_t)s.changes.size());
     for (const CellChange& c : s.changes) {
@@ -196,6 +209,7 @@ void writeState(ByteWriter& w, const SavedState& s) {
         for (int32_t id : c.units) w.i32(id);
     }
     writeWork(w, s);
+    writeLongWalks(w, s);
 }
 
 // Reads and checks the header; false with a message for anything a save of this version cannot hold.
@@ -324,7 +338,7 @@ bool readUnitV1(ByteReader& r, const WorldIdentity& id, Unit& u, int32_t& select
     return ok;
 }
 
-// A version-2 unit. Patrol ends are kept after the patrol ends (the state hash reads them), so they are
+// A version-2 unit (and version 3's). Patrol ends are kept after the patrol ends (the state hash reads them), so they are
 // only bounded here; a patrolling unit's are checked against the world by checkSavedState.
 bool readUnitV2(ByteReader& r, const WorldIdentity& id, Unit& u, int32_t& selected, std::string& message) {
     u = Unit{};
@@ -395,6 +409,27 @@ bool readChanges(ByteReader& r, SavedState& s, std::string& message) {
 
 // The work of a version-3 state: stocks, marks and the units' work, each in range and agreeing with one
 // another (a claimed mark's worker claims it, of its side), so that the work goes on as it would have.
+// The long walks writeLongWalks writes.
+bool readLongWalks(ByteReader& r, SavedState& s, std::string& message) {
+    const uint32_t count = r.u32();
+    if (!r.failed && count > s.units.size()) r.failed = true;
+    int32_t previous = 0;
+    for (uint32_t k = 0; !r.failed && k < count; k++) {
+        const int32_t id = r.i32();
+        const Cell goal = r.cell();
+        if (r.failed) break;
+        // Ids rising and naming units, goals inside the grid as any order's target is.
+        if (id <= previous || id > (int32_t)s.units.size() || !cellWithin(goal, s.world, 0, 1)) {
+            message = "a unit's long walk in the save is damaged";
+            return false;
+        }
+        previous = id;
+        s.units[(size_t)id - 1].walkGoesOn = -1;
+        s.units[(size_t)id - 1].walkGoal = goal;
+    }
+    return true;
+}
+
 bool readWork(ByteReader& r, SavedState& s, std::string& message) {
     if (!readChanges(r, s, message)) return false;
     WorkState& work = s.work;
@@ -497,6 +532,7 @@ bool readState(const uint8_t* bytes, size_t size, uint32_t version, SavedState& 
     if (!readUnits(r, version, s.world, s, message)) return false;
     if (version >= 2 && !r.failed && !readCommands(r, s.commands, message)) return false;
     if (version >= 3 && !r.failed && !readWork(r, s, message)) return false;
+    if (version >= 3 && !r.failed && !readLongWalks(r, s, message)) return false;
     if (r.failed || r.left != 0) {
         message = "the save's state section has the wrong length";
         return false;

@@ -8,14 +8,15 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// A path longer than the waypoints is cut to its first unitWaypointSlots - 1 moves: the unit walks those
-// and stops on the way, where a new order can take it further. Refusing the order instead would leave
-// the player with a unit that ignores a click on a reachable cell.
+// A path longer than the waypoints is cut to its first unitWaypointSlots - 1 moves: the unit walks those,
+// and at their end plans on to the path's own end (continueLongWalks), however far it lies.
 bool assignPath(Unit& unit, const CellPath& path, int32_t nowMs) {
     if (path.last <= 0) return false;
     const int32_t n = path.last < unitWaypointSlots - 1 ? path.last : unitWaypointSlots - 1;
     for (int32_t i = 0; i <= n; ++i) unit.waypoints[i] = path.cells[i];
     unit.pathLast = n;
+    unit.walkGoesOn = n < path.last ? -1 : 0;
+    unit.walkGoal = n < path.last ? path.cells[path.last] : Cell{0, 0, 0};
     unit.waypointIndex = 0;
     if (gameMsBetween(unit.stepEndMs, nowMs) > 0) unit.stepEndMs = nowMs;
     return true;

@@ -92,6 +92,7 @@ std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& co
     for (int32_t id : stepped)
         events.push_back(
             {SimEventKind::UnitStepped, id, sim.roster.slots[id].position, 0, 0, 0, Refusal::None});
+    continueLongWalks(sim.roster, sim.pathSearch, sim.world, sim.timeMs); // before a patrol turns at a cut
     turnPatrols(sim.roster, sim.pathSearch, sim.world, sim.timeMs);
     return events;
 }

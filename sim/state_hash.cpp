@@ -39,6 +39,10 @@ void mixUnit(Mix& m, const Unit& u) {
     for (int32_t v : {u.waypointIndex, u.pathLast, u.stepStartMs, u.stepEndMs, u.meshIndex, u.side, u.health,
                       u.maxHealth, u.patrolling})
         mixIn(m, (uint32_t)v);
+    if (u.walkGoesOn) { // only then: a match without long walks keeps the hashes it always had
+        mixIn(m, 0x57414C4Bu);
+        mixCell(m, u.walkGoal);
+    }
     const int32_t last = u.pathLast < unitWaypointSlots ? u.pathLast : unitWaypointSlots - 1;
     for (int32_t i = 0; i <= last; ++i) mixCell(m, u.waypoints[i]);
 }

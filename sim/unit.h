@@ -34,6 +34,9 @@ struct Unit {
     int32_t maxHealth;                 // points; positive for every unit the game makes
     int32_t patrolling;                // truth value: walking between patrolEnds until another order
     Cell patrolEnds[2];                // world cells: where the patrol began, where it was sent
+    int32_t walkGoesOn;                // truth value: the path was cut to the waypoints; at its end the
+                                       // unit plans on to walkGoal (continueLongWalks)
+    Cell walkGoal;                     // the cut path's own end; (0, 0, 0) unless walkGoesOn
 };
 
 // `seen` is scratch that spares each step a full vision walk: it is made with the slots, rebuilt by

@@ -83,6 +83,8 @@ void stopUnits(UnitRoster& roster, const std::vector<int32_t>& ids) {
     std::unordered_map<uint64_t, int32_t> counts = restingCounts(roster);
     for (int32_t i : ids) {
         Unit& unit = roster.slots[i];
+        unit.walkGoesOn = 0; // a stop ends a long walk too: nothing plans on from the halt
+        unit.walkGoal = Cell{0, 0, 0};
         counts[cellKey(restingCell(unit))]--;
         const int32_t oldLast = unit.pathLast;
         haltAfterStep(unit);
@@ -94,6 +96,22 @@ void stopUnits(UnitRoster& roster, const std::vector<int32_t>& ids) {
         }
         counts[cellKey(restingCell(unit))]++;
     }
+}
+
+// A walk whose path was cut to the waypoints plans on from where the cut left it; a walk that cannot
+// go on (the world changed under it) ends where it stands.
+void continueLongWalks(UnitRoster& roster, PathSearch& search, const World& world, int32_t nowMs) {
+    CellPath path{nullptr, -1};
+    for (int32_t i = 1; i <= roster.last; ++i) {
+        Unit& unit = roster.slots[i];
+        if (!unit.walkGoesOn || unit.pathLast > 0) continue;
+        findPathOrNearest(path, search, world, unit, unit.walkGoal);
+        if (!assignPath(unit, path, nowMs)) {
+            unit.walkGoesOn = 0;
+            unit.walkGoal = Cell{0, 0, 0};
+        }
+    }
+    freePath(path);
 }
 
 // A patrol that reaches neither end (cut short by the waypoint slots, or by a world that changed under

@@ -45,3 +45,8 @@ void stopUnits(UnitRoster& roster, const std::vector<int32_t>& ids);
 // After the units' steps: every patrolling unit that has come to a halt is sent to the other end of its
 // patrol; one that cannot walk anywhere ends its patrol.
 void turnPatrols(UnitRoster& roster, PathSearch& search, const World& world, int32_t nowMs);
+
+// Every idle unit whose walk was cut to its waypoints gets the next part of it, towards walkGoal (or the
+// nearest cell it can reach); one that cannot go on stops going on. Before turnPatrols in a tick, so a
+// patrol turns only at its ends.
+void continueLongWalks(UnitRoster& roster, PathSearch& search, const World& world, int32_t nowMs);

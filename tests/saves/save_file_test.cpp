@@ -76,7 +76,7 @@ void resealState(std::vector<uint8_t>& bytes) {
 // The file as version 2 wrote it: the state without its changes and work (which must be empty), the
 // sizes and checksums made to match.
 std::vector<uint8_t> asVersionTwo(std::vector<uint8_t> bytes) {
-    constexpr size_t workBytes = 4 + sideCount * 12 + 4 + 4 + sideCount * 36; // counts, stocks, camps
+    constexpr size_t workBytes = 4 + sideCount * 12 + 4 + 4 + sideCount * 36 + 4; // counts, stocks, camps, walks
     uint64_t stateBytes = 0;
     for (int i = 0; i < 8; i++) stateBytes |= (uint64_t)bytes[64 + i] << (8 * i);
     bytes.erase(bytes.begin() + (ptrdiff_t)(saveHeaderBytes + stateBytes - workBytes),
@@ -114,6 +114,8 @@ TEST(SaveFile, RoundTripsEveryFieldAndEveryByte) {
             walker.pathLast = unitWaypointSlots - 1; // the longest path a unit keeps
             for (int32_t i = 0; i < unitWaypointSlots; i++)
                 walker.waypoints[i] = Cell(1 + i % 60, 3, 1 + i / 60);
+            walker.walkGoesOn = -1; // and a walk that goes on past it
+            walker.walkGoal = Cell(60, 3, 50);
             game.state.units = {idle, walker};
         }
         if (rosterKind != 0) { // the fixture's worker is unit 1 of side 1: none now works

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "sim/grid.h"
+#include "sim/movement.h"
 #include "sim/path_finding.h"
+#include "sim/unit_orders.h"
 #include "tests/sim/unit_world_fixture.h"
 
 namespace {
@@ -122,6 +124,50 @@ TEST(FarOrders, ArriveHoweverFar) {
         EXPECT_LE(w.cells.size() - 1, c.mostMoves) << c.what;
         forgetPathRegions(farSearchTables());
     }
+}
+
+// A walk longer than a unit's waypoints (a serpentine of five walls across the field, about 1,450
+// moves) is walked in parts: the unit plans on from each cut until it stands on the target; a stop on
+// the way ends the walk for good.
+TEST(FarOrders, AWalkLongerThanTheWaypointsGoesOnUntilItArrives) {
+    World& world = useWideField();
+    for (int k = 0; k < 5; ++k) { // walls at x = 50, 100, ..., 250, open at alternate ends
+        const int x = 50 * (k + 1);
+        fillWorld(world, x, ground, k % 2 ? 11 : 1, x, ground + 1, k % 2 ? 300 : 290, Stone);
+    }
+    for (const bool stopOnTheWay : {false, true}) {
+        UnitRoster roster{nullptr, -1};
+        resizeRoster(roster, 1);
+        roster.slots[1] = unitAt(Cell(10, ground, 10));
+        const Cell target(290, ground, 10);
+        std::vector<Cell> ends;
+        PathSearch& search = farSearchTables();
+        ASSERT_TRUE(sendUnits(roster, search, world, {1}, target, 0, ends));
+        const Unit& u = roster.slots[1];
+        EXPECT_EQ(u.pathLast, unitWaypointSlots - 1) << "the first part fills the waypoints";
+        EXPECT_EQ(u.walkGoesOn, -1);
+        EXPECT_TRUE(u.walkGoal == target);
+        SightTree& tree = ensureSightTree();
+        int32_t parts = 1, nowMs = 0;
+        for (int tick = 0; tick < 40000 && (u.pathLast > 0 || u.walkGoesOn); ++tick) {
+            nowMs += 50;
+            stepUnits(roster, world, tree, nowMs);
+            if (stopOnTheWay && tick == 1500) stopUnits(roster, {1}); // within the first part
+            const bool idle = u.pathLast == 0;
+            continueLongWalks(roster, search, world, nowMs);
+            parts += idle && u.pathLast > 0;
+        }
+        if (stopOnTheWay) {
+            EXPECT_FALSE(u.position == target) << "stopped short, and no part follows the stop";
+            EXPECT_EQ(u.walkGoesOn, 0);
+        } else {
+            EXPECT_TRUE(u.position == target) << "ends at " << toText(u.position);
+            EXPECT_EQ(parts, 2);
+            EXPECT_EQ(u.walkGoesOn, 0);
+        }
+        resizeRoster(roster, -1);
+    }
+    forgetPathRegions(farSearchTables());
 }
 
 // A far target fenced in (the fence two cells high, so nothing climbs it): the unit walks to the
