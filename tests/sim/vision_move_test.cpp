@@ -257,3 +257,90 @@ TEST(VisionMove, UnitStepsMatchStepsWithoutSeenSets) {
         freeWorld(worlds[w]);
     }
 }
+
+namespace {
+
+// Stone slabs with a hole every fifth cell across the whole world at the given heights.
+void laySlabs(World& world, std::initializer_list<int> heights) {
+    for (int y : heights)
+        for (int x = 1; x <= world.sizeX; ++x)
+            for (int z = 1; z <= world.sizeZ; ++z)
+                if ((x * 7 + z * 3) % 5 != 0) blockAt(world.worldGrid, x, y, z) = Stone;
+}
+
+// Moves the eye of `seen` along `path` in `moved` and by remove and add in `full`; a fault per step
+// that leaves the two apart, named `what`.
+void walkBoth(World& full, World& moved, SightTree& tree, SeenSet* seen, const std::vector<Cell>& path,
+              float radius, const char* what) {
+    int faults = 0;
+    for (size_t k = 1; k < path.size() && faults < 3; ++k) {
+        visionRemove(full, tree, sightRoot, path[k - 1], radius);
+        visionAdd(full, tree, sightRoot, path[k], radius);
+        visionMove(moved, tree, seen[0], seen[1], path[k - 1], path[k], radius);
+        if (!sameState(full, moved))
+            ADD_FAILURE() << what << ": step " << k << " from " << toText(path[k - 1]) << " to "
+                          << toText(path[k]) << " (" << ++faults << ")";
+    }
+}
+
+} // namespace
+
+// Steps keep the solid cells of the box around the eye, 30 rows up and down, so a climb must take in
+// the row that enters above and a drop the one below, and a sideways step the columns that enter the
+// span. An eye climbs and drops by diagonal steps between two slabs of a tall world until the slabs
+// have passed through every row of its box, for radii on both sides of where the box stops fitting
+// (span 29 and 30), and drops into the bottom ring. Both grids and sums after every step must be those
+// of the remove and add.
+TEST(VisionMove, ClimbsAndDropsBetweenSlabsMatchRemoveThenAdd) {
+    SightTree& tree = ensureSightTree();
+    for (float radius : {20.0f, 28.5f, 29.0f}) {
+        World full = {}, moved = {};
+        for (World* world : {&full, &moved}) {
+            makeOpenWorld(*world, 40, 40, 90);
+            laySlabs(*world, {12, 70});
+        }
+        std::vector<Cell> path = {Cell(20, 30, 20)};
+        auto go = [&](int dy, int count) {
+            for (int k = 0; k < count; ++k) {
+                const Cell& at = path.back();
+                path.push_back(Cell(at.x + (k % 4 < 2 ? 1 : -1), std::clamp(at.y + dy, 0, 91), at.z + (k % 3 == 0)));
+            }
+        };
+        go(1, 16);
+        go(-1, 50);
+        go(1, 20);
+        std::unique_ptr<SeenSet[]> seen(new SeenSet[2]{});
+        visionAdd(full, tree, sightRoot, path[0], radius);
+        visionAdd(moved, tree, sightRoot, path[0], radius);
+        walkBoth(full, moved, tree, seen.get(), path, radius, radius == 20 ? "radius 20" : "radius 28.5 or 29");
+        freeWorld(full);
+        freeWorld(moved);
+    }
+}
+
+// A set's cached solid cells reach past its sight, over the box of offsets up to its span across and
+// 30 rows up and down: a change of the true world anywhere in it must clear the set. Stone is put and
+// taken in a far corner of the box, out of sight (clearing the set as a change of the world does), and
+// the eye then walks towards it; the moves must match the remove and add throughout.
+TEST(VisionMove, ChangesInTheBoxOutOfSightClearTheSet) {
+    SightTree& tree = ensureSightTree();
+    World full = {}, moved = {};
+    for (World* world : {&full, &moved}) {
+        makeOpenWorld(*world, 60, 60, 40);
+        laySlabs(*world, {10});
+    }
+    std::unique_ptr<SeenSet[]> seen(new SeenSet[2]{});
+    std::vector<Cell> path = {Cell(20, 20, 20)};
+    for (int k = 0; k < 16; ++k) path.push_back(path.back() + Cell(1, 0, 1));
+    visionAdd(full, tree, sightRoot, path[0], 20);
+    visionAdd(moved, tree, sightRoot, path[0], 20);
+    walkBoth(full, moved, tree, seen.get(), {path[0], path[1]}, 20, "first step");
+    // Offset (20, -10, 20) of the eye at path[1]: 30 cells away, out of sight, in the box.
+    for (const Cell& c : {Cell(41, 10, 41), Cell(41, 11, 41), Cell(40, 10, 41)})
+        for (World* world : {&full, &moved})
+            blockAt(world->worldGrid, c.x, c.y, c.z) = blockAt(world->worldGrid, c.x, c.y, c.z) == Stone ? Air : Stone;
+    seen[0].valid = 0;
+    walkBoth(full, moved, tree, seen.get(), std::vector<Cell>(path.begin() + 1, path.end()), 20, "towards the change");
+    freeWorld(full);
+    freeWorld(moved);
+}
