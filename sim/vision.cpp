@@ -439,18 +439,24 @@ inline bool markRoots(SightTree& tree, int x, int z, uint64_t roots) {
     return true;
 }
 
+// The bits of `roots` (bits of a set's column) whose true cell is solid for one eye and open for the
+// other: bit b is the cell at fromAt + b - toSet for the old eye and at toAt + b - toSet for the new one.
+inline uint64_t keepDiffering(const uint8_t* cells, uint64_t roots, int toSet, ptrdiff_t fromAt,
+                              ptrdiff_t toAt) {
+    for (uint64_t r = roots; r; r &= r - 1) {
+        const int k = __builtin_ctzll(r) - toSet;
+        if (isSolid(cells[fromAt + k]) == isSolid(cells[toAt + k])) roots &= ~(r & (0 - r));
+    }
+    return roots;
+}
+
 // Takes one column's change into the tree's lists: the stale cells of `old` into moveStale, and the
 // cut node of each expandable cell of `old` whose openness differs into the marks.
 inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z,
                        uint64_t old, const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt) {
-    const uint8_t* cells = world.worldGrid.cells;
     takeStale(tree, x, z, windowToSet(c.stale, scan.toSet) & old);
-    uint64_t roots = windowToSet(c.differs, scan.toSet) & old & tree.cutExpandable[seenIndex(x, z)];
-    for (uint64_t r = roots; r; r &= r - 1) {
-        const int k = __builtin_ctzll(r) - scan.toSet;
-        if (isSolid(cells[fromAt + k]) == isSolid(cells[toAt + k])) roots &= ~(r & (0 - r));
-    }
-    return markRoots(tree, x, z, roots);
+    const uint64_t roots = windowToSet(c.differs, scan.toSet) & old & tree.cutExpandable[seenIndex(x, z)];
+    return markRoots(tree, x, z, keepDiffering(world.worldGrid.cells, roots, scan.toSet, fromAt, toAt));
 }
 
 // Whether every window of the old eye's columns within `span`, and of the new eye's at the same
@@ -670,7 +676,9 @@ inline uint64_t staleInColumn(const uint8_t* known, ptrdiff_t fromAt, int n, uin
 
 // findMoveRoots for a step of one cell (d, each component -1..1) of a set whose span is below 30, from
 // its solid cache instead of the world: the new eye's cell at offset v is the old eye's at v + d, which
-// the cache holds for every expandable node (their components are below the span). The stale cells are
+// the cache holds for every expandable node (their components are below the span). The few roots the
+// cache finds are confirmed in the true world, so that a cache gone stale by a change that did not clear
+// the set can miss lines but never send a walk from a cell the new eye cannot see. The stale cells are
 // the seen cells whose known code reads Fog: an add wrote the truth into every cell of the set, the true
 // world has not changed since (the cache would be cleared), and only a remove writes anything else,
 // Fog over Air, under counts that wrapped.
@@ -682,6 +690,7 @@ bool findCachedRoots(const World& world, SightTree& tree, const SeenSet& seen, c
     tree.moveRoots.clear();
     tree.moveStale.clear();
     const bool fits = scanFitsGrid(world, from, from, seen.span, y0, 0);
+    const ptrdiff_t step = d.x * grid.strideX + d.z * grid.strideZ + d.y; // an old eye's cell to the new's
     for (int x = -seen.span; x <= seen.span; ++x) {
         const uint64_t* columns = &seen.columns[seenIndex(x, 0)];
         const uint64_t* solid = &seen.solid[seenIndex(x, 0)];
@@ -696,7 +705,9 @@ bool findCachedRoots(const World& world, SightTree& tree, const SeenSet& seen, c
             const uint64_t open = old & tree.cutExpandable[seenIndex(x, z)];
             if (!open) continue;
             const uint64_t there = d.y >= 0 ? solidThere[z] >> d.y : solidThere[z] << -d.y;
-            if (!markRoots(tree, x, z, open & (solid[z] ^ there))) return false;
+            const uint64_t roots =
+                keepDiffering(grid.cells, open & (solid[z] ^ there), toSet, fromAt, fromAt + step);
+            if (!markRoots(tree, x, z, roots)) return false;
         }
     }
     takeMarks(tree);

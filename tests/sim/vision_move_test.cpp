@@ -306,9 +306,9 @@ TEST(VisionMove, ClimbsAndDropsBetweenSlabsMatchRemoveThenAdd) {
                 path.push_back(Cell(at.x + (k % 4 < 2 ? 1 : -1), std::clamp(at.y + dy, 0, 91), at.z + (k % 3 == 0)));
             }
         };
-        go(1, 16);
-        go(-1, 50);
-        go(1, 20);
+        go(1, 30);
+        go(-1, 60);
+        go(1, 30);
         std::unique_ptr<SeenSet[]> seen(new SeenSet[2]{});
         visionAdd(full, tree, sightRoot, path[0], radius);
         visionAdd(moved, tree, sightRoot, path[0], radius);
