@@ -714,6 +714,20 @@ bool findCachedRoots(const World& world, SightTree& tree, const SeenSet& seen, c
     return true;
 }
 
+// Clears the bits of a set for cells beyond the grid. A true cache never lets one in; one gone stale by
+// a change that did not clear the set could, and the counts would then write outside the grids.
+void clipToGrid(const World& world, SeenSet& set) {
+    const int lo = sightLinkedReach - set.eye.y, hi = world.height + 1 + sightLinkedReach - set.eye.y;
+    const uint64_t rows = rowsMask(64, std::max(0, lo), std::min(64, hi + 1)) & seenColumnMask;
+    for (int x = -set.span; x <= set.span; ++x) {
+        const bool columnIn = (uint32_t)(set.eye.x + x) <= (uint32_t)world.sizeX + 1;
+        for (int z = -set.span; z <= set.span; ++z) {
+            const bool in = columnIn && (uint32_t)(set.eye.z + z) <= (uint32_t)world.sizeZ + 1;
+            set.columns[seenIndex(x, z)] &= in ? rows : 0;
+        }
+    }
+}
+
 // A move through what changes between the two eyes. Where both eyes' cells along a sight line are open
 // alike (offset by offset from each eye), the line sees the same offsets from both; so the new set is
 // the old one except in the subtrees of the nodes whose openness differs, and those are walked again.
@@ -748,6 +762,7 @@ bool moveThroughChanges(World& world, SightTree& tree, SeenSet& seen, SeenSet& s
             markSubtree<true>(nodes, root, truth, toBase, scratch);
         walkedTo = nodes[root].subtreeEnd;
     }
+    if (cached) clipToGrid(world, scratch);
     countDifference(world, seen, scratch);
     refreshStale(world, tree, seen, scratch);
     copySet(seen, scratch);

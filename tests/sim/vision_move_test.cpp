@@ -344,3 +344,26 @@ TEST(VisionMove, ChangesInTheBoxOutOfSightClearTheSet) {
     freeWorld(full);
     freeWorld(moved);
 }
+
+// A set whose cached solid cells went stale (a change of the world that failed to clear it) gives wrong
+// counts, but its steps stay inside the grids: the cache is wiped to all open before every step of an
+// eye that drops into the world's bottom ring and walks along the edges, and the steps must not write
+// outside (a crash, or a report under the sanitizers).
+TEST(VisionMove, StaleCachedCellsKeepStepsInsideTheGrids) {
+    SightTree& tree = ensureSightTree();
+    World world = {};
+    makeOpenWorld(world, 30, 30, 40);
+    laySlabs(world, {6});
+    std::unique_ptr<SeenSet[]> seen(new SeenSet[2]{});
+    std::vector<Cell> path = {Cell(3, 10, 3)};
+    for (int k = 0; k < 12; ++k) path.push_back(path.back() + Cell(-(k % 2), -1, k % 3 == 0 ? -1 : 0));
+    for (int k = 0; k < 30; ++k) path.push_back(path.back() + Cell(k % 2, 0, 1));
+    for (Cell& c : path) c = Cell(std::max(c.x, 0), std::max(c.y, 0), std::max(c.z, 0));
+    visionAdd(world, tree, sightRoot, path[0], 20);
+    for (size_t k = 1; k < path.size(); ++k) {
+        std::memset(seen[0].solid, 0, sizeof seen[0].solid);
+        visionMove(world, tree, seen[0], seen[1], path[k - 1], path[k], 20);
+    }
+    SUCCEED();
+    freeWorld(world);
+}
