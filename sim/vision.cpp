@@ -416,20 +416,23 @@ struct RootScan {
     int lo, hi;        // those rows as a range
 };
 
-// Takes the stale cells of column (x, z), as bits of the set's column, into moveStale.
-inline void takeStale(SightTree& tree, int x, int z, uint64_t stale) {
+// Takes one column's change into the tree's lists: the stale cells of `old` into moveStale, and the
+// cut node of each expandable cell of `old` whose openness differs into the marks (cleared first
+// when it is the eye's own: then false).
+inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z,
+                       uint64_t old, const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt) {
+    const uint8_t* cells = world.worldGrid.cells;
     const size_t column = (size_t)seenIndex(x, z) * seenSide;
-    for (; stale; stale &= stale - 1) tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(stale)));
-}
-
-// Marks the cut node of each bit of `roots` in column (x, z) among the move's roots. False, with every
-// mark cleared, when one is the eye's own node (or one the cut lacks): the whole walk then.
-inline bool markRoots(SightTree& tree, int x, int z, uint64_t roots) {
+    for (uint64_t st = windowToSet(c.stale, scan.toSet) & old; st; st &= st - 1)
+        tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
+    uint64_t roots = windowToSet(c.differs, scan.toSet) & old & tree.cutExpandable[seenIndex(x, z)];
     if (!roots) return true;
     const uint16_t* indexOf = tree.cutIndexOf.data() + cutColumnOf(tree, x, z);
     uint64_t* marks = tree.moveRootMarks.data();
     for (; roots; roots &= roots - 1) {
-        const int32_t index = indexOf[__builtin_ctzll(roots)];
+        const int bit = __builtin_ctzll(roots), k = bit - scan.toSet;
+        if (isSolid(cells[fromAt + k]) == isSolid(cells[toAt + k])) continue;
+        const int32_t index = indexOf[bit];
         if (index <= sightRoot || index == UINT16_MAX) {
             std::fill(tree.moveRootMarks.begin(), tree.moveRootMarks.end(), 0);
             return false;
@@ -437,26 +440,6 @@ inline bool markRoots(SightTree& tree, int x, int z, uint64_t roots) {
         marks[index / 64] |= 1ull << (index % 64);
     }
     return true;
-}
-
-// The bits of `roots` (bits of a set's column) whose true cell is solid for one eye and open for the
-// other: bit b is the cell at fromAt + b - toSet for the old eye and at toAt + b - toSet for the new one.
-inline uint64_t keepDiffering(const uint8_t* cells, uint64_t roots, int toSet, ptrdiff_t fromAt,
-                              ptrdiff_t toAt) {
-    for (uint64_t r = roots; r; r &= r - 1) {
-        const int k = __builtin_ctzll(r) - toSet;
-        if (isSolid(cells[fromAt + k]) == isSolid(cells[toAt + k])) roots &= ~(r & (0 - r));
-    }
-    return roots;
-}
-
-// Takes one column's change into the tree's lists: the stale cells of `old` into moveStale, and the
-// cut node of each expandable cell of `old` whose openness differs into the marks.
-inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z,
-                       uint64_t old, const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt) {
-    takeStale(tree, x, z, windowToSet(c.stale, scan.toSet) & old);
-    const uint64_t roots = windowToSet(c.differs, scan.toSet) & old & tree.cutExpandable[seenIndex(x, z)];
-    return markRoots(tree, x, z, keepDiffering(world.worldGrid.cells, roots, scan.toSet, fromAt, toAt));
 }
 
 // Whether every window of the old eye's columns within `span`, and of the new eye's at the same
@@ -474,14 +457,6 @@ bool scanFitsGrid(const World& world, const Cell& from, const Cell& to, int span
             return false;
     }
     return true;
-}
-
-// Puts the marked roots into moveRoots in walk order and leaves the marks zero again: a sort would
-// cost more.
-void takeMarks(SightTree& tree) {
-    for (size_t k = 0; k < tree.moveRootMarks.size(); ++k)
-        for (uint64_t& word = tree.moveRootMarks[k]; word; word &= word - 1)
-            tree.moveRoots.push_back((int32_t)(k * 64 + __builtin_ctzll(word)));
 }
 
 bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, const Cell& to) {
@@ -518,7 +493,10 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
             if (!takeColumn(world, tree, scan, x, z, old, c, fromAt, toAt)) return false;
         }
     }
-    takeMarks(tree);
+    // Into walk order through the marks, which are left zero again: a sort would cost more.
+    for (size_t k = 0; k < tree.moveRootMarks.size(); ++k)
+        for (uint64_t& word = tree.moveRootMarks[k]; word; word &= word - 1)
+            tree.moveRoots.push_back((int32_t)(k * 64 + __builtin_ctzll(word)));
     return true;
 }
 
@@ -563,171 +541,6 @@ void copySet(SeenSet& to, const SeenSet& from) {
     to.span = from.span;
 }
 
-// ---------------------------------------------------------------------------------------------------
-// The seen set's solid cells
-// ---------------------------------------------------------------------------------------------------
-
-// The codes for which isSolid holds, taken from its table once: what the column reads compare with.
-struct SolidCodes {
-    uint8_t codes[256];
-    int count;
-};
-
-const SolidCodes& solidCodes() {
-    static const SolidCodes found = [] {
-        SolidCodes c = {};
-        for (int code = 0; code < 256; ++code)
-            if (isSolid((uint8_t)code)) c.codes[c.count++] = (uint8_t)code;
-        return c;
-    }();
-    return found;
-}
-
-// Whether the true cell (x, y, z) is solid, a cell beyond the grid counting as solid: 1 or 0.
-inline uint64_t solidCell(const World& world, int x, int y, int z) {
-    if ((uint32_t)x > (uint32_t)world.sizeX + 1 || (uint32_t)y > (uint32_t)world.height + 1 ||
-        (uint32_t)z > (uint32_t)world.sizeZ + 1)
-        return 1;
-    return isSolid(world.worldGrid.cells[cellOffset(world.worldGrid, x, y, z)]);
-}
-
-// The solid word of true column (cx, cz) around row y: bit k for row y - 30 + k, k = 0..60, set where
-// the cell is solid or beyond the grid.
-uint64_t solidColumn(const World& world, int cx, int y, int cz) {
-    if ((uint32_t)cx > (uint32_t)world.sizeX + 1 || (uint32_t)cz > (uint32_t)world.sizeZ + 1)
-        return seenColumnMask;
-    const int lo = std::max(0, y - sightLinkedReach), hi = std::min(world.height + 1, y + sightLinkedReach);
-    if (lo > hi) return seenColumnMask;
-    const int n = hi - lo + 1, shift = lo - (y - sightLinkedReach); // n <= 61, shift + n <= 61
-    const ptrdiff_t at = cellOffset(world.worldGrid, cx, lo, cz);
-    const uint8_t* cells = world.worldGrid.cells + at;
-    uint64_t found = 0;
-#if defined(__SSE2__)
-    if (at + 64 <= (ptrdiff_t)world.worldGrid.byteCount) {
-        const SolidCodes& solid = solidCodes();
-        for (int k = 0; 16 * k < n; ++k) {
-            const __m128i t = _mm_loadu_si128((const __m128i*)(cells + 16 * k));
-            __m128i m = _mm_setzero_si128();
-            for (int c = 0; c < solid.count; ++c)
-                m = _mm_or_si128(m, _mm_cmpeq_epi8(t, _mm_set1_epi8((char)solid.codes[c])));
-            found |= (uint64_t)(uint16_t)_mm_movemask_epi8(m) << (16 * k);
-        }
-        found &= (1ull << n) - 1;
-    } else
-#endif
-        for (int k = 0; k < n; ++k) found |= (uint64_t)isSolid(cells[k]) << k;
-    return (seenColumnMask & ~(((1ull << n) - 1) << shift)) | found << shift;
-}
-
-// Fills the set's solid cache from the true world around its eye, every column within its span.
-void fillSolid(const World& world, SeenSet& set) {
-    for (int x = -set.span; x <= set.span; ++x)
-        for (int z = -set.span; z <= set.span; ++z)
-            set.solid[seenIndex(x, z)] = solidColumn(world, set.eye.x + x, set.eye.y, set.eye.z + z);
-}
-
-// Moves the solid cache of a set whose eye has just stepped by d (each component -1..1) to its new eye,
-// in place: each new column is an old one, shifted a row where the eye climbed or dropped, with the row
-// that enters read from the world; the columns that enter the span are read whole. The order of the
-// loops reads every old column before it is overwritten.
-void shiftSolid(const World& world, SeenSet& set, const Cell& d) {
-    const int span = set.span;
-    const Cell& eye = set.eye;
-    for (int i = 0; i <= 2 * span; ++i) {
-        const int x = d.x >= 0 ? i - span : span - i;
-        for (int j = 0; j <= 2 * span; ++j) {
-            const int z = d.z >= 0 ? j - span : span - j;
-            uint64_t& word = set.solid[seenIndex(x, z)];
-            if (std::abs(x + d.x) > span || std::abs(z + d.z) > span) {
-                word = solidColumn(world, eye.x + x, eye.y, eye.z + z);
-                continue;
-            }
-            const uint64_t old = set.solid[seenIndex(x + d.x, z + d.z)];
-            if (d.y > 0)
-                word = old >> 1 | solidCell(world, eye.x + x, eye.y + sightLinkedReach, eye.z + z) << 60;
-            else if (d.y < 0)
-                word = (old << 1 & seenColumnMask) | solidCell(world, eye.x + x, eye.y - sightLinkedReach, eye.z + z);
-            else
-                word = old;
-        }
-    }
-}
-
-// The cells of a column window of n rows from fromAt, under `wanted`, whose known code reads Fog: the
-// stale cells of a set (see findCachedRoots). With `fits`, 64 bytes from fromAt lie within the grid.
-inline uint64_t staleInColumn(const uint8_t* known, ptrdiff_t fromAt, int n, uint64_t wanted, bool fits) {
-    const uint8_t fogged = Fog ^ Border;
-    uint64_t stale = 0;
-#if defined(__SSE2__)
-    if (fits) {
-        const __m128i fog = _mm_set1_epi8((char)fogged);
-        for (int k = 0; 16 * k < n; ++k) {
-            if (!(wanted >> (16 * k) & 0xffff)) continue;
-            const __m128i kn = _mm_loadu_si128((const __m128i*)(known + fromAt + 16 * k));
-            stale |= (uint64_t)(uint16_t)_mm_movemask_epi8(_mm_cmpeq_epi8(kn, fog)) << (16 * k);
-        }
-        return stale & (n == 64 ? ~0ull : (1ull << n) - 1);
-    }
-#endif
-    for (int k = 0; k < n; ++k)
-        if ((wanted >> k & 1) && known[fromAt + k] == fogged) stale |= 1ull << k;
-    return stale;
-}
-
-// findMoveRoots for a step of one cell (d, each component -1..1) of a set whose span is below 30, from
-// its solid cache instead of the world: the new eye's cell at offset v is the old eye's at v + d, which
-// the cache holds for every expandable node (their components are below the span). The few roots the
-// cache finds are confirmed in the true world, so that a cache gone stale by a change that did not clear
-// the set can miss lines but never send a walk from a cell the new eye cannot see. The stale cells are
-// the seen cells whose known code reads Fog: an add wrote the truth into every cell of the set, the true
-// world has not changed since (the cache would be cleared), and only a remove writes anything else,
-// Fog over Air, under counts that wrapped.
-bool findCachedRoots(const World& world, SightTree& tree, const SeenSet& seen, const Cell& d) {
-    const BlockGrid& grid = world.worldGrid;
-    const Cell& from = seen.eye;
-    const int y0 = std::max(0, from.y - sightLinkedReach), n = std::min(64, world.height + 2 - y0);
-    const int toSet = y0 - from.y + sightLinkedReach;
-    tree.moveRoots.clear();
-    tree.moveStale.clear();
-    const bool fits = scanFitsGrid(world, from, from, seen.span, y0, 0);
-    const ptrdiff_t step = d.x * grid.strideX + d.z * grid.strideZ + d.y; // an old eye's cell to the new's
-    for (int x = -seen.span; x <= seen.span; ++x) {
-        const uint64_t* columns = &seen.columns[seenIndex(x, 0)];
-        const uint64_t* solid = &seen.solid[seenIndex(x, 0)];
-        const uint64_t* solidThere = &seen.solid[seenIndex(x + d.x, d.z)];
-        ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z - seen.span - 1);
-        for (int z = -seen.span; z <= seen.span; ++z) {
-            fromAt += grid.strideZ;
-            const uint64_t old = columns[z];
-            if (!old) continue;
-            const uint64_t stale = staleInColumn(world.knownGrid.cells, fromAt, n, old >> toSet, fits);
-            takeStale(tree, x, z, windowToSet(stale, toSet) & old);
-            const uint64_t open = old & tree.cutExpandable[seenIndex(x, z)];
-            if (!open) continue;
-            const uint64_t there = d.y >= 0 ? solidThere[z] >> d.y : solidThere[z] << -d.y;
-            const uint64_t roots =
-                keepDiffering(grid.cells, open & (solid[z] ^ there), toSet, fromAt, fromAt + step);
-            if (!markRoots(tree, x, z, roots)) return false;
-        }
-    }
-    takeMarks(tree);
-    return true;
-}
-
-// Clears the bits of a set for cells beyond the grid. A true cache never lets one in; one gone stale by
-// a change that did not clear the set could, and the counts would then write outside the grids.
-void clipToGrid(const World& world, SeenSet& set) {
-    const int lo = sightLinkedReach - set.eye.y, hi = world.height + 1 + sightLinkedReach - set.eye.y;
-    const uint64_t rows = rowsMask(64, std::max(0, lo), std::min(64, hi + 1)) & seenColumnMask;
-    for (int x = -set.span; x <= set.span; ++x) {
-        const bool columnIn = (uint32_t)(set.eye.x + x) <= (uint32_t)world.sizeX + 1;
-        for (int z = -set.span; z <= set.span; ++z) {
-            const bool in = columnIn && (uint32_t)(set.eye.z + z) <= (uint32_t)world.sizeZ + 1;
-            set.columns[seenIndex(x, z)] &= in ? rows : 0;
-        }
-    }
-}
-
 // A move through what changes between the two eyes. Where both eyes' cells along a sight line are open
 // alike (offset by offset from each eye), the line sees the same offsets from both; so the new set is
 // the old one except in the subtrees of the nodes whose openness differs, and those are walked again.
@@ -740,10 +553,7 @@ bool moveThroughChanges(World& world, SightTree& tree, SeenSet& seen, SeenSet& s
     if (!refreshGridOffsets(tree, world.worldGrid) || &rootOrderFor(tree, reachSquared) != &tree.cutOrder ||
         tree.cutIndexOf.empty())
         return false;
-    const Cell d(to.x - seen.eye.x, to.y - seen.eye.y, to.z - seen.eye.z);
-    const bool cached =
-        seen.span < sightLinkedReach && std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)}) <= 1;
-    if (!(cached ? findCachedRoots(world, tree, seen, d) : findMoveRoots(world, tree, seen, to))) return false;
+    if (!findMoveRoots(world, tree, seen, to)) return false;
     copySet(scratch, seen);
     scratch.eye = to;
     // Below a root that turns solid the new eye sees nothing, and the old eye's nodes are cleared; below
@@ -762,14 +572,9 @@ bool moveThroughChanges(World& world, SightTree& tree, SeenSet& seen, SeenSet& s
             markSubtree<true>(nodes, root, truth, toBase, scratch);
         walkedTo = nodes[root].subtreeEnd;
     }
-    if (cached) clipToGrid(world, scratch);
     countDifference(world, seen, scratch);
     refreshStale(world, tree, seen, scratch);
     copySet(seen, scratch);
-    if (cached)
-        shiftSolid(world, seen, d);
-    else if (seen.span < sightLinkedReach)
-        fillSolid(world, seen);
     return true;
 }
 
@@ -888,5 +693,4 @@ void visionMove(World& world, SightTree& tree, SeenSet& seen, SeenSet& scratch, 
     seen.span = scratch.span;
     seen.reachSquared = reachSquared;
     seen.valid = -1;
-    if (seen.span < sightLinkedReach) fillSolid(world, seen);
 }

@@ -75,19 +75,11 @@ constexpr int32_t sightRoot = 0; // the centre's node, the first in walk order: 
 
 // What one eye's walk saw, so that moving that eye retraces only the difference. The cells are kept by
 // offset from the eye: one 64-bit word per column (dx, dz), bit dy + 30 set for a seen cell, for the
-// offsets -30..30 that the tree reaches. About 60 KB, half of it the cached solid cells.
-//
-// `solid` holds the true world around the eye, so that a step compares the two eyes' cells without
-// reading the world: a copy of world state, valid exactly while `valid` is and only for a span of at
-// most 29. Its area is the box of offsets |dx| <= span, |dz| <= span, |dy| <= 30 around `eye` (span is
-// floor(radius) + 1, so 21 cells for radius 20), wider than the sight sphere: whatever changes a true
-// cell in that box must clear `valid` of the set.
+// offsets -30..30 that the tree reaches. About 30 KB.
 constexpr int32_t seenColumnCount = (2 * sightLinkedReach + 1) * (2 * sightLinkedReach + 1);
 
 struct SeenSet {
     uint64_t columns[seenColumnCount]; // by (dx + 30) * 61 + dz + 30; only the words within `span` used
-    uint64_t solid[seenColumnCount];   // same layout: bit dy + 30 set where the true cell is solid, or
-                                       // lies beyond the grid; bits 61..63 zero
     Cell eye;                          // the eye cell the set was seen from
     int64_t reachSquared;              // of the radius it was seen with
     int32_t span;                      // largest offset component a seen cell can have, 0..30

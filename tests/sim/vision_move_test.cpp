@@ -285,12 +285,11 @@ void walkBoth(World& full, World& moved, SightTree& tree, SeenSet* seen, const s
 
 } // namespace
 
-// Steps keep the solid cells of the box around the eye, 30 rows up and down, so a climb must take in
-// the row that enters above and a drop the one below, and a sideways step the columns that enter the
-// span. An eye climbs and drops by diagonal steps between two slabs of a tall world until the slabs
-// have passed through every row of its box, for radii on both sides of where the box stops fitting
-// (span 29 and 30), and drops into the bottom ring. Both grids and sums after every step must be those
-// of the remove and add.
+// A step that climbs or drops shifts every column of the eye's sight a row, and a sideways one brings
+// in a column of cells at the span's edge. An eye climbs and drops by diagonal steps between two slabs
+// with holes in a tall world until the slabs have passed through every row of its sight, for radii on
+// both sides of where the sight's columns reach offset 30 (radius 28.5 and 29), and drops into the
+// bottom ring. Both grids and sums after every step must be those of the remove and add.
 TEST(VisionMove, ClimbsAndDropsBetweenSlabsMatchRemoveThenAdd) {
     SightTree& tree = ensureSightTree();
     for (float radius : {20.0f, 28.5f, 29.0f}) {
@@ -316,54 +315,4 @@ TEST(VisionMove, ClimbsAndDropsBetweenSlabsMatchRemoveThenAdd) {
         freeWorld(full);
         freeWorld(moved);
     }
-}
-
-// A set's cached solid cells reach past its sight, over the box of offsets up to its span across and
-// 30 rows up and down: a change of the true world anywhere in it must clear the set. Stone is put and
-// taken in a far corner of the box, out of sight (clearing the set as a change of the world does), and
-// the eye then walks towards it; the moves must match the remove and add throughout.
-TEST(VisionMove, ChangesInTheBoxOutOfSightClearTheSet) {
-    SightTree& tree = ensureSightTree();
-    World full = {}, moved = {};
-    for (World* world : {&full, &moved}) {
-        makeOpenWorld(*world, 60, 60, 40);
-        laySlabs(*world, {10});
-    }
-    std::unique_ptr<SeenSet[]> seen(new SeenSet[2]{});
-    std::vector<Cell> path = {Cell(20, 20, 20)};
-    for (int k = 0; k < 16; ++k) path.push_back(path.back() + Cell(1, 0, 1));
-    visionAdd(full, tree, sightRoot, path[0], 20);
-    visionAdd(moved, tree, sightRoot, path[0], 20);
-    walkBoth(full, moved, tree, seen.get(), {path[0], path[1]}, 20, "first step");
-    // Offset (20, -10, 20) of the eye at path[1]: 30 cells away, out of sight, in the box.
-    for (const Cell& c : {Cell(41, 10, 41), Cell(41, 11, 41), Cell(40, 10, 41)})
-        for (World* world : {&full, &moved})
-            blockAt(world->worldGrid, c.x, c.y, c.z) = blockAt(world->worldGrid, c.x, c.y, c.z) == Stone ? Air : Stone;
-    seen[0].valid = 0;
-    walkBoth(full, moved, tree, seen.get(), std::vector<Cell>(path.begin() + 1, path.end()), 20, "towards the change");
-    freeWorld(full);
-    freeWorld(moved);
-}
-
-// A set whose cached solid cells went stale (a change of the world that failed to clear it) gives wrong
-// counts, but its steps stay inside the grids: the cache is wiped to all open before every step of an
-// eye that drops into the world's bottom ring and walks along the edges, and the steps must not write
-// outside (a crash, or a report under the sanitizers).
-TEST(VisionMove, StaleCachedCellsKeepStepsInsideTheGrids) {
-    SightTree& tree = ensureSightTree();
-    World world = {};
-    makeOpenWorld(world, 30, 30, 40);
-    laySlabs(world, {6});
-    std::unique_ptr<SeenSet[]> seen(new SeenSet[2]{});
-    std::vector<Cell> path = {Cell(3, 10, 3)};
-    for (int k = 0; k < 12; ++k) path.push_back(path.back() + Cell(-(k % 2), -1, k % 3 == 0 ? -1 : 0));
-    for (int k = 0; k < 30; ++k) path.push_back(path.back() + Cell(k % 2, 0, 1));
-    for (Cell& c : path) c = Cell(std::max(c.x, 0), std::max(c.y, 0), std::max(c.z, 0));
-    visionAdd(world, tree, sightRoot, path[0], 20);
-    for (size_t k = 1; k < path.size(); ++k) {
-        std::memset(seen[0].solid, 0, sizeof seen[0].solid);
-        visionMove(world, tree, seen[0], seen[1], path[k - 1], path[k], 20);
-    }
-    SUCCEED();
-    freeWorld(world);
 }
