@@ -289,6 +289,22 @@ inline void countColumn(const Walk& w, ptrdiff_t column, uint64_t cells, uint64_
 // Eyes close enough that both sets fit the frame of offsets -30..30 around the new eye are compared in
 // one pass over that frame's columns, the old set's shifted into it; each row of the frame reads the
 // z ranges of the two sets once.
+// One row of countNearDifference over the frame's columns z0..z1, in which the new set has a word
+// (Now) or not, and so has the old set (Before): fixed for the run, so the loop tests neither.
+template <bool Now, bool Before>
+void countRowRun(const Walk& w, const uint64_t* nowRow, const uint64_t* oldRow, int sy, ptrdiff_t row,
+                 ptrdiff_t strideZ, int z0, int z1, uint64_t (&weights)[2]) {
+    for (int z = z0; z <= z1; ++z) {
+        const uint64_t now = Now ? nowRow[z] : 0;
+        uint64_t before = Before ? oldRow[z] : 0;
+        before = sy >= 0 ? before << sy : before >> -sy;
+        if (now == before) continue;
+        const ptrdiff_t column = row + z * strideZ;
+        countColumn<WalkKind::Remove>(w, column, before & ~now, weights);
+        countColumn<WalkKind::Add>(w, column, now & ~before, weights);
+    }
+}
+
 void countNearDifference(World& world, const SeenSet& seen, const SeenSet& next) {
     const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, 0, nullptr};
     const int sx = seen.eye.x - next.eye.x, sy = seen.eye.y - next.eye.y, sz = seen.eye.z - next.eye.z;
@@ -301,14 +317,21 @@ void countNearDifference(World& world, const SeenSet& seen, const SeenSet& next)
         const uint64_t* nowRow = newX ? &next.columns[seenIndex(x, 0)] : nullptr;
         const uint64_t* oldRow = oldX ? &seen.columns[seenIndex(x - sx, -sz)] : nullptr;
         const ptrdiff_t row = eye + x * grid.strideX;
-        for (int z = zLo; z <= zHi; ++z) {
-            const uint64_t now = nowRow && z >= -next.span && z <= next.span ? nowRow[z] : 0;
-            uint64_t before = oldRow && z - sz >= -seen.span && z - sz <= seen.span ? oldRow[z] : 0;
-            before = sy >= 0 ? before << sy : before >> -sy;
-            if (now == before) continue;
-            const ptrdiff_t column = row + z * grid.strideZ;
-            countColumn<WalkKind::Remove>(w, column, before & ~now, weights);
-            countColumn<WalkKind::Add>(w, column, now & ~before, weights);
+        // The row in runs between the ends of the two sets' z ranges (an empty range ends nowhere).
+        const int ends[4] = {-next.span - 1, next.span, sz - seen.span - 1, sz + seen.span};
+        for (int z = zLo; z <= zHi;) {
+            int end = zHi;
+            for (int e : ends)
+                if (e >= z) end = std::min(end, e);
+            const bool inNow = newX && z >= -next.span && z <= next.span;
+            const bool inOld = oldX && z >= sz - seen.span && z <= sz + seen.span;
+            if (inNow && inOld)
+                countRowRun<true, true>(w, nowRow, oldRow, sy, row, grid.strideZ, z, end, weights);
+            else if (inNow)
+                countRowRun<true, false>(w, nowRow, oldRow, sy, row, grid.strideZ, z, end, weights);
+            else if (inOld)
+                countRowRun<false, true>(w, nowRow, oldRow, sy, row, grid.strideZ, z, end, weights);
+            z = end + 1;
         }
     }
     world.knownSum += weights[0] * cellWeight(0);
