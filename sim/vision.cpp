@@ -439,11 +439,16 @@ struct RootScan {
     int lo, hi;        // those rows as a range
 };
 
+// Words of a summary of the marks: a bit for each word of marks that has one, for every index below
+// 65535 (the most cutIndexOf holds), so that a move reads only the words it marked.
+constexpr int markSummaryWords = 16;
+
 // Takes one column's change into the tree's lists: the stale cells of `old` into moveStale, and the
 // cut node of each expandable cell of `old` whose openness differs into the marks (cleared first
 // when it is the eye's own: then false).
 inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z,
-                       uint64_t old, const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt) {
+                       uint64_t old, const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt,
+                       uint64_t (&markedWords)[markSummaryWords]) {
     const uint8_t* cells = world.worldGrid.cells;
     const size_t column = (size_t)seenIndex(x, z) * seenSide;
     for (uint64_t st = windowToSet(c.stale, scan.toSet) & old; st; st &= st - 1)
@@ -461,6 +466,7 @@ inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan
             return false;
         }
         marks[index / 64] |= 1ull << (index % 64);
+        markedWords[index / 4096] |= 1ull << (index / 64 % 64);
     }
     return true;
 }
@@ -494,6 +500,7 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
     tree.moveRoots.clear();
     tree.moveStale.clear();
     const bool fits = scanFitsGrid(world, from, to, seen.span, y0, shiftY);
+    uint64_t markedWords[markSummaryWords] = {};
     for (int x = -seen.span; x <= seen.span; ++x) {
         const uint64_t* columns = &seen.columns[seenIndex(x, 0)];
         ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z - seen.span - 1);
@@ -513,13 +520,16 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
                     (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
                 c = columnChange(world, fromAt, toIn, toIn ? toAt : 0, n, scan.lo, scan.hi, old >> scan.toSet);
             }
-            if (!takeColumn(world, tree, scan, x, z, old, c, fromAt, toAt)) return false;
+            if (!takeColumn(world, tree, scan, x, z, old, c, fromAt, toAt, markedWords)) return false;
         }
     }
     // Into walk order through the marks, which are left zero again: a sort would cost more.
-    for (size_t k = 0; k < tree.moveRootMarks.size(); ++k)
-        for (uint64_t& word = tree.moveRootMarks[k]; word; word &= word - 1)
-            tree.moveRoots.push_back((int32_t)(k * 64 + __builtin_ctzll(word)));
+    for (int s = 0; s < markSummaryWords; ++s)
+        for (uint64_t words = markedWords[s]; words; words &= words - 1) {
+            const size_t k = (size_t)s * 64 + __builtin_ctzll(words);
+            for (uint64_t& word = tree.moveRootMarks[k]; word; word &= word - 1)
+                tree.moveRoots.push_back((int32_t)(k * 64 + __builtin_ctzll(word)));
+        }
     return true;
 }
 
