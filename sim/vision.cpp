@@ -446,8 +446,8 @@ constexpr int markSummaryWords = 16;
 // Takes one column's change into the tree's lists: the stale cells of `old` into moveStale, and the
 // cut node of each expandable cell of `old` whose openness differs into the marks (cleared first
 // when it is the eye's own: then false).
-inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z,
-                       uint64_t old, const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt,
+inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z, uint64_t old,
+                       const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt,
                        uint64_t (&markedWords)[markSummaryWords]) {
     const uint8_t* cells = world.worldGrid.cells;
     const size_t column = (size_t)seenIndex(x, z) * seenSide;

@@ -278,8 +278,8 @@ void walkBoth(World& full, World& moved, SightTree& tree, SeenSet* seen, const s
         visionAdd(full, tree, sightRoot, path[k], radius);
         visionMove(moved, tree, seen[0], seen[1], path[k - 1], path[k], radius);
         if (!sameState(full, moved))
-            ADD_FAILURE() << what << ": step " << k << " from " << toText(path[k - 1]) << " to "
-                          << toText(path[k]) << " (" << ++faults << ")";
+            ADD_FAILURE() << what << ", radius " << radius << ": step " << k << " from "
+                          << toText(path[k - 1]) << " to " << toText(path[k]) << " (" << ++faults << ")";
     }
 }
 
@@ -302,7 +302,8 @@ TEST(VisionMove, ClimbsAndDropsBetweenSlabsMatchRemoveThenAdd) {
         auto go = [&](int dy, int count) {
             for (int k = 0; k < count; ++k) {
                 const Cell& at = path.back();
-                path.push_back(Cell(at.x + (k % 4 < 2 ? 1 : -1), std::clamp(at.y + dy, 0, 91), at.z + (k % 3 == 0)));
+                path.push_back(
+                    Cell(at.x + (k % 4 < 2 ? 1 : -1), std::clamp(at.y + dy, 0, 91), at.z + (k % 3 == 0)));
             }
         };
         go(1, 30);
@@ -311,7 +312,7 @@ TEST(VisionMove, ClimbsAndDropsBetweenSlabsMatchRemoveThenAdd) {
         std::unique_ptr<SeenSet[]> seen(new SeenSet[2]{});
         visionAdd(full, tree, sightRoot, path[0], radius);
         visionAdd(moved, tree, sightRoot, path[0], radius);
-        walkBoth(full, moved, tree, seen.get(), path, radius, radius == 20 ? "radius 20" : "radius 28.5 or 29");
+        walkBoth(full, moved, tree, seen.get(), path, radius, "between slabs");
         freeWorld(full);
         freeWorld(moved);
     }
