@@ -445,9 +445,9 @@ constexpr int markSummaryWords = 16;
 
 // Takes one column's change into the tree's lists: the stale cells of `old` into moveStale, and the
 // cut node of each expandable cell of `old` whose openness differs into the marks (cleared first
-// when it is the eye's own: then false).
+// when it is the eye's own: then false). indexOf is cutIndexOf's part for the column.
 inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z, uint64_t old,
-                       const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt,
+                       const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt, const uint16_t* indexOf,
                        uint64_t (&markedWords)[markSummaryWords]) {
     const uint8_t* cells = world.worldGrid.cells;
     const size_t column = (size_t)seenIndex(x, z) * seenSide;
@@ -455,7 +455,6 @@ inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan
         tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
     uint64_t roots = windowToSet(c.differs, scan.toSet) & old & tree.cutExpandable[seenIndex(x, z)];
     if (!roots) return true;
-    const uint16_t* indexOf = tree.cutIndexOf.data() + cutColumnOf(tree, x, z);
     uint64_t* marks = tree.moveRootMarks.data();
     for (; roots; roots &= roots - 1) {
         const int bit = __builtin_ctzll(roots), k = bit - scan.toSet;
@@ -503,6 +502,8 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
     uint64_t markedWords[markSummaryWords] = {};
     for (int x = -seen.span; x <= seen.span; ++x) {
         const uint64_t* columns = &seen.columns[seenIndex(x, 0)];
+        const uint16_t* indexRow =
+            tree.cutIndexOf.data() + cutColumnOf(tree, x, 0); // the set's span is the cut's
         ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z - seen.span - 1);
         ptrdiff_t toAt = cellOffset(grid, to.x + x, y0 + shiftY, to.z - seen.span - 1);
         for (int z = -seen.span; z <= seen.span; ++z) {
@@ -520,7 +521,9 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
                     (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
                 c = columnChange(world, fromAt, toIn, toIn ? toAt : 0, n, scan.lo, scan.hi, old >> scan.toSet);
             }
-            if (!takeColumn(world, tree, scan, x, z, old, c, fromAt, toAt, markedWords)) return false;
+            if (!takeColumn(world, tree, scan, x, z, old, c, fromAt, toAt, indexRow + z * seenSide,
+                            markedWords))
+                return false;
         }
     }
     // Into walk order through the marks, which are left zero again: a sort would cost more.
