@@ -289,6 +289,22 @@ inline void countColumn(const Walk& w, ptrdiff_t column, uint64_t cells, uint64_
 // Eyes close enough that both sets fit the frame of offsets -30..30 around the new eye are compared in
 // one pass over that frame's columns, the old set's shifted into it; each row of the frame reads the
 // z ranges of the two sets once.
+// One row of countNearDifference over the frame's columns z0..z1, in which the new set has a word
+// (Now) or not, and so has the old set (Before): fixed for the run, so the loop tests neither.
+template <bool Now, bool Before>
+void countRowRun(const Walk& w, const uint64_t* nowRow, const uint64_t* oldRow, int sy, ptrdiff_t row,
+                 ptrdiff_t strideZ, int z0, int z1, uint64_t (&weights)[2]) {
+    for (int z = z0; z <= z1; ++z) {
+        const uint64_t now = Now ? nowRow[z] : 0;
+        uint64_t before = Before ? oldRow[z] : 0;
+        before = sy >= 0 ? before << sy : before >> -sy;
+        if (now == before) continue;
+        const ptrdiff_t column = row + z * strideZ;
+        countColumn<WalkKind::Remove>(w, column, before & ~now, weights);
+        countColumn<WalkKind::Add>(w, column, now & ~before, weights);
+    }
+}
+
 void countNearDifference(World& world, const SeenSet& seen, const SeenSet& next) {
     const Walk w = {world.worldGrid.cells, world.knownGrid.cells, world.visitGrid.cells, 0, nullptr};
     const int sx = seen.eye.x - next.eye.x, sy = seen.eye.y - next.eye.y, sz = seen.eye.z - next.eye.z;
@@ -301,14 +317,21 @@ void countNearDifference(World& world, const SeenSet& seen, const SeenSet& next)
         const uint64_t* nowRow = newX ? &next.columns[seenIndex(x, 0)] : nullptr;
         const uint64_t* oldRow = oldX ? &seen.columns[seenIndex(x - sx, -sz)] : nullptr;
         const ptrdiff_t row = eye + x * grid.strideX;
-        for (int z = zLo; z <= zHi; ++z) {
-            const uint64_t now = nowRow && z >= -next.span && z <= next.span ? nowRow[z] : 0;
-            uint64_t before = oldRow && z - sz >= -seen.span && z - sz <= seen.span ? oldRow[z] : 0;
-            before = sy >= 0 ? before << sy : before >> -sy;
-            if (now == before) continue;
-            const ptrdiff_t column = row + z * grid.strideZ;
-            countColumn<WalkKind::Remove>(w, column, before & ~now, weights);
-            countColumn<WalkKind::Add>(w, column, now & ~before, weights);
+        // The row in runs between the ends of the two sets' z ranges (an empty range ends nowhere).
+        const int ends[4] = {-next.span - 1, next.span, sz - seen.span - 1, sz + seen.span};
+        for (int z = zLo; z <= zHi;) {
+            int end = zHi;
+            for (int e : ends)
+                if (e >= z) end = std::min(end, e);
+            const bool inNow = newX && z >= -next.span && z <= next.span;
+            const bool inOld = oldX && z >= sz - seen.span && z <= sz + seen.span;
+            if (inNow && inOld)
+                countRowRun<true, true>(w, nowRow, oldRow, sy, row, grid.strideZ, z, end, weights);
+            else if (inNow)
+                countRowRun<true, false>(w, nowRow, oldRow, sy, row, grid.strideZ, z, end, weights);
+            else if (inOld)
+                countRowRun<false, true>(w, nowRow, oldRow, sy, row, grid.strideZ, z, end, weights);
+            z = end + 1;
         }
     }
     world.knownSum += weights[0] * cellWeight(0);
@@ -416,18 +439,22 @@ struct RootScan {
     int lo, hi;        // those rows as a range
 };
 
+// Words of a summary of the marks: a bit for each word of marks that has one, for every index below
+// 65535 (the most cutIndexOf holds), so that a move reads only the words it marked.
+constexpr int markSummaryWords = 16;
+
 // Takes one column's change into the tree's lists: the stale cells of `old` into moveStale, and the
 // cut node of each expandable cell of `old` whose openness differs into the marks (cleared first
-// when it is the eye's own: then false).
-inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z,
-                       uint64_t old, const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt) {
+// when it is the eye's own: then false). indexOf is cutIndexOf's part for the column.
+inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan, int x, int z, uint64_t old,
+                       const ColumnChange& c, ptrdiff_t fromAt, ptrdiff_t toAt, const uint16_t* indexOf,
+                       uint64_t (&markedWords)[markSummaryWords]) {
     const uint8_t* cells = world.worldGrid.cells;
     const size_t column = (size_t)seenIndex(x, z) * seenSide;
     for (uint64_t st = windowToSet(c.stale, scan.toSet) & old; st; st &= st - 1)
         tree.moveStale.push_back((int32_t)(column + __builtin_ctzll(st)));
     uint64_t roots = windowToSet(c.differs, scan.toSet) & old & tree.cutExpandable[seenIndex(x, z)];
     if (!roots) return true;
-    const uint16_t* indexOf = tree.cutIndexOf.data() + cutColumnOf(tree, x, z);
     uint64_t* marks = tree.moveRootMarks.data();
     for (; roots; roots &= roots - 1) {
         const int bit = __builtin_ctzll(roots), k = bit - scan.toSet;
@@ -438,6 +465,7 @@ inline bool takeColumn(const World& world, SightTree& tree, const RootScan& scan
             return false;
         }
         marks[index / 64] |= 1ull << (index % 64);
+        markedWords[index / 4096] |= 1ull << (index / 64 % 64);
     }
     return true;
 }
@@ -471,8 +499,11 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
     tree.moveRoots.clear();
     tree.moveStale.clear();
     const bool fits = scanFitsGrid(world, from, to, seen.span, y0, shiftY);
+    uint64_t markedWords[markSummaryWords] = {};
     for (int x = -seen.span; x <= seen.span; ++x) {
         const uint64_t* columns = &seen.columns[seenIndex(x, 0)];
+        const uint16_t* indexRow =
+            tree.cutIndexOf.data() + cutColumnOf(tree, x, 0); // the set's span is the cut's
         ptrdiff_t fromAt = cellOffset(grid, from.x + x, y0, from.z - seen.span - 1);
         ptrdiff_t toAt = cellOffset(grid, to.x + x, y0 + shiftY, to.z - seen.span - 1);
         for (int z = -seen.span; z <= seen.span; ++z) {
@@ -490,13 +521,18 @@ bool findMoveRoots(const World& world, SightTree& tree, const SeenSet& seen, con
                     (uint32_t)nx <= (uint32_t)world.sizeX + 1 && (uint32_t)nz <= (uint32_t)world.sizeZ + 1;
                 c = columnChange(world, fromAt, toIn, toIn ? toAt : 0, n, scan.lo, scan.hi, old >> scan.toSet);
             }
-            if (!takeColumn(world, tree, scan, x, z, old, c, fromAt, toAt)) return false;
+            if (!takeColumn(world, tree, scan, x, z, old, c, fromAt, toAt, indexRow + z * seenSide,
+                            markedWords))
+                return false;
         }
     }
     // Into walk order through the marks, which are left zero again: a sort would cost more.
-    for (size_t k = 0; k < tree.moveRootMarks.size(); ++k)
-        for (uint64_t& word = tree.moveRootMarks[k]; word; word &= word - 1)
-            tree.moveRoots.push_back((int32_t)(k * 64 + __builtin_ctzll(word)));
+    for (int s = 0; s < markSummaryWords; ++s)
+        for (uint64_t words = markedWords[s]; words; words &= words - 1) {
+            const size_t k = (size_t)s * 64 + __builtin_ctzll(words);
+            for (uint64_t& word = tree.moveRootMarks[k]; word; word &= word - 1)
+                tree.moveRoots.push_back((int32_t)(k * 64 + __builtin_ctzll(word)));
+        }
     return true;
 }
 

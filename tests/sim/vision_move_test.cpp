@@ -257,3 +257,63 @@ TEST(VisionMove, UnitStepsMatchStepsWithoutSeenSets) {
         freeWorld(worlds[w]);
     }
 }
+
+namespace {
+
+// Stone slabs with a hole every fifth cell across the whole world at the given heights.
+void laySlabs(World& world, std::initializer_list<int> heights) {
+    for (int y : heights)
+        for (int x = 1; x <= world.sizeX; ++x)
+            for (int z = 1; z <= world.sizeZ; ++z)
+                if ((x * 7 + z * 3) % 5 != 0) blockAt(world.worldGrid, x, y, z) = Stone;
+}
+
+// Moves the eye of `seen` along `path` in `moved` and by remove and add in `full`; a fault per step
+// that leaves the two apart, named `what`.
+void walkBoth(World& full, World& moved, SightTree& tree, SeenSet* seen, const std::vector<Cell>& path,
+              float radius, const char* what) {
+    int faults = 0;
+    for (size_t k = 1; k < path.size() && faults < 3; ++k) {
+        visionRemove(full, tree, sightRoot, path[k - 1], radius);
+        visionAdd(full, tree, sightRoot, path[k], radius);
+        visionMove(moved, tree, seen[0], seen[1], path[k - 1], path[k], radius);
+        if (!sameState(full, moved))
+            ADD_FAILURE() << what << ", radius " << radius << ": step " << k << " from "
+                          << toText(path[k - 1]) << " to " << toText(path[k]) << " (" << ++faults << ")";
+    }
+}
+
+} // namespace
+
+// A step that climbs or drops shifts every column of the eye's sight a row, and a sideways one brings
+// in a column of cells at the span's edge. An eye climbs and drops by diagonal steps between two slabs
+// with holes in a tall world until the slabs have passed through every row of its sight, for radii on
+// both sides of where the sight's columns reach offset 30 (radius 28.5 and 29), and drops into the
+// bottom ring. Both grids and sums after every step must be those of the remove and add.
+TEST(VisionMove, ClimbsAndDropsBetweenSlabsMatchRemoveThenAdd) {
+    SightTree& tree = ensureSightTree();
+    for (float radius : {20.0f, 28.5f, 29.0f}) {
+        World full = {}, moved = {};
+        for (World* world : {&full, &moved}) {
+            makeOpenWorld(*world, 40, 40, 90);
+            laySlabs(*world, {12, 70});
+        }
+        std::vector<Cell> path = {Cell(20, 30, 20)};
+        auto go = [&](int dy, int count) {
+            for (int k = 0; k < count; ++k) {
+                const Cell& at = path.back();
+                path.push_back(
+                    Cell(at.x + (k % 4 < 2 ? 1 : -1), std::clamp(at.y + dy, 0, 91), at.z + (k % 3 == 0)));
+            }
+        };
+        go(1, 30);
+        go(-1, 60);
+        go(1, 30);
+        std::unique_ptr<SeenSet[]> seen(new SeenSet[2]{});
+        visionAdd(full, tree, sightRoot, path[0], radius);
+        visionAdd(moved, tree, sightRoot, path[0], radius);
+        walkBoth(full, moved, tree, seen.get(), path, radius, "between slabs");
+        freeWorld(full);
+        freeWorld(moved);
+    }
+}
