@@ -337,6 +337,8 @@ void drawDots(const Vector3& centre, const std::vector<MinimapDot>& dots) {
 
 } // namespace
 
+// The relief is drawn unlit: the picture's own colours are what the player reads (under the scene's
+// lights explored ground showed nearly black, the trail a unit explored could not be seen).
 void drawMinimapModel(const Camera& camera, int32_t width, int32_t height, const Vector3& viewOrigin,
                       uint32_t minimapTexture, const Mesh& lowDetailTerrain,
                       const std::vector<MinimapDot>& dots, const MinimapPlace& place) {
@@ -357,12 +359,10 @@ void drawMinimapModel(const Camera& camera, int32_t width, int32_t height, const
     glVertex3f(m.x + 1, m.y, m.z - 1);
     glEnd();
 
-    glEnable(GL_LIGHTING);
     glPushMatrix();
     glTranslatef(m.x - 1, m.y, m.z - 1);
     drawMesh(lowDetailTerrain);
     glPopMatrix();
-    glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 
     glDisable(GL_DEPTH_TEST);

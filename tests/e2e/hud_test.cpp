@@ -293,7 +293,8 @@ TEST_F(GameSession, FullScreenTakesTheDisplaysResolutionAndGivesTheWindowItsSize
 
 // A right click on the minimap's far end with unit 1 selected sends it across the world, far beyond the
 // path search's node limit: it arrives at the cell the game's own order gives, within a tenth more game
-// time than walking that route takes (a step a tenth of a second, a climb half as much again per level).
+// time than walking that route takes (a step a tenth of a second, a climb half as much again per level),
+// and the minimap shows the trail it explored on the way.
 TEST_F(HudSession, ARightClickAtTheMinimapsFarEndBringsAUnitThere) {
     int cx = 0, cz = 0;
     const Pixel corner = minimapPixel(1024, 1024, cx, cz);
@@ -308,6 +309,10 @@ TEST_F(HudSession, ARightClickAtTheMinimapsFarEndBringsAUnitThere) {
     for (int32_t i = 1; i <= path.last; ++i)
         walkMs += 100 + 50 * std::max(0, path.cells[i].y - path.cells[i - 1].y);
     const int32_t moves = path.last;
+    // A column of the trail some 250 moves out, unexplored at the start and seen on the way.
+    const Cell trail = path.cells[std::min(250, path.last)];
+    int tx = 0, tz = 0;
+    const Pixel trailPixel = minimapPixel((float)trail.x, (float)trail.z, tx, tz);
     freePath(path);
     releasePathTables(search);
     ASSERT_GT(moves, 400) << "the far end is " << toText(top) << ", the walk ends at " << toText(end);
@@ -318,6 +323,7 @@ TEST_F(HudSession, ARightClickAtTheMinimapsFarEndBringsAUnitThere) {
     awaitSelected(1);
     pointTo(corner);
     const double orderedMs = drawn().number("time");
+    const Picture before = grabWindow(server, window);
     xdotool(server, "click 3");
     const std::string arrived =
         std::to_string(end.x) + "," + std::to_string(end.y) + "," + std::to_string(end.z) + ";";
@@ -326,6 +332,15 @@ TEST_F(HudSession, ARightClickAtTheMinimapsFarEndBringsAUnitThere) {
         "unit 1 at " + toText(end) + " after " + std::to_string(moves) + " moves", (int)(3 * walkMs) + 30000);
     EXPECT_LE(there.number("time") - orderedMs, walkMs * 1.1)
         << "walking the route takes " << walkMs << " ms";
-    savePicture(grabWindow(server, window), "hud-far-order-arrived");
+    const Picture after = grabWindow(server, window);
+    savePicture(after, "hud-far-order-arrived");
+    // The minimap remembers the trail: the column 250 moves out, black before the walk, shows ground.
+    ASSERT_GE(trailPixel.x, 0) << "the trail's column " << toText(trail) << " is off the minimap";
+    auto brightness = [&](const Picture& p) {
+        const uint8_t* c = p.at(trailPixel.x, trailPixel.y);
+        return c[0] + c[1] + c[2];
+    };
+    EXPECT_LT(brightness(before), 60) << "unexplored at the start: " << toText(trail);
+    EXPECT_GT(brightness(after), 120) << "explored on the way: " << toText(trail);
     EXPECT_EQ(closeAndWait(), 0);
 }
