@@ -45,6 +45,12 @@ enum class SimEventKind : int32_t {
     UnitStepped = 1,    // unit began a step into cell
     OrderTaken = 2,     // unit of a move or patrol walks to cell (its end; the target or a substitute)
     CommandRefused = 3, // command was refused for `refusal`
+    // A mission's rules (sim/mission.h): `command` holds the message's or the objective's index, and for
+    // ObjectiveChanged `side` holds its new ObjectiveState.
+    MessageShown = 4,
+    ObjectiveChanged = 5,
+    MissionWon = 6,
+    MissionLost = 7,
 };
 
 struct SimEvent {

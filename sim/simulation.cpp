@@ -75,5 +75,6 @@ std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& co
         events.push_back(
             {SimEventKind::UnitStepped, id, sim.roster.slots[id].position, 0, 0, 0, Refusal::None});
     turnPatrols(sim.roster, sim.pathSearch, sim.world, sim.timeMs);
+    runMissionRules(sim, events); // last, so a rule sees the tick's steps done
     return events;
 }

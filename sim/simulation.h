@@ -7,6 +7,7 @@
 
 #include "sim/commands.h"
 #include "sim/grid.h"
+#include "sim/mission.h"
 #include "sim/path_finding.h"
 #include "sim/unit.h"
 #include "sim/vision.h"
@@ -27,6 +28,7 @@ struct Simulation {
     UnitRoster roster;     // owned; slot 0 is never a unit
     int32_t tick;          // ticks run since the match began
     int32_t timeMs;        // game time of the last tick, in ms (wraps with game time)
+    MissionPlay mission;   // the mission's rules and progress; inactive outside a mission
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -41,7 +43,7 @@ void startSimulationAt(Simulation& sim, int32_t timeMs);
 
 // Advances the match by one tick: the game time moves on by tickMs, then the commands are carried out
 // in their order (each validated first; a refused one changes nothing and is reported), then every
-// walking unit whose step has ended takes its next one, then patrols that came to a halt turn round.
+// walking unit whose step has ended takes its next one, then patrols that came to a halt turn round, then a mission's rules are tried.
 // Returns what happened, in that order.
 std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& commands);
 

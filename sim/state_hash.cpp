@@ -59,5 +59,7 @@ uint64_t stateHash(const Simulation& sim) {
     mixIn(m, unitsHash(sim.roster));
     mixIn(m, sim.world.knownSum);
     mixIn(m, sim.world.viewerSum);
+    // Outside a mission nothing is mixed in, so the hashes of replays recorded before missions still hold.
+    if (sim.mission.progress.active) mixIn(m, missionProgressHash(sim.mission.progress));
     return finish(m.h);
 }

@@ -13,7 +13,7 @@
 uint64_t unitsHash(const UnitRoster& roster);
 
 // The tick, its game time, unitsHash and the world's two sums (the known grid and the viewer counts,
-// kept up to date by every write, so reading them costs nothing): equal for two simulations in the same
+// kept up to date by every write, so reading them costs nothing) and a mission's progress: equal for two simulations in the same
 // state, and different, but for a 2^-64 chance, for two that differ anywhere. Costs one pass over the
 // units.
 uint64_t stateHash(const Simulation& sim);
