@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/campaign.h"
 #include "app/clock.h"
 #include "app/frame_pacing.h"
 #include "app/game_files.h"
@@ -72,6 +73,7 @@ struct Game {
     int32_t localSide;      // the side this machine's player commands: playerSide alone, the seat's in a
                             // network match
     NetPlay netPlay;        // the network match's session; inactive alone
+    Campaign campaign;      // the campaign read by its menu, and the mission being played
 };
 
 // ---------------------------------------------------------------------------------------------------

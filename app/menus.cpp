@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/campaign.h"
 #include "app/file_menus.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum MainItem { mainNew = 1, mainLoad = 2, mainMultiplayer = 3, mainOptions = 5, mainQuit = 6 };
+enum MainItem { mainNew = 1, mainLoad = 2, mainMultiplayer = 3, mainCampaign = 4, mainOptions = 5, mainQuit = 6 };
 enum OptionsItem { optionsGraphics = 1, optionsKeyMapping = 3, optionsSound = 4, optionsBack = 6, optionsQuit = 7 };
 enum GraphicsItem {
     graphicsSwapControl = 1,
@@ -189,6 +190,7 @@ bool chooseFromMainMenu(Game& game, NetRequest& request) {
         if (current == mainNew) return true;
         if (current == mainMultiplayer && runMultiplayerMenu(game, request)) return true;
         if (current == mainLoad && runLoadMenu(game)) return true;
+        if (current == mainCampaign && runCampaignMenu(game)) return true;
         if (game.run.quitRequested) return false;
     }
 }

@@ -137,9 +137,15 @@ int runProgram(const NetRequest& request) {
         holdMenuUntilWorldMade(game, mainMenuList(), 1); // "New" stays framed while the world is finished
         if (!game.run.quitRequested) {
             setUpGame(game);
-            continueChosenSave(game);
+            std::string why;
+            if (game.campaign.playing >= 0 && !startCampaignMission(game, why)) {
+                std::fprintf(stderr, "namehere: cannot start the mission: %s\n", why.c_str());
+                game.run.quitRequested = -1;
+            }
+            if (game.campaign.playing < 0) continueChosenSave(game);
             runFrameLoop(game);
-            saveOnQuit(game);
+            // A mission's save would load without its rules: a mission is not saved on quit.
+            if (game.campaign.playing < 0) saveOnQuit(game);
         }
     }
     const int status = endingSignalStatus(game);

@@ -36,14 +36,9 @@ bool startMission(Simulation& sim, const MissionDefinition& mission, std::string
             message = "the mission's unit at " + toText(u.cell) + " does not fit in its world";
             return false;
         }
-    // The same explored sphere as a new game's, around the player's first unit (the world's middle
-    // without one), cut to fog before the units' own vision goes in.
-    Cell from(sim.world.sizeX / 2, sim.world.height * 3 / 5, sim.world.sizeZ / 2);
-    for (const MissionUnit& u : mission.units)
-        if (u.side == playerSide) {
-            from = Cell(u.cell.x, u.cell.y + 1, u.cell.z);
-            break;
-        }
+    // The same explored sphere as a new game's, about the world's middle (in the start world the very
+    // same cells), cut to fog before the units' own vision goes in.
+    const Cell from(sim.world.sizeX / 2, sim.world.height * 3 / 5, sim.world.sizeZ / 2);
     floodReveal(sim.world, from, 4096);
     floodToFog(sim.world, from, 4096);
     resizeRoster(sim.roster, (int32_t)mission.units.size());

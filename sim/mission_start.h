@@ -41,8 +41,8 @@ struct MissionDefinition {
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-// Makes the mission's match in `sim`: its world generated anew, the region around the first unit of the
-// player explored as a new game's is, the units placed with their vision, the tick counter at 0 (game
+// Makes the mission's match in `sim`: its world generated anew, the region about its middle explored as a
+// new game's is, the units placed with their vision, the tick counter at 0 (game
 // time 0) and the rules started. The sight tree must be built. False with a one-line message when the
 // world cannot be had or a unit's cell lies outside it; the simulation is then not to be played.
 bool startMission(Simulation& sim, const MissionDefinition& mission, std::string& message);

@@ -105,7 +105,7 @@ TEST(CampaignSolution, AMissionChangedUnderItsSolutionFails) {
 TEST(CampaignSolution, ARecordedRunPlaysBackToTheSameWin) {
     MissionDefinition m = firstMission();
     std::string message;
-    const std::vector<SimCommand> orders = {{20, 0, CommandKind::Move, {1, 2}, Cell(530, 20, 530)}};
+    const std::vector<SimCommand> orders = {{20, 0, CommandKind::Move, {1, 2}, Cell(490, 20, 534)}};
     const Replay replay = recordMissionRun(sharedSim(), m, orders, 2000, message);
     ASSERT_EQ(sharedSim().mission.progress.outcome, MissionOutcome::Won) << message;
     m.solutionTick = replay.endTick;
