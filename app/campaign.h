@@ -41,6 +41,7 @@ struct Campaign {
     int32_t playing = -1;               // the entry being played; -1 outside a mission
     int32_t message = -1;               // the mission's message shown last; -1 for none
     int32_t messageAtMs = 0;            // view time it was shown at
+    uint64_t knownSumSeen = 0;          // the known world's sum when the world mesh was last marked stale
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -86,7 +87,8 @@ bool runCampaignMenu(Game& game);
 // when the mission cannot be started (then nothing of a match is left to play).
 bool startCampaignMission(Game& game, std::string& message);
 
-// The mission's events of a tick: a message shown is kept for the HUD.
+// The mission's events of a tick: a message shown is kept for the HUD; a known world changed by a
+// rule marks the world mesh stale.
 void takeMissionEvents(Game& game, const std::vector<SimEvent>& events);
 
 // Once the mission is won or lost: notes a win, then the result screen ("Next Mission" or "Try Again",

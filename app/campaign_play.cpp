@@ -83,6 +83,7 @@ bool startCampaignMission(Game& game, std::string& message) {
     game.commands.clear();
     game.tickHashes.clear();
     const Cell first = game.sim.roster.last >= 1 ? game.sim.roster.slots[1].position : Cell(512, 20, 512);
+    initCamera(game.view.camera); // the start pose turns the camera from where it stands
     setCameraStartPose(game.view.camera);
     game.view.viewOrigin = Vector3((float)(first.x - 24), 11, (float)(first.z - 40));
     game.view.viewBox = viewBoxAt(game.view.viewOrigin);
@@ -95,10 +96,16 @@ bool startCampaignMission(Game& game, std::string& message) {
     // verification does not make. Its solution replays are written with tools/record_mission.
     game.replay.recording = 0;
     c.message = -1;
+    c.knownSumSeen = game.sim.world.knownSum;
     return true;
 }
 
+// A rule's reveal changes the known world without an event of its own: its sum tells.
 void takeMissionEvents(Game& game, const std::vector<SimEvent>& events) {
+    if (game.campaign.playing >= 0 && game.sim.world.knownSum != game.campaign.knownSumSeen) {
+        game.campaign.knownSumSeen = game.sim.world.knownSum;
+        game.run.worldMeshDirty = game.pacing.drawDue = -1;
+    }
     for (const SimEvent& e : events)
         if (e.kind == SimEventKind::MessageShown) {
             game.campaign.message = e.command;

@@ -99,7 +99,7 @@ bool side(LineReader& r, size_t at, int32_t& out) {
 }
 
 // Six numbers from word `at`: two corners, put in order, inside the world's interior.
-bool box(FileReader& f, LineReader& r, size_t at, CellBox& out) {
+bool box(FileReader& f, LineReader& r, size_t at, MissionBox& out) {
     if (!f.worldGiven) return fail(r, "a box before the world line");
     int32_t v[6];
     for (int i = 0; i < 6; ++i)

@@ -7,7 +7,7 @@
 // Functions
 // ---------------------------------------------------------------------------------------------------
 
-bool boxInWorld(const CellBox& box, int32_t sizeX, int32_t height, int32_t sizeZ) {
+bool boxInWorld(const MissionBox& box, int32_t sizeX, int32_t height, int32_t sizeZ) {
     return box.min.x >= 1 && box.min.y >= 1 && box.min.z >= 1 && box.max.x <= sizeX && box.max.y <= height &&
            box.max.z <= sizeZ && box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z;
 }
@@ -26,7 +26,7 @@ void startMissionPlay(MissionPlay& play, const MissionRules& rules) {
 
 namespace {
 
-bool cellInBox(const Cell& c, const CellBox& b) {
+bool cellInBox(const Cell& c, const MissionBox& b) {
     return c.x >= b.min.x && c.x <= b.max.x && c.y >= b.min.y && c.y <= b.max.y && c.z >= b.min.z &&
            c.z <= b.max.z;
 }
@@ -79,7 +79,7 @@ bool ruleHolds(const Simulation& sim, const MissionRule& rule) {
 }
 
 // Seen air that no unit sees now is fog, as the vision walks leave it.
-void revealBox(World& w, const CellBox& box) {
+void revealBox(World& w, const MissionBox& box) {
     if (!w.knownGrid.cells || !w.worldGrid.cells || !boxInWorld(box, w.sizeX, w.height, w.sizeZ)) return;
     for (int32_t x = box.min.x; x <= box.max.x; ++x)
         for (int32_t z = box.min.z; z <= box.max.z; ++z)

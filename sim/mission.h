@@ -18,7 +18,7 @@ struct SimEvent;
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-struct CellBox {
+struct MissionBox {
     Cell min, max; // world cells, both corners included; min <= max on every axis
 };
 
@@ -46,7 +46,7 @@ struct MissionAction {
     ActionKind kind;
     int32_t text;      // ShowMessage: index into MissionRules::messages
     int32_t objective; // the objective actions: index into MissionRules::objectives
-    CellBox box;       // RevealBox
+    MissionBox box;       // RevealBox
 };
 
 struct MissionRule {
@@ -55,7 +55,7 @@ struct MissionRule {
     int32_t side;      // UnitsInBox, SideGone, BoxSeen
     int32_t count;     // UnitsInBox: units needed, 0 for all of the side's
     int32_t unit;      // UnitsInBox: only this unit (its id) counts; 0 for any of the side's
-    CellBox box;       // UnitsInBox, BoxSeen
+    MissionBox box;       // UnitsInBox, BoxSeen
     int32_t objective; // ObjectiveDone: index into MissionRules::objectives
     std::vector<MissionAction> actions; // carried out in order when the rule fires
 };
@@ -113,4 +113,4 @@ void runMissionRules(Simulation& sim, std::vector<SimEvent>& events);
 uint64_t missionProgressHash(const MissionProgress& progress);
 
 // Whether the box lies within the world's interior cells.
-bool boxInWorld(const CellBox& box, int32_t sizeX, int32_t height, int32_t sizeZ);
+bool boxInWorld(const MissionBox& box, int32_t sizeX, int32_t height, int32_t sizeZ);

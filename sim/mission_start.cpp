@@ -12,7 +12,7 @@
 
 // The unit's two cells must lie inside the world, so that its eye and every step stay off the ring.
 static bool unitFits(const World& w, const MissionUnit& u) {
-    const CellBox box = {u.cell, Cell(u.cell.x, u.cell.y + 1, u.cell.z)};
+    const MissionBox box = {u.cell, Cell(u.cell.x, u.cell.y + 1, u.cell.z)};
     return boxInWorld(box, w.sizeX, w.height, w.sizeZ);
 }
 

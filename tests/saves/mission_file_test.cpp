@@ -65,7 +65,7 @@ TEST(MissionFile, ReadsEveryTriggerKind) {
         const char* line;
         TriggerKind kind;
         int32_t tick, side, count, unit, objective;
-        CellBox box;
+        MissionBox box;
     } cases[] = {
         {"rule when tick 20", TriggerKind::TickReached, 20, 0, 0, 0, 0, {}},
         {"rule when enter 1 5 6 7 2 3 4", TriggerKind::UnitsInBox, 0, 1, 1, 0, 0, {{2, 3, 4}, {5, 6, 7}}},

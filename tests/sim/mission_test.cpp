@@ -12,7 +12,7 @@ namespace {
 
 // The test match (three units of side 0 along z = 24, three of side 1 along z = 40) with `rules` on.
 struct MissionMatch : ::testing::Test {
-    Simulation sim;
+    Simulation sim{}; // zero, so the first set-up frees nothing
     void SetUp() override { setUpTestMatch(sim); }
     void TearDown() override { releaseTestMatch(sim); }
 
@@ -69,9 +69,9 @@ TEST_F(MissionMatch, ARuleFiresOnceAtItsTickWithItsActionsInOrder) {
 
 TEST_F(MissionMatch, EachTriggerHoldsOnlyWhenItsConditionDoes) {
     const Unit& first = sim.roster.slots[1]; // side 0
-    const CellBox around = {first.position, first.position};
-    const CellBox elsewhere = {Cell(60, 1, 60), Cell(62, 40, 62)};
-    auto trigger = [](TriggerKind kind, int32_t side, int32_t count, CellBox box) {
+    const MissionBox around = {first.position, first.position};
+    const MissionBox elsewhere = {Cell(60, 1, 60), Cell(62, 40, 62)};
+    auto trigger = [](TriggerKind kind, int32_t side, int32_t count, MissionBox box) {
         MissionRule r{};
         r.when = kind;
         r.side = side;
@@ -175,7 +175,7 @@ TEST_F(MissionMatch, NothingRunsOnceTheMissionIsWon) {
 }
 
 TEST_F(MissionMatch, RevealPutsTheTrueCellsIntoTheKnownWorldAsFogWhereNobodyLooks) {
-    const CellBox corner = {Cell(2, 1, 2), Cell(4, 40, 4)};
+    const MissionBox corner = {Cell(2, 1, 2), Cell(4, 40, 4)};
     MissionAction reveal = act(ActionKind::RevealBox);
     reveal.box = corner;
     start(rulesOf({ruleAt(1, {reveal})}));
