@@ -59,7 +59,6 @@ TEST_F(CampaignSession, TheFirstMissionIsBriefedWalkedToAndWonAndTheWinIsKept) {
     const FrameReport result = await(inMenu("Mission_Won"), "the result screen");
     EXPECT_EQ(result.text("items"), "Play_Again|Quit"); // the next mission is still coming
     EXPECT_EQ(result.text("note").rfind("First_steps:_won_in_", 0), 0u) << result.line;
-    std::fprintf(stderr, "RESULT %s\n", result.line.c_str());
     xdotool(server, "key Down Return");
     EXPECT_EQ(waitForExit(game, gameWaitMs), 0);
     game = -1;
