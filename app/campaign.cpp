@@ -22,14 +22,16 @@ std::vector<std::string> linesOf(const std::string& text) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
         lines.push_back(line);
         at = end + 1;
     }
     return lines;
 }
 
-bool readText(const std::string& path, size_t maxBytes, std::string& text, bool& missing, std::string& message) {
+bool readText(const std::string& path, size_t maxBytes, std::string& text, bool& missing,
+              std::string& message) {
     std::vector<uint8_t> bytes;
     if (!readFileBounded(path, maxBytes, bytes, missing, message)) return false;
     text.assign(bytes.begin(), bytes.end());
@@ -47,11 +49,12 @@ bool parseCampaignIndex(const std::string& text, std::vector<CampaignEntry>& ent
         CampaignEntry e{};
         if (line.rfind("coming ", 0) == 0) {
             e.title = line.substr(7);
-        } else if (line.find_first_of("/ \t") == std::string::npos && line[0] != '.' &&
-                   line.size() > 8 && line.substr(line.size() - 8) == ".mission") {
+        } else if (line.find_first_of("/ \t") == std::string::npos && line[0] != '.' && line.size() > 8 &&
+                   line.substr(line.size() - 8) == ".mission") {
             e.file = line;
         } else {
-            message = "line " + std::to_string(i + 1) + ": neither a mission file of the folder nor \"coming\"";
+            message =
+                "line " + std::to_string(i + 1) + ": neither a mission file of the folder nor \"coming\"";
             return false;
         }
         read.push_back(e);
@@ -70,14 +73,16 @@ void applyCampaignProgress(const std::string& text, std::vector<CampaignEntry>& 
         const long ticks = std::strtol(line.c_str() + space + 1, &end, 10);
         if (*end != 0 || ticks <= 0 || ticks > maxReplayTicks) continue;
         for (CampaignEntry& e : entries)
-            if (!e.file.empty() && e.file == file && (e.bestTicks == 0 || ticks < e.bestTicks)) e.bestTicks = (int32_t)ticks;
+            if (!e.file.empty() && e.file == file && (e.bestTicks == 0 || ticks < e.bestTicks))
+                e.bestTicks = (int32_t)ticks;
     }
 }
 
 std::string campaignProgressText(const std::vector<CampaignEntry>& entries) {
     std::string text = "# namehere campaign progress: won MISSION-FILE FEWEST-TICKS\n";
     for (const CampaignEntry& e : entries)
-        if (!e.file.empty() && e.bestTicks > 0) text += "won " + e.file + " " + std::to_string(e.bestTicks) + "\n";
+        if (!e.file.empty() && e.bestTicks > 0)
+            text += "won " + e.file + " " + std::to_string(e.bestTicks) + "\n";
     return text;
 }
 
@@ -87,8 +92,8 @@ MissionEntryState missionEntryState(const std::vector<CampaignEntry>& entries, s
     if (e.bestTicks > 0) return MissionEntryState::Won;
     // Open when no playable entry comes before it, or the playable one just before it is won.
     for (size_t k = index; k-- > 0;)
-        if (!entries[k].file.empty() && entries[k].readable) return entries[k].bestTicks > 0 ? MissionEntryState::Open
-                                                                                              : MissionEntryState::Locked;
+        if (!entries[k].file.empty() && entries[k].readable)
+            return entries[k].bestTicks > 0 ? MissionEntryState::Open : MissionEntryState::Locked;
     return MissionEntryState::Open;
 }
 
@@ -98,10 +103,17 @@ MenuList campaignMenuList(const Campaign& campaign) {
         const CampaignEntry& e = campaign.entries[i];
         std::string item = std::to_string(i + 1) + ". " + e.title;
         switch (missionEntryState(campaign.entries, i)) {
-        case MissionEntryState::Won: item += " - won in " + gameTimeText(e.bestTicks * tickMs); break;
-        case MissionEntryState::Locked: item += " - locked"; break;
-        case MissionEntryState::Coming: item += " - coming"; break;
-        case MissionEntryState::Open: break;
+        case MissionEntryState::Won:
+            item += " - won in " + gameTimeText(e.bestTicks * tickMs);
+            break;
+        case MissionEntryState::Locked:
+            item += " - locked";
+            break;
+        case MissionEntryState::Coming:
+            item += " - coming";
+            break;
+        case MissionEntryState::Open:
+            break;
         }
         list.entries.push_back(item);
     }
@@ -133,8 +145,10 @@ void loadCampaign(Campaign& campaign, const std::string& missionsFolder, const s
         }
     }
     if (progressPath.empty()) return;
-    if (readText(progressPath, 1 << 16, text, missing, message)) applyCampaignProgress(text, campaign.entries);
-    else if (!missing) campaign.trouble = message;
+    if (readText(progressPath, 1 << 16, text, missing, message))
+        applyCampaignProgress(text, campaign.entries);
+    else if (!missing)
+        campaign.trouble = message;
 }
 
 void noteMissionWon(Game& game, int32_t index, int32_t ticks) {
@@ -156,7 +170,7 @@ void noteMissionWon(Game& game, int32_t index, int32_t ticks) {
 }
 
 std::string missionHudText(const Campaign& campaign, const MissionPlay& play, int32_t viewMs) {
-    const bool showing = campaign.message >= 0 &&
-                         (uint32_t)(viewMs - campaign.messageAtMs) < (uint32_t)missionMessageShownMs;
+    const bool showing =
+        campaign.message >= 0 && (uint32_t)(viewMs - campaign.messageAtMs) < (uint32_t)missionMessageShownMs;
     return objectivesText(play, showing ? campaign.message : -1);
 }

@@ -15,10 +15,10 @@ struct Simulation;
 // ---------------------------------------------------------------------------------------------------
 
 struct SolutionRun {
-    int32_t won;          // truth value: the mission was won at the tick and with the hash it names
-    int32_t endTick;      // the tick the run stopped after (won, lost, a differing checkpoint, or the end)
-    uint64_t endHash;     // stateHash then
-    std::string message;  // when not won: why, in one line
+    int32_t won;         // truth value: the mission was won at the tick and with the hash it names
+    int32_t endTick;     // the tick the run stopped after (won, lost, a differing checkpoint, or the end)
+    uint64_t endHash;    // stateHash then
+    std::string message; // when not won: why, in one line
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -33,5 +33,5 @@ SolutionRun playMissionSolution(Simulation& sim, const MissionDefinition& missio
 // The replay of a match started from the mission and given `commands` (by tick, each stamped for the
 // tick that runs it), run until the mission is won or lost or maxTicks have run, with a checkpoint every
 // replayCheckpointTicks ticks, at every command's tick and at the last. For writing a solution.
-Replay recordMissionRun(Simulation& sim, const MissionDefinition& mission, const std::vector<SimCommand>& commands,
-                        int32_t maxTicks, std::string& message);
+Replay recordMissionRun(Simulation& sim, const MissionDefinition& mission,
+                        const std::vector<SimCommand>& commands, int32_t maxTicks, std::string& message);

@@ -188,7 +188,7 @@ void drawFrame(const Game& game) {
     if (!game.files.notice.empty() && noticeShowing(game.files.noticeAtMs, game.clock.viewMs))
         text += "\r\n" + game.files.notice;
     const std::string mission = missionHudText(game.campaign, game.sim.mission, game.clock.viewMs);
-    if (!mission.empty()) text += "\r\n" + mission; // the objectives under the rest
+    if (!mission.empty()) text += "\r\n" + mission;                  // the objectives under the rest
     drawHeadsUpText(text, width, height, game.textures.fontTexture); // leaves texturing on
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);

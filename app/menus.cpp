@@ -17,7 +17,14 @@
 
 namespace {
 
-enum MainItem { mainNew = 1, mainLoad = 2, mainMultiplayer = 3, mainCampaign = 4, mainOptions = 5, mainQuit = 6 };
+enum MainItem {
+    mainNew = 1,
+    mainLoad = 2,
+    mainMultiplayer = 3,
+    mainCampaign = 4,
+    mainOptions = 5,
+    mainQuit = 6
+};
 enum OptionsItem { optionsGraphics = 1, optionsKeyMapping = 3, optionsSound = 4, optionsBack = 6, optionsQuit = 7 };
 enum GraphicsItem {
     graphicsSwapControl = 1,

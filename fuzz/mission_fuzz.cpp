@@ -23,13 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mission.title.empty() || mission.units.empty() || (int32_t)mission.units.size() > maxMissionUnits)
         __builtin_trap();
     for (const MissionUnit& u : mission.units)
-        if (!boxInWorld({u.cell, Cell(u.cell.x, u.cell.y + 1, u.cell.z)}, w.sizeX, w.height, w.sizeZ)) __builtin_trap();
+        if (!boxInWorld({u.cell, Cell(u.cell.x, u.cell.y + 1, u.cell.z)}, w.sizeX, w.height, w.sizeZ))
+            __builtin_trap();
     for (const MissionRule& r : mission.rules.rules) {
         if (r.actions.empty() || r.side < 0 || r.side > 1) __builtin_trap();
         if ((r.when == TriggerKind::UnitsInBox || r.when == TriggerKind::BoxSeen) &&
             !boxInWorld(r.box, w.sizeX, w.height, w.sizeZ))
             __builtin_trap();
-        if (r.when == TriggerKind::ObjectiveDone && (r.objective < 0 || r.objective >= objectives)) __builtin_trap();
+        if (r.when == TriggerKind::ObjectiveDone && (r.objective < 0 || r.objective >= objectives))
+            __builtin_trap();
         if (r.unit < 0 || r.unit > (int32_t)mission.units.size()) __builtin_trap();
         for (const MissionAction& a : r.actions) {
             if (a.kind == ActionKind::ShowMessage && (a.text < 0 || a.text >= messages)) __builtin_trap();
@@ -37,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  a.kind == ActionKind::FailObjective) &&
                 (a.objective < 0 || a.objective >= objectives))
                 __builtin_trap();
-            if (a.kind == ActionKind::RevealBox && !boxInWorld(a.box, w.sizeX, w.height, w.sizeZ)) __builtin_trap();
+            if (a.kind == ActionKind::RevealBox && !boxInWorld(a.box, w.sizeX, w.height, w.sizeZ))
+                __builtin_trap();
         }
     }
     for (const std::string& m : mission.rules.messages)

@@ -15,8 +15,8 @@ namespace {
 
 // One line being read: its words, where each begins (for the free text after them), and the first fault.
 struct LineReader {
-    int32_t number;             // 1-based line of the file
-    std::string text;           // the line, without its end
+    int32_t number;   // 1-based line of the file
+    std::string text; // the line, without its end
     std::vector<std::string> words;
     std::vector<size_t> starts; // offset of each word in text
     std::string fault;          // empty while the line is good
@@ -80,7 +80,8 @@ bool restText(LineReader& r, size_t at, std::string& out) {
 }
 
 bool wordCount(LineReader& r, size_t count) {
-    if (r.words.size() < count) return fail(r, "\"" + r.words[0] + "\" needs " + std::to_string(count - 1) + " values");
+    if (r.words.size() < count)
+        return fail(r, "\"" + r.words[0] + "\" needs " + std::to_string(count - 1) + " values");
     if (r.words.size() > count) return fail(r, "unexpected \"" + r.words[count] + "\"");
     return true;
 }
@@ -148,7 +149,8 @@ bool readUnit(FileReader& f, LineReader& r) {
     u.cell = Cell(x, y, z);
     const MissionWorld& w = f.mission.world;
     // Two cells tall: the head must be inside the world too.
-    if (!boxInWorld({u.cell, Cell(x, y + 1, z)}, w.sizeX, w.height, w.sizeZ)) return fail(r, "unit outside the world");
+    if (!boxInWorld({u.cell, Cell(x, y + 1, z)}, w.sizeX, w.height, w.sizeZ))
+        return fail(r, "unit outside the world");
     f.mission.units.push_back(u);
     return true;
 }
@@ -159,9 +161,12 @@ bool readObjective(FileReader& f, LineReader& r) {
     MissionObjective o{};
     o.name = r.words[1];
     if (findObjective(f, o.name) >= 0) return fail(r, "a second objective \"" + o.name + "\"");
-    if (r.words[2] == "shown") o.shown = ObjectiveShown::Shown;
-    else if (r.words[2] == "hidden") o.shown = ObjectiveShown::Hidden;
-    else return fail(r, "\"" + r.words[2] + "\" is neither shown nor hidden");
+    if (r.words[2] == "shown")
+        o.shown = ObjectiveShown::Shown;
+    else if (r.words[2] == "hidden")
+        o.shown = ObjectiveShown::Hidden;
+    else
+        return fail(r, "\"" + r.words[2] + "\" is neither shown nor hidden");
     size_t textAt = 3;
     if (r.words[3] == "optional") {
         o.optional = -1;
@@ -191,11 +196,14 @@ bool readTrigger(FileReader& f, LineReader& r) {
             rule.side = f.mission.units[(size_t)rule.unit - 1].side;
             if (!box(f, r, 5, rule.box)) return false;
         } else {
-            if (r.words.size() != 10 && r.words.size() != 11) return fail(r, "\"enter\" needs a side, a box and perhaps a count");
+            if (r.words.size() != 10 && r.words.size() != 11)
+                return fail(r, "\"enter\" needs a side, a box and perhaps a count");
             if (!side(r, 3, rule.side) || !box(f, r, 4, rule.box)) return false;
             if (r.words.size() == 11) {
-                if (r.words[10] == "all") rule.count = 0;
-                else if (!number(r, 10, 1, maxMissionUnits, rule.count)) return false;
+                if (r.words[10] == "all")
+                    rule.count = 0;
+                else if (!number(r, 10, 1, maxMissionUnits, rule.count))
+                    return false;
             }
         }
     } else if (kind == "gone") {
@@ -204,9 +212,10 @@ bool readTrigger(FileReader& f, LineReader& r) {
     } else if (kind == "seen") {
         rule.when = TriggerKind::BoxSeen;
         if (!wordCount(r, 10) || !side(r, 3, rule.side) || !box(f, r, 4, rule.box)) return false;
-        if (rule.side != playerSide) return fail(r, "\"seen\" by a side other than the player's is not yet supported");
-        const int64_t cells = (int64_t)(rule.box.max.x - rule.box.min.x + 1) * (rule.box.max.y - rule.box.min.y + 1) *
-                              (rule.box.max.z - rule.box.min.z + 1);
+        if (rule.side != playerSide)
+            return fail(r, "\"seen\" by a side other than the player's is not yet supported");
+        const int64_t cells = (int64_t)(rule.box.max.x - rule.box.min.x + 1) *
+                              (rule.box.max.y - rule.box.min.y + 1) * (rule.box.max.z - rule.box.min.z + 1);
         if (cells > maxSeenBoxCells) return fail(r, "a \"seen\" box of more than 65536 cells");
     } else if (kind == "done") {
         rule.when = TriggerKind::ObjectiveDone;
@@ -233,8 +242,9 @@ bool readAction(FileReader& f, LineReader& r) {
         a.text = (int32_t)f.mission.rules.messages.size();
         f.mission.rules.messages.push_back(text);
     } else if (kind == "add" || kind == "complete" || kind == "fail") {
-        a.kind = kind == "add" ? ActionKind::AddObjective
-                               : kind == "complete" ? ActionKind::CompleteObjective : ActionKind::FailObjective;
+        a.kind = kind == "add"        ? ActionKind::AddObjective
+                 : kind == "complete" ? ActionKind::CompleteObjective
+                                      : ActionKind::FailObjective;
         if (!wordCount(r, 3) || !objectiveNamed(f, r, 2, a.objective)) return false;
     } else if (kind == "reveal") {
         a.kind = ActionKind::RevealBox;
@@ -255,7 +265,8 @@ bool readAction(FileReader& f, LineReader& r) {
 bool readSolution(FileReader& f, LineReader& r) {
     if (!wordCount(r, 4)) return false;
     const std::string& name = r.words[1];
-    if (name.find('/') != std::string::npos || name[0] == '.') return fail(r, "the solution's file name \"" + name + "\" names another folder");
+    if (name.find('/') != std::string::npos || name[0] == '.')
+        return fail(r, "the solution's file name \"" + name + "\" names another folder");
     if (!number(r, 2, 1, 24 * 60 * 60 * 20, f.mission.solutionTick)) return false;
     const std::string& hex = r.words[3];
     if (hex.size() != 16 || hex.find_first_not_of("0123456789abcdef") != std::string::npos)
@@ -292,10 +303,14 @@ bool readLine(FileReader& f, LineReader& r) {
 // What a file must hold as a whole, checked after its last line.
 bool wholeFileFault(const FileReader& f, std::string& why) {
     const MissionDefinition& m = f.mission;
-    if (m.title.empty()) why = "no title";
-    else if (!f.worldGiven) why = "no world line";
-    else if (m.units.empty()) why = "no unit";
-    else if (m.rules.rules.empty()) why = "no rule";
+    if (m.title.empty())
+        why = "no title";
+    else if (!f.worldGiven)
+        why = "no world line";
+    else if (m.units.empty())
+        why = "no unit";
+    else if (m.rules.rules.empty())
+        why = "no rule";
     for (const MissionRule& rule : m.rules.rules)
         if (why.empty() && rule.actions.empty()) why = "a rule without a \"do\" line";
     return !why.empty();
@@ -319,8 +334,10 @@ bool parseMission(const std::string& text, MissionDefinition& mission, std::stri
         at = end + 1;
         if (!r.text.empty() && r.text.back() == '\r') r.text.pop_back();
         r.fault.clear();
-        if (r.text.size() > maxMissionLineBytes) fail(r, "a line longer than 2000 bytes");
-        else if (r.text.find('\0') != std::string::npos) fail(r, "a zero byte");
+        if (r.text.size() > maxMissionLineBytes)
+            fail(r, "a line longer than 2000 bytes");
+        else if (r.text.find('\0') != std::string::npos)
+            fail(r, "a zero byte");
         else {
             splitWords(r);
             if (r.words.empty() || r.words[0][0] == '#') continue;

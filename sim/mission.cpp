@@ -19,7 +19,8 @@ void startMissionPlay(MissionPlay& play, const MissionRules& rules) {
     p.fired.assign(rules.rules.size(), 0);
     p.objectives.clear();
     for (const MissionObjective& o : rules.objectives)
-        p.objectives.push_back(o.shown == ObjectiveShown::Hidden ? ObjectiveState::Hidden : ObjectiveState::Open);
+        p.objectives.push_back(o.shown == ObjectiveShown::Hidden ? ObjectiveState::Hidden
+                                                                 : ObjectiveState::Open);
     p.outcome = MissionOutcome::Playing;
     p.endTick = 0;
 }
@@ -67,10 +68,14 @@ bool boxSeen(const Simulation& sim, const MissionRule& rule) {
 bool ruleHolds(const Simulation& sim, const MissionRule& rule) {
     const MissionProgress& p = sim.mission.progress;
     switch (rule.when) {
-    case TriggerKind::TickReached: return sim.tick >= rule.tick;
-    case TriggerKind::UnitsInBox: return unitsInBox(sim, rule);
-    case TriggerKind::SideGone: return sideGone(sim, rule.side);
-    case TriggerKind::BoxSeen: return boxSeen(sim, rule);
+    case TriggerKind::TickReached:
+        return sim.tick >= rule.tick;
+    case TriggerKind::UnitsInBox:
+        return unitsInBox(sim, rule);
+    case TriggerKind::SideGone:
+        return sideGone(sim, rule.side);
+    case TriggerKind::BoxSeen:
+        return boxSeen(sim, rule);
     case TriggerKind::ObjectiveDone:
         return rule.objective >= 0 && rule.objective < (int32_t)p.objectives.size() &&
                p.objectives[(size_t)rule.objective] == ObjectiveState::Done;
@@ -106,19 +111,28 @@ void setObjective(MissionProgress& p, int32_t index, ObjectiveState state, std::
 void carryOutAction(Simulation& sim, const MissionAction& a, std::vector<SimEvent>& events) {
     MissionProgress& p = sim.mission.progress;
     switch (a.kind) {
-    case ActionKind::ShowMessage: events.push_back(missionEvent(SimEventKind::MessageShown, a.text, 0)); break;
-    case ActionKind::AddObjective: setObjective(p, a.objective, ObjectiveState::Open, events); break;
-    case ActionKind::CompleteObjective: setObjective(p, a.objective, ObjectiveState::Done, events); break;
-    case ActionKind::FailObjective: setObjective(p, a.objective, ObjectiveState::Failed, events); break;
-    case ActionKind::RevealBox: revealBox(sim.world, a.box); break;
+    case ActionKind::ShowMessage:
+        events.push_back(missionEvent(SimEventKind::MessageShown, a.text, 0));
+        break;
+    case ActionKind::AddObjective:
+        setObjective(p, a.objective, ObjectiveState::Open, events);
+        break;
+    case ActionKind::CompleteObjective:
+        setObjective(p, a.objective, ObjectiveState::Done, events);
+        break;
+    case ActionKind::FailObjective:
+        setObjective(p, a.objective, ObjectiveState::Failed, events);
+        break;
+    case ActionKind::RevealBox:
+        revealBox(sim.world, a.box);
+        break;
     case ActionKind::Win:
     case ActionKind::Lose:
         if (p.outcome != MissionOutcome::Playing) break;
         p.outcome = a.kind == ActionKind::Win ? MissionOutcome::Won : MissionOutcome::Lost;
         p.endTick = sim.tick;
-        events.push_back(missionEvent(a.kind == ActionKind::Win ? SimEventKind::MissionWon
-                                                                  : SimEventKind::MissionLost,
-                                      0, 0));
+        events.push_back(missionEvent(
+            a.kind == ActionKind::Win ? SimEventKind::MissionWon : SimEventKind::MissionLost, 0, 0));
         break;
     }
 }

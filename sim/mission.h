@@ -46,17 +46,17 @@ struct MissionAction {
     ActionKind kind;
     int32_t text;      // ShowMessage: index into MissionRules::messages
     int32_t objective; // the objective actions: index into MissionRules::objectives
-    MissionBox box;       // RevealBox
+    MissionBox box;    // RevealBox
 };
 
 struct MissionRule {
     TriggerKind when;
-    int32_t tick;      // TickReached
-    int32_t side;      // UnitsInBox, SideGone, BoxSeen
-    int32_t count;     // UnitsInBox: units needed, 0 for all of the side's
-    int32_t unit;      // UnitsInBox: only this unit (its id) counts; 0 for any of the side's
-    MissionBox box;       // UnitsInBox, BoxSeen
-    int32_t objective; // ObjectiveDone: index into MissionRules::objectives
+    int32_t tick;                       // TickReached
+    int32_t side;                       // UnitsInBox, SideGone, BoxSeen
+    int32_t count;                      // UnitsInBox: units needed, 0 for all of the side's
+    int32_t unit;                       // UnitsInBox: only this unit (its id) counts; 0 for any of the side's
+    MissionBox box;                     // UnitsInBox, BoxSeen
+    int32_t objective;                  // ObjectiveDone: index into MissionRules::objectives
     std::vector<MissionAction> actions; // carried out in order when the rule fires
 };
 
@@ -81,8 +81,8 @@ enum class MissionOutcome : int32_t { Playing = 0, Won = 1, Lost = 2 };
 
 // Made with the match and cleared with it; only a match started from a mission has one that is active.
 struct MissionProgress {
-    int32_t active = 0;                   // truth value: the match is a mission and its rules run
-    std::vector<uint8_t> fired;           // per rule: 1 once it has fired (a rule fires at most once)
+    int32_t active = 0;                     // truth value: the match is a mission and its rules run
+    std::vector<uint8_t> fired;             // per rule: 1 once it has fired (a rule fires at most once)
     std::vector<ObjectiveState> objectives; // per objective
     MissionOutcome outcome = MissionOutcome::Playing;
     int32_t endTick = 0; // the tick that won or lost it; 0 while playing

@@ -22,7 +22,7 @@ struct MissionUnit {
 
 // What the generator is given: generateTerrain's sizes and heights.
 struct MissionWorld {
-    int32_t sizeX, sizeZ, height; // cells
+    int32_t sizeX, sizeZ, height;  // cells
     int32_t low, waterLevel, high; // levels of the landscape, in cells from the bottom
 };
 

@@ -43,8 +43,8 @@ void startSimulationAt(Simulation& sim, int32_t timeMs);
 
 // Advances the match by one tick: the game time moves on by tickMs, then the commands are carried out
 // in their order (each validated first; a refused one changes nothing and is reported), then every
-// walking unit whose step has ended takes its next one, then patrols that came to a halt turn round, then a mission's rules are tried.
-// Returns what happened, in that order.
+// walking unit whose step has ended takes its next one, then patrols that came to a halt turn round, then a
+// mission's rules are tried. Returns what happened, in that order.
 std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& commands);
 
 // The reason `command` would be refused in the simulation as it stands before its tick; Refusal::None

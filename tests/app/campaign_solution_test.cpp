@@ -30,7 +30,8 @@ Replay solutionOf(const MissionDefinition& mission) {
     bool missing = false;
     std::string message;
     Replay replay{};
-    EXPECT_TRUE(readFileBounded(missionsFolder + "/" + mission.solution, maxReplayBytes, bytes, missing, message))
+    EXPECT_TRUE(
+        readFileBounded(missionsFolder + "/" + mission.solution, maxReplayBytes, bytes, missing, message))
         << message;
     EXPECT_TRUE(decodeReplay(bytes.data(), bytes.size(), replay, message)) << message;
     return replay;
@@ -77,13 +78,12 @@ TEST(CampaignSolution, AMissionChangedUnderItsSolutionFails) {
         void (*change)(MissionDefinition&, Replay&);
         const char* message;
     } cases[] = {
-        {"another hash promised", [](MissionDefinition& m, Replay&) { m.solutionHash ^= 1; }, "wins with hash"},
+        {"another hash promised", [](MissionDefinition& m, Replay&) { m.solutionHash ^= 1; },
+         "wins with hash"},
         {"another tick promised", [](MissionDefinition& m, Replay&) { m.solutionTick += 1; }, "not at tick"},
         {"a unit moved at the start", [](MissionDefinition& m, Replay&) { m.units[0].cell.x += 1; },
          "does not start at the mission's start"},
-        {"an order dropped",
-         [](MissionDefinition&, Replay& r) { r.commands.pop_back(); },
-         "differs at tick"},
+        {"an order dropped", [](MissionDefinition&, Replay& r) { r.commands.pop_back(); }, "differs at tick"},
         {"the place moved away",
          [](MissionDefinition& m, Replay& r) {
              for (MissionRule& rule : m.rules.rules) rule.box.min.x = rule.box.max.x = 1;

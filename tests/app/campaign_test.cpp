@@ -73,7 +73,8 @@ TEST(CampaignEntries, TheFirstIsOpenAndEachWinOpensTheNextPlayableOne) {
     for (const Case& c : cases) {
         std::vector<CampaignEntry> e = entriesOf(threeAndComing);
         for (size_t i = 0; i < 4; ++i) e[i].bestTicks = c.won[i];
-        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(missionEntryState(e, i), c.states[i]) << c.won[0] << c.won[1] << " " << i;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(missionEntryState(e, i), c.states[i]) << c.won[0] << c.won[1] << " " << i;
     }
     std::vector<CampaignEntry> unreadable = entriesOf("a.mission\nb.mission\n");
     unreadable[0].readable = 0; // a file that could not be read is shown as coming, and opens the next
@@ -87,7 +88,7 @@ TEST(CampaignMenu, ListsEveryEntryWithItsStateThenBack) {
     c.entries[0].bestTicks = 1300; // 65 s
     c.trouble = "trouble";
     const MenuList list = campaignMenuList(c);
-    EXPECT_EQ(list.entries, (std::vector<std::string>{"Campaign", "1. a - won in 1:05", "2. b", "3. The cave - coming",
-                                                      "4. c - locked", "Back"}));
+    EXPECT_EQ(list.entries, (std::vector<std::string>{"Campaign", "1. a - won in 1:05", "2. b",
+                                                      "3. The cave - coming", "4. c - locked", "Back"}));
     EXPECT_EQ(list.note, "trouble");
 }

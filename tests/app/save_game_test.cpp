@@ -633,7 +633,8 @@ TEST_F(SavedGameTest, AMissionIsNotSavedAndALoadLeavesIt) {
     game.campaign.playing = 0;
     auto filesIn = [](const std::string& f) {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(f)) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(f))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     };

@@ -25,7 +25,8 @@ class CampaignSession : public GameSession {
     Vector3 placeInSight() {
         for (int x = 488; x <= 492; ++x)
             for (int z = 532; z <= 536; ++z)
-                if (topFaceInSight(x, groundLayer(x, z), z)) return Vector3((float)x, (float)groundLayer(x, z), (float)z);
+                if (topFaceInSight(x, groundLayer(x, z), z))
+                    return Vector3((float)x, (float)groundLayer(x, z), (float)z);
         return Vector3(-1, -1, -1);
     }
 };

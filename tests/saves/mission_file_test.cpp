@@ -69,9 +69,23 @@ TEST(MissionFile, ReadsEveryTriggerKind) {
     } cases[] = {
         {"rule when tick 20", TriggerKind::TickReached, 20, 0, 0, 0, 0, {}},
         {"rule when enter 1 5 6 7 2 3 4", TriggerKind::UnitsInBox, 0, 1, 1, 0, 0, {{2, 3, 4}, {5, 6, 7}}},
-        {"rule when enter 0 1 1 1 64 40 64 2", TriggerKind::UnitsInBox, 0, 0, 2, 0, 0, {{1, 1, 1}, {64, 40, 64}}},
+        {"rule when enter 0 1 1 1 64 40 64 2",
+         TriggerKind::UnitsInBox,
+         0,
+         0,
+         2,
+         0,
+         0,
+         {{1, 1, 1}, {64, 40, 64}}},
         {"rule when enter 0 1 1 1 3 3 3 all", TriggerKind::UnitsInBox, 0, 0, 0, 0, 0, {{1, 1, 1}, {3, 3, 3}}},
-        {"rule when enter unit 2 1 1 1 3 3 3", TriggerKind::UnitsInBox, 0, 1, 1, 2, 0, {{1, 1, 1}, {3, 3, 3}}},
+        {"rule when enter unit 2 1 1 1 3 3 3",
+         TriggerKind::UnitsInBox,
+         0,
+         1,
+         1,
+         2,
+         0,
+         {{1, 1, 1}, {3, 3, 3}}},
         {"rule when gone 1", TriggerKind::SideGone, 0, 1, 0, 0, 0, {}},
         {"rule when seen 0 1 1 1 3 3 3", TriggerKind::BoxSeen, 0, 0, 0, 0, 0, {{1, 1, 1}, {3, 3, 3}}},
         {"rule when done spare", TriggerKind::ObjectiveDone, 0, 0, 0, 0, 1, {}},
@@ -102,9 +116,10 @@ TEST(MissionFile, ReadsEveryActionKindInOrderOfItsRule) {
                                               "do lose\n");
     ASSERT_EQ(m.rules.rules.size(), 1u);
     const auto& a = m.rules.rules[0].actions;
-    const ActionKind kinds[] = {ActionKind::ShowMessage,      ActionKind::AddObjective, ActionKind::CompleteObjective,
-                                ActionKind::FailObjective,    ActionKind::RevealBox,    ActionKind::ShowMessage,
-                                ActionKind::Win,              ActionKind::Lose};
+    const ActionKind kinds[] = {
+        ActionKind::ShowMessage,   ActionKind::AddObjective, ActionKind::CompleteObjective,
+        ActionKind::FailObjective, ActionKind::RevealBox,    ActionKind::ShowMessage,
+        ActionKind::Win,           ActionKind::Lose};
     ASSERT_EQ(a.size(), 8u);
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].kind, kinds[i]) << i;
     EXPECT_EQ(a[0].text, 0);
@@ -132,7 +147,8 @@ TEST(MissionFile, RefusesABadFileWithItsLineAndReason) {
         {"title T\nworld 64 sixty 40 14 17 25\n", "line 2: bad number \"sixty\""},
         {"title T\nworld 64 64 40 14 17 25x\n", "line 2: bad number \"25x\""},
         {"title T\nworld 64 64 40 14 17 +25\n", "line 2: bad number \"+25\""},
-        {"title T\nworld 64 64 40 14 17 99999999999999999999\n", "line 2: bad number \"99999999999999999999\""},
+        {"title T\nworld 64 64 40 14 17 99999999999999999999\n",
+         "line 2: bad number \"99999999999999999999\""},
         {"title T\nworld 8 64 40 14 17 25\n", "line 2: number 8 outside 16..4096"},
         {"title T\nworld 64 64 40 14 17 10\n", "line 2: number 10 outside 14..40"},
         {head + "rule when tick 0\ndo win\n", "line 7: number 0 outside 1..1728000"},
@@ -166,7 +182,8 @@ TEST(MissionFile, RefusesABadFileWithItsLineAndReason) {
         {head + "rule when tick 1\ndo give 0 2\n", "line 8: action \"give\" is not yet supported"},
         {head + "rule when seen 1 1 1 1 3 3 3\ndo win\n",
          "line 7: \"seen\" by a side other than the player's is not yet supported"},
-        {head + "rule when seen 0 1 1 1 64 40 64\ndo win\n", "line 7: a \"seen\" box of more than 65536 cells"},
+        {head + "rule when seen 0 1 1 1 64 40 64\ndo win\n",
+         "line 7: a \"seen\" box of more than 65536 cells"},
         // the file as a whole
         {"world 64 64 40 14 17 25\nunit 0 10 20 10\nrule when tick 1\ndo win\n", "the mission has no title"},
         {"title T\n", "the mission has no world line"},

@@ -17,7 +17,9 @@ struct MissionMatch : ::testing::Test {
     void TearDown() override { releaseTestMatch(sim); }
 
     void start(const MissionRules& rules) { startMissionPlay(sim.mission, rules); }
-    std::vector<SimEvent> tick(const std::vector<SimCommand>& commands = {}) { return simTick(sim, commands); }
+    std::vector<SimEvent> tick(const std::vector<SimCommand>& commands = {}) {
+        return simTick(sim, commands);
+    }
 };
 
 MissionRules rulesOf(std::vector<MissionRule> rules, int objectives = 1) {
@@ -58,8 +60,8 @@ TEST_F(MissionMatch, ARuleFiresOnceAtItsTickWithItsActionsInOrder) {
     EXPECT_TRUE(missionKinds(tick()).empty());
     EXPECT_TRUE(missionKinds(tick()).empty());
     const std::vector<SimEvent> events = tick();
-    ASSERT_EQ(missionKinds(events), (std::vector<SimEventKind>{SimEventKind::MessageShown,
-                                                               SimEventKind::ObjectiveChanged}));
+    ASSERT_EQ(missionKinds(events),
+              (std::vector<SimEventKind>{SimEventKind::MessageShown, SimEventKind::ObjectiveChanged}));
     const SimEvent& shown = events[events.size() - 2];
     EXPECT_EQ(shown.command, 1); // the message's index
     EXPECT_EQ(events.back().command, 0);
@@ -94,7 +96,8 @@ TEST_F(MissionMatch, EachTriggerHoldsOnlyWhenItsConditionDoes) {
         {"another unit named", onlyUnit2, false},
         {"no unit in an empty box", trigger(TriggerKind::UnitsInBox, 0, 1, elsewhere), false},
         {"side 1 still stands", trigger(TriggerKind::SideGone, 1, 0, {}), false},
-        {"the explored middle is seen", trigger(TriggerKind::BoxSeen, 0, 0, {Cell(30, 20, 30), Cell(34, 24, 34)}), true},
+        {"the explored middle is seen",
+         trigger(TriggerKind::BoxSeen, 0, 0, {Cell(30, 20, 30), Cell(34, 24, 34)}), true},
         {"a far corner is not", trigger(TriggerKind::BoxSeen, 0, 0, {Cell(1, 1, 1), Cell(2, 2, 2)}), false},
     };
     for (const Case& c : cases) {
@@ -153,9 +156,10 @@ TEST_F(MissionMatch, RulesRunInTheirOrderAndSeeWhatEarlierOnesDid) {
 }
 
 TEST_F(MissionMatch, TheFirstVerdictOnAnObjectiveStandsAndAHiddenOneShowsWhenAdded) {
-    MissionRules rules = rulesOf({ruleAt(1, {act(ActionKind::AddObjective, 1), act(ActionKind::FailObjective, 0),
-                                             act(ActionKind::CompleteObjective, 0), act(ActionKind::AddObjective, 0)})},
-                                 2);
+    MissionRules rules =
+        rulesOf({ruleAt(1, {act(ActionKind::AddObjective, 1), act(ActionKind::FailObjective, 0),
+                            act(ActionKind::CompleteObjective, 0), act(ActionKind::AddObjective, 0)})},
+                2);
     rules.objectives[1].shown = ObjectiveShown::Hidden;
     start(rules);
     EXPECT_EQ(sim.mission.progress.objectives[1], ObjectiveState::Hidden);
@@ -167,8 +171,8 @@ TEST_F(MissionMatch, TheFirstVerdictOnAnObjectiveStandsAndAHiddenOneShowsWhenAdd
 TEST_F(MissionMatch, NothingRunsOnceTheMissionIsWon) {
     start(rulesOf({ruleAt(1, {act(ActionKind::Win), act(ActionKind::Lose), act(ActionKind::ShowMessage, 0)}),
                    ruleAt(1, {act(ActionKind::ShowMessage, 1)}), ruleAt(2, {act(ActionKind::Lose)})}));
-    EXPECT_EQ(missionKinds(tick()), (std::vector<SimEventKind>{SimEventKind::MissionWon,
-                                                               SimEventKind::MessageShown}));
+    EXPECT_EQ(missionKinds(tick()),
+              (std::vector<SimEventKind>{SimEventKind::MissionWon, SimEventKind::MessageShown}));
     EXPECT_TRUE(missionKinds(tick()).empty());
     EXPECT_EQ(sim.mission.progress.outcome, MissionOutcome::Won);
     EXPECT_EQ(sim.mission.progress.endTick, 1);
@@ -219,7 +223,7 @@ TEST(MissionStart, PlacesTheUnitsAndRefusesOnesOutsideTheWorld) {
     EXPECT_EQ(sim.roster.slots[2].side, 1);
     EXPECT_EQ(sim.tick, 0);
     EXPECT_NE(sim.mission.progress.active, 0);
-    EXPECT_NE(sim.world.viewerSum, 0u); // the units' vision went in
+    EXPECT_NE(sim.world.viewerSum, 0u);       // the units' vision went in
     m.units.push_back({0, Cell(20, 40, 20)}); // its head would be on the ring
     EXPECT_FALSE(startMission(sim, m, message));
     EXPECT_EQ(message, "the mission's unit at (20, 40, 20) does not fit in its world");

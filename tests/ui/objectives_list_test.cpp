@@ -15,7 +15,8 @@ TEST(ObjectivesList, MarksEachObjectiveByItsStateAndLeavesHiddenOnesOut) {
     EXPECT_EQ(objectivesText(play, -1), "[ ] Reach the hill\r\n[ ] Keep both (optional)\r\n[ ] Lose none");
     play.progress.objectives = {ObjectiveState::Done, ObjectiveState::Open, ObjectiveState::Open,
                                 ObjectiveState::Failed};
-    EXPECT_EQ(objectivesText(play, 0),
-              "[x] Reach the hill\r\n[ ] Find the cave\r\n[ ] Keep both (optional)\r\n[-] Lose none\r\nHello");
+    EXPECT_EQ(
+        objectivesText(play, 0),
+        "[x] Reach the hill\r\n[ ] Find the cave\r\n[ ] Keep both (optional)\r\n[-] Lose none\r\nHello");
     EXPECT_EQ(objectivesText(play, 1), objectivesText(play, -1)) << "a message index out of range";
 }
