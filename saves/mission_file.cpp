@@ -2,9 +2,10 @@
 #include "saves/mission_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "saves/file_store.h"
 #include "sim/commands.h"
 
 namespace {
@@ -357,24 +358,12 @@ bool parseMission(const std::string& text, MissionDefinition& mission, std::stri
     return true;
 }
 
+// Read as every file of the game is read: a FIFO or a device is refused at once, never waited on.
 bool readMissionFile(const std::string& path, MissionDefinition& mission, std::string& message) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        message = "cannot read the mission \"" + path + "\"";
-        return false;
-    }
-    std::string text;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= maxMissionFileBytes)
-        text.append(buffer, got);
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) {
-        message = "cannot read the mission \"" + path + "\"";
-        return false;
-    }
-    if (!parseMission(text, mission, message)) {
+    std::vector<uint8_t> bytes;
+    bool missing = false;
+    if (!readFileBounded(path, maxMissionFileBytes, bytes, missing, message)) return false;
+    if (!parseMission(std::string(bytes.begin(), bytes.end()), mission, message)) {
         message = "the mission \"" + path + "\": " + message;
         return false;
     }

@@ -25,6 +25,6 @@ constexpr int32_t maxMissionWorldSize = 4096; // per axis across; the height at 
 // the game are refused as "not yet supported".
 bool parseMission(const std::string& text, MissionDefinition& mission, std::string& message);
 
-// parseMission of the file at `path`; a file that cannot be read, or is larger than
-// maxMissionFileBytes, is refused with its name.
+// parseMission of the file at `path`; a file that cannot be read (readFileBounded's message: "cannot
+// read PATH: ..."), or is larger than maxMissionFileBytes, is refused with its name.
 bool readMissionFile(const std::string& path, MissionDefinition& mission, std::string& message);

@@ -3,6 +3,8 @@
 #include "saves/mission_file.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,11 +222,22 @@ TEST(MissionFile, ReadsEveryShippedMissionWithItsSolution) {
     EXPECT_GE(count, 1);
 }
 
-TEST(MissionFile, RefusesAFileThatCannotBeReadWithItsName) {
-    MissionDefinition m{};
-    std::string message;
-    EXPECT_FALSE(readMissionFile("/nonexistent/x.mission", m, message));
-    EXPECT_EQ(message, "cannot read the mission \"/nonexistent/x.mission\"");
-    EXPECT_FALSE(readMissionFile(SOURCE_DIR, m, message));
-    EXPECT_EQ(message, "cannot read the mission \"" SOURCE_DIR "\"");
+TEST(MissionFile, RefusesAFileThatCannotBeReadWithItsNameAndNeverWaitsOnOne) {
+    const std::string fifo = std::string(BINARY_DIR) + "/mission_file_test.fifo";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path, message;
+    } cases[] = {
+        {"/nonexistent/x.mission", "cannot read /nonexistent/x.mission: No such file or directory"},
+        {SOURCE_DIR, "cannot read " SOURCE_DIR ": not a file (a folder)"},
+        {fifo, "cannot read " + fifo + ": not a file (a named pipe)"},
+    };
+    for (const Case& c : cases) {
+        MissionDefinition m{};
+        std::string message;
+        EXPECT_FALSE(readMissionFile(c.path, m, message));
+        EXPECT_EQ(message, c.message);
+    }
+    unlink(fifo.c_str());
 }
