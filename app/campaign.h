@@ -78,6 +78,11 @@ void noteMissionWon(Game& game, int32_t index, int32_t ticks);
 // missionMessageShownMs of view time after it was shown.
 std::string missionHudText(const Campaign& campaign, const MissionPlay& play, int32_t viewMs);
 
+// Draws, in the view box's coordinates with the camera loaded, a yellow frame two cells tall over every
+// place a rule still waits for the player's units to enter, standing on the ground the player knows
+// there. Leaves the depth test on.
+void drawMissionPlaces(const Game& game);
+
 // The Campaign menu, then the chosen mission's briefing ("Play" / "Back"), until a mission is chosen
 // (true: campaign.playing names it) or "Back" (false). A closed window sets quitRequested.
 bool runCampaignMenu(Game& game);

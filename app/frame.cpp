@@ -160,6 +160,7 @@ void drawFrame(const Game& game) {
     drawDragPreview(game);
     drawCursorBox(view);
     drawOrderMarkers(game);
+    drawMissionPlaces(game);
     drawHoveredUnitBox(game.sim.roster, view);
 
     glEnable(GL_TEXTURE_2D);
