@@ -165,6 +165,7 @@ void drawFrame(const Game& game) {
     drawDragPreview(game);
     drawCursorBox(view, game.orders.screenDrag != 0);
     drawOrderMarkers(game);
+    drawMissionPlaces(game);
     drawHoveredUnitBox(game.sim.roster, view);
 
     glEnable(GL_TEXTURE_2D);
@@ -193,6 +194,8 @@ void drawFrame(const Game& game) {
     // A notice ("Game saved") is a line of its own, under the rest.
     if (!game.files.notice.empty() && noticeShowing(game.files.noticeAtMs, game.clock.viewMs))
         text += "\r\n" + game.files.notice;
+    const std::string mission = missionHudText(game.campaign, game.sim.mission, game.clock.viewMs);
+    if (!mission.empty()) text += "\r\n" + mission; // the objectives under the rest
     // The 2-D parts are drawn in the heads-up window (hudSide), stretched over this one by the scale.
     const int32_t hudWidth = hudSide(width, game.settings.hudScale),
                   hudHeight = hudSide(height, game.settings.hudScale);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/campaign.h"
 #include "app/clock.h"
 #include "app/frame_pacing.h"
 #include "app/game_files.h"
@@ -73,6 +74,7 @@ struct MatchRecord {
     ReplayRecording replay; // the match's replay so far, written when the match ends
     ReplayPlayback playback; // the replay chosen in "Load" and, once the set-up took it in, played back
     NetPlay netPlay;        // the network match's session; inactive alone
+    Campaign campaign;      // the campaign read by its menu, and the mission being played
 };
 
 // The player's view of the match: what they look at, hold and command, never read by the simulation.

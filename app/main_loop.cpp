@@ -198,6 +198,7 @@ void runNextTick(Game& game) {
     game.tickHashes[(size_t)(game.sim.tick - 1) % (size_t)keptTickHashes] = hash;
     recordReplayTick(game.replay, game.sim.tick, now, hash);
     showOrderEvents(game, events);
+    takeMissionEvents(game, events);
     hearUnitSteps(game, events);
     for (const SimEvent& e : events)
         if (e.kind == SimEventKind::UnitStepped)
@@ -243,6 +244,7 @@ void runFrame(Game& game) {
         runNetTurns(game);
     else
         runDueTicks(game);
+    showMissionResultWhenDone(game); // a won or lost mission's result screen, then its next match
 
     if (meshRebuildDue(game)) {
         rebuildViewMesh(game);

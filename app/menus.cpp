@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "app/campaign.h"
 #include "app/file_menus.h"
 #include "app/game_sounds.h"
 #include "app/game_state.h"
@@ -290,6 +291,7 @@ bool chooseFromMainMenu(Game& game, NetRequest& request) {
         if (current == mainNew) return true;
         if (current == mainMultiplayer && runMultiplayerMenu(game, request)) return true;
         if (current == mainLoad && runLoadMenu(game)) return true;
+        if (current == mainCampaign && runCampaignMenu(game)) return true;
         if (game.run.quitRequested) return false;
     }
 }

@@ -37,9 +37,9 @@ MenuList withTrouble(const Game& game, MenuList list);
 // rebuilt world mesh when a game exists).
 void applyGraphicsChoice(Game& game, int32_t item);
 
-// Runs the main menu until "New", a save chosen in "Load" or a lobby to host or join in "Multiplayer"
-// (returns true; `request` says which lobby) or until the program is to end ("Quit", a closed window,
-// "Quit" in the options): returns false.
+// Runs the main menu until "New", a mission chosen in "Campaign" (game.campaign.playing), a save chosen in
+// "Load" or a lobby to host or join in "Multiplayer" (returns true; `request` says which lobby) or until the
+// program is to end ("Quit", a closed window, "Quit" in the options): returns false.
 bool chooseFromMainMenu(Game& game, NetRequest& request);
 
 // The question before a quick load: "Load the quick save of DATE, game time T?", with Load (Return)

@@ -117,6 +117,9 @@ bool applySavedGame(Game& game, SavedGame& saved, std::string& message) {
     game.sim.worldChanges = s.changes;
     game.sim.work = s.work;
     for (int32_t side = 0; side < sideCount; ++side) game.sim.camps[side] = s.camps[side];
+    // A save holds no mission: the load leaves the one being played for the saved free game.
+    game.sim.mission = MissionPlay{};
+    game.campaign.playing = -1;
     std::swap(world.knownGrid, saved.known.grid);
     std::swap(world.visitGrid, saved.visits.grid);
     world.knownSum = saved.knownSum;
@@ -230,6 +233,10 @@ void collectSaveWrite(Game& game, bool wait) {
 // The bytes move to the helper thread, which touches nothing else: the game plays on meanwhile.
 bool saveGameAs(Game& game, const char* name) {
     GameFiles& files = game.files;
+    if (game.campaign.playing >= 0) { // a save holds no mission's rules yet: it would load as a free game
+        tellSaveTrouble(game, std::string("cannot save ") + name + ": a mission is not saved yet");
+        return false;
+    }
     if (files.savesFolder.empty()) {
         tellSaveTrouble(game, files.savesFolderMessage);
         return false;
@@ -262,6 +269,7 @@ bool saveGameAs(Game& game, const char* name) {
 
 void autosaveWhenDue(Game& game) {
     collectSaveWrite(game, false);
+    if (game.campaign.playing >= 0) return; // see saveGameAs
     if (gameMsBetween(game.files.nextAutosaveMs, game.clock.nowMs) < 0) return;
     game.files.nextAutosaveMs = gameMsAfter(game.clock.nowMs, autosaveIntervalMs);
     saveGameAs(game, autosaveName);

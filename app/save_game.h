@@ -42,12 +42,14 @@ SavedState savedStateOf(Game& game, int64_t savedAtSeconds);
 // normalised) and view box, no armed order and no order markers, the clock continuing from the saved
 // game time and the ticks from the saved tick with its queued commands, the next autosave five minutes
 // after it, and the world mesh of the view box. The state hash then reads as it did when the game was
-// saved. False, with nothing changed, when the grids do not fit the game's world.
+// saved. A mission being played is left (a save holds none). False, with nothing changed, when the
+// grids do not fit the game's world.
 bool applySavedGame(Game& game, SavedGame& saved, std::string& message);
 
 // Encodes the game now and writes it as `name` on a helper thread (a write still running is waited for
 // first). False when it cannot even be started, or the state fails checkSavedState (the file on disk is
-// then left as it was); the trouble is then told (see tellSaveTrouble).
+// then left as it was), or a mission is being played (a save cannot hold its rules yet); the trouble is
+// then told (see tellSaveTrouble).
 bool saveGameAs(Game& game, const char* name);
 
 // Whether a menu message is the trouble of a game save ("cannot save quicksave: ..."), as opposed to a

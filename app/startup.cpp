@@ -130,6 +130,7 @@ void leaveMatch(Game& game) {
     releasePathTables(game.sim.pathSearch);
     freeWorld(game.sim.world);
     initMatchRecords(game);
+    game.campaign.playing = -1; // a mission left for the main menu is over
     game.files.nextAutosaveMs = autosaveIntervalMs;
     game.files.savedTick = 0;
     game.run.gameStarted = 0;
@@ -164,10 +165,19 @@ int runProgram(const NetRequest& request) {
         holdMenuUntilWorldMade(game, mainMenuList(), 1); // "New" stays framed while the world is finished
         if (game.run.quitRequested) break;
         setUpGame(game);
-        continueChosenSave(game);
+        std::string why;
+        if (game.campaign.playing >= 0 && !startCampaignMission(game, why)) {
+            std::fprintf(stderr, "namehere: cannot start the mission: %s\n", why.c_str());
+            tellSaveTrouble(game, "cannot start the mission: " + why);
+            game.campaign.playing = -1;
+            leaveMatch(game);
+            continue;
+        }
+        if (game.campaign.playing < 0) continueChosenSave(game);
         runFrameLoop(game);
         if (!game.run.leaveGame) {
-            saveOnQuit(game);
+            // A mission's save would load without its rules: a mission is not saved on quit.
+            if (game.campaign.playing < 0) saveOnQuit(game);
             break;
         }
         leaveMatch(game);

@@ -22,12 +22,14 @@ cmake --build "$build" -j"$(nproc)"
 # Fresh seeds every run: our own PNGs of every colour type and depth, the game's two images, and texts.
 rm -rf "$build/seeds" "$build/findings" "$build/logs"
 mkdir -p "$build/seeds/png" "$build/seeds/hex" "$build/seeds/save" "$build/seeds/settings" "$build/seeds/replay" "$build/seeds/net" \
+    "$build/seeds/mission" \
     "$build/findings" "$build/logs"
 "$build/make_seeds" "$build/seeds/png" "$build/seeds/hex"
 "$build/make_save_seeds" "$build/seeds/save" "$build/seeds/settings"
 "$build/make_replay_seeds" "$build/seeds/replay"
 "$build/make_net_seeds" "$build/seeds/net"
 cp assets/Terrain.png assets/Face.png "$build/seeds/png/"
+cp data/missions/*.mission "$build/seeds/mission/" # the shipped missions
 
 # Memory. The largest image the loader accepts is 256 MiB of pixels, so one allocation above 320 MiB is a
 # finding; the decoder skips every ancillary chunk but tRNS and caps chunk memory, so a forged chunk
@@ -37,7 +39,7 @@ malloc_limit=${FUZZ_MALLOC_LIMIT_MB:-320}
 rss_limit=${FUZZ_RSS_LIMIT_MB:-2048}
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-targets=(png_memory_fuzz:png png_file_fuzz:png hex_fuzz:hex save_memory_fuzz:save settings_fuzz:settings replay_fuzz:replay net_message_fuzz:net)
+targets=(png_memory_fuzz:png png_file_fuzz:png hex_fuzz:hex save_memory_fuzz:save settings_fuzz:settings replay_fuzz:replay net_message_fuzz:net mission_fuzz:mission)
 pids=()
 for entry in "${targets[@]}"; do
     name=${entry%%:*}

@@ -67,6 +67,12 @@ enum class SimEventKind : int32_t {
     UnitTrained = 6,    // unit, new, of side appeared at cell beside its camp
     NoRoute = 7,        // unit of a move or patrol has no route to the command's target (cell); it walks
                         // to the nearest cell it can reach, which its OrderTaken names
+    // A mission's rules (sim/mission.h): `command` holds the message's or the objective's index, and for
+    // ObjectiveChanged `side` holds its new ObjectiveState.
+    MessageShown = 8,
+    ObjectiveChanged = 9,
+    MissionWon = 10,
+    MissionLost = 11,
 };
 
 struct SimEvent {

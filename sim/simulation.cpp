@@ -94,5 +94,6 @@ std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& co
             {SimEventKind::UnitStepped, id, sim.roster.slots[id].position, 0, 0, 0, Refusal::None});
     continueLongWalks(sim.roster, sim.pathSearch, sim.world, sim.timeMs); // before a patrol turns at a cut
     turnPatrols(sim.roster, sim.pathSearch, sim.world, sim.timeMs);
+    runMissionRules(sim, events); // last, so a rule sees the tick's steps done
     return events;
 }

@@ -8,6 +8,7 @@
 #include "sim/camp.h"
 #include "sim/commands.h"
 #include "sim/grid.h"
+#include "sim/mission.h"
 #include "sim/path_finding.h"
 #include "sim/unit.h"
 #include "sim/vision.h"
@@ -33,6 +34,7 @@ struct Simulation {
     std::vector<CellChange> worldChanges; // every change of the true world since generation, in order
     WorkState work;                       // the sides' marks and stocks, the units' work
     Camp camps[sideCount] = {};           // each side's camp; put down by setUpCamps
+    MissionPlay mission;   // the mission's rules and progress; inactive outside a mission
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -47,8 +49,8 @@ void startSimulationAt(Simulation& sim, int32_t timeMs);
 
 // Advances the match by one tick: the game time moves on by tickMs, then the commands are carried out
 // in their order (each validated first; a refused one changes nothing and is reported), then every
-// walking unit whose step has ended takes its next one, then patrols that came to a halt turn round.
-// Returns what happened, in that order.
+// walking unit whose step has ended takes its next one, then patrols that came to a halt turn round, then a
+// mission's rules are tried. Returns what happened, in that order.
 std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& commands);
 
 // The reason `command` would be refused in the simulation as it stands before its tick; Refusal::None

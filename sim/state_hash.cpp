@@ -91,5 +91,7 @@ uint64_t stateHash(const Simulation& sim) {
             mixIn(m, (uint32_t)c.queued);
             mixIn(m, (uint32_t)c.doneAtMs);
         }
+    // Outside a mission nothing is mixed in, so the hashes of replays recorded before missions still hold.
+    if (sim.mission.progress.active) mixIn(m, missionProgressHash(sim.mission.progress));
     return finish(m.h);
 }

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -663,4 +665,34 @@ TEST_F(SavedGameTest, AGameOfDigsAndPlacesLoadsBackWithItsWorldAndWork) {
         playTicks(1);
         ASSERT_EQ(stateHash(game.sim), expected[t]) << "tick " << t + 1 << " after the load";
     }
+}
+
+// A save cannot hold a mission's rules yet: inside a mission saving is refused with its reason and
+// writes nothing, the autosave stays silent, and a load leaves the mission for the saved free game.
+TEST_F(SavedGameTest, AMissionIsNotSavedAndALoadLeavesIt) {
+    ASSERT_TRUE(saveGameAs(game, quicksaveName));
+    collectSaveWrite(game, true);
+    const std::vector<uint8_t> freeGame = snapshot();
+    MissionRules rules;
+    rules.rules.push_back(MissionRule{});
+    startMissionPlay(game.sim.mission, rules);
+    game.campaign.playing = 0;
+    auto filesIn = [](const std::string& f) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(f))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = filesIn(folder);
+    EXPECT_FALSE(saveGameAs(game, quicksaveName));
+    EXPECT_EQ(game.files.menuMessage, "cannot save quicksave: a mission is not saved yet");
+    game.files.nextAutosaveMs = frameClock.nowMs;
+    autosaveWhenDue(game);
+    collectSaveWrite(game, true);
+    EXPECT_EQ(filesIn(folder), before) << "a file was written inside a mission";
+    ASSERT_TRUE(loadGameNamed(game, quicksaveName)) << game.files.menuMessage;
+    EXPECT_EQ(game.campaign.playing, -1);
+    EXPECT_EQ(game.sim.mission.progress.active, 0);
+    EXPECT_EQ(snapshot(), freeGame);
 }

@@ -44,6 +44,9 @@ TEST_F(GameSession, TheInstalledLauncherStartsTheGameWithItsArtFromAnyFolder) {
     ASSERT_EQ(std::system(install.c_str()), 0) << install;
     for (const char* file : {"games/namehere", "lib/games/namehere/namehere", "share/games/namehere/Terrain.png",
                              "share/games/namehere/Face.png", "share/games/namehere/Icon.png",
+                             "share/games/namehere/missions/campaign.txt",
+                             "share/games/namehere/missions/01-first-steps.mission",
+                             "share/games/namehere/missions/01-first-steps.solution",
                              "share/applications/namehere.desktop", "share/icons/hicolor/16x16/apps/namehere.png",
                              "share/icons/hicolor/256x256/apps/namehere.png",
                              "share/metainfo/io.github.namehere.namehere.metainfo.xml",
