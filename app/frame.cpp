@@ -16,6 +16,7 @@
 #include "ui/hud_overlay.h"
 #include "units/unit_drawing.h"
 #include "units/unit_meshes.h"
+#include "units/work_drawing.h"
 #include "world/minimap.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
@@ -91,7 +92,7 @@ static void drawMarkerEdges(const Vector3& corner) {
 // The units that releasing the left button would select: white boxes around them.
 static void drawDragPreview(const Game& game) {
     const View& view = game.view;
-    if (view.dragStart.x <= -1 && !game.orders.screenDrag) return;
+    if ((view.dragStart.x <= -1 && !game.orders.screenDrag) || game.orders.build.dragging) return;
     glColor4ub(255, 255, 255, 255);
     for (int32_t i = 1; i <= game.sim.roster.last; ++i) {
         const Unit& unit = game.sim.roster.slots[i];
@@ -157,6 +158,8 @@ void drawFrame(const Game& game) {
     glDisable(GL_LIGHTING);
 
     drawDragPreview(game);
+    drawWorkMarks(game.sim.work, playerSide, view.viewBox.min, view.viewBox.max);
+    drawGhostBlocks(game.orders.build.ghost, view.viewBox.min, view.viewBox.max);
     drawCursorBox(view);
     drawOrderMarkers(game);
     drawHoveredUnitBox(game.sim.roster, view);
@@ -185,6 +188,8 @@ void drawFrame(const Game& game) {
     if (!game.files.notice.empty() && noticeShowing(game.files.noticeAtMs, game.clock.viewMs))
         text += "\r\n" + game.files.notice;
     drawHeadsUpText(text, width, height, game.textures.fontTexture); // leaves texturing on
+    const Stock& stock = game.sim.work.stock[playerSide];
+    drawTopLine(stockText(stock.earth, stock.stone, stock.wood), width, height, game.textures.fontTexture);
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);
     drawHudOverlay(game.sim.roster, game.view.selection, width, height);
@@ -192,9 +197,14 @@ void drawFrame(const Game& game) {
     for (int32_t i = 1; i <= game.sim.roster.last; ++i) anySelected |= isSelected(game.view.selection, i);
     const Command armed =
         game.orders.patrolArmed ? Command::Patrol : game.orders.moveArmed ? Command::Move : Command::None;
+    const Command tool = (CommandKind)game.orders.build.armed == CommandKind::Dig          ? Command::Dig
+                         : (CommandKind)game.orders.build.armed == CommandKind::PlaceEarth ? Command::Earth
+                         : (CommandKind)game.orders.build.armed == CommandKind::PlaceStone ? Command::Stone
+                         : (CommandKind)game.orders.build.armed == CommandKind::PlaceWood  ? Command::Wood
+                                                                                            : armed;
     if (anySelected)
-        drawCommandCard(width, game.hud.hoveredSlot, slotOfCommand(armed), game.settings.keys,
-                        game.textures.fontTexture);
+        drawCommandCard(width, game.hud.hoveredSlot, slotOfCommand(tool), game.settings.keys,
+                        game.textures.fontTexture, shownPage(game));
     glDisable(GL_TEXTURE_2D);
     drawDragRectangle(game, width, height);
 

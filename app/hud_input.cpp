@@ -161,10 +161,33 @@ void endHudPresses(HudState& hud) {
     hud.minimapDrag = 0;
 }
 
+CardPage shownPage(const Game& game) { return game.orders.build.cardShown ? CardPage::Build : CardPage::Units; }
+
 void pressCommand(Game& game, int32_t slot) {
-    const CommandButton& button = commandButton(slot);
+    const CommandButton& button = commandButton(slot, shownPage(game));
     if (!button.available || selectedCount(game.sim.roster, game.view.selection) == 0) return;
+    BuildState& build = game.orders.build;
     switch (button.command) {
+    case Command::Build:
+        disarmMoveOrder(game);
+        build.cardShown = -1;
+        break;
+    case Command::Back:
+        disarmMoveOrder(game);
+        build.cardShown = 0;
+        break;
+    case Command::Dig:
+        armWorkTool(game, CommandKind::Dig);
+        break;
+    case Command::Earth:
+        armWorkTool(game, CommandKind::PlaceEarth);
+        break;
+    case Command::Stone:
+        armWorkTool(game, CommandKind::PlaceStone);
+        break;
+    case Command::Wood:
+        armWorkTool(game, CommandKind::PlaceWood);
+        break;
     case Command::Move:
         armMoveOrder(game);
         break;
@@ -197,7 +220,7 @@ bool applyHudInput(Game& game, const InputEvent& in) {
         return releaseOverHud(game, in);
     case InputKind::KeyDown: {
         const KeyBinding pressed = pressedBinding(in.key, in.modifiers);
-        const int32_t slot = commandSlotOfKey(game.settings.keys, pressed.key, pressed.modifiers);
+        const int32_t slot = commandSlotOfKey(game.settings.keys, pressed.key, pressed.modifiers, shownPage(game));
         if (slot) pressCommand(game, slot);
         return false; // a key down also snaps the view origin, as every key does
     }

@@ -180,7 +180,9 @@ void runNextTick(Game& game) {
     game.tickHashes[(size_t)(game.sim.tick - 1) % (size_t)keptTickHashes] = hash;
     recordReplayTick(game.replay, game.sim.tick, now, hash);
     showOrderEvents(game, events);
+    showWorkEvents(game, events);
     hearUnitSteps(game, events);
+    hearWorkEvents(game, events);
     for (const SimEvent& e : events)
         if (e.kind == SimEventKind::UnitStepped)
             game.run.worldMeshDirty = game.pacing.drawDue = -1; // moved vision changes the known world
@@ -219,6 +221,7 @@ void runFrame(Game& game) {
     }
 
     updateCameraAndView(game);
+    updateBuildGhost(game);
     if (game.playback.active)
         runPlaybackTicks(game);
     else

@@ -103,6 +103,13 @@ void reportGameFrame(const Game& game) {
     appendNumber(out, "armed", orders.moveArmed != 0 || orders.patrolArmed != 0);
     appendNumber(out, "marker",
                  orders.markers.empty() ? -1 : gameMsBetween(orders.markersSetMs, game.clock.nowMs));
+    const Stock& stock = game.sim.work.stock[playerSide];
+    out += " stock=" + std::to_string(stock.earth) + "," + std::to_string(stock.stone) + "," + std::to_string(stock.wood);
+    int32_t marks = 0;
+    for (const WorkMark& m : game.sim.work.marks) marks += m.side == playerSide;
+    appendNumber(out, "marks", marks);
+    appendNumber(out, "card", game.orders.build.cardShown != 0);
+    appendNumber(out, "tool", game.orders.build.armed);
     std::string selected, moving, units;
     for (int32_t i = 1; i <= roster.last; ++i) {
         const Unit& unit = roster.slots[i];

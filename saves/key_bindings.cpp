@@ -40,6 +40,13 @@ const ActionInfo actionInfo[keyActionCount] = {
     {"pause", "Pause", {SDLK_PAUSE, NoModifier}},
     {"select_all", "Select all units", {SDLK_a, CtrlModifier}},
     {"centre_selection", "Centre on selection", {SDLK_SPACE, NoModifier}},
+    {"build", "Build card", {SDLK_b, NoModifier}},
+    {"dig", "Dig", {SDLK_d, NoModifier}},
+    {"place_earth", "Place earth", {SDLK_e, NoModifier}},
+    {"place_stone", "Place stone", {SDLK_r, NoModifier}},
+    {"place_wood", "Place wood", {SDLK_w, NoModifier}},
+    {"build_back", "Build card back", {SDLK_BACKSPACE, NoModifier}},
+    {"train", "Train worker", {SDLK_t, NoModifier}},
 };
 
 struct KeyName {

@@ -12,16 +12,28 @@
 
 namespace {
 
-// Attack and Build have nothing to act on yet; their letters are the ones the game leaves free for
-// them, shown so that a player learns them now.
+// Attack has nothing to act on yet; its letter is the one the game leaves free for it, shown so that a
+// player learns it now.
 const CommandButton buttons[commandSlots + 1] = {
     {Command::None, 0, "", "", keyActionCount, 0, 0},
     {Command::Patrol, 248, "Patrol", "walk to a clicked cell and back, again and again", PatrolCommand, 0, -1},
-    {Command::Build, 247, "Build", "nothing to build yet", keyActionCount, SDLK_b, 0},
+    {Command::Build, 247, "Build", "dig and place blocks", BuildCommand, 0, -1},
     {Command::Attack, 246, "Attack", "nothing to attack yet", keyActionCount, SDLK_a, 0},
     {Command::Stop, 245, "Stop", "halt once the step under way ends", StopCommand, 0, -1},
     {Command::Move, 244, "Move", "click the ground to walk there", MoveCommand, 0, -1},
 };
+
+// The build page's icons are drawn by drawBuildIcons; iconTile is unused there.
+const CommandButton buildButtons[commandSlots + 1] = {
+    {Command::None, 0, "", "", keyActionCount, 0, 0},
+    {Command::Back, 0, "Back", "the units' commands", BuildBack, 0, -1},
+    {Command::Wood, 0, "Wood", "click a face to place a wood block, drag for rows", WoodCommand, 0, -1},
+    {Command::Stone, 0, "Stone", "click a face to place a stone block, drag for rows", StoneCommand, 0, -1},
+    {Command::Earth, 0, "Earth", "click a face to place an earth block, drag for rows", EarthCommand, 0, -1},
+    {Command::Dig, 0, "Dig", "click or drag over blocks to dig them", DigCommand, 0, -1},
+};
+
+const CommandButton* pageButtons(CardPage page) { return page == CardPage::Build ? buildButtons : buttons; }
 
 constexpr int32_t glyph = 10; // the tooltip's glyph cell, pixels
 
@@ -76,38 +88,69 @@ void drawTooltip(const std::string& text, int32_t width) {
 
 } // namespace
 
-const CommandButton& commandButton(int32_t slot) {
-    return slot >= 1 && slot <= commandSlots ? buttons[slot] : buttons[0];
+const CommandButton& commandButton(int32_t slot, CardPage page) {
+    return slot >= 1 && slot <= commandSlots ? pageButtons(page)[slot] : buttons[0];
 }
 
 int32_t slotOfCommand(Command command) {
     for (int32_t slot = 1; slot <= commandSlots; ++slot)
-        if (command != Command::None && buttons[slot].command == command) return slot;
+        if (command != Command::None && (buttons[slot].command == command || buildButtons[slot].command == command))
+            return slot;
     return 0;
 }
 
-int32_t commandSlotOfKey(const KeyBindings& keys, int32_t key, int32_t modifiers) {
+int32_t commandSlotOfKey(const KeyBindings& keys, int32_t key, int32_t modifiers, CardPage page) {
     for (int32_t slot = 1; slot <= commandSlots; ++slot) {
-        const KeyBinding binding = bindingOf(buttons[slot], keys);
+        const KeyBinding binding = bindingOf(pageButtons(page)[slot], keys);
         if (binding.key == key && binding.modifiers == modifiers) return slot;
     }
     return 0;
 }
 
-std::string commandTooltip(int32_t slot, const KeyBindings& keys) {
-    const CommandButton& button = commandButton(slot);
+std::string commandTooltip(int32_t slot, const KeyBindings& keys, CardPage page) {
+    const CommandButton& button = commandButton(slot, page);
     if (button.command == Command::None) return "";
     return std::string(button.name) + " (" + keyBindingText(bindingOf(button, keys)) + "): " + button.does;
 }
 
+// The build page's buttons over the units' icons: a dark square, a swatch of the material (or a pit
+// for Dig, a bar for Back) and the button's initial in the top-left corner.
+static void drawBuildIcons(int32_t width, GLuint fontTexture) {
+    struct Icon {
+        GLubyte r, g, b;
+        float inset, height; // of the swatch, pixels from the square's edge and tall
+    } icons[commandSlots + 1] = {{0, 0, 0, 0, 0},           {200, 200, 200, 12, 4}, {150, 100, 50, 6, 16},
+                                 {130, 130, 135, 6, 16}, {120, 85, 45, 6, 16},   {60, 40, 20, 9, 6}};
+    glDisable(GL_TEXTURE_2D);
+    for (int32_t k = 1; k <= commandSlots; ++k) {
+        const float x = (float)(width - buttonSize * k);
+        glColor4ub(40, 40, 48, 255);
+        fillSquare(x + 2, 2, buttonSize - 4);
+        const Icon& i = icons[k];
+        glColor4ub(i.r, i.g, i.b, 255);
+        glRectf(x + i.inset, 6, x + buttonSize - i.inset, 6 + i.height);
+    }
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glEnable(GL_TEXTURE_2D);
+    glColor4ub(255, 255, 255, 255);
+    for (int32_t k = 1; k <= commandSlots; ++k) {
+        const float x = (float)(width - buttonSize * k);
+        drawText(std::string(1, buildButtons[k].name[0]), Vector3(x + 4, buttonSize - 4, 0),
+                 Vector3((float)glyph, 0, 0), Vector3(0, (float)glyph, 0));
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
 // The card sits on the bottom edge, y 0 in the pixel projection, whatever the window's height.
 void drawCommandCard(int32_t width, int32_t hoveredSlot, int32_t armedSlot, const KeyBindings& keys,
-                     GLuint fontTexture) {
+                     GLuint fontTexture, CardPage page) {
+    if (page == CardPage::Build) drawBuildIcons(width, fontTexture);
+    const CommandButton* shown = pageButtons(page);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     for (int32_t k = 1; k <= commandSlots; ++k) {
         const float x = (float)(width - buttonSize * k);
-        if (!buttons[k].available) {
+        if (!shown[k].available) {
             glColor4ub(0, 0, 0, 150);
             fillSquare(x, 0, buttonSize);
         }
@@ -123,7 +166,7 @@ void drawCommandCard(int32_t width, int32_t hoveredSlot, int32_t armedSlot, cons
     }
     if (hoveredSlot >= 1 && hoveredSlot <= commandSlots) {
         glBindTexture(GL_TEXTURE_2D, fontTexture);
-        drawTooltip(commandTooltip(hoveredSlot, keys), width);
+        drawTooltip(commandTooltip(hoveredSlot, keys, page), width);
     }
     glColor4ub(255, 255, 255, 255);
 }
