@@ -74,6 +74,7 @@ SavedState savedStateOf(Game& game, int64_t savedAtSeconds) {
     s.commands = game.commands;
     s.changes = game.sim.worldChanges;
     s.work = game.sim.work;
+    for (int32_t side = 0; side < sideCount; ++side) s.camps[side] = game.sim.camps[side];
     return s;
 }
 
@@ -115,6 +116,7 @@ bool applySavedGame(Game& game, SavedGame& saved, std::string& message) {
     }
     game.sim.worldChanges = s.changes;
     game.sim.work = s.work;
+    for (int32_t side = 0; side < sideCount; ++side) game.sim.camps[side] = s.camps[side];
     std::swap(world.knownGrid, saved.known.grid);
     std::swap(world.visitGrid, saved.visits.grid);
     world.knownSum = saved.knownSum;

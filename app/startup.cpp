@@ -66,6 +66,7 @@ void setUpGame(Game& game) {
     // The units' vision goes in before the first mesh is built, so the start view shows what they see.
     setUpUnitMeshes(game.unitMeshes, game.sim.roster);
     setUpStartingUnits(game.sim.roster, game.sim.world, game.sim.sightTree);
+    setUpCamps(game.sim); // beside the units, which see it go up
     game.view.viewOrigin = startViewOrigin;
     game.view.viewBox = viewBoxAt(game.view.viewOrigin);
     rebuildViewMesh(game);

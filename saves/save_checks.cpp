@@ -85,8 +85,11 @@ std::string unitFault(const World& world, const Unit& u) {
         return " patrols to a cell nothing can stand in";
     if (u.pathLast == 0) return "";
     if (!(u.waypoints[u.waypointIndex] == u.position)) return " is not where its path says";
+    // The cells already walked may have been dug or built on since: only those still to come must
+    // stand (a change of the world plans again the walks it cuts).
     for (int32_t i = 0; i <= u.pathLast; i++) {
-        if (!walkable(world, u.waypoints[i])) return "'s path leads through cells nothing can stand in";
+        if (i > u.waypointIndex && !walkable(world, u.waypoints[i]))
+            return "'s path leads through cells nothing can stand in";
         if (i > 0 && !neighbours(u.waypoints[i - 1], u.waypoints[i]))
             return "'s path jumps between cells that are not neighbours";
     }

@@ -39,7 +39,8 @@ bool checkSavedView(const SavedState& state, std::string& message);
 // units against the true world (whose sizes must be the state's): each one's cell walkable
 // (cellWalkable), its side one of the sides, a patrolling one's two patrol ends walkable, and no two
 // idle units in one cell; a walking unit where its path says (position is waypoint waypointIndex), every
-// waypoint walkable and each a neighbour of the one before (one of the eight horizontal directions, at
+// waypoint still to come walkable (those walked may have changed since) and each a neighbour of the one
+// before (one of the eight horizontal directions, at
 // most one level up or down), its last step from a neighbouring cell; and its sight in the viewer
 // counts: the cells from its eye straight down to its feet, as far as the eye's sight goes, seen (known
 // as the true world has them) with a count above 0, unless 256 units or more may have wrapped a count;

@@ -160,6 +160,13 @@ void writeWork(ByteWriter& w, const SavedState& s) {
         w.cell(u.mark);
         for (int32_t v : {u.hasMark, u.busy, u.busyEndMs}) w.i32(v);
     }
+    for (const Camp& c : s.camps) {
+        w.i32(c.present);
+        w.cell(c.corner);
+        w.cell(c.rally);
+        w.i32(c.queued);
+        w.i32(c.doneAtMs);
+    }
 }
 
 // The state: the view, the tick, the units and the queued commands (see save_file.h).
@@ -421,6 +428,17 @@ bool readWork(ByteReader& r, SavedState& s, std::string& message) {
         if (!ok || r.failed || m.worker == 0) continue;
         const UnitWork* u = (size_t)m.worker < work.units.size() ? &work.units[(size_t)m.worker] : nullptr;
         ok = u && u->hasMark && u->mark == m.cell && s.units[(size_t)m.worker - 1].side == m.side;
+    }
+    for (Camp& c : s.camps) {
+        c.present = r.i32();
+        c.corner = r.cell();
+        c.rally = r.cell();
+        c.queued = r.i32();
+        c.doneAtMs = r.i32();
+        ok = ok && truth(c.present) && (!c.present || (cellWithin(c.corner, s.world, 1, 0) &&
+                                                       cellWithin(c.corner + Cell(1, 1, 1), s.world, 1, 0) &&
+                                                       cellWithin(c.rally, s.world, 0, 1) && c.queued >= 0 &&
+                                                       c.queued <= maxTrainQueue));
     }
     if (!ok && !r.failed) message = "the work in the save is damaged";
     return ok || r.failed;

@@ -17,7 +17,8 @@
 //   and from version 3 on the true world's changes (a count, then per change its cell and its old and
 //   new codes as ints), the stocks (earth, stone, wood per side), the marks (a count, then per mark its
 //   cell, side, placed code and worker) and the units' work (a count, 0 or one more than the units, then
-//   per entry its working flag, mark cell, mark flag, busy flag and end of work);
+//   per entry its working flag, mark cell, mark flag, busy flag and end of work) and per side its camp
+//   (present flag, corner, rally point, queue, end of training);
 //   sections 1 and 2, the known grid and the visit grid, each one zstd frame.
 // The changes are applied to the generated world on load, each checked against the cell it changes.
 // The date and the game time can be read from the header alone, for a list of saves.
@@ -38,6 +39,7 @@
 #include "render/camera.h"
 #include "sim/commands.h"
 #include "sim/grid.h"
+#include "sim/camp.h"
 #include "sim/unit.h"
 #include "sim/work.h"
 #include "sim/world_change.h"
@@ -85,6 +87,7 @@ struct SavedState {
     std::vector<SimCommand> commands; // queued for ticks after `tick`, in the order given
     std::vector<CellChange> changes;  // Simulation::worldChanges: the true world's changes since generation
     WorkState work;                   // Simulation::work: the marks, the units' work, the stocks
+    Camp camps[sideCount] = {};       // Simulation::camps
 };
 
 // A grid a loaded save owns until the game takes its pages over (swaps it into the world): fresh zero

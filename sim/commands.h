@@ -24,6 +24,8 @@ enum class CommandKind : int32_t {
     PlaceStone = 6, // ... with stone
     PlaceWood = 7,  // ... with wood (a trunk block)
     CancelMark = 8, // take back the side's mark at target; names no units
+    Train = 9,      // the side's camp trains one worker (sim/camp.h); names no units
+    Rally = 10,     // the side's camp sends its trained workers to target; names no units
 };
 
 // One order of a side, stamped for the tick that is to carry it out.
@@ -51,6 +53,9 @@ enum class Refusal : int32_t {
     Unreachable = 11, // no named unit can reach a free cell next to the block
     TooManyMarks = 12,
     NotMarked = 13,   // a cancel where the side has no mark
+    NoCamp = 14,      // a train or rally for a side without a camp
+    QueueFull = 15,   // a train with the camp's queue full
+    UnitCap = 16,     // a train with the side's units and queue at the cap
 };
 
 enum class SimEventKind : int32_t {
@@ -59,6 +64,7 @@ enum class SimEventKind : int32_t {
     CommandRefused = 3, // command was refused for `refusal`
     CellChanged = 4,    // the true world's cell was set to `code`
     WorkFailed = 5,     // unit's mark at cell was dropped when its work ended, for `refusal`
+    UnitTrained = 6,    // unit, new, of side appeared at cell beside its camp
 };
 
 struct SimEvent {

@@ -16,14 +16,19 @@ void startSimulationAt(Simulation& sim, int32_t timeMs) {
     sim.timeMs = timeMs;
 }
 
+static bool isCampCommand(CommandKind kind) { return kind == CommandKind::Train || kind == CommandKind::Rally; }
+
 // The ids are checked against one another with a mark per roster slot, so a long list costs no more
 // than a pass over it.
 Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t tick) {
     if (command.tick != tick) return Refusal::WrongTick;
     if (command.side < 0 || command.side >= sideCount) return Refusal::UnknownSide;
     if (command.kind != CommandKind::Move && command.kind != CommandKind::Patrol &&
-        command.kind != CommandKind::Stop && !isWorkCommand(command.kind))
+        command.kind != CommandKind::Stop && !isWorkCommand(command.kind) && !isCampCommand(command.kind))
         return Refusal::UnknownKind;
+    if (isCampCommand(command.kind))
+        return command.kind == CommandKind::Rally && !cellInGrid(sim.world, command.target) ? Refusal::BadTarget
+                                                                                             : Refusal::None;
     if (command.units.empty() && command.kind != CommandKind::CancelMark) return Refusal::NoUnits;
     const UnitRoster& roster = sim.roster;
     std::vector<uint8_t> named((size_t)(roster.last > 0 ? roster.last + 1 : 1), 0);
@@ -43,6 +48,7 @@ Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t
 static void carryOut(Simulation& sim, const SimCommand& command, int32_t index,
                      std::vector<SimEvent>& events) {
     if (isWorkCommand(command.kind)) return carryOutWork(sim, command);
+    if (isCampCommand(command.kind)) return carryOutCampCommand(sim, command);
     stopWork(sim, command.units);
     if (command.kind == CommandKind::Stop) {
         stopUnits(sim.roster, command.units);
@@ -66,6 +72,7 @@ std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& co
     for (size_t i = 0; i < commands.size(); ++i) {
         Refusal refusal = commandRefusal(sim, commands[i], sim.tick);
         if (refusal == Refusal::None && isWorkCommand(commands[i].kind)) refusal = workRefusal(sim, commands[i]);
+        if (refusal == Refusal::None && isCampCommand(commands[i].kind)) refusal = campRefusal(sim, commands[i]);
         if (refusal != Refusal::None)
             events.push_back(
                 {SimEventKind::CommandRefused, 0, Cell{}, (int32_t)i, commands[i].side, 0, refusal});
@@ -73,6 +80,7 @@ std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& co
             carryOut(sim, commands[i], (int32_t)i, events);
     }
     runWork(sim, events);
+    runCamps(sim, events);
     std::vector<int32_t> stepped;
     stepUnits(sim.roster, sim.world, sim.sightTree, sim.timeMs, &stepped);
     for (int32_t id : stepped)

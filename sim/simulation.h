@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/camp.h"
 #include "sim/commands.h"
 #include "sim/grid.h"
 #include "sim/path_finding.h"
@@ -31,6 +32,7 @@ struct Simulation {
     int32_t timeMs;        // game time of the last tick, in ms (wraps with game time)
     std::vector<CellChange> worldChanges; // every change of the true world since generation, in order
     WorkState work;                       // the sides' marks and stocks, the units' work
+    Camp camps[sideCount] = {};           // each side's camp; put down by setUpCamps
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -50,6 +52,8 @@ void startSimulationAt(Simulation& sim, int32_t timeMs);
 std::vector<SimEvent> simTick(Simulation& sim, const std::vector<SimCommand>& commands);
 
 // The reason `command` would be refused in the simulation as it stands before its tick; Refusal::None
-// when it would be carried out, but for a work command's own conditions, which simTick asks
-// workRefusal (sim/work.h) about next, since they need the path search's scratch.
+// when it would be carried out, but for what hangs on the match as it runs: a work command's own
+// conditions (workRefusal, sim/work.h, which needs the path search's scratch) and a camp command's
+// (campRefusal, sim/camp.h: the camp, its queue, the stock), which simTick asks next. So a save's queued
+// commands pass this check on a roster of sides alone.
 Refusal commandRefusal(const Simulation& sim, const SimCommand& command, int32_t tick);

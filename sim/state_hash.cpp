@@ -80,5 +80,12 @@ uint64_t stateHash(const Simulation& sim) {
     // it had before the world could change, and replays recorded then still verify.
     if (sim.world.changeSum != 0) mixIn(m, sim.world.changeSum);
     if (workStarted(sim.work)) mixIn(m, workHash(sim.work));
+    for (const Camp& c : sim.camps)
+        if (c.present) {
+            mixCell(m, c.corner);
+            mixCell(m, c.rally);
+            mixIn(m, (uint32_t)c.queued);
+            mixIn(m, (uint32_t)c.doneAtMs);
+        }
     return finish(m.h);
 }

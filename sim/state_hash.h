@@ -16,7 +16,7 @@ uint64_t unitsHash(const UnitRoster& roster);
 uint64_t workHash(const WorkState& work);
 
 // The tick, its game time, unitsHash and the world's sums (the known grid, the viewer counts and, once
-// the true world has changed, its changes; once work has started, workHash),
+// the true world has changed, its changes; once work has started, workHash; each camp there is),
 // kept up to date by every write, so reading them costs nothing): equal for two simulations in the same
 // state, and different, but for a 2^-64 chance, for two that differ anywhere. Costs one pass over the
 // units.

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "sim/camp.h"
 #include "sim/path_finding.h"
 #include "sim/simulation.h"
 #include "sim/unit_orders.h"
@@ -14,7 +15,7 @@
 
 bool settableCode(uint8_t code) {
     return code == Air || code == Earth || code == Grass || code == Water || code == Trunk || code == Leaves ||
-           code == Stone;
+           code == Stone || code == campCode;
 }
 
 // A walk expands cells within the radius and sees their children, each one step (at most √3 cells)
@@ -56,6 +57,8 @@ bool pathCut(const Unit& unit, const World& world, const Cell& c) {
     }
     return false;
 }
+
+bool patrolEndStands(const World& world, const Cell& c) { return cellWalkable(world, c.x, c.y, c.z); }
 
 // Plans unit id's walk again from where it stands to where its walk was to end (or the nearest cell it
 // can reach, as any move order); a patrol keeps its ends and goes on.
@@ -100,6 +103,8 @@ bool setCell(Simulation& sim, const Cell& c, uint8_t code, std::vector<SimEvent>
         visionAdd(world, sim.sightTree, sightRoot, unitEyeCell(roster.slots[i]), unitSightRadius);
     for (int32_t i = 1; i <= roster.last; ++i) {
         Unit& unit = roster.slots[i];
+        if (unit.patrolling && !(patrolEndStands(world, unit.patrolEnds[0]) && patrolEndStands(world, unit.patrolEnds[1])))
+            unit.patrolling = 0; // an end nothing can stand on any more: the walk under way is its last
         bool fallen = false;
         for (int32_t f : fell) fallen = fallen || f == i;
         if (fallen || pathCut(unit, world, c)) {

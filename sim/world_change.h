@@ -27,7 +27,8 @@ struct CellChange {
 // ---------------------------------------------------------------------------------------------------
 
 // Whether a cell may be set to `code`: the codes terrain makes inside the world (Air, Earth, Grass,
-// Water, Trunk, Leaves, Stone); never Border or Fog, which stand for the ring and the unseen.
+// Water, Trunk, Leaves, Stone) and a camp's (sim/camp.h); never Border or Fog, which stand for the ring
+// and the unseen.
 bool settableCode(uint8_t code);
 
 // Sets the interior cell c of the true world to `code` and fans the change out, in this order: the
@@ -37,8 +38,9 @@ bool settableCode(uint8_t code);
 // units' vision is added again from where they stand, so the viewer counts and the known world are
 // exactly what a fresh walk of every unit would give (a side's known world takes the new code only
 // where the side sees the cell now; where nobody does it keeps its old picture, seen air becoming
-// fog); last, every unit whose remaining path enters a cell no longer walkable plans again from where
-// it stands to its path's end (or the nearest cell it can reach). Appends a CellChanged event, and a
+// fog); last, a patrol with an end that can no longer be stood on ends (its walk under way goes on),
+// and every unit whose remaining path enters a cell no longer walkable plans again from where it
+// stands to its path's end (or the nearest cell it can reach). Appends a CellChanged event, and a
 // UnitStepped for each unit that fell. A cell outside the interior, an unsettable code or the cell's
 // own code change nothing and return false.
 bool setCell(Simulation& sim, const Cell& c, uint8_t code, std::vector<SimEvent>* events = nullptr);

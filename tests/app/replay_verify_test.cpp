@@ -72,3 +72,33 @@ TEST_F(RecordedMatch, AMatchBegunByALoadVerifiesFromItsSave) {
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.message.find("its start save is refused"), std::string::npos) << refused.message;
 }
+
+// Digs, a place and a train (refused for the stock) on the start world, and after a load in the middle
+// of the work more digs: both matches' replays run again to the same hashes, the second from a save
+// that holds the changed world, the marks and the stock.
+TEST_F(RecordedMatch, AMatchThatDigsAndPlacesVerifiesAndSoDoesOneBegunByItsLoad) {
+    const World& w = game.sim.world;
+    auto block = [&](int x, int z) { return columnTopCell(w, x, z) - Cell(0, 1, 0); };
+    for (int x = 508; x <= 510; ++x)
+        game.commands.push_back({2, playerSide, CommandKind::Dig, {1, 2}, block(x, 522)});
+    game.commands.push_back({3, playerSide, CommandKind::Train, {}, Cell{}});
+    playTicks(150);
+    ASSERT_EQ(game.sim.worldChanges.size(), 8u + 3u) << "the camp's eight cells and the three blocks";
+    const Cell filled = block(509, 522);
+    game.commands.push_back({game.sim.tick + 1, playerSide, CommandKind::PlaceEarth, {1}, filled});
+    game.commands.push_back({game.sim.tick + 1, playerSide, CommandKind::Dig, {2}, block(512, 524)});
+    playTicks(10);
+    const Replay first = finishedReplay(game.replay);
+    ASSERT_GE(first.commands.size(), 6u);
+    const ReplayCheck same = checkReplay(first);
+    EXPECT_EQ(same.status, 0) << same.message << " at tick " << same.differsAt;
+
+    frameClock.nowMs = game.sim.timeMs + 30;
+    loadOwnSave();
+    ASSERT_FALSE(game.sim.work.marks.empty()) << "saved with work under way";
+    const int32_t start = game.sim.tick;
+    game.commands.push_back({start + 1, playerSide, CommandKind::Dig, {1}, block(507, 518)});
+    playTicks(120);
+    const ReplayCheck fromLoad = checkReplay(finishedReplay(game.replay));
+    EXPECT_EQ(fromLoad.status, 0) << fromLoad.message << " at tick " << fromLoad.differsAt;
+}

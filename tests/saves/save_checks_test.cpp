@@ -201,7 +201,7 @@ TEST_F(SavedStateCheck, RefusesWhatTheGameCannotReachWithItsReason) {
          "names no unit"},
         {"a command of no side", [](SavedStateCheck& t) { t.state.commands[1].side = -1; },
          "given by no side"},
-        {"a command of no kind", [](SavedStateCheck& t) { t.state.commands[1].kind = (CommandKind)9; },
+        {"a command of no kind", [](SavedStateCheck& t) { t.state.commands[1].kind = (CommandKind)99; },
          "of no kind the game knows"},
         {"a move off the world", [](SavedStateCheck& t) { t.state.commands[0].target = Cell(68, 4, 4); },
          "queued command 1 in the save is sent outside the world"},
@@ -240,4 +240,36 @@ TEST_F(SavedStateCheck, NormalisingMakesTheFrameExactAndLeavesAGoodOneAlone) {
     EXPECT_NEAR(length(n.right - cross(n.forward, n.up)), 0, 1e-6);
     EXPECT_NEAR(length(n.forward - good.forward), 0, 1e-5) << "the direction is kept";
     EXPECT_EQ(n.eye == good.eye, -1);
+}
+
+// Work and camp commands queued in a frame that saves before its tick pass the check, whatever the
+// stock or the camps: what hangs on them is the tick's to refuse, not the save's.
+TEST_F(SavedStateCheck, AcceptsQueuedWorkAndCampCommands) {
+    std::string message;
+    const int32_t next = state.tick + 1;
+    state.commands = {{next, 0, CommandKind::Dig, {1}, Cell(20, 4, 20)},
+                      {next, 0, CommandKind::PlaceStone, {1}, Cell(25, 4, 25)},
+                      {next, 0, CommandKind::CancelMark, {}, Cell(20, 4, 20)},
+                      {next, 0, CommandKind::Train, {}, Cell{}},
+                      {next, 0, CommandKind::Rally, {}, Cell(30, 4, 30)}};
+    for (SimCommand& c : state.commands) c.side = state.units[0].side;
+    EXPECT_TRUE(check(message)) << message;
+    state.commands[4].target = Cell(70, 4, 30);
+    EXPECT_FALSE(check(message));
+    EXPECT_NE(message.find("outside the world"), std::string::npos) << message;
+}
+
+// A cell the walker has left behind may since have been dug out from under: the walk still to come is
+// what must stand, so such a save passes, and one whose next cell lost its floor does not.
+TEST_F(SavedStateCheck, AcceptsAWalkWhoseWalkedCellsHaveChanged) {
+    std::string message;
+    const Unit& walker = state.units[0];
+    ASSERT_GT(walker.pathLast, walker.waypointIndex);
+    const Cell behind = walker.waypoints[0], ahead = walker.waypoints[walker.waypointIndex + 1];
+    blockAt(world.worldGrid, behind - Cell(0, 1, 0)) = Air;
+    state.units[0].patrolling = 0; // as the change ends a patrol from there
+    EXPECT_TRUE(check(message)) << message;
+    blockAt(world.worldGrid, ahead - Cell(0, 1, 0)) = Air;
+    EXPECT_FALSE(check(message));
+    EXPECT_NE(message.find("path leads through cells nothing can stand in"), std::string::npos) << message;
 }

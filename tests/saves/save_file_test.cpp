@@ -44,6 +44,7 @@ void expectSameGame(const SaveRecord& a, const SavedGame& b) {
                     s.changes[i].newCode == t.changes[i].newCode)
             << "change " << i;
     EXPECT_EQ(std::memcmp(s.work.stock, t.work.stock, sizeof s.work.stock), 0);
+    EXPECT_EQ(std::memcmp(s.camps, t.camps, sizeof s.camps), 0);
     ASSERT_EQ(s.work.marks.size(), t.work.marks.size());
     for (size_t i = 0; i < s.work.marks.size(); i++)
         EXPECT_EQ(std::memcmp(&s.work.marks[i], &t.work.marks[i], sizeof(WorkMark)), 0) << "mark " << i;
@@ -75,7 +76,7 @@ void resealState(std::vector<uint8_t>& bytes) {
 // The file as version 2 wrote it: the state without its changes and work (which must be empty), the
 // sizes and checksums made to match.
 std::vector<uint8_t> asVersionTwo(std::vector<uint8_t> bytes) {
-    constexpr size_t workBytes = 4 + sideCount * 12 + 4 + 4; // three empty counts and the stocks
+    constexpr size_t workBytes = 4 + sideCount * 12 + 4 + 4 + sideCount * 36; // counts, stocks, camps
     uint64_t stateBytes = 0;
     for (int i = 0; i < 8; i++) stateBytes |= (uint64_t)bytes[64 + i] << (8 * i);
     bytes.erase(bytes.begin() + (ptrdiff_t)(saveHeaderBytes + stateBytes - workBytes),
@@ -352,6 +353,8 @@ TEST(SaveFile, RefusesStatesThatCannotBeTheGames) {
         {"a busy unit without a mark",
          [](SaveRecord& g) { g.state.work.units[2].busy = -1; }, "work"},
         {"a working flag of 1", [](SaveRecord& g) { g.state.work.units[2].working = 1; }, "work"},
+        {"a camp on the ring", [](SaveRecord& g) { g.state.camps[0].corner.x = 66; }, "work"},
+        {"a camp queue too long", [](SaveRecord& g) { g.state.camps[0].queued = maxTrainQueue + 1; }, "work"},
     };
     for (const Case& c : cases) {
         SaveRecord game = smallSavedGame(2, false);
@@ -454,12 +457,13 @@ TEST(SaveFile, ChecksumTellsWorldsApart) {
 
 } // namespace
 
-// A version-2 file reads as the same game with the world as generated and no work; written again it
+// A version-2 file reads as the same game with the world as generated, no work and no camps; written again it
 // is a version-3 file of the same game.
 TEST(SaveFile, ReadsAVersionTwoSave) {
     SaveRecord game = smallSavedGame(4, false);
     game.state.changes.clear();
     game.state.work = WorkState{};
+    game.state.camps[0] = Camp{};
     const std::vector<uint8_t> current = encoded(game), old = asVersionTwo(current);
     ASSERT_LT(old.size(), current.size());
     SavedGame back;

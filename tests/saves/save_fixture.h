@@ -71,6 +71,7 @@ inline SaveRecord smallSavedGame(uint32_t seed = 1, bool noisy = true) {
     s.work.stock[1] = {0, 0, 7};
     s.work.marks = {{Cell(8, 3, 8), 0, 0, 0}, {Cell(6, 5, 5), 1, Stone, 1}};
     s.work.units = {UnitWork{}, UnitWork{-1, Cell(6, 5, 5), -1, -1, 124000}, UnitWork{}};
+    s.camps[0] = {-1, Cell(12, 4, 12), Cell(10, 4, 12), 2, 125000};
     size_t bytes = (size_t)saveGridBytes(s.world);
     g.knownCells.resize(bytes);
     g.visitCells.resize(bytes);

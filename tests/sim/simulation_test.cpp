@@ -61,7 +61,7 @@ TEST_F(SimulationTest, RefusesWhatASideMayNotCommandAndCarriesOutTheRest) {
         {"stamped for this one", {sim.tick, 0, CommandKind::Move, {1}, target}, Refusal::WrongTick},
         {"no such side", {sim.tick + 1, 2, CommandKind::Move, {1}, target}, Refusal::UnknownSide},
         {"a negative side", {sim.tick + 1, -1, CommandKind::Move, {1}, target}, Refusal::UnknownSide},
-        {"no such kind", {sim.tick + 1, 0, (CommandKind)9, {1}, target}, Refusal::UnknownKind},
+        {"no such kind", {sim.tick + 1, 0, (CommandKind)99, {1}, target}, Refusal::UnknownKind},
         {"no units", {sim.tick + 1, 0, CommandKind::Stop, {}, target}, Refusal::NoUnits},
         {"slot 0", {sim.tick + 1, 0, CommandKind::Move, {0}, target}, Refusal::UnknownUnit},
         {"beyond the roster", {sim.tick + 1, 0, CommandKind::Move, {1, 4}, target}, Refusal::UnknownUnit},

@@ -3,6 +3,7 @@
 #include "sim/world_change.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -164,6 +165,20 @@ TEST(SetCell, OpensAndClosesSightAndPaths) {
         EXPECT_EQ(events[1].kind, SimEventKind::UnitStepped);
         EXPECT_EQ(visionFault(m.sim), "");
     }
+    { // a patrol whose far end loses its floor ends there, the walk under way going on
+        SmallMatch m(32, 32, 12, ground - 1);
+        m.placeUnits({home});
+        const Cell far(20, ground, 16);
+        m.tick({{0, 0, CommandKind::Patrol, {1}, far}});
+        m.tick();
+        ASSERT_TRUE(m.sim.roster.slots[1].patrolling);
+        setCell(m.sim, far - Cell(0, 1, 0), Air);
+        EXPECT_FALSE(m.sim.roster.slots[1].patrolling);
+        for (int t = 0; t < 100; ++t) m.tick();
+        const Cell p = m.sim.roster.slots[1].position;
+        EXPECT_LE(std::abs(p.x - far.x) + std::abs(p.z - far.z), 2) << toText(p);
+        EXPECT_EQ(m.sim.roster.slots[1].pathLast, 0);
+    }
     { // a block placed where nobody looks stays as the known world last saw it, until a unit looks
         SmallMatch m(64, 32, 12, ground - 1);
         m.placeUnits({home});
@@ -187,7 +202,7 @@ TEST(SetCell, RefusesTheRingForeignCodesAndNoChange) {
     const uint64_t hash = stateHash(m.sim);
     struct Case { Cell cell; uint8_t code; } cases[] = {
         {Cell(0, ground, 6), Air}, {Cell(6, 9, 6), Stone}, {Cell(6, ground, 6), Border},
-        {Cell(6, ground, 6), Fog}, {Cell(6, ground, 6), 10}, {Cell(6, ground - 1, 6), Stone},
+        {Cell(6, ground, 6), Fog}, {Cell(6, ground, 6), 11}, {Cell(6, ground - 1, 6), Stone},
         {Cell(-5, ground, 6), Air}};
     for (const Case& c : cases) {
         EXPECT_FALSE(setCell(m.sim, c.cell, c.code)) << toText(c.cell);
