@@ -110,6 +110,9 @@ void reportGameFrame(const Game& game) {
     appendNumber(out, "marks", marks);
     appendNumber(out, "card", game.orders.build.cardShown != 0);
     appendNumber(out, "tool", game.orders.build.armed);
+    const Camp& camp = game.sim.camps[playerSide];
+    if (camp.present) appendVector(out, "camp", cellVector(camp.corner));
+    else out += " camp=-";
     std::string selected, moving, units;
     for (int32_t i = 1; i <= roster.last; ++i) {
         const Unit& unit = roster.slots[i];
