@@ -7,7 +7,9 @@
 
 #include "app/game_state.h"
 #include "app/save_game.h"
+#include "sim/camp.h"
 #include "sim/grid.h"
+#include "sim/order_targets.h"
 #include "sim/simulation.h"
 #include "sim/work.h"
 
@@ -91,6 +93,7 @@ SimCommand playerCommand(const Game& game, CommandKind kind, const Cell& target,
 
 void initBuild(BuildState& build) {
     build.cardShown = 0;
+    build.campSelected = 0;
     build.armed = 0;
     build.dragging = 0;
     build.pressFace = Vector3(0, 1, 0);
@@ -189,6 +192,35 @@ bool rightClickWork(Game& game) {
     return true;
 }
 
+bool campCardShown(const Game& game) {
+    if (!game.orders.build.campSelected || !game.sim.camps[playerSide].present) return false;
+    for (int32_t i = 1; i <= game.sim.roster.last; ++i)
+        if (isSelected(game.view.selection, i)) return false;
+    return true;
+}
+
+bool clickCamp(Game& game) {
+    const View& view = game.view;
+    const bool unitHovered = view.hoveredUnit >= 1 && view.hoveredUnit <= game.sim.roster.last;
+    const Cell block = floorCell(view.viewBox.min) + floorCell(view.hoveredCell);
+    game.orders.build.campSelected =
+        !unitHovered && view.hoveredCell.x > -1 && inCamp(game.sim.camps[playerSide], block) ? -1 : 0;
+    return game.orders.build.campSelected != 0;
+}
+
+void orderTrain(Game& game) {
+    game.commands.push_back(playerCommand(game, CommandKind::Train, Cell{}, {}));
+}
+
+bool rallyCamp(Game& game) {
+    if (!campCardShown(game)) return false;
+    const View& view = game.view;
+    if (view.hoveredCell.x <= -1) return true;
+    const Cell target = orderTargetOnBlock(game.sim.world, floorCell(view.viewBox.min) + floorCell(view.hoveredCell));
+    if (target.x >= 0) game.commands.push_back(playerCommand(game, CommandKind::Rally, target, {}));
+    return true;
+}
+
 // The reach of a cell is a path search from every selected unit, so only the first ghostReachChecks
 // cells of a long wall are searched, and only when the box or the tick changed.
 void updateBuildGhost(Game& game) {
@@ -227,6 +259,10 @@ bool playersLackOfStock(const Simulation& sim, const SimEvent& e) {
 }
 
 void showWorkEvents(Game& game, const std::vector<SimEvent>& events) {
-    for (const SimEvent& e : events)
+    for (const SimEvent& e : events) {
         if (playersLackOfStock(game.sim, e)) giveNotice(game, "Not enough material");
+        if (e.kind != SimEventKind::CommandRefused || e.side != playerSide) continue;
+        if (e.refusal == Refusal::UnitCap) giveNotice(game, "Unit cap reached: 64 units");
+        if (e.refusal == Refusal::QueueFull) giveNotice(game, "The camp's queue is full");
+    }
 }

@@ -28,6 +28,7 @@ constexpr int32_t ghostReachChecks = 32;  // ghost cells whose reach is searched
 // The player's view of work: made with the game, cleared by a load or a new match.
 struct BuildState {
     int32_t cardShown;  // truth value: the command card shows the build page
+    int32_t campSelected; // truth value: the player's camp was clicked; its card shows while no unit is selected
     int32_t armed;      // 0 for no tool, else the CommandKind (Dig or a place) the next left click gives
     int32_t dragging;   // truth value: a work drag's left press is held
     Vector3 pressFace;  // outward normal of the face the drag was pressed on, view-box axes
@@ -69,6 +70,20 @@ bool releaseWorkTool(Game& game);
 // and returns true; else false, the right click then goes on as an order.
 bool rightClickWork(Game& game);
 
+// Whether the camp's card shows: the camp selected and no unit.
+bool campCardShown(const Game& game);
+
+// A left click: selects the player's camp when the hovered block is one of its cells (and no unit is
+// hovered), else unselects it. Returns whether the camp is selected now.
+bool clickCamp(Game& game);
+
+// The camp card's Train: a Train command for the player's camp.
+void orderTrain(Game& game);
+
+// A right click while the camp's card shows: a Rally command to the cell on top of the hovered block,
+// returning true; false otherwise.
+bool rallyCamp(Game& game);
+
 // Once a frame after picking: works out the ghost blocks of an armed place (the cell beyond the hovered
 // face, or a drag's box), again only when the box or the tick changed.
 void updateBuildGhost(Game& game);
@@ -80,6 +95,6 @@ std::vector<Cell> workDragCells(const Game& game);
 // a mark dropped when its work ended).
 bool playersLackOfStock(const Simulation& sim, const SimEvent& e);
 
-// The work's messages from a tick's events: a place refused for lack of stock says so under the
-// heads-up text.
+// The work's and the camp's messages from a tick's events, under the heads-up text: a place or a train
+// refused for lack of stock, a train refused at the units' cap or with the queue full.
 void showWorkEvents(Game& game, const std::vector<SimEvent>& events);

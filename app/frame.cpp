@@ -10,6 +10,7 @@
 #include "render/camera.h"
 #include "render/inversion.h"
 #include "render/projection.h"
+#include "sim/camp.h"
 #include "sim/unit.h"
 #include "ui/command_card.h"
 #include "ui/heads_up.h"
@@ -202,9 +203,14 @@ void drawFrame(const Game& game) {
                          : (CommandKind)game.orders.build.armed == CommandKind::PlaceStone ? Command::Stone
                          : (CommandKind)game.orders.build.armed == CommandKind::PlaceWood  ? Command::Wood
                                                                                             : armed;
-    if (anySelected)
+    if (anySelected || campCardShown(game))
         drawCommandCard(width, game.hud.hoveredSlot, slotOfCommand(tool), game.settings.keys,
                         game.textures.fontTexture, shownPage(game));
+    if (campCardShown(game)) {
+        const Camp& camp = game.sim.camps[playerSide];
+        const float left = camp.queued ? (float)gameMsBetween(game.sim.timeMs, camp.doneAtMs) : 0;
+        drawTrainingBar(width, camp.queued, maxTrainQueue, 1 - left / trainMs, game.textures.fontTexture);
+    }
     glDisable(GL_TEXTURE_2D);
     drawDragRectangle(game, width, height);
 

@@ -60,9 +60,9 @@ void hearWorkEvents(const Game& game, const std::vector<SimEvent>& events) {
     const std::vector<CellChange>& changes = game.sim.worldChanges;
     for (const SimEvent& e : events) {
         if (playersLackOfStock(game.sim, e)) audioNoStock();
-        if (e.kind != SimEventKind::CellChanged) continue;
-        int32_t sound = -1;
-        for (size_t k = changes.size(); k-- > 0;)
+        if (e.kind != SimEventKind::CellChanged && e.kind != SimEventKind::UnitTrained) continue;
+        int32_t sound = e.kind == SimEventKind::UnitTrained ? (int32_t)soundTrained : -1;
+        for (size_t k = changes.size(); sound < 0 && k-- > 0;)
             if (changes[k].cell == e.cell) {
                 sound = workSoundOf(changes[k].oldCode, changes[k].newCode);
                 break;

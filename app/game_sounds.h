@@ -48,7 +48,8 @@ void hearUnitSteps(const Game& game, const std::vector<SimEvent>& events);
 int32_t workSoundOf(uint8_t from, uint8_t to);
 
 // The work of a tick's events, each heard from where it happens: a dig or place per CellChanged (its
-// old code from the match's change list), and "not enough material" when the player's place lacked it.
+// old code from the match's change list), a trained unit where it appears, and "not enough material"
+// when the player's place or train lacked it.
 void hearWorkEvents(const Game& game, const std::vector<SimEvent>& events);
 
 // The water of the view box's mesh as the camera sees it in a width x height window.

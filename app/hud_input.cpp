@@ -151,9 +151,13 @@ ScreenQuad minimapQuad(const Game& game) {
     return minimapScreenQuad(game.view.camera, game.settings.screenWidth, game.settings.screenHeight);
 }
 
+// The camp's card takes the buttons' place as a selected unit's would; its portrait slot stays empty.
 HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y) {
-    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight,
-                       selectedCount(game.sim.roster, game.view.selection), minimapQuad(game));
+    const int32_t count = selectedCount(game.sim.roster, game.view.selection);
+    HudTarget target = hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight,
+                                   count ? count : campCardShown(game) ? 1 : 0, minimapQuad(game));
+    if (!count && (target.part == HudPart::Portrait || target.part == HudPart::HealthBar)) target = {HudPart::None, 0};
+    return target;
 }
 
 void endHudPresses(HudState& hud) {
@@ -161,11 +165,16 @@ void endHudPresses(HudState& hud) {
     hud.minimapDrag = 0;
 }
 
-CardPage shownPage(const Game& game) { return game.orders.build.cardShown ? CardPage::Build : CardPage::Units; }
+CardPage shownPage(const Game& game) {
+    if (campCardShown(game)) return CardPage::Camp;
+    return game.orders.build.cardShown ? CardPage::Build : CardPage::Units;
+}
 
 void pressCommand(Game& game, int32_t slot) {
-    const CommandButton& button = commandButton(slot, shownPage(game));
-    if (!button.available || selectedCount(game.sim.roster, game.view.selection) == 0) return;
+    const CardPage page = shownPage(game);
+    const CommandButton& button = commandButton(slot, page);
+    if (!button.available || (page != CardPage::Camp && selectedCount(game.sim.roster, game.view.selection) == 0))
+        return;
     BuildState& build = game.orders.build;
     switch (button.command) {
     case Command::Build:
@@ -175,6 +184,9 @@ void pressCommand(Game& game, int32_t slot) {
     case Command::Back:
         disarmMoveOrder(game);
         build.cardShown = 0;
+        break;
+    case Command::Train:
+        orderTrain(game);
         break;
     case Command::Dig:
         armWorkTool(game, CommandKind::Dig);

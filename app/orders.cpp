@@ -58,6 +58,7 @@ static void clickSelect(Game& game) {
         if (hovered) setSelected(selection, hovered, -1);
     }
     if (hovered && isSelected(selection, hovered)) audioUnitSelected();
+    if (clickCamp(game)) audioUnitSelected();
     game.view.dragStart = game.view.hoveredCell;
     game.orders.pressX = game.input.mouseX;
     game.orders.pressY = game.input.mouseY;
@@ -395,7 +396,7 @@ void onMouseButtonDown(Game& game, int button) {
         game.view.dragStart = game.view.hoveredCell;
         break;
     case SDL_BUTTON_RIGHT:
-        if (!rightClickWork(game) && !disarmMoveOrder(game)) orderAtPointer(game);
+        if (!rallyCamp(game) && !rightClickWork(game) && !disarmMoveOrder(game)) orderAtPointer(game);
         break;
     case SDL_BUTTON_WHEELUP:
         wheelLayer(game, 1);

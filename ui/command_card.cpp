@@ -33,7 +33,18 @@ const CommandButton buildButtons[commandSlots + 1] = {
     {Command::Dig, 0, "Dig", "click or drag over blocks to dig them", DigCommand, 0, -1},
 };
 
-const CommandButton* pageButtons(CardPage page) { return page == CardPage::Build ? buildButtons : buttons; }
+const CommandButton campButtons[commandSlots + 1] = {
+    {Command::None, 0, "", "", keyActionCount, 0, 0},
+    {Command::None, 0, "", "", keyActionCount, 0, 0},
+    {Command::None, 0, "", "", keyActionCount, 0, 0},
+    {Command::None, 0, "", "", keyActionCount, 0, 0},
+    {Command::None, 0, "", "", keyActionCount, 0, 0},
+    {Command::Train, 0, "Train", "a worker for 3 stone and 2 wood, in 10 s", TrainCommand, 0, -1},
+};
+
+const CommandButton* pageButtons(CardPage page) {
+    return page == CardPage::Build ? buildButtons : page == CardPage::Camp ? campButtons : buttons;
+}
 
 constexpr int32_t glyph = 10; // the tooltip's glyph cell, pixels
 
@@ -94,7 +105,8 @@ const CommandButton& commandButton(int32_t slot, CardPage page) {
 
 int32_t slotOfCommand(Command command) {
     for (int32_t slot = 1; slot <= commandSlots; ++slot)
-        if (command != Command::None && (buttons[slot].command == command || buildButtons[slot].command == command))
+        if (command != Command::None && (buttons[slot].command == command || buildButtons[slot].command == command ||
+                                         campButtons[slot].command == command))
             return slot;
     return 0;
 }
@@ -115,6 +127,43 @@ std::string commandTooltip(int32_t slot, const KeyBindings& keys, CardPage page)
 
 // The build page's buttons over the units' icons: a dark square, a swatch of the material (or a pit
 // for Dig, a bar for Back) and the button's initial in the top-left corner.
+// The camp page's one button, a worker's head and shoulders on the dark square, with its initial.
+static void drawCampIcon(int32_t width, GLuint fontTexture) {
+    const float x = (float)(width - buttonSize * commandSlots);
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(40, 40, 48, 255);
+    fillSquare(x, 0, buttonSize);
+    glColor4ub(60, 90, 200, 255);
+    glRectf(x + 9, 4, x + 23, 14);
+    glColor4ub(230, 190, 150, 255);
+    glRectf(x + 12, 15, x + 20, 22);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glEnable(GL_TEXTURE_2D);
+    glColor4ub(255, 255, 255, 255);
+    drawText("T", Vector3(x + 4, buttonSize - 2, 0), Vector3((float)glyph, 0, 0), Vector3(0, (float)glyph, 0));
+    glDisable(GL_TEXTURE_2D);
+}
+
+void drawTrainingBar(int32_t width, int32_t queued, int32_t most, float done, GLuint fontTexture) {
+    if (queued <= 0) return;
+    const std::string text = "Queue " + std::to_string(queued) + "/" + std::to_string(most);
+    const float barWidth = 100, right = (float)width - 4, bottom = buttonSize + glyph + 10;
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glColor4ub(0, 0, 0, 176);
+    glRectf(right - barWidth - 2, bottom - 2, right + 2, bottom + 8);
+    glDisable(GL_BLEND);
+    const float f = done < 0 ? 0 : done > 1 ? 1 : done;
+    glColor4ub(0, 200, 60, 255);
+    glRectf(right - barWidth, bottom, right - barWidth + barWidth * f, bottom + 6);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glEnable(GL_TEXTURE_2D);
+    glColor4ub(255, 255, 255, 255);
+    const float left = right - barWidth - 4 - (float)(glyph * (int32_t)text.size());
+    drawText(text, Vector3(left, bottom + 8, 0), Vector3((float)glyph, 0, 0), Vector3(0, (float)glyph, 0));
+    glDisable(GL_TEXTURE_2D);
+}
+
 static void drawBuildIcons(int32_t width, GLuint fontTexture) {
     struct Icon {
         GLubyte r, g, b;
@@ -145,11 +194,13 @@ static void drawBuildIcons(int32_t width, GLuint fontTexture) {
 void drawCommandCard(int32_t width, int32_t hoveredSlot, int32_t armedSlot, const KeyBindings& keys,
                      GLuint fontTexture, CardPage page) {
     if (page == CardPage::Build) drawBuildIcons(width, fontTexture);
+    if (page == CardPage::Camp) drawCampIcon(width, fontTexture);
     const CommandButton* shown = pageButtons(page);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     for (int32_t k = 1; k <= commandSlots; ++k) {
         const float x = (float)(width - buttonSize * k);
+        if (shown[k].command == Command::None) continue; // the camp's empty slots are not drawn
         if (!shown[k].available) {
             glColor4ub(0, 0, 0, 150);
             fillSquare(x, 0, buttonSize);

@@ -2,7 +2,7 @@
 // tooltip, and what is drawn over the buttons (hover highlight, the armed command, dimmed buttons).
 //
 // The card has pages: the units' commands, and the build card the Build button opens (Dig, Earth,
-// Stone, Wood, Back in the same five slots).
+// Stone, Wood, Back in the same five slots), and the camp's, which holds Train alone, in slot 5.
 #pragma once
 
 #include <GL/gl.h>
@@ -15,9 +15,9 @@
 // Types
 // ---------------------------------------------------------------------------------------------------
 
-enum class Command { None, Move, Stop, Attack, Build, Patrol, Dig, Earth, Stone, Wood, Back };
+enum class Command { None, Move, Stop, Attack, Build, Patrol, Dig, Earth, Stone, Wood, Back, Train };
 
-enum class CardPage { Units, Build };
+enum class CardPage { Units, Build, Camp };
 
 struct CommandButton {
     Command command;
@@ -54,6 +54,10 @@ std::string commandTooltip(int32_t slot, const KeyBindings& keys, CardPage page 
 // button's initial. Leaves texturing and blending off and the colour white.
 void drawCommandCard(int32_t width, int32_t hoveredSlot, int32_t armedSlot, const KeyBindings& keys,
                      GLuint fontTexture, CardPage page = CardPage::Units);
+
+// The camp's training above the card, right-aligned: "Queue <queued>/<most>" and a bar `done` (0..1)
+// full for the worker in training; nothing with none queued. Leaves texturing and blending off.
+void drawTrainingBar(int32_t width, int32_t queued, int32_t most, float done, GLuint fontTexture);
 
 // The slot of a command's button on whichever page holds it; 0 for Command::None.
 int32_t slotOfCommand(Command command);

@@ -12,6 +12,7 @@
 #include "app/hud_input.h"
 #include "app/main_loop.h"
 #include "app/orders.h"
+#include "sim/camp.h"
 #include "audio/sound_bank.h"
 #include "tests/app/game_fixture.h"
 #include "tests/sim/unit_world_fixture.h"
@@ -212,4 +213,38 @@ TEST(BuildOrders, EachChangeSoundsAsItsMaterial) {
         {Water, Stone, soundPlace},    {Air, Air, -1},              {Water, Air, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(workSoundOf(c.from, c.to), c.sound) << (int)c.from << " " << (int)c.to;
+}
+
+// The camp put down beside the units: a click on one of its cells selects it alone and shows its card;
+// T trains a worker, who appears beside the camp after the training time; a right click sets the
+// rally point; a train without the stock says so.
+TEST_F(BuildTools, AClickedCampTrainsAWorkerOnTAndRalliesOnARightClick) {
+    setUpCamps(game.sim);
+    const Camp& camp = game.sim.camps[playerSide];
+    ASSERT_NE(camp.present, 0);
+    knowEverything();
+    hoverTopOf(camp.corner + Cell(1, 1, 1));
+    onMouseButtonDown(game, SDL_BUTTON_LEFT);
+    onMouseButtonUp(game, SDL_BUTTON_LEFT);
+    ASSERT_NE(campCardShown(game), 0);
+    EXPECT_EQ(selectedOf(1), 0);
+    EXPECT_EQ(shownPage(game), CardPage::Camp);
+
+    pressCommand(game, slotOfCommand(Command::Train));
+    ASSERT_EQ(game.commands.size(), 1u);
+    runTicks(1);
+    EXPECT_EQ(game.files.notice, "Not enough material");
+    game.sim.work.stock[playerSide] = Stock{0, 3, 2};
+    pressCommand(game, slotOfCommand(Command::Train));
+    runTicks(1);
+    EXPECT_EQ(camp.queued, 1);
+    runTicks(10000 / tickMs + 40);
+    ASSERT_EQ(unitRoster.last, 3) << "no worker trained";
+    EXPECT_EQ(camp.queued, 0);
+
+    hoverTopOf(Cell(12, ground - 1, 12));
+    onMouseButtonDown(game, SDL_BUTTON_RIGHT);
+    ASSERT_EQ(targetsOf(CommandKind::Rally).size(), 1u);
+    EXPECT_TRUE(game.commands.back().target == Cell(12, ground, 12));
+    EXPECT_TRUE(targetsOf(CommandKind::Move).empty());
 }

@@ -49,7 +49,7 @@ int whiteIn(const Screen& s, int x0, int y0, int x1, int y1) {
 
 } // namespace
 
-TEST(CommandCardPicture, DimsAttackAndBuildAndLightsTheHoveredButton) {
+TEST(CommandCardPicture, DimsAttackAndLightsTheHoveredButton) {
     GLuint font = makeFontTexture();
     ASSERT_NE(font, 0u);
     Screen s = drawCard(screenWidth, 4, 0, font); // Stop hovered
@@ -57,7 +57,7 @@ TEST(CommandCardPicture, DimsAttackAndBuildAndLightsTheHoveredButton) {
     const int dimmed = grey * (255 - 150) / 255, lit = grey + (255 - grey) * 64 / 255;
     struct Case {
         int slot, value;
-    } cases[] = {{1, grey}, {2, dimmed}, {3, dimmed}, {4, lit}, {5, grey}};
+    } cases[] = {{1, grey}, {2, grey}, {3, dimmed}, {4, lit}, {5, grey}};
     for (const Case& c : cases)
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_NEAR(slotMiddle(s, screenWidth, c.slot)[channel], c.value, 2) << "slot " << c.slot;
