@@ -156,6 +156,11 @@ TEST_F(BuildSession, UnitsDigThreeDraggedGrassBlocksAndPlaceEarthOnAClickedFace)
     const std::vector<double> placed = {block[0], block[1] + 1, block[2]};
     const FrameReport back = drawn();
     EXPECT_EQ(back.numbers("hovered"), placed) << "the placed block is not there: " << back.line;
+    // A closer look at the pit and the placed block, for the README.
+    mouseTo({400, 20});
+    xdotool(server, "key space"); // the view box centred on the units, beside the pit
+    holdKeysUntil("Control_L Prior", [](const FrameReport& r) { return r.number("distance") < 50; }, "a zoom");
+    drawnPicture("build-3-close");
     for (int k = 0; k < 3; ++k) blockAt(world.worldGrid, row.x + k, row.y, row.z) = Grass;
     campCells(first.numbers("camp"), Air);
     EXPECT_EQ(closeAndWait(), 0);
