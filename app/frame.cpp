@@ -112,6 +112,16 @@ static void drawHoveredUnitBox(const UnitRoster& roster, const View& view) {
     glPopMatrix();
 }
 
+// The selected camp: its 2 x 2 x 2 cells framed as a selected unit's body is.
+static void drawSelectedCamp(const Game& game) {
+    if (!campCardShown(game)) return;
+    const Vector3 corner = cellVector(game.sim.camps[playerSide].corner) - game.view.viewBox.min;
+    glPushMatrix();
+    stretchUnitCube(corner, Vector3((float)campSpan, (float)campSpan, (float)campSpan));
+    drawMarkerEdges(corner);
+    glPopMatrix();
+}
+
 // Faint edges through the terrain, full white where visible, and a faint filled volume.
 static void drawCursorBox(const View& view) {
     if (view.hoveredCell.x <= -1) return;
@@ -164,6 +174,7 @@ void drawFrame(const Game& game) {
     drawCursorBox(view);
     drawOrderMarkers(game);
     drawHoveredUnitBox(game.sim.roster, view);
+    drawSelectedCamp(game);
 
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);

@@ -14,9 +14,9 @@
 //   else 0> tick=<the match's ticks run> view=<view box min corner>
 //   distance=<eye to target> forward=<camera forward> hovered=<hovered cell> unit=<hovered unit>
 //   drag=<0 or 1> armed=<1 while a move or patrol order waits for its click, else 0> marker=<game ms since the last order's markers were set, -1 for none>
-//   stock=<the player's earth,stone,wood> marks=<the player's work marks> card=<1 while the build card
-//   shows> tool=<the armed work tool's command kind, 0 for none> camp=<the player's camp's lowest corner
-//   cell, or ->
+//   stock=<the player's earth,stone,wood> marks=<the player's work marks> card=<0 the units' card, 1 the
+//   build card, 2 the camp's> tool=<the armed work tool's command kind, 0 for none> camp=<the player's
+//   camp's lowest corner cell, or -> rally=<its rally point, or -> queue=<workers queued there>
 //   selected=<indices, comma-separated, or -> moving=<indices of units on a path, its last step too, or ->
 //   units=<each unit's cell, ; between>.
 // Vectors are x,y,z. Everything reported is what the frame just shown was drawn from: the frame loop

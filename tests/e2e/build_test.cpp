@@ -165,3 +165,42 @@ TEST_F(BuildSession, UnitsDigThreeDraggedGrassBlocksAndPlaceEarthOnAClickedFace)
     campCells(first.numbers("camp"), Air);
     EXPECT_EQ(closeAndWait(), 0);
 }
+
+// A click on the top of the camp selects it alone and shows its card; T with an empty stock queues
+// nobody; a right click on the ground sets the rally point on top of the clicked block.
+TEST_F(BuildSession, AClickedCampShowsItsCardAndARightClickMovesItsRallyPoint) {
+    launch();
+    const FrameReport first = drawn();
+    const std::vector<double> camp = first.numbers("camp");
+    ASSERT_EQ(camp.size(), 3u) << "no camp: " << first.line;
+    xdotool(server, "key ctrl+a");
+    awaitField("selected", "1,2");
+    // The camp's top: its upper cells' top faces at layer corner + 2.
+    bool clicked = false;
+    for (int k = 0; k < 4 && !clicked; ++k) {
+        const int x = (int)camp[0] + k % 2, y = (int)camp[1] + 1, z = (int)camp[2] + k / 2;
+        mouseTo(topFacePixel(x, y + 1, z));
+        const std::vector<double> cell = {x - viewMin.x, y - viewMin.y, z - viewMin.z};
+        if (drawn().numbers("hovered") != cell) continue;
+        xdotool(server, "click 1");
+        clicked = true;
+    }
+    ASSERT_TRUE(clicked) << "no top face of the camp under the pointer";
+    awaitField("card", "2");
+    EXPECT_EQ(drawn().text("selected"), "-");
+    mouseTo({400, 20});
+    drawnPicture("camp-0-selected");
+    xdotool(server, "key t");
+    const FrameReport after = drawn();
+    EXPECT_EQ(after.text("queue"), "0") << "trained without stock";
+
+    const Vector3 target = walkTarget();
+    ASSERT_GE(target.x, 0);
+    mouseTo(topFacePixel((int)target.x, (int)target.y, (int)target.z));
+    xdotool(server, "click 3");
+    const std::string rally =
+        std::to_string((int)target.x) + "," + std::to_string((int)target.y) + "," + std::to_string((int)target.z);
+    awaitField("rally", rally);
+    EXPECT_EQ(drawn().text("moving"), "-") << "a right click with the camp selected moved units";
+    EXPECT_EQ(closeAndWait(), 0);
+}
