@@ -1,14 +1,18 @@
 // One change of the true world on the start world, with all its fan-out: the cell dug (or put back)
 // beside 8 units whose sight covers it, and a cell far from every unit.
-//   ./bench/benchmarks --benchmark_filter=BM_SetCell
+//   ./bench/benchmarks --benchmark_filter='BM_SetCell|BM_DigDrag'
 // BM_SetCell's baseline is one unit's plain vision remove and add, what the fan-out repeats for each
-// unit in range; BM_SetCellFarAway's is the bare write of the cell and its hash sum.
+// unit in range; BM_SetCellFarAway's is the bare write of the cell and its hash sum. BM_DigDrag is the
+// tick of a drag over a row of 30 blocks (30 dig commands naming the 8 units, each checked by a search
+// from them) beside the tick of one move of the 8.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "bench/start_match.h"
 #include "sim/world_change.h"
+
+#include <vector>
 
 namespace {
 
@@ -79,5 +83,44 @@ void BM_SetCellFarAway_Baseline(benchmark::State& state) {
     sim.world.worldGrid.cells[at] = original;
 }
 BENCHMARK(BM_SetCellFarAway_Baseline);
+
+// The 30 blocks under a row of columns among the units, marked and (in the next, untimed tick) taken
+// back, so that every iteration marks them afresh.
+void BM_DigDrag(benchmark::State& state) {
+    Simulation& sim = startMatch();
+    std::vector<int32_t> all;
+    for (int32_t i = 1; i <= sim.roster.last; ++i) all.push_back(i);
+    std::vector<SimCommand> digs, cancels;
+    for (int x = 500; x < 530; ++x) {
+        const Cell block = columnTopCell(sim.world, x, 533) - Cell(0, 1, 0);
+        digs.push_back({0, 0, CommandKind::Dig, all, block});
+        cancels.push_back({0, 0, CommandKind::CancelMark, {}, block});
+    }
+    for (auto _ : state) {
+        for (SimCommand& c : digs) c.tick = sim.tick + 1;
+        benchmark::DoNotOptimize(simTick(sim, digs));
+        state.PauseTiming();
+        state.counters["marks"] = (double)sim.work.marks.size();
+        for (SimCommand& c : cancels) c.tick = sim.tick + 1;
+        simTick(sim, cancels);
+        simTick(sim, {{sim.tick + 1, 0, CommandKind::Stop, all, Cell{}}});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DigDrag)->Unit(benchmark::kMillisecond);
+
+void BM_DigDrag_Baseline(benchmark::State& state) {
+    Simulation& sim = startMatch();
+    std::vector<int32_t> all;
+    for (int32_t i = 1; i <= sim.roster.last; ++i) all.push_back(i);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            simTick(sim, {{sim.tick + 1, 0, CommandKind::Move, all, columnTopCell(sim.world, 515, 533)}}));
+        state.PauseTiming();
+        simTick(sim, {{sim.tick + 1, 0, CommandKind::Stop, all, Cell{}}});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DigDrag_Baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

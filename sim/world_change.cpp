@@ -35,11 +35,18 @@ bool interior(const World& world, const Cell& c) {
 }
 
 // The unit standing on c's top (its floor was c) drops through every open cell to the first floor
-// below, or to layer 1. Its walk, if any, is left for the replanning that follows.
-bool fallIfFloorGone(Unit& unit, const World& world, const Cell& c) {
+// below, or to layer 1; one that lands where it cannot stand (in water) is put on the nearest cell of
+// fewest moves from there that it can. Its walk, if any, is left for the replanning that follows.
+bool fallIfFloorGone(Unit& unit, const World& world, PathSearch& search, const Cell& c) {
     if (!(unit.position == c + Cell(0, 1, 0)) || isSolid(blockAt(world.worldGrid, c))) return false;
     Cell p = unit.position;
     while (p.y > 1 && !isSolid(blockAt(world.worldGrid, p.x, p.y - 1, p.z))) p.y -= 1;
+    if (!cellWalkable(world, p.x, p.y, p.z)) { // landed in water or leaves: out to the nearest cell a
+        std::vector<int32_t> none;              // unit can stand on, so every state stays one that saves
+        const int32_t count = searchFromSeeds(search, world, {p}, {}, none);
+        if (count > 1) p = search.pathNodes[1].cell;
+        finishSearch(search, count);
+    }
     unit.position = p;
     unit.previousPosition = p; // drawn where it lands: a fall is not a step to slide along
     return true;
@@ -55,6 +62,13 @@ bool pathCut(const Unit& unit, const World& world, const Cell& c) {
         const Cell& w = unit.waypoints[i];
         if ((w == c || w == above) && !cellWalkable(world, w.x, w.y, w.z)) return true;
     }
+    return false;
+}
+
+// Whether another unit rests (idle, or at its walk's end) on the cell unit id stands on.
+bool restsOnAnother(const UnitRoster& roster, int32_t id) {
+    for (int32_t k = 1; k <= roster.last; ++k)
+        if (k != id && restingCell(roster.slots[k]) == roster.slots[id].position) return true;
     return false;
 }
 
@@ -98,7 +112,7 @@ bool setCell(Simulation& sim, const Cell& c, uint8_t code, std::vector<SimEvent>
     sim.worldChanges.push_back({c, old, code});
     std::vector<int32_t> fell;
     for (int32_t i : inRange)
-        if (fallIfFloorGone(roster.slots[i], world, c)) fell.push_back(i);
+        if (fallIfFloorGone(roster.slots[i], world, sim.pathSearch, c)) fell.push_back(i);
     for (int32_t i : inRange)
         visionAdd(world, sim.sightTree, sightRoot, unitEyeCell(roster.slots[i]), unitSightRadius);
     for (int32_t i = 1; i <= roster.last; ++i) {
@@ -107,9 +121,10 @@ bool setCell(Simulation& sim, const Cell& c, uint8_t code, std::vector<SimEvent>
             unit.patrolling = 0; // an end nothing can stand on any more: the walk under way is its last
         bool fallen = false;
         for (int32_t f : fell) fallen = fallen || f == i;
-        if (fallen || pathCut(unit, world, c)) {
-            const Cell end = unit.pathLast > 0 ? unit.waypoints[unit.pathLast] : unit.position;
-            if (unit.pathLast > 0) replan(sim, i, end);
+        if (fallen && unit.pathLast == 0 && restsOnAnother(roster, i))
+            replan(sim, i, unit.position); // to the nearest free cell: no two idle units share one
+        else if (fallen || pathCut(unit, world, c)) {
+            if (unit.pathLast > 0) replan(sim, i, unit.waypoints[unit.pathLast]);
         }
     }
     if (events) {

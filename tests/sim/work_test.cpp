@@ -3,9 +3,11 @@
 #include "sim/work.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 #include "sim/state_hash.h"
+#include "tests/sim/match_fixture.h"
 #include "tests/sim/world_change_fixture.h"
 
 namespace {
@@ -181,4 +183,51 @@ TEST(Work, WorkIsInTheHash) {
     SmallMatch a(16, 16, 8, ground - 1), b(16, 16, 8, ground - 1);
     b.sim.work.stock[1].wood = 1;
     EXPECT_NE(stateHash(a.sim), stateHash(b.sim));
+}
+
+// Random digs, places, cancels, moves and trainings of both sides on a generated world: after every
+// tick the vision is a fresh walk's, every unit stands where it can, no two idle units share a cell,
+// no unit is inside a block and no stock is negative.
+TEST(Work, RandomWorkKeepsEveryUnitStandingAndTheVisionExact) {
+    Simulation sim = {};
+    setUpTestMatch(sim);
+    setUpCamps(sim);
+    std::mt19937 random(11);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const CommandKind kinds[] = {CommandKind::Dig, CommandKind::Dig, CommandKind::Dig, CommandKind::PlaceEarth,
+                                 CommandKind::PlaceStone, CommandKind::PlaceWood, CommandKind::CancelMark,
+                                 CommandKind::Move, CommandKind::Train};
+    for (int32_t side = 0; side < sideCount; ++side) sim.work.stock[side] = {20, 30, 20};
+    std::vector<bool> stood(1, true); // the fixture puts some units on water or leaves: those are let be
+    for (int32_t i = 1; i <= sim.roster.last; ++i)
+        stood.push_back(cellWalkable(sim.world, sim.roster.slots[i].position.x, sim.roster.slots[i].position.y,
+                                     sim.roster.slots[i].position.z));
+    for (int t = 0; t < 1500; ++t) {
+        std::vector<SimCommand> commands;
+        if (pick(0, 3) == 0) {
+            const int32_t side = pick(0, 1), id = side * matchUnitsPerSide + pick(1, matchUnitsPerSide);
+            const Unit& u = sim.roster.slots[id];
+            const CommandKind kind = kinds[pick(0, 8)];
+            const Cell near(u.position.x + pick(-6, 6), u.position.y + pick(-3, 1), u.position.z + pick(-6, 6));
+            const bool unitless = kind == CommandKind::CancelMark || kind == CommandKind::Train;
+            commands.push_back({sim.tick + 1, side, kind, unitless ? std::vector<int32_t>{} : std::vector<int32_t>{id},
+                                kind == CommandKind::Move ? columnTopCell(sim.world, near.x, near.z) : near});
+        }
+        simTick(sim, commands);
+        ASSERT_EQ(visionFault(sim), "") << "tick " << sim.tick;
+        for (int32_t i = 1; i <= sim.roster.last; ++i) {
+            const Unit& u = sim.roster.slots[i];
+            ASSERT_TRUE((i < (int32_t)stood.size() && !stood[(size_t)i]) ||
+                        cellWalkable(sim.world, u.position.x, u.position.y, u.position.z))
+                << "unit " << i << " at " << toText(u.position) << ", tick " << sim.tick;
+            for (int32_t k = 1; k < i; ++k)
+                ASSERT_FALSE(u.pathLast == 0 && sim.roster.slots[k].pathLast == 0 &&
+                             u.position == sim.roster.slots[k].position)
+                    << "units " << k << " and " << i << " idle on one cell, tick " << sim.tick;
+        }
+        for (const Stock& s : sim.work.stock) ASSERT_TRUE(s.earth >= 0 && s.stone >= 0 && s.wood >= 0);
+    }
+    EXPECT_GT(sim.worldChanges.size(), 40u);
+    EXPECT_GT(sim.roster.last, 2 * matchUnitsPerSide) << "some workers were trained";
+    releaseTestMatch(sim);
 }

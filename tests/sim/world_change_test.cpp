@@ -165,6 +165,16 @@ TEST(SetCell, OpensAndClosesSightAndPaths) {
         EXPECT_EQ(events[1].kind, SimEventKind::UnitStepped);
         EXPECT_EQ(visionFault(m.sim), "");
     }
+    { // one that falls onto another idle unit's cell walks off it to the nearest free one
+        SmallMatch m(32, 32, 12, ground + 2);
+        fillWorld(m.sim.world, 6, ground, 6, 14, ground + 1, 14, Air); // a cave under the ground
+        m.placeUnits({Cell(10, ground + 3, 10), Cell(10, ground, 10)});
+        ASSERT_TRUE(setCell(m.sim, Cell(10, ground + 2, 10), Air));
+        ASSERT_TRUE(m.sim.roster.slots[1].position == Cell(10, ground, 10));
+        for (int t = 0; t < 40; ++t) m.tick();
+        EXPECT_FALSE(m.sim.roster.slots[1].position == m.sim.roster.slots[2].position);
+        EXPECT_EQ(m.sim.roster.slots[1].position.y, ground);
+    }
     { // a patrol whose far end loses its floor ends there, the walk under way going on
         SmallMatch m(32, 32, 12, ground - 1);
         m.placeUnits({home});
@@ -178,6 +188,17 @@ TEST(SetCell, OpensAndClosesSightAndPaths) {
         const Cell p = m.sim.roster.slots[1].position;
         EXPECT_LE(std::abs(p.x - far.x) + std::abs(p.z - far.z), 2) << toText(p);
         EXPECT_EQ(m.sim.roster.slots[1].pathLast, 0);
+    }
+    { // a unit whose floor is dug above water lands beside the water, where it can stand
+        SmallMatch m(32, 32, 12, ground - 1);
+        fillWorld(m.sim.world, 10, ground - 1, 10, 10, ground - 1, 10, Water);
+        fillWorld(m.sim.world, 10, ground, 10, 10, ground, 10, Stone);
+        m.placeUnits({Cell(10, ground + 1, 10)});
+        ASSERT_TRUE(setCell(m.sim, Cell(10, ground, 10), Air));
+        const Cell p = m.sim.roster.slots[1].position;
+        EXPECT_TRUE(cellWalkable(m.sim.world, p.x, p.y, p.z)) << toText(p);
+        EXPECT_LE(std::abs(p.x - 10) + std::abs(p.z - 10), 2) << toText(p);
+        EXPECT_EQ(visionFault(m.sim), "");
     }
     { // a block placed where nobody looks stays as the known world last saw it, until a unit looks
         SmallMatch m(64, 32, 12, ground - 1);
