@@ -3,6 +3,8 @@
 
 #include <SDL_keysym.h>
 
+#include <cctype>
+
 #include "render/text.h"
 #include "ui/hud_layout.h"
 
@@ -126,7 +128,8 @@ std::string commandTooltip(int32_t slot, const KeyBindings& keys, CardPage page)
 }
 
 // The build page's buttons over the units' icons: a dark square, a swatch of the material (or a pit
-// for Dig, a bar for Back) and the button's initial in the top-left corner.
+// for Dig, a bar for Back) and in the top-left corner the bound key where it is one character, else the
+// button's initial.
 // The camp page's one button, a worker's head and shoulders on the dark square, with its initial.
 static void drawCampIcon(int32_t width, GLuint fontTexture) {
     const float x = (float)(width - buttonSize * commandSlots);
@@ -164,12 +167,13 @@ void drawTrainingBar(int32_t width, int32_t queued, int32_t most, float done, GL
     glDisable(GL_TEXTURE_2D);
 }
 
-static void drawBuildIcons(int32_t width, GLuint fontTexture) {
+static void drawBuildIcons(int32_t width, const KeyBindings& keys, GLuint fontTexture) {
     struct Icon {
         GLubyte r, g, b;
         float inset, height; // of the swatch, pixels from the square's edge and tall
-    } icons[commandSlots + 1] = {{0, 0, 0, 0, 0},           {200, 200, 200, 12, 4}, {150, 100, 50, 6, 16},
-                                 {130, 130, 135, 6, 16}, {120, 85, 45, 6, 16},   {60, 40, 20, 9, 6}};
+    } icons[commandSlots + 1] = {{0, 0, 0, 0, 0},          // by slot: Back, Wood, Stone, Earth, Dig
+                                 {200, 200, 200, 12, 4}, {120, 85, 45, 6, 16}, {130, 130, 135, 6, 16},
+                                 {150, 100, 50, 6, 16},  {60, 40, 20, 9, 6}};
     glDisable(GL_TEXTURE_2D);
     for (int32_t k = 1; k <= commandSlots; ++k) {
         const float x = (float)(width - buttonSize * k);
@@ -184,7 +188,10 @@ static void drawBuildIcons(int32_t width, GLuint fontTexture) {
     glColor4ub(255, 255, 255, 255);
     for (int32_t k = 1; k <= commandSlots; ++k) {
         const float x = (float)(width - buttonSize * k);
-        drawText(std::string(1, buildButtons[k].name[0]), Vector3(x + 4, buttonSize - 4, 0),
+        std::string label = keyBindingText(bindingOf(buildButtons[k], keys));
+        if (label.size() != 1) label = std::string(1, buildButtons[k].name[0]);
+        for (char& c : label) c = (char)std::toupper((unsigned char)c);
+        drawText(label, Vector3(x + 4, buttonSize - 4, 0),
                  Vector3((float)glyph, 0, 0), Vector3(0, (float)glyph, 0));
     }
     glDisable(GL_TEXTURE_2D);
@@ -193,7 +200,7 @@ static void drawBuildIcons(int32_t width, GLuint fontTexture) {
 // The card sits on the bottom edge, y 0 in the pixel projection, whatever the window's height.
 void drawCommandCard(int32_t width, int32_t hoveredSlot, int32_t armedSlot, const KeyBindings& keys,
                      GLuint fontTexture, CardPage page) {
-    if (page == CardPage::Build) drawBuildIcons(width, fontTexture);
+    if (page == CardPage::Build) drawBuildIcons(width, keys, fontTexture);
     if (page == CardPage::Camp) drawCampIcon(width, fontTexture);
     const CommandButton* shown = pageButtons(page);
     glDisable(GL_TEXTURE_2D);
