@@ -11,6 +11,7 @@
 #include "render/camera.h"
 #include "render/inversion.h"
 #include "render/projection.h"
+#include "sim/camp.h"
 #include "sim/unit.h"
 #include "ui/command_card.h"
 #include "ui/heads_up.h"
@@ -18,6 +19,7 @@
 #include "ui/hud_overlay.h"
 #include "units/unit_drawing.h"
 #include "units/unit_meshes.h"
+#include "units/work_drawing.h"
 #include "world/minimap.h"
 #include "world/world_draw.h"
 #include "world/world_mesh.h"
@@ -93,7 +95,7 @@ static void drawMarkerEdges(const Vector3& corner) {
 // The units that releasing the left button would select: white boxes around them.
 static void drawDragPreview(const Game& game) {
     const View& view = game.view;
-    if (view.dragStart.x <= -1 && !game.orders.screenDrag) return;
+    if ((view.dragStart.x <= -1 && !game.orders.screenDrag) || game.orders.build.dragging) return;
     glColor4ub(255, 255, 255, 255);
     for (int32_t i = 1; i <= game.sim.roster.last; ++i) {
         const Unit& unit = game.sim.roster.slots[i];
@@ -109,6 +111,16 @@ static void drawHoveredUnitBox(const UnitRoster& roster, const View& view) {
     glPushMatrix();
     stretchUnitCube(p, cellVector(unit.boxSize));
     drawMarkerEdges(p);
+    glPopMatrix();
+}
+
+// The selected camp: its 2 x 2 x 2 cells framed as a selected unit's body is.
+static void drawSelectedCamp(const Game& game) {
+    if (!campCardShown(game)) return;
+    const Vector3 corner = cellVector(game.sim.camps[playerSide].corner) - game.view.viewBox.min;
+    glPushMatrix();
+    stretchUnitCube(corner, Vector3((float)campSpan, (float)campSpan, (float)campSpan));
+    drawMarkerEdges(corner);
     glPopMatrix();
 }
 
@@ -163,10 +175,13 @@ void drawFrame(const Game& game) {
     glDisable(GL_LIGHTING);
 
     drawDragPreview(game);
+    drawWorkMarks(game.sim.work, playerSide, view.viewBox.min, view.viewBox.max);
+    drawGhostBlocks(game.orders.build.ghost, view.viewBox.min, view.viewBox.max);
     drawCursorBox(view, game.orders.screenDrag != 0);
     drawOrderMarkers(game);
     drawMissionPlaces(game);
     drawHoveredUnitBox(game.sim.roster, view);
+    drawSelectedCamp(game);
 
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
@@ -200,6 +215,8 @@ void drawFrame(const Game& game) {
     const int32_t hudWidth = hudSide(width, game.settings.hudScale),
                   hudHeight = hudSide(height, game.settings.hudScale);
     drawHeadsUpText(text, hudWidth, hudHeight, game.textures.fontTexture); // leaves texturing on
+    const Stock& stock = game.sim.work.stock[playerSide];
+    drawTopLine(stockText(stock.earth, stock.stone, stock.wood), hudWidth, hudHeight, game.textures.fontTexture);
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);
     drawHudOverlay(game.sim.roster, game.view.selection, hudWidth, hudHeight);
@@ -207,9 +224,19 @@ void drawFrame(const Game& game) {
     for (int32_t i = 1; i <= game.sim.roster.last; ++i) anySelected |= isSelected(game.view.selection, i);
     const Command armed =
         game.orders.patrolArmed ? Command::Patrol : game.orders.moveArmed ? Command::Move : Command::None;
-    if (anySelected)
-        drawCommandCard(hudWidth, game.hud.hoveredSlot, slotOfCommand(armed), game.settings.keys,
-                        game.textures.fontTexture);
+    const Command tool = (CommandKind)game.orders.build.armed == CommandKind::Dig          ? Command::Dig
+                         : (CommandKind)game.orders.build.armed == CommandKind::PlaceEarth ? Command::Earth
+                         : (CommandKind)game.orders.build.armed == CommandKind::PlaceStone ? Command::Stone
+                         : (CommandKind)game.orders.build.armed == CommandKind::PlaceWood  ? Command::Wood
+                                                                                            : armed;
+    if (anySelected || campCardShown(game))
+        drawCommandCard(hudWidth, game.hud.hoveredSlot, slotOfCommand(tool), game.settings.keys,
+                        game.textures.fontTexture, shownPage(game));
+    if (campCardShown(game)) {
+        const Camp& camp = game.sim.camps[playerSide];
+        const float left = camp.queued ? (float)gameMsBetween(game.sim.timeMs, camp.doneAtMs) : 0;
+        drawTrainingBar(hudWidth, camp.queued, maxTrainQueue, 1 - left / trainMs, game.textures.fontTexture);
+    }
     glDisable(GL_TEXTURE_2D);
     drawDragRectangle(game, width, height);
 

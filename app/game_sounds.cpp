@@ -3,10 +3,12 @@
 
 #include <vector>
 
+#include "app/build_orders.h"
 #include "app/game_state.h"
 #include "app/menu_loop.h"
 #include "audio/game_audio.h"
 #include "audio/placement.h"
+#include "audio/sound_bank.h"
 #include "sim/grid.h"
 #include "world/world_mesh.h"
 
@@ -28,6 +30,47 @@ void hearUnitSteps(const Game& game, const std::vector<SimEvent>& events) {
         const Vector3 body = cellVector(e.cell) - game.view.viewBox.min + Vector3(0.5f, 1, 0.5f);
         const WindowPoint at = windowPointOf(game.view.camera, body, s.screenWidth, s.screenHeight);
         audioUnitStepped(at.x, at.y, s.screenWidth, s.screenHeight);
+    }
+}
+
+int32_t workSoundOf(uint8_t from, uint8_t to) {
+    if (from == to) return -1;
+    if (to == Air) {
+        switch (from) {
+        case Earth:
+        case Grass:
+            return soundDigEarth;
+        case Stone:
+            return soundDigStone;
+        case Trunk:
+            return soundDigWood;
+        case Leaves:
+            return soundDigLeaves;
+        default:
+            return -1;
+        }
+    }
+    return from == Air || from == Water ? soundPlace : -1;
+}
+
+// A tick's changes are the last entries of the change list, in the events' order: the old code of a
+// cell is that of its latest entry.
+void hearWorkEvents(const Game& game, const std::vector<SimEvent>& events) {
+    const Settings& s = game.settings;
+    const std::vector<CellChange>& changes = game.sim.worldChanges;
+    for (const SimEvent& e : events) {
+        if (playersLackOfStock(game.sim, e)) audioNoStock();
+        if (e.kind != SimEventKind::CellChanged && e.kind != SimEventKind::UnitTrained) continue;
+        int32_t sound = e.kind == SimEventKind::UnitTrained ? (int32_t)soundTrained : -1;
+        for (size_t k = changes.size(); sound < 0 && k-- > 0;)
+            if (changes[k].cell == e.cell) {
+                sound = workSoundOf(changes[k].oldCode, changes[k].newCode);
+                break;
+            }
+        if (sound < 0) continue;
+        const Vector3 middle = cellVector(e.cell) - game.view.viewBox.min + Vector3(0.5f, 0.5f, 0.5f);
+        const WindowPoint at = windowPointOf(game.view.camera, middle, s.screenWidth, s.screenHeight);
+        audioWorldSound(sound, at.x, at.y, s.screenWidth, s.screenHeight);
     }
 }
 

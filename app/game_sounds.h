@@ -43,6 +43,15 @@ void applySoundSettings(const Game& game);
 // under this frame's camera.
 void hearUnitSteps(const Game& game, const std::vector<SimEvent>& events);
 
+// The sound of a change of the true world from block code `from` to `to`: a dig by the material dug
+// (earth and grass, stone, trunk, leaves), a place for any block put into air or water; -1 for none.
+int32_t workSoundOf(uint8_t from, uint8_t to);
+
+// The work of a tick's events, each heard from where it happens: a dig or place per CellChanged (its
+// old code from the match's change list), a trained unit where it appears, and "not enough material"
+// when the player's place or train lacked it.
+void hearWorkEvents(const Game& game, const std::vector<SimEvent>& events);
+
 // The water of the view box's mesh as the camera sees it in a width x height window.
 LakeView lakeInView(const WorldMesh& mesh, const Camera& camera, int32_t width, int32_t height);
 

@@ -156,10 +156,14 @@ ScreenQuad minimapQuad(const Game& game) {
                              minimapPlace(game.settings));
 }
 
+// The camp's card takes the buttons' place as a selected unit's would; its portrait slot stays empty.
 HudTarget hudTargetUnder(const Game& game, int32_t x, int32_t y) {
-    return hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight,
-                       selectedCount(game.sim.roster, game.view.selection), minimapQuad(game),
-                       game.settings.hudScale);
+    const int32_t count = selectedCount(game.sim.roster, game.view.selection);
+    HudTarget target = hudTargetAt(x, y, game.settings.screenWidth, game.settings.screenHeight,
+                                   count ? count : campCardShown(game) ? 1 : 0, minimapQuad(game),
+                                   game.settings.hudScale);
+    if (!count && (target.part == HudPart::Portrait || target.part == HudPart::HealthBar)) target = {HudPart::None, 0};
+    return target;
 }
 
 void endHudPresses(HudState& hud) {
@@ -167,10 +171,41 @@ void endHudPresses(HudState& hud) {
     hud.minimapDrag = 0;
 }
 
+CardPage shownPage(const Game& game) {
+    if (campCardShown(game)) return CardPage::Camp;
+    return game.orders.build.cardShown ? CardPage::Build : CardPage::Units;
+}
+
 void pressCommand(Game& game, int32_t slot) {
-    const CommandButton& button = commandButton(slot);
-    if (!button.available || selectedCount(game.sim.roster, game.view.selection) == 0) return;
+    const CardPage page = shownPage(game);
+    const CommandButton& button = commandButton(slot, page);
+    if (!button.available || (page != CardPage::Camp && selectedCount(game.sim.roster, game.view.selection) == 0))
+        return;
+    BuildState& build = game.orders.build;
     switch (button.command) {
+    case Command::Build:
+        disarmMoveOrder(game);
+        build.cardShown = -1;
+        break;
+    case Command::Back:
+        disarmMoveOrder(game);
+        build.cardShown = 0;
+        break;
+    case Command::Train:
+        orderTrain(game);
+        break;
+    case Command::Dig:
+        armWorkTool(game, CommandKind::Dig);
+        break;
+    case Command::Earth:
+        armWorkTool(game, CommandKind::PlaceEarth);
+        break;
+    case Command::Stone:
+        armWorkTool(game, CommandKind::PlaceStone);
+        break;
+    case Command::Wood:
+        armWorkTool(game, CommandKind::PlaceWood);
+        break;
     case Command::Move:
         armMoveOrder(game);
         break;
@@ -203,7 +238,7 @@ bool applyHudInput(Game& game, const InputEvent& in) {
         return releaseOverHud(game, in);
     case InputKind::KeyDown: {
         const KeyBinding pressed = pressedBinding(in.key, in.modifiers);
-        const int32_t slot = commandSlotOfKey(game.settings.keys, pressed.key, pressed.modifiers);
+        const int32_t slot = commandSlotOfKey(game.settings.keys, pressed.key, pressed.modifiers, shownPage(game));
         if (slot) pressCommand(game, slot);
         return false; // a key down also snaps the view origin, as every key does
     }

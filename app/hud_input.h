@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/settings.h"
+#include "ui/command_card.h"
 #include "ui/hud_layout.h"
 #include "ui/input_event.h"
 
@@ -59,6 +60,11 @@ bool applyHudInput(Game& game, const InputEvent& in);
 // opens: the releases that would end them go elsewhere or nowhere.
 void endHudPresses(HudState& hud);
 
-// What a command button does: Move and Patrol arm their order (with any unit selected), Stop halts the
-// selected units after their step, Attack and Build do nothing yet. The slot is the button's, 1..5.
+// What a command button of the page shown does (with any unit selected): Move and Patrol arm their
+// order, Stop halts the selected units after their step, Build shows the build page, whose Dig, Earth,
+// Stone and Wood arm their tool and Back shows the units' page again; Attack does nothing yet. The
+// slot is the button's, 1..5.
 void pressCommand(Game& game, int32_t slot);
+
+// The command card's page the game shows.
+CardPage shownPage(const Game& game);

@@ -199,7 +199,9 @@ void runNextTick(Game& game) {
     recordReplayTick(game.replay, game.sim.tick, now, hash);
     showOrderEvents(game, events);
     takeMissionEvents(game, events);
+    showWorkEvents(game, events);
     hearUnitSteps(game, events);
+    hearWorkEvents(game, events);
     for (const SimEvent& e : events)
         if (e.kind == SimEventKind::UnitStepped)
             game.run.worldMeshDirty = game.pacing.drawDue = -1; // moved vision changes the known world
@@ -238,6 +240,7 @@ void runFrame(Game& game) {
     }
 
     updateCameraAndView(game);
+    updateBuildGhost(game);
     if (game.playback.active)
         runPlaybackTicks(game);
     else if (game.netPlay.active)

@@ -38,6 +38,7 @@ void initOrders(OrderState& orders) {
     for (std::vector<int32_t>& g : orders.groups) g.clear();
     orders.lastGroup = 0;
     orders.lastGroupMs = 0;
+    initBuild(orders.build);
 }
 
 // hoveredUnit names the never-used slot 0 until the first frame has picked, and any index beyond the
@@ -58,6 +59,7 @@ static void clickSelect(Game& game) {
         if (hovered) setSelected(selection, hovered, -1);
     }
     if (hovered && isSelected(selection, hovered)) audioUnitSelected();
+    if (clickCamp(game)) audioUnitSelected();
     game.view.dragStart = game.view.hoveredCell;
     game.orders.pressX = game.input.mouseX;
     game.orders.pressY = game.input.mouseY;
@@ -283,9 +285,10 @@ void armPatrolOrder(Game& game) {
 }
 
 bool disarmMoveOrder(Game& game) {
-    const bool armed = game.orders.moveArmed != 0 || game.orders.patrolArmed != 0;
+    const bool armed = game.orders.moveArmed != 0 || game.orders.patrolArmed != 0 || game.orders.build.armed != 0;
     game.orders.moveArmed = 0;
     game.orders.patrolArmed = 0;
+    game.orders.build.armed = 0;
     return armed;
 }
 
@@ -391,6 +394,10 @@ void drawDragRectangle(const Game& game, int32_t width, int32_t height) {
 void onMouseButtonDown(Game& game, int button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
+        if (workToolActive(game)) { // over nothing it stays armed
+            pressWorkTool(game);
+            break;
+        }
         if (game.orders.moveArmed || game.orders.patrolArmed) { // over nothing it stays armed, the selection too
             if (game.view.hoveredCell.x <= -1 && !hoveredUnitRecord(game)) break;
             const bool patrol = game.orders.patrolArmed != 0;
@@ -405,7 +412,7 @@ void onMouseButtonDown(Game& game, int button) {
         game.view.dragStart = game.view.hoveredCell;
         break;
     case SDL_BUTTON_RIGHT:
-        if (!disarmMoveOrder(game)) orderAtPointer(game);
+        if (!rallyCamp(game) && !rightClickWork(game) && !disarmMoveOrder(game)) orderAtPointer(game);
         break;
     case SDL_BUTTON_WHEELUP:
         wheelNotch(game, 1);
@@ -421,6 +428,7 @@ void onMouseButtonDown(Game& game, int button) {
 void onMouseButtonUp(Game& game, int button) {
     switch (button) {
     case SDL_BUTTON_LEFT:
+        if (releaseWorkTool(game)) break;
         if (game.view.dragStart.x > -1 || game.orders.screenDrag) boxSelect(game);
         break;
     case SDL_BUTTON_MIDDLE:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/build_orders.h"
 #include "geometry/vector3.h"
 #include "sim/cell.h"
 #include "sim/commands.h"
@@ -40,6 +41,7 @@ struct OrderState {
     std::vector<int32_t> groups[controlGroupCount]; // unit ids of each control group, in id order
     int32_t lastGroup;                // the group recalled last; 0 for none
     int32_t lastGroupMs;              // view time of that recall
+    BuildState build;                 // the build card, its armed tool and its drag
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -50,7 +52,8 @@ struct OrderState {
 void initOrders(OrderState& orders);
 
 // SDL 1.2 button numbers: 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down; others do nothing.
-// Left: with a move (or patrol) armed, a click on the ground (or a unit) orders it there and disarms;
+// Left: with a work tool active, a press on a block starts a work drag (app/build_orders.h); with a move
+// (or patrol) armed, a click on the ground (or a unit) orders it there and disarms;
 // otherwise a click selects the hovered unit alone (with Ctrl: toggles it, keeping the rest) and
 // starts a screen drag at the pointer, wherever it is (sky, unexplored black, the box's sides), and a
 // box drag of cells at hoveredCell when a block is hovered. Middle: starts a pan drag there. Right: disarms an armed move, or
@@ -99,7 +102,8 @@ void armMoveOrder(Game& game);
 // The patrol button: the same, for a patrol order.
 void armPatrolOrder(Game& game);
 
-// Disarms an armed move or patrol; returns whether one was armed (Escape then does nothing else).
+// Disarms an armed move, patrol or work tool; returns whether one was armed (Escape then does nothing
+// else).
 bool disarmMoveOrder(Game& game);
 
 // The world cell on which an order at view-box cell `cell` of the hovered block goes: the cell on top

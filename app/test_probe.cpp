@@ -122,6 +122,21 @@ void reportGameFrame(const Game& game) {
     appendNumber(out, "follow", view.followedUnit);
     appendNumber(out, "marker",
                  orders.markers.empty() ? -1 : gameMsBetween(orders.markersSetMs, game.clock.nowMs));
+    const Stock& stock = game.sim.work.stock[playerSide];
+    out += " stock=" + std::to_string(stock.earth) + "," + std::to_string(stock.stone) + "," + std::to_string(stock.wood);
+    int32_t marks = 0;
+    for (const WorkMark& m : game.sim.work.marks) marks += m.side == playerSide;
+    appendNumber(out, "marks", marks);
+    appendNumber(out, "card", campCardShown(game) ? 2 : game.orders.build.cardShown != 0);
+    appendNumber(out, "tool", game.orders.build.armed);
+    const Camp& camp = game.sim.camps[playerSide];
+    if (camp.present) {
+        appendVector(out, "camp", cellVector(camp.corner));
+        appendVector(out, "rally", cellVector(camp.rally));
+        appendNumber(out, "queue", camp.queued);
+    } else {
+        out += " camp=- rally=- queue=0";
+    }
     std::string selected, moving, units;
     for (int32_t i = 1; i <= roster.last; ++i) {
         const Unit& unit = roster.slots[i];

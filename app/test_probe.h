@@ -19,6 +19,9 @@
 //   tip=<command button whose tooltip shows, 0 for none> outside=<1 while the pointer is out of the window>
 //   follow=<id of the unit the view follows, 0 for none>
 //   marker=<game ms since the last order's markers were set, -1 for none>
+//   stock=<the player's earth,stone,wood> marks=<the player's work marks> card=<0 the units' card, 1 the
+//   build card, 2 the camp's> tool=<the armed work tool's command kind, 0 for none> camp=<the player's
+//   camp's lowest corner cell, or -> rally=<its rally point, or -> queue=<workers queued there>
 //   selected=<indices, comma-separated, or -> moving=<indices of units on a path, its last step too, or ->
 //   units=<each unit's cell, ; between>; in a network match also turn=<the last turn run, -1 before
 //   the first> turnhash=<its state hash, 16 hex digits> delay=<input delay in turns> desync=<the turn

@@ -201,6 +201,7 @@ static void pickUnderMouse(Game& game, const Vector3& mouse) {
     const int32_t height = game.settings.screenHeight;
     BlockPick block = pickBlock(game.worldMesh, view.camera, mouse, height);
     view.hoveredCell = block.cell;
+    view.hoveredPoint = block.point;
     float blockDistance = length(block.point - view.camera.eye);
     UnitPick unit = pickUnit(game.sim.roster, game.unitMeshes, view.camera, view.viewBox.min,
                              view.viewBox.max, mouse, height, view.pickScratch);

@@ -29,6 +29,7 @@ struct View {
     ViewBox viewBox;       // the cells that are meshed and drawn
     Vector3 viewOrigin;    // requested, fractional min corner; keys and drags move it
     Vector3 hoveredCell;   // view-box cell of the block under the mouse; x = -1 for none
+    Vector3 hoveredPoint;  // where the mouse line meets that block's face, view-box coordinates
     int32_t hoveredUnit;   // roster index of the unit under the mouse; -1 for none
     Vector3 dragStart;     // view-box cell where the current drag began; x = -1 for no drag
     int32_t panDragActive; // -1 while the middle button is held

@@ -20,6 +20,7 @@ namespace {
 
 // Levels of the game's sounds before the effects volume; footsteps sit well under the signals.
 constexpr float selectLevel = 0.8f, orderLevel = 0.9f, footstepLevel = 0.45f, menuLevel = 0.8f;
+constexpr float worldLevel = 0.8f; // digging, placing, training
 constexpr float waterLevel = 0.7f, windLevelScale = 0.8f;
 
 int32_t soundReady = 0;       // the bank is synthesised and audioMixer set up
@@ -139,6 +140,14 @@ void audioUnitStepped(float screenX, float screenY, int32_t screenWidth, int32_t
     level *= footstepLevel * noiseUniform(footstepChance, 0.8f, 1.0f);
     play(soundFootstep + variant, level, screenPan(screenX, screenWidth));
 }
+
+void audioWorldSound(int32_t sound, float screenX, float screenY, int32_t screenWidth, int32_t screenHeight) {
+    const float level = onScreenLevel(screenX, screenY, screenWidth, screenHeight);
+    if (!soundReady || level <= 0.0f) return;
+    play(sound, level * worldLevel, screenPan(screenX, screenWidth));
+}
+
+void audioNoStock() { play(soundNoStock, orderLevel, 0.0f); }
 
 void audioUpdateAmbience(int32_t lakeInView, float lakePan, float eyeHeight) {
     if (!soundReady) return;

@@ -6,6 +6,9 @@
 //   units became selected           audioUnitSelected()
 //   an order was given              audioOrderGiven(substituted)  non-zero when it went to another cell
 //   a unit stepped into a cell      audioUnitStepped(x, y, width, height)  its window pixel and the window
+//   a block was dug or placed,      audioWorldSound(sound, x, y, width, height)  from its window pixel
+//     a unit trained
+//   a place lacked material         audioNoStock()
 //   every game frame                audioUpdateAmbience(lakeInView, lakePan, eyeHeight)
 //   a menu shows / the game resumes audioMenuOpened() / audioMenuClosed()
 //   the menu's highlight moved      audioMenuMove()
@@ -56,6 +59,13 @@ void audioOrderGiven(int32_t substituted);
 // not in view or behind the eye): quiet, panned to its side, fading out with its distance off screen,
 // a different variant from the last and a little varied in level.
 void audioUnitStepped(float screenX, float screenY, int32_t screenWidth, int32_t screenHeight);
+
+// A sound of the world (soundDigEarth .. soundTrained) from its place in the window, as a footstep is
+// heard: panned to its side and fading out with its distance off screen, but louder.
+void audioWorldSound(int32_t sound, float screenX, float screenY, int32_t screenWidth, int32_t screenHeight);
+
+// The player asked for a block the stock does not hold: heard in the middle, as the game's answer.
+void audioNoStock();
 
 // The ambience's targets for this frame: water while a lake is in the view box, heard from `lakePan`
 // (screenPan of the water's place in the window), and wind by windLevel of the eye's height above the

@@ -165,6 +165,56 @@ void makeFootstep(SoundBuffer& b, int32_t variant) {
     finishOneShot(b, 0.01f, 0.3f);
 }
 
+// A struck block: a band of noise at `band` Hz over a sine body at `body` Hz gliding down by a third,
+// both decaying by e every `tau` seconds, with `ring` partials (1, 1.5 and 2.3 times `body`) for a
+// hard material.
+struct Strike {
+    float seconds;
+    uint32_t seed;
+    float band, q;   // Hz, and the band's sharpness
+    float body;      // Hz
+    float bodyLevel; // 0..1
+    float tau;       // seconds
+    float rise;      // seconds of the attack: a rustle swells, a blow is at once
+    int32_t ring;    // truth value
+};
+
+void makeStrike(SoundBuffer& b, const Strike& k) {
+    startBuffer(b, k.seconds, 0);
+    Noise noise = makeNoise(k.seed);
+    Biquad band{};
+    setBandPass(band, k.band, k.q, rate);
+    Oscillator tone{waveSine, 0.0}, second{waveSine, 0.0}, third{waveSine, 0.0};
+    for (size_t i = 0; i < b.samples.size(); ++i) {
+        const float t = (float)i / rate;
+        const float pitch = k.body * (1.0f - 0.3f * std::fmin(t / k.seconds, 1.0f));
+        float v = biquadNext(band, noiseNext(noise)) * burst(t, k.rise, k.tau);
+        v += k.bodyLevel * burst(t, 0.001f, k.tau * 0.8f) * oscillatorNext(tone, pitch, rate);
+        if (k.ring)
+            v += 0.4f * burst(t, 0.001f, k.tau * 2.0f) *
+                 (oscillatorNext(second, k.body * 1.5f, rate) + 0.6f * oscillatorNext(third, k.body * 2.3f, rate));
+        b.samples[i] = v;
+    }
+    finishOneShot(b, 0.02f, 0.45f);
+}
+
+const Strike digEarth{0.25f, 0xD16E0001u, 260, 0.9f, 90, 0.7f, 0.05f, 0.002f, 0};
+const Strike digStone{0.3f, 0xD16E0002u, 2400, 2.0f, 1250, 0.5f, 0.05f, 0.001f, 1};
+const Strike digWood{0.22f, 0xD16E0003u, 900, 1.4f, 170, 0.8f, 0.035f, 0.001f, 0};
+const Strike digLeaves{0.3f, 0xD16E0004u, 4200, 0.6f, 300, 0.0f, 0.08f, 0.06f, 0};
+const Strike placeBlock{0.18f, 0xD16E0005u, 700, 1.0f, 120, 0.9f, 0.03f, 0.001f, 0};
+
+// Three triangles up a major triad, the last held: someone new.
+const Note trainedNotes[] = {
+    {0.0f, waveTriangle, 523, 523, 0, {0.003f, 0.04f, 0.5f, 0.06f}, 0.06f, 1.0f, 2.0f, 0.3f},
+    {0.09f, waveTriangle, 659, 659, 0, {0.003f, 0.04f, 0.5f, 0.06f}, 0.06f, 1.0f, 2.0f, 0.3f},
+    {0.18f, waveTriangle, 784, 784, 0, {0.003f, 0.05f, 0.6f, 0.12f}, 0.1f, 1.0f, 2.0f, 0.3f}};
+
+// Two low squares falling, softened: not possible.
+const Note noStockNotes[] = {
+    {0.0f, waveSquare, 220, 220, 0, quickNote, 0.09f, 0.8f, 0, 0},
+    {0.14f, waveSquare, 175, 165, 0.1f, {0.003f, 0.03f, 0.5f, 0.08f}, 0.1f, 0.8f, 0, 0}};
+
 // A fifth of saws whose brightness closes as it sounds, and the octave above a moment later.
 void makeMenuChoice(SoundBuffer& b) {
     startBuffer(b, 0.16f, 0);
@@ -284,6 +334,13 @@ void synthesiseSoundBank(SoundBank& bank) {
     for (int32_t v = 0; v < footstepVariants; ++v) makeFootstep(bank.sounds[soundFootstep + v], v);
     makeChime(bank.sounds[soundMenuMove], 0.05f, menuMoveNotes, 2500, 0.3f);
     makeMenuChoice(bank.sounds[soundMenuChoice]);
+    makeStrike(bank.sounds[soundDigEarth], digEarth);
+    makeStrike(bank.sounds[soundDigStone], digStone);
+    makeStrike(bank.sounds[soundDigWood], digWood);
+    makeStrike(bank.sounds[soundDigLeaves], digLeaves);
+    makeStrike(bank.sounds[soundPlace], placeBlock);
+    makeChime(bank.sounds[soundTrained], 0.4f, trainedNotes, 0, 0.45f);
+    makeChime(bank.sounds[soundNoStock], 0.35f, noStockNotes, 1200, 0.45f);
     makeWater(bank.sounds[soundWater]);
     makeWind(bank.sounds[soundWind]);
 }

@@ -22,6 +22,13 @@ enum SoundId {
     soundFootstep,        // first of the footstep variants: a soft thud and scuff
     soundMenuMove = soundFootstep + footstepVariants, // the menu's highlight moved: a tick
     soundMenuChoice,                                  // a menu item was chosen
+    soundDigEarth,   // a block of earth or grass was dug: a crunch
+    soundDigStone,   // a block of stone was dug: a ringing clink
+    soundDigWood,    // a trunk was dug: a chop
+    soundDigLeaves,  // leaves were cleared: a rustle
+    soundPlace,      // a block was placed: a thump and a tap
+    soundTrained,    // a unit was trained: three rising notes
+    soundNoStock,    // not enough material: two low falling buzzes
     soundWater,                                       // loop: lapping water with bubbles
     soundWind,                                        // loop: gusting wind
     soundCount

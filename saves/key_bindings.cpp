@@ -42,6 +42,13 @@ const ActionInfo actionInfo[keyActionCount] = {
     {"centre_selection", "Centre on selection", {SDLK_SPACE, NoModifier}},
     {"next_idle", "Next idle unit", {SDLK_PERIOD, NoModifier}},
     {"follow", "Follow unit", {SDLK_f, NoModifier}},
+    {"build", "Build card", {SDLK_b, NoModifier}},
+    {"dig", "Dig", {SDLK_d, NoModifier}},
+    {"place_earth", "Place earth", {SDLK_e, NoModifier}},
+    {"place_stone", "Place stone", {SDLK_r, NoModifier}},
+    {"place_wood", "Place wood", {SDLK_w, NoModifier}},
+    {"build_back", "Build card back", {SDLK_BACKSPACE, NoModifier}},
+    {"train", "Train worker", {SDLK_t, NoModifier}},
 };
 
 struct KeyName {

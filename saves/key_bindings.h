@@ -37,6 +37,13 @@ enum KeyAction : int32_t {
     CentreSelection,
     NextIdleUnit,
     FollowUnit,
+    BuildCommand,
+    DigCommand,
+    EarthCommand,
+    StoneCommand,
+    WoodCommand,
+    BuildBack,
+    TrainCommand,
     keyActionCount
 };
 
@@ -58,7 +65,9 @@ struct KeyBindings {
 // The keys of the game as it stands: arrows pan, Page Up / Down raise and lower, Ctrl + arrows tilt and
 // orbit, Ctrl + Page Up / Down zoom, M, S and P give the commands, F5 and F9 save and load quickly,
 // Escape opens the options, Pause stops and resumes game time, Ctrl + A selects all the player's units,
-// Space centres the view on the selection, '.' selects the next idle unit, F follows the selected unit.
+// Space centres the view on the selection, '.' selects the next idle unit, F follows the selected unit,
+// B opens the build card, on which D digs, E, R and W place earth, stone (rock) and wood and Backspace
+// goes back, and T trains a worker at the camp.
 KeyBindings defaultKeyBindings();
 
 // The file's name of an action ("pan_left") and the menu's ("Pan left").

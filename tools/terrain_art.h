@@ -141,9 +141,15 @@ inline Colour stoneAt(int x, int y) {
     return shade(base, tone + 0.16f * light + 0.12f * (grain - 0.5f));
 }
 
-inline Colour markerAt(int x, int y) {
-    bool edge = x == 0 || y == 0 || x == tileSize - 1 || y == tileSize - 1;
-    return edge ? rgb(0, 150, 160) : rgb(0, 255, 255);
+// The camp's walls: upright planks of warm timber, four to a tile with dark seams between them, bound
+// by a dark beam along the top and the bottom and a red band of cloth across the middle, so that the
+// 2 x 2 x 2 camp reads as one building and as nothing the terrain makes.
+inline Colour campAt(int x, int y) {
+    if (y <= 1 || y >= tileSize - 2) return rgb(52, 34, 18);
+    if (y == 7 || y == 8) return shade(rgb(170, 40, 32), 0.9f + 0.2f * tiledNoise((float)x, 0, 4, tileSize, 102));
+    if (x % 4 == 0) return rgb(70, 46, 24);
+    const float grain = tiledNoise((float)(x / 4), (float)y, 2, tileSize, 101);
+    return shade(rgb(176, 122, 66), 0.8f + 0.3f * grain + 0.06f * (float)((x / 4) % 2));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -162,6 +168,6 @@ inline ImageBuffer* makeTerrainAtlas() {
     paintTile(*atlas, 7, [](int, int) { return rgb(0, 0, 0); });
     paintTile(*atlas, 8, fogAt);
     paintTile(*atlas, 9, stoneAt);
-    paintTile(*atlas, 10, markerAt);
+    paintTile(*atlas, 10, campAt);
     return atlas;
 }

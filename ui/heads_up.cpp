@@ -50,16 +50,32 @@ static void drawBacking(const std::string& text, int32_t height) {
     glDisable(GL_BLEND);
 }
 
-void drawHeadsUpText(const std::string& text, int32_t width, int32_t height, GLuint fontTexture) {
+// The text from `left` pixels at the top of the window, over its bands, in the pixel projection.
+static void drawTopText(const std::string& text, int32_t left, int32_t width, int32_t height, GLuint fontTexture) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     setOrtho2D(width, height);
     glDisable(GL_DEPTH_TEST);
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
+    glTranslatef((float)left, 0, 0);
     drawBacking(text, height);
     glColor4fv(colour);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     drawText(text, Vector3(0, (float)height, 0), Vector3(10, 0, 0), Vector3(0, 10, 0));
+    glLoadIdentity();
+}
+
+void drawHeadsUpText(const std::string& text, int32_t width, int32_t height, GLuint fontTexture) {
+    drawTopText(text, 0, width, height, fontTexture);
+}
+
+std::string stockText(int32_t earth, int32_t stone, int32_t wood) {
+    return "Earth " + std::to_string(earth) + "  Stone " + std::to_string(stone) + "  Wood " + std::to_string(wood);
+}
+
+void drawTopLine(const std::string& text, int32_t width, int32_t height, GLuint fontTexture) {
+    const int32_t left = (width - 10 * (int32_t)text.size()) / 2;
+    drawTopText(text, left < 0 ? 0 : left, width, height, fontTexture);
 }

@@ -36,3 +36,12 @@ std::string headsUpText(int32_t framesPerSecond, int32_t width, int32_t height, 
 // a translucent black band (headsUpBackingAlpha) reaching headsUpBackingMargin pixels past its end.
 // Leaves the font texture bound and enabled, blending off.
 void drawHeadsUpText(const std::string& text, int32_t width, int32_t height, GLuint fontTexture);
+
+// The player's stock as the top of the screen shows it: "Earth 3  Stone 0  Wood 12".
+std::string stockText(int32_t earth, int32_t stone, int32_t wood);
+
+// Draws one line of text centred at the top of a width x height window (from its left edge when the
+// window is narrower than the line), over a translucent black band, in
+// fontTexture's 10 x 10 glyphs and the current colour, in the pixel projection (loaded here). Leaves the
+// font texture bound and enabled, blending off.
+void drawTopLine(const std::string& text, int32_t width, int32_t height, GLuint fontTexture);

@@ -38,6 +38,13 @@ TEST_F(SoundBankTest, EverySoundHasItsLengthSoundsAndLeavesHeadroom) {
         {soundFootstep + 3, 0.12, 0.02, 0},
         {soundMenuMove, 0.05, 0.02, 0},
         {soundMenuChoice, 0.16, 0.05, 0},
+        {soundDigEarth, 0.25, 0.02, 0},
+        {soundDigStone, 0.3, 0.02, 0},
+        {soundDigWood, 0.22, 0.02, 0},
+        {soundDigLeaves, 0.3, 0.02, 0},
+        {soundPlace, 0.18, 0.02, 0},
+        {soundTrained, 0.4, 0.05, 0},
+        {soundNoStock, 0.35, 0.05, 0},
         {soundWater, 4.0, 0.05, 1},
         {soundWind, 6.0, 0.05, 1},
     };

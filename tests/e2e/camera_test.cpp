@@ -17,7 +17,6 @@
 
 namespace {
 
-const Vector3 unitTwo(520, 24, 504); // where unit 2 stands at the start
 
 // The reported view box's min corner as x, y, z.
 std::vector<double> viewOf(const FrameReport& r) { return r.numbers("view"); }

@@ -11,6 +11,7 @@
 
 inline const Vector3 viewMin(480, 11, 480); // the view box at the start
 inline const Vector3 unitOne(504, 18, 520); // where unit 1 stands at the start
+inline const Vector3 unitTwo(520, 24, 504); // and unit 2
 
 // The game's world, generated here the same way, for the ground heights and for what hides what.
 inline World& ensureWorld() {

@@ -19,7 +19,7 @@ struct Screen {
 };
 
 // The card drawn over a grey screen as the frame draws it: pixel projection, alpha test on.
-Screen drawCard(int32_t width, int32_t hovered, int32_t armed, GLuint font) {
+Screen drawCard(int32_t width, int32_t hovered, int32_t armed, GLuint font, CardPage page = CardPage::Units) {
     glClearColor(grey / 255.0f, grey / 255.0f, grey / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     loadPixelProjection(screenWidth, screenHeight);
@@ -29,7 +29,7 @@ Screen drawCard(int32_t width, int32_t hovered, int32_t armed, GLuint font) {
     glAlphaFunc(GL_GREATER, 0.0f);
     glEnable(GL_ALPHA_TEST);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    drawCommandCard(width, hovered, armed, defaultKeyBindings(), font);
+    drawCommandCard(width, hovered, armed, defaultKeyBindings(), font, page);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     Screen screen{readPixels(screenWidth, screenHeight)};
@@ -49,7 +49,7 @@ int whiteIn(const Screen& s, int x0, int y0, int x1, int y1) {
 
 } // namespace
 
-TEST(CommandCardPicture, DimsAttackAndBuildAndLightsTheHoveredButton) {
+TEST(CommandCardPicture, DimsAttackAndLightsTheHoveredButton) {
     GLuint font = makeFontTexture();
     ASSERT_NE(font, 0u);
     Screen s = drawCard(screenWidth, 4, 0, font); // Stop hovered
@@ -57,7 +57,7 @@ TEST(CommandCardPicture, DimsAttackAndBuildAndLightsTheHoveredButton) {
     const int dimmed = grey * (255 - 150) / 255, lit = grey + (255 - grey) * 64 / 255;
     struct Case {
         int slot, value;
-    } cases[] = {{1, grey}, {2, dimmed}, {3, dimmed}, {4, lit}, {5, grey}};
+    } cases[] = {{1, grey}, {2, grey}, {3, dimmed}, {4, lit}, {5, grey}};
     for (const Case& c : cases)
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_NEAR(slotMiddle(s, screenWidth, c.slot)[channel], c.value, 2) << "slot " << c.slot;
@@ -99,5 +99,30 @@ TEST(CommandCardPicture, FramesTheArmedButtonAndKeepsATooltipInsideANarrowWindow
     saveTestImage("command-card-narrow", s.rgba, screenWidth, screenHeight);
     EXPECT_GT(whiteIn(s, 0, 36, 12, 50), 5) << "the tooltip's first glyph";
     EXPECT_NEAR(slotMiddle(s, 200, 1)[0], grey + (255 - grey) * 64 / 255, 2);
+    glDeleteTextures(1, &font);
+}
+
+// The build page covers the units' icons with its own: each material's swatch in the lower middle of
+// its square (earth brown, stone grey, wood dark brown), none dimmed; the camp's page draws its Train
+// button alone and leaves the other four slots as they were.
+TEST(CommandCardPicture, TheBuildPageShowsEachMaterialAndTheCampPageTrainAlone) {
+    GLuint font = makeFontTexture();
+    ASSERT_NE(font, 0u);
+    Screen s = drawCard(screenWidth, 0, 5, font, CardPage::Build); // Dig armed
+    saveTestImage("command-card-build-page", s.rgba, screenWidth, screenHeight);
+    struct Case {
+        int slot, r, g, b; // the swatch, 10 pixels up the square's middle
+    } cases[] = {{4, 150, 100, 50}, {3, 130, 130, 135}, {2, 120, 85, 45}};
+    for (const Case& c : cases) {
+        const uint8_t* p = s.at(screenWidth - 32 * c.slot + 16, 10);
+        EXPECT_NEAR(p[0], c.r, 2) << "slot " << c.slot;
+        EXPECT_NEAR(p[1], c.g, 2) << "slot " << c.slot;
+        EXPECT_NEAR(p[2], c.b, 2) << "slot " << c.slot;
+    }
+    EXPECT_EQ(s.at(screenWidth - 32 * 5, 16)[0], 255) << "the armed Dig is framed";
+
+    s = drawCard(screenWidth, 0, 0, font, CardPage::Camp);
+    EXPECT_NE(slotMiddle(s, screenWidth, 5)[0], grey) << "no Train button";
+    for (int slot = 1; slot <= 4; ++slot) EXPECT_EQ(slotMiddle(s, screenWidth, slot)[0], grey) << "slot " << slot;
     glDeleteTextures(1, &font);
 }

@@ -16,7 +16,7 @@ TEST(CommandCard, SlotsHoldTheirIconsCommandsAndHotkeys) {
         const char* tooltip;
     } cases[] = {
         {1, Command::Patrol, 248, SDLK_p, true, "Patrol (p): walk to a clicked cell and back, again and again"},
-        {2, Command::Build, 247, SDLK_b, false, "Build (b): nothing to build yet"},
+        {2, Command::Build, 247, SDLK_b, true, "Build (b): dig and place blocks"},
         {3, Command::Attack, 246, SDLK_a, false, "Attack (a): nothing to attack yet"},
         {4, Command::Stop, 245, SDLK_s, true, "Stop (s): halt once the step under way ends"},
         {5, Command::Move, 244, SDLK_m, true, "Move (m): click the ground to walk there"},
@@ -38,6 +38,35 @@ TEST(CommandCard, SlotsHoldTheirIconsCommandsAndHotkeys) {
     // A held modifier makes another key; the arrows are no command.
     EXPECT_EQ(commandSlotOfKey(keys, SDLK_s, CtrlModifier), 0);
     EXPECT_EQ(commandSlotOfKey(keys, SDLK_UP, NoModifier), 0);
+}
+
+// The build page holds its own five in the same slots, and its hotkeys work only there: D is no
+// command of the units' page, M none of the build page's.
+TEST(CommandCard, TheBuildPageHoldsDigThePlacesAndBack) {
+    const KeyBindings keys = defaultKeyBindings();
+    struct Case {
+        int32_t slot;
+        Command command;
+        int32_t key;
+        const char* tooltip;
+    } cases[] = {
+        {1, Command::Back, SDLK_BACKSPACE, "Back (backspace): the units' commands"},
+        {2, Command::Wood, SDLK_w, "Wood (w): click a face to place a wood block, drag for rows"},
+        {3, Command::Stone, SDLK_r, "Stone (r): click a face to place a stone block, drag for rows"},
+        {4, Command::Earth, SDLK_e, "Earth (e): click a face to place an earth block, drag for rows"},
+        {5, Command::Dig, SDLK_d, "Dig (d): click or drag over blocks to dig them"},
+    };
+    for (const Case& c : cases) {
+        const CommandButton& b = commandButton(c.slot, CardPage::Build);
+        EXPECT_EQ(b.command, c.command) << c.slot;
+        EXPECT_NE(b.available, 0) << c.slot;
+        EXPECT_EQ(commandSlotOfKey(keys, c.key, NoModifier, CardPage::Build), c.slot) << c.slot;
+        EXPECT_EQ(commandSlotOfKey(keys, c.key, NoModifier, CardPage::Units), 0) << c.slot;
+        EXPECT_EQ(commandTooltip(c.slot, keys, CardPage::Build), c.tooltip);
+        EXPECT_EQ(slotOfCommand(c.command), c.slot);
+    }
+    EXPECT_EQ(commandSlotOfKey(keys, SDLK_m, NoModifier, CardPage::Build), 0);
+    EXPECT_EQ(commandButton(6, CardPage::Build).command, Command::None);
 }
 
 TEST(CommandCard, RebindingAKeyMovesTheHotkeyAndItsTooltip) {

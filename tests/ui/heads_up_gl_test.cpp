@@ -73,3 +73,34 @@ TEST(HeadsUpText, GlyphsOfTheFirstLineShowTheirSheetCellsAtTheTopLeft) {
     freeImage(sheet);
     glDeleteTextures(1, &font);
 }
+
+// The stock's line, "Earth 3  Stone 0  Wood 12" (25 glyphs, 250 pixels), centred on the top row of an
+// 800 x 600 window: its band from x 275 to 527 (two pixels past the glyphs), nothing left or right of it;
+// in a window narrower than the line, from the left edge.
+TEST(HeadsUpText, TheStockLineIsCentredAtTheTopAndKeptInANarrowWindow) {
+    GLuint font = makeFontTexture();
+    ASSERT_NE(font, 0u);
+    EXPECT_EQ(stockText(3, 0, 12), "Earth 3  Stone 0  Wood 12");
+    struct Case {
+        int width, left, right; // the window, and the band's first and past-last pixel
+    } cases[] = {{800, 275, 527}, {200, 0, 200}}; // the narrow window ends the line at its edge
+    for (const Case& c : cases) {
+        glViewport(0, 0, c.width, 600);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4ub(255, 255, 255, 255);
+        drawTopLine(stockText(3, 0, 12), c.width, 600, font);
+        glDisable(GL_TEXTURE_2D);
+        std::vector<uint8_t> pixels = readPixels(800, 600);
+        auto blue = [&](int x, int y) { return (int)pixels[((size_t)y * 800 + x) * 4 + 2]; };
+        if (c.left > 0) {
+            EXPECT_EQ(blue(c.left - 1, 595), 255) << c.width;
+        }
+        EXPECT_LT(blue(c.left, 595), 255) << c.width;
+        EXPECT_LT(blue(c.right - 1, 595), 255) << c.width;
+        EXPECT_EQ(blue(c.right, 595), 255) << c.width;
+        EXPECT_EQ(blue(c.left + 5, 588), 255) << "one line high, in a window " << c.width << " wide";
+    }
+    glViewport(0, 0, 800, 600);
+    glDeleteTextures(1, &font);
+}
