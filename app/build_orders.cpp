@@ -82,7 +82,7 @@ bool markAtCell(const WorkState& work, int32_t side, const Cell& c) {
 }
 
 SimCommand playerCommand(const Game& game, CommandKind kind, const Cell& target, std::vector<int32_t> ids) {
-    return SimCommand{game.sim.tick + 1, playerSide, kind, std::move(ids), target};
+    return SimCommand{game.sim.tick + 1, game.localSide, kind, std::move(ids), target};
 }
 
 } // namespace
@@ -166,8 +166,8 @@ bool releaseWorkTool(Game& game) {
     const std::vector<int32_t> ids = selectedIds(game);
     if (!ids.empty())
         for (const Cell& c : cells)
-            if (!markAtCell(game.sim.work, playerSide, c))
-                game.commands.push_back(playerCommand(game, (CommandKind)build.armed, c, ids));
+            if (!markAtCell(game.sim.work, game.localSide, c))
+                givePlayerCommand(game, playerCommand(game, (CommandKind)build.armed, c, ids));
     build.dragging = 0;
     game.view.dragStart = Vector3(-1, -1, -1);
     return true;
@@ -182,8 +182,8 @@ bool rightClickWork(Game& game) {
         Cell beyond;
         cellBeyondFace(game, beyond);
         for (const Cell& c : {block, beyond})
-            if (markAtCell(game.sim.work, playerSide, c)) {
-                game.commands.push_back(playerCommand(game, CommandKind::CancelMark, c, {}));
+            if (markAtCell(game.sim.work, game.localSide, c)) {
+                givePlayerCommand(game, playerCommand(game, CommandKind::CancelMark, c, {}));
                 return true;
             }
     }
@@ -193,7 +193,7 @@ bool rightClickWork(Game& game) {
 }
 
 bool campCardShown(const Game& game) {
-    if (!game.orders.build.campSelected || !game.sim.camps[playerSide].present) return false;
+    if (!game.orders.build.campSelected || !game.sim.camps[game.localSide].present) return false;
     for (int32_t i = 1; i <= game.sim.roster.last; ++i)
         if (isSelected(game.view.selection, i)) return false;
     return true;
@@ -204,12 +204,12 @@ bool clickCamp(Game& game) {
     const bool unitHovered = view.hoveredUnit >= 1 && view.hoveredUnit <= game.sim.roster.last;
     const Cell block = floorCell(view.viewBox.min) + floorCell(view.hoveredCell);
     game.orders.build.campSelected =
-        !unitHovered && view.hoveredCell.x > -1 && inCamp(game.sim.camps[playerSide], block) ? -1 : 0;
+        !unitHovered && view.hoveredCell.x > -1 && inCamp(game.sim.camps[game.localSide], block) ? -1 : 0;
     return game.orders.build.campSelected != 0;
 }
 
 void orderTrain(Game& game) {
-    game.commands.push_back(playerCommand(game, CommandKind::Train, Cell{}, {}));
+    givePlayerCommand(game, playerCommand(game, CommandKind::Train, Cell{}, {}));
 }
 
 bool rallyCamp(Game& game) {
@@ -217,7 +217,7 @@ bool rallyCamp(Game& game) {
     const View& view = game.view;
     if (view.hoveredCell.x <= -1) return true;
     const Cell target = orderTargetOnBlock(game.sim.world, floorCell(view.viewBox.min) + floorCell(view.hoveredCell));
-    if (target.x >= 0) game.commands.push_back(playerCommand(game, CommandKind::Rally, target, {}));
+    if (target.x >= 0) givePlayerCommand(game, playerCommand(game, CommandKind::Rally, target, {}));
     return true;
 }
 
@@ -239,7 +239,7 @@ void updateBuildGhost(Game& game) {
     build.ghostTick = game.sim.tick;
     build.ghost.clear();
     const std::vector<int32_t> ids = selectedIds(game);
-    const Stock& stock = game.sim.work.stock[playerSide];
+    const Stock& stock = game.sim.work.stock[game.localSide];
     const uint8_t code = placedCode((CommandKind)build.armed);
     int32_t left = code == Stone ? stock.stone : code == Trunk ? stock.wood : stock.earth;
     for (const Cell& c : cellsBetween(from, to, maxCellsPerDrag)) {
@@ -251,17 +251,17 @@ void updateBuildGhost(Game& game) {
     }
 }
 
-bool playersLackOfStock(const Simulation& sim, const SimEvent& e) {
+bool playersLackOfStock(const Simulation& sim, const SimEvent& e, int32_t side) {
     if (e.refusal != Refusal::NoStock) return false;
-    if (e.kind == SimEventKind::CommandRefused) return e.side == playerSide;
+    if (e.kind == SimEventKind::CommandRefused) return e.side == side;
     return e.kind == SimEventKind::WorkFailed && e.unit >= 1 && e.unit <= sim.roster.last &&
-           sim.roster.slots[e.unit].side == playerSide;
+           sim.roster.slots[e.unit].side == side;
 }
 
 void showWorkEvents(Game& game, const std::vector<SimEvent>& events) {
     for (const SimEvent& e : events) {
-        if (playersLackOfStock(game.sim, e)) giveNotice(game, "Not enough material");
-        if (e.kind != SimEventKind::CommandRefused || e.side != playerSide) continue;
+        if (playersLackOfStock(game.sim, e, game.localSide)) giveNotice(game, "Not enough material");
+        if (e.kind != SimEventKind::CommandRefused || e.side != game.localSide) continue;
         if (e.refusal == Refusal::UnitCap) giveNotice(game, "Unit cap reached: 64 units");
         if (e.refusal == Refusal::QueueFull) giveNotice(game, "The camp's queue is full");
     }

@@ -91,9 +91,9 @@ void updateBuildGhost(Game& game);
 // The cells a work drag under way would give commands for, as world cells; empty when none is held.
 std::vector<Cell> workDragCells(const Game& game);
 
-// Whether the event tells that the player's side lacked the material for a place (a refused command, or
+// Whether the event tells that `side` (the player's) lacked the material for a place (a refused command, or
 // a mark dropped when its work ended).
-bool playersLackOfStock(const Simulation& sim, const SimEvent& e);
+bool playersLackOfStock(const Simulation& sim, const SimEvent& e, int32_t side);
 
 // The work's and the camp's messages from a tick's events, under the heads-up text: a place or a train
 // refused for lack of stock, a train refused at the units' cap or with the queue full.

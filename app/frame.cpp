@@ -117,7 +117,7 @@ static void drawHoveredUnitBox(const UnitRoster& roster, const View& view) {
 // The selected camp: its 2 x 2 x 2 cells framed as a selected unit's body is.
 static void drawSelectedCamp(const Game& game) {
     if (!campCardShown(game)) return;
-    const Vector3 corner = cellVector(game.sim.camps[playerSide].corner) - game.view.viewBox.min;
+    const Vector3 corner = cellVector(game.sim.camps[game.localSide].corner) - game.view.viewBox.min;
     glPushMatrix();
     stretchUnitCube(corner, Vector3((float)campSpan, (float)campSpan, (float)campSpan));
     drawMarkerEdges(corner);
@@ -175,7 +175,7 @@ void drawFrame(const Game& game) {
     glDisable(GL_LIGHTING);
 
     drawDragPreview(game);
-    drawWorkMarks(game.sim.work, playerSide, view.viewBox.min, view.viewBox.max);
+    drawWorkMarks(game.sim.work, game.localSide, view.viewBox.min, view.viewBox.max);
     drawGhostBlocks(game.orders.build.ghost, view.viewBox.min, view.viewBox.max);
     drawCursorBox(view, game.orders.screenDrag != 0);
     drawOrderMarkers(game);
@@ -215,7 +215,7 @@ void drawFrame(const Game& game) {
     const int32_t hudWidth = hudSide(width, game.settings.hudScale),
                   hudHeight = hudSide(height, game.settings.hudScale);
     drawHeadsUpText(text, hudWidth, hudHeight, game.textures.fontTexture); // leaves texturing on
-    const Stock& stock = game.sim.work.stock[playerSide];
+    const Stock& stock = game.sim.work.stock[game.localSide];
     drawTopLine(stockText(stock.earth, stock.stone, stock.wood), hudWidth, hudHeight, game.textures.fontTexture);
 
     glBindTexture(GL_TEXTURE_2D, game.textures.faceTexture);
@@ -233,7 +233,7 @@ void drawFrame(const Game& game) {
         drawCommandCard(hudWidth, game.hud.hoveredSlot, slotOfCommand(tool), game.settings.keys,
                         game.textures.fontTexture, shownPage(game));
     if (campCardShown(game)) {
-        const Camp& camp = game.sim.camps[playerSide];
+        const Camp& camp = game.sim.camps[game.localSide];
         const float left = camp.queued ? (float)gameMsBetween(game.sim.timeMs, camp.doneAtMs) : 0;
         drawTrainingBar(hudWidth, camp.queued, maxTrainQueue, 1 - left / trainMs, game.textures.fontTexture);
     }

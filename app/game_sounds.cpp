@@ -59,7 +59,7 @@ void hearWorkEvents(const Game& game, const std::vector<SimEvent>& events) {
     const Settings& s = game.settings;
     const std::vector<CellChange>& changes = game.sim.worldChanges;
     for (const SimEvent& e : events) {
-        if (playersLackOfStock(game.sim, e)) audioNoStock();
+        if (playersLackOfStock(game.sim, e, game.localSide)) audioNoStock();
         if (e.kind != SimEventKind::CellChanged && e.kind != SimEventKind::UnitTrained) continue;
         int32_t sound = e.kind == SimEventKind::UnitTrained ? (int32_t)soundTrained : -1;
         for (size_t k = changes.size(); sound < 0 && k-- > 0;)

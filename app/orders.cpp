@@ -236,15 +236,20 @@ static std::vector<int32_t> selectedUnits(const UnitRoster& roster, const Select
     return ids;
 }
 
-// The player's command naming the selected units, queued for the next tick; false when none is selected.
-static bool queueOrder(Game& game, CommandKind kind, const Cell& target) {
-    std::vector<int32_t> ids = selectedUnits(game.sim.roster, game.view.selection, game.localSide);
-    if (ids.empty()) return false;
-    SimCommand command{game.sim.tick + 1, game.localSide, kind, std::move(ids), target};
+void givePlayerCommand(Game& game, SimCommand command) {
+    command.side = game.localSide;
+    command.tick = game.sim.tick + 1;
     if (game.netPlay.active)
         giveCommand(game.netPlay.session.lockstep, std::move(command)); // its tick is its turn's, set when sent
     else
         game.commands.push_back(std::move(command));
+}
+
+// The player's command naming the selected units, queued for the next tick; false when none is selected.
+static bool queueOrder(Game& game, CommandKind kind, const Cell& target) {
+    std::vector<int32_t> ids = selectedUnits(game.sim.roster, game.view.selection, game.localSide);
+    if (ids.empty()) return false;
+    givePlayerCommand(game, SimCommand{0, 0, kind, std::move(ids), target});
     return true;
 }
 

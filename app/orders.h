@@ -75,6 +75,10 @@ void onMouseButtonUp(Game& game, int button);
 // the press and the pointer. The drag's preview draws exactly these.
 bool boxDragSelects(const Game& game, int32_t i);
 
+// A command of the player's side for the next tick (its side and tick are set here): queued for the
+// tick alone, handed to the lockstep in a network match, so every order of the player goes one way.
+void givePlayerCommand(Game& game, SimCommand command);
+
 // Queues the player's move command for the next tick: every selected unit, in index order, towards the
 // world cell `target` (where a unit would stand: a right click gives the cell on top of the clicked
 // block), as sendUnits carries it out. The tick's events then set the markers and sound the order

@@ -122,14 +122,14 @@ void reportGameFrame(const Game& game) {
     appendNumber(out, "follow", view.followedUnit);
     appendNumber(out, "marker",
                  orders.markers.empty() ? -1 : gameMsBetween(orders.markersSetMs, game.clock.nowMs));
-    const Stock& stock = game.sim.work.stock[playerSide];
+    const Stock& stock = game.sim.work.stock[game.localSide];
     out += " stock=" + std::to_string(stock.earth) + "," + std::to_string(stock.stone) + "," + std::to_string(stock.wood);
     int32_t marks = 0;
-    for (const WorkMark& m : game.sim.work.marks) marks += m.side == playerSide;
+    for (const WorkMark& m : game.sim.work.marks) marks += m.side == game.localSide;
     appendNumber(out, "marks", marks);
     appendNumber(out, "card", campCardShown(game) ? 2 : game.orders.build.cardShown != 0);
     appendNumber(out, "tool", game.orders.build.armed);
-    const Camp& camp = game.sim.camps[playerSide];
+    const Camp& camp = game.sim.camps[game.localSide];
     if (camp.present) {
         appendVector(out, "camp", cellVector(camp.corner));
         appendVector(out, "rally", cellVector(camp.rally));

@@ -258,7 +258,7 @@ void selectNextIdleUnit(Game& game) {
     int32_t after = 0;
     for (int32_t i = 1; i <= roster.last; ++i)
         if (isSelected(game.view.selection, i)) after = i;
-    const int32_t next = nextIdleUnit(roster, playerSide, after);
+    const int32_t next = nextIdleUnit(roster, game.localSide, after);
     if (next == 0) return;
     clearSelection(game.view.selection);
     setSelected(game.view.selection, next, -1);
@@ -275,7 +275,7 @@ void toggleFollow(Game& game) {
     }
     const UnitRoster& roster = game.sim.roster;
     for (int32_t i = 1; i <= roster.last; ++i) {
-        if (!isSelected(view.selection, i) || roster.slots[i].side != playerSide) continue;
+        if (!isSelected(view.selection, i) || roster.slots[i].side != game.localSide) continue;
         view.followedUnit = i;
         view.followOrigin = view.viewOrigin;
         followUnit(game);
