@@ -185,7 +185,8 @@ TEST_F(GameSession, ResizedWindowsAreDrawnAtTheirNewSize) {
         // The box's near corner is drawn near the middle of the bottom edge only when the viewport fills the
         // window; a stale 800 x 600 viewport would put it at x 400 or beyond.
         EXPECT_NEAR(cornerMarkerX(picture), size.width / 2.0, size.width * 0.08) << name;
-        Census top = count(picture, textBandsRight, 0, size.width, 20);
+        // The top band right of the heads-up text and of the stock line centred at the top is sky.
+        Census top = count(picture, std::max(textBandsRight, size.width * 5 / 6), 0, size.width, 20);
         EXPECT_GT(top.sky, top.total * 9 / 10) << name;
         Census middle =
             count(picture, size.width / 4, size.height / 2, size.width * 3 / 4, size.height * 3 / 4);
