@@ -37,6 +37,10 @@ void pushKeys(std::initializer_list<SDLKey> symbols) {
     for (SDLKey symbol : symbols) pushKey(symbol);
 }
 
+void pushKeys(const std::vector<SDLKey>& symbols) {
+    for (SDLKey symbol : symbols) pushKey(symbol);
+}
+
 void pushMotion(int x, int y) {
     SDL_Event event = {};
     event.type = SDL_MOUSEMOTION;
@@ -324,13 +328,12 @@ TEST_F(MenuTest, EscapeInTheGameOpensTheGameMenuAndItsTimeIsNoGameTime) {
 // Escape resumes wherever the choice stands; Main Menu asks only while ticks ran since the last save,
 // and its question's Escape keeps the game; Quit always asks.
 TEST_F(MenuTest, TheGameMenuResumesOnEscapeAndAsksBeforeLeavingOrQuitting) {
-    const std::initializer_list<SDLKey> toMainMenu = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
-                                                      SDLK_RETURN};
-    const std::initializer_list<SDLKey> toQuit = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN,
-                                                  SDLK_DOWN, SDLK_DOWN, SDLK_RETURN};
+    // Vectors, not initializer lists: a list's array lives only to the end of the braces that made it.
+    const std::vector<SDLKey> toMainMenu = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN};
+    const std::vector<SDLKey> toQuit = {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN};
     struct Case {
         const char* what;
-        std::vector<std::initializer_list<SDLKey>> keys;
+        std::vector<std::vector<SDLKey>> keys;
         int32_t tick, leaves, quits;
     } cases[] = {
         {"Escape after Down", {{SDLK_DOWN, SDLK_ESCAPE}}, 5, 0, 0},
