@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/game_state.h"
+#include "app/world_making.h"
 
 // Last: Xlib's macros (None, Bool) would clash with the game's own names.
 #include <SDL_syswm.h>
@@ -116,7 +117,7 @@ void reportGameFrame(const Game& game) {
     appendNumber(out, "unit", view.hoveredUnit);
     appendNumber(out, "drag", view.dragStart.x != -1 || game.orders.screenDrag != 0);
     const OrderState& orders = game.orders;
-    appendNumber(out, "armed", orders.moveArmed != 0 || orders.patrolArmed != 0);
+    appendNumber(out, "armed", orders.moveArmed != 0 || orders.patrolArmed != 0 || orders.build.armed != 0);
     appendNumber(out, "tip", game.hud.hoveredSlot);
     appendNumber(out, "outside", game.input.pointerOutside != 0);
     appendNumber(out, "follow", view.followedUnit);
@@ -162,6 +163,8 @@ void reportMenuFrame(const Game& game, const MenuList& list, int32_t current, in
         for (char& c : *text)
             if (c == ' ' || c == '=' || (unsigned char)c < 33) c = '_';
     out += " title=" + title;
+    // The start world's helper has finished, and the game's frame has been drawn out of sight once.
+    appendNumber(out, "made", worldMakingIdle(game.making) && !game.drawWarmUpDue);
     appendNumber(out, "current", current);
     appendNumber(out, "hovered", hovered);
     out += " note=" + note;

@@ -9,13 +9,15 @@
 //   edge=<edgeScrollWindowed> mouse=<x>,<y>
 //   driver=<SDL's video driver, x11 for a real window>
 // (the settings' stored values, the pointer's last position and what drew the frame)
-// then for a menu: title=<title, spaces as _> current=<keyboard choice> hovered=<item under the pointer>
+// then for a menu: title=<title, spaces as _> made=<1 once the start world's helper has done all its work
+//   and the game's frame was drawn out of sight once, else 0>
+//   current=<keyboard choice> hovered=<item under the pointer>
 //   note=<the trouble told under the title, spaces as _, or -> items=<the items' labels, | between,
 //   spaces as _>
 // and for the game: time=<game ms> dt=<last frame's ms> paused=<1 while the player holds game time still,
 //   else 0> tick=<the match's ticks run> view=<view box min corner>
 //   distance=<eye to target> forward=<camera forward> hovered=<hovered cell> unit=<hovered unit>
-//   drag=<0 or 1> armed=<1 while a move or patrol order waits for its click, else 0>
+//   drag=<0 or 1> armed=<1 while a move, patrol or build tool waits for its click, else 0>
 //   tip=<command button whose tooltip shows, 0 for none> outside=<1 while the pointer is out of the window>
 //   follow=<id of the unit the view follows, 0 for none>
 //   marker=<game ms since the last order's markers were set, -1 for none>

@@ -40,6 +40,7 @@ void makeWorld(WorldMaking* making, World* world, SightTree* tree, PathSearch* s
     making->trueWorldChecksum = worldChecksum(world->worldGrid);
     making->checksumTaken = -1;
     if (search) pathRegionsFor(*search, *world);
+    making->finished.store(-1, std::memory_order_release);
 }
 
 } // namespace
@@ -49,6 +50,7 @@ void startWorldMaking(WorldMaking& making, World& world, SightTree& tree, PathSe
     making.done.store(0);
     making.stop.store(0);
     making.menuShown.store(0);
+    making.finished.store(0);
     making.checksumTaken = 0;
     making.started = -1;
     const int32_t delayMs = testDelayMs();
@@ -62,6 +64,10 @@ void startWorldMaking(WorldMaking& making, World& world, SightTree& tree, PathSe
 
 bool worldMade(const WorldMaking& making) {
     return !making.started || making.done.load(std::memory_order_acquire) != 0;
+}
+
+bool worldMakingIdle(const WorldMaking& making) {
+    return !making.started || making.finished.load(std::memory_order_acquire) != 0;
 }
 
 static void joinHelper(WorldMaking& making) {

@@ -23,6 +23,7 @@ struct WorldMaking {
     std::atomic<int32_t> done{0};      // -1 once the world and the tree are complete (set by the helper)
     std::atomic<int32_t> stop{0};      // -1 asks a test delay to end early (a quit before the world is made)
     std::atomic<int32_t> menuShown{0}; // -1 once the main menu's first picture is up (or nobody waits)
+    std::atomic<int32_t> finished{0};  // -1 once the helper's last work (the checksum, the regions) is done
     int32_t started = 0;               // -1 between startWorldMaking and finishWorldMaking
     // The true world's checksum, which a save names its world by, taken by the helper once the menu
     // is up (14 ms the player would otherwise wait for after "New"); read only after the join.
@@ -47,6 +48,10 @@ void startWorldMaking(WorldMaking& making, World& world, SightTree& tree, PathSe
 
 // Whether the world is complete (or was never started), without waiting.
 bool worldMade(const WorldMaking& making);
+
+// Whether the helper has done all its work, the checksum and the path regions after the world: tests
+// measure the menu's own cost only then.
+bool worldMakingIdle(const WorldMaking& making);
 
 // The main menu's first picture is on screen: the helper may take the checksum it held back for it.
 void letWorldMakingFinish(WorldMaking& making);

@@ -102,6 +102,14 @@ TEST_F(MenuSession, TheMainMenuIsTheFirstScreenAndLeavesTheProcessorIdle) {
         EXPECT_NEAR(itemWidth(picture, layout, item), (characters + 2) * 20, 21) << item;
     }
 
+    // The start world is made beside the menu on a helper thread and the game's frame drawn once out of
+    // sight (both slow under the sanitizers): the menu's own cost is measured once they are done, the
+    // pointer moved between two items to have frames reported.
+    for (int k = 0; k < 400 && latestReport(server).number("made") != 1; ++k) {
+        xdotool(server, k % 2 ? "mousemove 400 300" : "mousemove 400 360");
+        waitForFrames(server, 1);
+    }
+    ASSERT_EQ(latestReport(server).number("made"), 1) << "the start world was never made";
     const double share = cpuShare(game, 3000);
     std::printf("CPU share of the game while the main menu is shown: %.3f\n", share);
     RecordProperty("menu_cpu_share", std::to_string(share));

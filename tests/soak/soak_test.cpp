@@ -135,12 +135,12 @@ class InputStorm {
             steps.push_back({"key Escape", "Sound", 4});
             steps.push_back({"key Return", "Options", 4}); // Back: the Sound entry framed
             steps.push_back({downs(2), "Options", 6});
-        } else if (route == 1) { // graphics: one toggle, then Back
-            int item = between(1, 6);
+        } else if (route == 1) { // graphics: one of its seven toggles, then Back (item 8)
+            int item = between(1, 7);
             steps.push_back({"key Return", "Graphics", 1});
             if (item > 1) steps.push_back({downs(item - 1), "Graphics", item});
             steps.push_back({"key Return", "Graphics", item});
-            steps.push_back({downs(7 - item), "Graphics", 7});
+            steps.push_back({downs(8 - item), "Graphics", 8});
             steps.push_back({"key Return", "Options", 1}); // Back: Graphics framed
             steps.push_back({downs(5), "Options", 6});
         } else {
@@ -223,7 +223,7 @@ TEST_F(GameSession, SurvivesARandomStormOfInputWithFlatMemory) {
             ASSERT_GT(waitForFrames(server).frame, 0) << "no frame after Alt+Return (seed " << seed << ")";
             events += 1;
         } else if (action < 16) {
-            // An armed move or patrol takes the first Escape for itself: it is taken back before the visit.
+            // An armed move, patrol or build tool takes the first Escape for itself: it is taken back first.
             ASSERT_GT(waitForFrames(server).frame, 0) << "no frame before a menu visit (seed " << seed << ")";
             if (latestReport(server).number("armed") == 1) {
                 ASSERT_TRUE(reachWindow(true)) << "no game window (seed " << seed << ")";
