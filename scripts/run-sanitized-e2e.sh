@@ -33,10 +33,16 @@ startSoaks() {
 cores=$(nproc)
 [ "$cores" -ge 8 ] && startSoaks
 
+# The two long matches (three minutes of a network match, two of a single game) run against the plain
+# game in the ctest stage only: under the sanitizers on a machine of two cores they would take most of
+# the run's time, and what they check is the games' agreement, not memory.
+longMatches='NetworkMatch.TwoGamesAgreeOnEveryTurnAndTheHostPlaysOnWhenTheGuestIsGone:LongMatchSession.*'
+
 shardStart=$SECONDS
 pids=()
 for ((i = 0; i < shards; i++)); do
     GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i ./build/tests/e2e_tests --gtest_brief=1 \
+        --gtest_filter="-$longMatches" \
         --gtest_output=xml:"$(gtestReport e2e-shard-$i)" >"$logs/../e2e-shard-$i.log" 2>&1 &
     pids+=($!)
 done
