@@ -35,8 +35,12 @@ cores=$(nproc)
 
 # The two long matches (three minutes of a network match, two of a single game) run against the plain
 # game in the ctest stage only: under the sanitizers on a machine of two cores they would take most of
-# the run's time, and what they check is the games' agreement, not memory.
+# the run's time, and what they check is the games' agreement, not memory. So does the amber marker of
+# an order onto the lake: it shows for one second of game time, and the sanitized game's search for the
+# shore (the whole land's region, some 400,000 cells) takes longer than that in one tick, so no frame
+# shows it; the search itself runs under the sanitizers in the unit tests.
 longMatches='NetworkMatch.TwoGamesAgreeOnEveryTurnAndTheHostPlaysOnWhenTheGuestIsGone:LongMatchSession.*'
+longMatches+=':IntentSession.ARightClickOnTheLakeSendsTheUnitToTheShoreUnderAnAmberMarker'
 
 shardStart=$SECONDS
 pids=()

@@ -82,10 +82,11 @@ TEST_F(IntentSession, ARightClickOnTheLakeSendsTheUnitToTheShoreUnderAnAmberMark
     xdotool(server, "click 1");
     pointAt(lake.x, lake.y);
     const Picture unmarked = settled("intent-lake-1-over-the-lake");
-    auto amber = [](const Picture& p) {
+    // Counted round the clicked pixel only: the camp's timber elsewhere in the view has amber tones too.
+    auto amber = [&](const Picture& p) {
         int n = 0;
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) n += isAmber(p.at(x, y));
+        for (int y = std::max(0, lake.y - 40); y < std::min(p.height, lake.y + 40); ++y)
+            for (int x = std::max(0, lake.x - 40); x < std::min(p.width, lake.x + 40); ++x) n += isAmber(p.at(x, y));
         return n;
     };
     const int before = amber(unmarked);
