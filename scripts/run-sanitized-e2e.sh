@@ -37,8 +37,8 @@ cores=$(nproc)
 # game in the ctest stage only: under the sanitizers on a machine of two cores they would take most of
 # the run's time, and what they check is the games' agreement, not memory. So does the amber marker of
 # an order onto the lake: it shows for one second of game time, and the sanitized game's search for the
-# shore (the whole land's region, some 400,000 cells) takes longer than that in one tick, so no frame
-# shows it; the search itself runs under the sanitizers in the unit tests.
+# shore (over the whole land's region) is slow enough there that no frame drawn in that second was seen
+# to show it; the search itself runs under the sanitizers in the unit tests.
 longMatches='NetworkMatch.TwoGamesAgreeOnEveryTurnAndTheHostPlaysOnWhenTheGuestIsGone:LongMatchSession.*'
 longMatches+=':IntentSession.ARightClickOnTheLakeSendsTheUnitToTheShoreUnderAnAmberMarker'
 
