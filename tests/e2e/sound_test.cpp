@@ -188,7 +188,9 @@ TEST_F(SoundSession, ARightClickOrderIsAcknowledgedAndTheWalkIsHeard) {
     }
     EXPECT_GE(steps.size(), 3u) << "footsteps of a walk of three cells or more";
     if (!steps.empty()) {
-        EXPECT_LT(steps[0] - orderAt, rate / 20) << "the first step comes with the order";
+        // The order takes effect at the next tick (50 ms), and a frame may pass before its sounds are
+        // mixed: within two ticks, on a busy machine too.
+        EXPECT_LT(steps[0] - orderAt, rate / 10) << "the first step comes with the order";
     }
     EXPECT_EQ(closeAndWait(), 0);
 }
