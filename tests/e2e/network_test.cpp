@@ -107,16 +107,23 @@ TEST_F(NetworkMatch, TwoGamesAgreeOnEveryTurnAndTheHostPlaysOnWhenTheGuestIsGone
     // two windows report, turn by turn, wherever both reported the same turn.
     std::map<int, std::string> seen[2];
     Player* players[2] = {&host, &guest};
-    for (long long until = steadyMs() + 300000; steadyMs() < until;) {
-        for (int k = 0; k < 2; ++k) {
-            const FrameReport r = latestReport(players[k]->server);
-            if (r.frame && r.text("screen") == "game") seen[k][(int)r.number("turn")] = r.text("turnhash");
-            ASSERT_EQ(r.number("desync"), -1) << r.line;
-        }
-        if (seen[0].rbegin() != seen[0].rend() && seen[0].rbegin()->first >= playTurns &&
-            seen[1].rbegin() != seen[1].rend() && seen[1].rbegin()->first >= playTurns)
-            break;
-        sleepMs(20); // polling the reports, not waiting for the game: the loop ends on what they say
+    int desync[2] = {-1, -1};
+    auto done = [&](int k) { return !seen[k].empty() && seen[k].rbegin()->first >= playTurns; };
+    // Each wait takes every report of one window in turn until it shows ten more turns (or the last),
+    // then the other window's: every report is seen, and no wait is a guess.
+    const long long until = steadyMs() + 300000;
+    for (int k = 0; !(done(0) && done(1)) && steadyMs() < until; k = 1 - k) {
+        const int next = std::min((seen[k].empty() ? -1 : seen[k].rbegin()->first) + 10, playTurns);
+        waitForReport(
+            players[k]->server,
+            [&](const FrameReport& r) {
+                if (r.text("screen") != "game") return false;
+                seen[k][(int)r.number("turn")] = r.text("turnhash");
+                desync[k] = (int)r.number("desync");
+                return desync[k] != -1 || r.number("turn") >= next;
+            },
+            30000);
+        ASSERT_EQ(desync[k], -1) << latestReport(players[k]->server).line;
     }
     // Each player's order moved its own unit, at both machines.
     for (Player* p : players) {
