@@ -24,18 +24,12 @@ static int readNetRequest(int argc, const char* const* argv, std::FILE* err, Net
                      join && !value ? "--join needs an address" : "one value at most after --host or --join");
         return 2;
     }
-    std::string why;
     // A port alone is read as an address with it, so both options check ports alike.
     const std::string text = host ? std::string("host:") + (value ? value : std::to_string(defaultNetPort)) : value;
-    std::string address;
+    std::string address, why = value && !value[0] ? "an empty value" : "";
     uint16_t port = defaultNetPort;
-    if (!value || value[0]) {
-        if (!parseAddress(text, address, port, why)) {
-            std::fprintf(err, "namehere: %s; usage: " NAMEHERE_USAGE "\n", why.c_str());
-            return 2;
-        }
-    } else {
-        std::fprintf(err, "namehere: an empty value; usage: " NAMEHERE_USAGE "\n");
+    if (!why.empty() || !parseAddress(text, address, port, why)) {
+        std::fprintf(err, "namehere: %s; usage: " NAMEHERE_USAGE "\n", why.c_str());
         return 2;
     }
     request.role = host ? NetRole::Host : NetRole::Join;

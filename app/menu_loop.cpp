@@ -40,6 +40,18 @@ void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& la
 
 namespace {
 
+// The shell's part of an input, and whether the menu's picture is due again for it: a new window, an
+// expose or focus change, or a changed choice or hover.
+bool shellInputAsksPicture(Game& game, MenuState& menu, const InputEvent& in) {
+    if (applyShellInput(game, in) != WindowChange::None) {
+        relayOutMenu(menu, game.settings.screenWidth, game.settings.screenHeight); // or it sits off-centre
+        return true;
+    }
+    return in.kind == InputKind::Exposed;
+}
+
+} // namespace
+
 // A picture of the menu, if one is due and the window can take it; returns whether one is still due.
 // After the first picture start-up asks for, the game's frame is drawn out of sight once.
 bool showMenuIfDue(Game& game, const MenuState& menu, bool due) {
@@ -54,18 +66,6 @@ bool showMenuIfDue(Game& game, const MenuState& menu, bool due) {
     }
     return false;
 }
-
-// The shell's part of an input, and whether the menu's picture is due again for it: a new window, an
-// expose or focus change, or a changed choice or hover.
-bool shellInputAsksPicture(Game& game, MenuState& menu, const InputEvent& in) {
-    if (applyShellInput(game, in) != WindowChange::None) {
-        relayOutMenu(menu, game.settings.screenWidth, game.settings.screenHeight); // or it sits off-centre
-        return true;
-    }
-    return in.kind == InputKind::Exposed;
-}
-
-} // namespace
 
 // The menu is drawn only when something asks for it; between inputs the loop sleeps, so a menu left
 // alone costs next to nothing. After a close request the events already queued are still handled, then

@@ -19,6 +19,11 @@ MenuOutcome menuApplyInputHeard(MenuState& menu, const InputEvent& in);
 void drawMenuScreen(const Game& game, const MenuList& list, const MenuLayout& layout, int32_t current,
                     int32_t hovered);
 
+// A picture of `menu` (its list, framed and hovered items) when `due` and the window can take it, then the
+// frame report; after the first picture of start-up the game's frame is drawn out of sight once. Returns
+// whether a picture is still due. For loops of their own that show a menu among other work.
+bool showMenuIfDue(Game& game, const MenuState& menu, bool due);
+
 // Shows the list until an item is chosen (returns 1..n) or quitRequested is set (returns -1, also when
 // it was set on entry). current is the item framed twice at first. The queue is read every 10 ms; the
 // menu is drawn on entry and again only for a new window, an expose or focus change, or a changed

@@ -9,8 +9,6 @@
 #include "app/held_keys.h"
 #include "app/menu_loop.h"
 #include "app/shell_input.h"
-#include "app/test_probe.h"
-#include "app/video.h"
 #include "net/link.h"
 #include "ui/input_event.h"
 
@@ -36,12 +34,7 @@ bool typeInto(Game& game, const std::string& title, const std::string& prompt, T
     menu.heldKeys = keysHeldNow(); // the Return that chose this screen types nothing
     bool due = true;
     while (!programEnding(game.run)) {
-        if (due && windowWithinGl(game.windowLimits)) {
-            drawMenuScreen(game, list, menu.layout, menu.current, menu.hovered);
-            swapWindowBuffers(game.windowLimits);
-            reportMenuFrame(game, list, menu.current, menu.hovered);
-            due = false;
-        }
+        due = showMenuIfDue(game, menu, due);
         SDL_Delay(10); // as every menu reads its inputs
         SDL_Event event;
         while (SDL_PollEvent(&event)) {

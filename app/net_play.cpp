@@ -14,7 +14,6 @@
 #include "app/save_game.h"
 #include "app/shell_input.h"
 #include "app/test_probe.h"
-#include "app/video.h"
 #include "saves/file_store.h"
 #include "sim/state_hash.h"
 #include "ui/input_event.h"
@@ -115,12 +114,7 @@ bool runLobby(Game& game) {
                             game.input.mouseX, game.input.mouseY);
             due = true;
         }
-        if (due && windowWithinGl(game.windowLimits)) {
-            drawMenuScreen(game, list, menu.layout, menu.current, menu.hovered);
-            swapWindowBuffers(game.windowLimits);
-            reportMenuFrame(game, list, menu.current, menu.hovered);
-            due = false;
-        }
+        due = showMenuIfDue(game, menu, due);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             const InputEvent in = translateEvent(event);

@@ -47,6 +47,12 @@ void endSession(NetSession& s, const std::string& reason) {
     s.notices.push_back(reason);
 }
 
+// What every seat says when the hashes after `turn` differed, naming the turn's last tick.
+std::string desyncReason(int32_t turn) {
+    return "the games differ after tick " +
+           std::to_string(firstTickOfTurn(turn, lockstepTurnTicks) + lockstepTurnTicks - 1);
+}
+
 std::string seatName(const NetSession& s, int32_t seat) {
     return seat >= 0 && seat < maxSeats && !s.seats[seat].name.empty() ? s.seats[seat].name
                                                                        : "player " + std::to_string(seat + 1);
@@ -246,8 +252,7 @@ void peerTakes(NetSession& s, const NetMessage& m) {
         return;
     case MessageKind::Desync:
         s.desyncTurn = m.turn;
-        return endSession(s, "the games differ after tick " +
-                                 std::to_string(firstTickOfTurn(m.turn, lockstepTurnTicks) + lockstepTurnTicks - 1));
+        return endSession(s, desyncReason(m.turn));
     default: endSession(s, "the host sent a message only a peer may send");
     }
 }
@@ -309,8 +314,7 @@ void pumpSession(NetSession& s, uint32_t waitMs, const UnitRoster* roster) {
         NetMessage m = messageOf(MessageKind::Desync);
         m.turn = s.desyncTurn;
         sendOn(s, m);
-        endSession(s, "the games differ after tick " +
-                          std::to_string(firstTickOfTurn(s.desyncTurn, lockstepTurnTicks) + lockstepTurnTicks - 1));
+        endSession(s, desyncReason(s.desyncTurn));
     }
     if (s.hosting && s.phase == SessionPhase::Playing) adaptDelay(s);
     serviceLink(s.link, 0, 0, events); // flushes what the messages above queued

@@ -76,11 +76,7 @@ Cell openStandingCell(const World& world, int x, int z) {
 class FarCornerView : public GameTest {
   protected:
     void SetUp() override {
-        char previous[4096];
-        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-        ASSERT_EQ(chdir(artDirectory()), 0);
-        initVideo(game); // loads Terrain.png from the working directory
-        ASSERT_EQ(chdir(previous), 0);
+        ASSERT_TRUE(initVideoFromArt(game));
         ASSERT_NE(textures.terrainTexture, 0u);
 
         World& world = game.sim.world;

@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <GL/gl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
+#include "app/video.h"
 #include "render/png_image.h"
 
 bool openTestWindow(int width, int height) {
@@ -32,6 +34,13 @@ std::string saveTestImage(const std::string& name, const std::vector<uint8_t>& r
 }
 
 const char* artDirectory() { return GAME_ART_DIR; }
+
+bool initVideoFromArt(Game& game) {
+    char previous[4096];
+    if (!getcwd(previous, sizeof previous) || chdir(artDirectory()) != 0) return false;
+    initVideo(game); // loads Terrain.png from the working directory
+    return chdir(previous) == 0;
+}
 
 void loadPixelProjection(int width, int height) {
     glViewport(0, 0, width, height);

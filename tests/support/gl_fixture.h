@@ -23,3 +23,9 @@ std::string saveTestImage(const std::string& name, const std::vector<uint8_t>& r
 
 // The folder that holds the generated Terrain.png and Face.png.
 const char* artDirectory();
+
+struct Game;
+
+// initVideo for `game` from the art folder (where Terrain.png and Face.png are), the working directory
+// given back after; false when the folder cannot be entered or left.
+bool initVideoFromArt(Game& game);

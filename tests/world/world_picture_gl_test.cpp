@@ -18,11 +18,7 @@
 class WorldPicture : public GameTest {};
 
 TEST_F(WorldPicture, StartViewBoxShowsGrassWaterAndTreesUnderTheSky) {
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(artDirectory()), 0);
-    initVideo(game); // loads Terrain.png from the working directory
-    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_TRUE(initVideoFromArt(game));
     ASSERT_NE(textures.terrainTexture, 0u);
 
     viewBox = {Vector3(480, 11, 480), Vector3(543, 31, 543)};
