@@ -39,7 +39,10 @@ TEST_F(CampaignSession, TheFirstMissionIsBriefedWalkedToAndWonAndTheWinIsKept) {
     launchToMenu();
     EXPECT_EQ(openCampaign().text("items"), firstItems);
     xdotool(server, "key Down Return"); // a coming mission is not played: the menu says why
-    EXPECT_EQ(await(inMenu("Campaign"), "the refusal").text("note"), "\"Into_the_cave\"_is_still_being_made");
+    // The menu's frame with a note: the one before the keys took effect shows the same title.
+    const FrameReport refusal =
+        await([](const FrameReport& r) { return inMenu("Campaign")(r) && r.text("note") != "-"; }, "the refusal");
+    EXPECT_EQ(refusal.text("note"), "\"Into_the_cave\"_is_still_being_made");
     xdotool(server, "key Up Return");
     const FrameReport briefing = await(inMenu("First_steps"), "the briefing");
     EXPECT_NE(briefing.text("note").find("Two_scouts"), std::string::npos) << briefing.line;
